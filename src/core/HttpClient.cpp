@@ -1,0 +1,263 @@
+#include "HttpClient.h"
+
+#include "DeferredDelete.h"
+#include "Endpoints.h"
+#include "UserError.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace vt {
+
+namespace {
+
+bool isHttps(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    // Qt reports 4xx and 5xx statuses as errors; for us they are replies.
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    using K = NetworkError::Kind;
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyNotFoundError:
+    case E::ProxyAuthenticationRequiredError: return K::cannotConnect;
+    case E::HostNotFoundError: return K::hostNotFound;
+    case E::TimeoutError:
+    case E::ProxyTimeoutError: return K::timedOut;
+    case E::RemoteHostClosedError:
+    case E::ProxyConnectionClosedError: return K::connectionLost;
+    case E::OperationCanceledError: return K::cancelled;
+    case E::SslHandshakeFailedError: return K::secureConnectionFailed;
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::BackgroundRequestNotAllowedError: return K::notConnected;
+    case E::InsecureRedirectError: return K::insecureAddress;
+    case E::TooManyRedirectsError:
+    case E::ProtocolFailure:
+    case E::ProtocolUnknownError: return K::badServerResponse;
+    default: return K::other;
+    }
+}
+
+// Watches one reply: collects the body under its cap, restarts the idle timer
+// on progress, and turns a cancel, timeout or refused redirect into an abort.
+class Exchange : public QObject {
+    Q_OBJECT
+public:
+    enum class Abort { none, cancelled, timedOut, tooLarge, insecureRedirect, lost };
+
+    Exchange(QNetworkReply* reply, const HttpRequest& request, RedirectPolicy policy, Clock& clock,
+             const CancelToken& token)
+        : m_reply(reply), m_policy(policy), m_clock(clock), m_idleTimeout(request.idleTimeout),
+          m_cap(request.maxBodyBytes)
+    {
+        connect(reply, &QNetworkReply::readyRead, this, &Exchange::collect);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::checkAnnouncedLength);
+        connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::restartIdleTimer);
+        connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::restartIdleTimer);
+        connect(reply, &QNetworkReply::redirected, this, &Exchange::checkRedirect);
+        connect(reply, &QNetworkReply::finished, this, &Exchange::finish);
+        connect(reply, &QObject::destroyed, this, [this] { abortWith(Abort::lost); });
+        connect(token.state(), &CancelState::cancelled, this, [this] { abortWith(Abort::cancelled); });
+        restartIdleTimer();
+    }
+
+    ~Exchange() override
+    {
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();
+            m_reply->deleteLater();
+        }
+    }
+
+    bool isDone() const { return m_done; }
+    Abort abortReason() const { return m_abort; }
+    QNetworkReply* reply() const { return m_reply; }
+    QByteArray takeBody() { return std::move(m_body); }
+
+signals:
+    void done();
+
+private:
+    void restartIdleTimer()
+    {
+        if (m_done) {
+            return;
+        }
+        m_idle = m_clock.schedule(m_idleTimeout, [this] { abortWith(Abort::timedOut); });
+    }
+
+    void checkAnnouncedLength()
+    {
+        restartIdleTimer();
+        if (m_cap <= 0 || !m_reply) {
+            return;
+        }
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_cap) {
+            abortWith(Abort::tooLarge);
+        }
+    }
+
+    void collect()
+    {
+        if (!m_reply || m_abort != Abort::none) {
+            return;
+        }
+        m_body += m_reply->readAll();
+        if (m_cap > 0 && m_body.size() > m_cap) {
+            abortWith(Abort::tooLarge);
+        }
+    }
+
+    void checkRedirect(const QUrl& target)
+    {
+        if (!m_reply) {
+            return;
+        }
+        const bool allowed = m_policy == RedirectPolicy::httpsOnly
+            ? isHttps(target)
+            : Endpoints::isUsableBase(target) && (!isHttps(m_reply->url()) || isHttps(target));
+        if (allowed) {
+            emit m_reply->redirectAllowed();
+        } else {
+            abortWith(Abort::insecureRedirect);
+        }
+    }
+
+    void abortWith(Abort reason)
+    {
+        if (m_done) {
+            return;
+        }
+        if (m_abort == Abort::none) {
+            m_abort = reason;
+        }
+        if (m_reply && m_reply->isRunning()) {
+            m_reply->abort();
+        }
+        finish();
+    }
+
+    void finish()
+    {
+        if (m_done) {
+            return;
+        }
+        if (m_reply && m_abort == Abort::none) {
+            collect();
+        }
+        m_done = true;
+        m_idle.reset();
+        emit done();
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    RedirectPolicy m_policy;
+    Clock& m_clock;
+    double m_idleTimeout;
+    qint64 m_cap;
+    std::unique_ptr<ClockTimer> m_idle;
+    QByteArray m_body;
+    Abort m_abort = Abort::none;
+    bool m_done = false;
+};
+
+} // namespace
+
+std::optional<QByteArray> HttpResponse::header(QByteArrayView name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+HttpClient::HttpClient(RedirectPolicy policy, Clock& clock)
+    : m_policy(policy), m_clock(clock), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setCookieJar(nullptr);
+}
+
+HttpClient::~HttpClient() = default;
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken token)
+{
+    token.throwIfCancelled();
+    if (!Endpoints::isUsableBase(request.url)
+        || (m_policy == RedirectPolicy::httpsOnly && !isHttps(request.url))) {
+        throw NetworkError(NetworkError::Kind::insecureAddress);
+    }
+
+    QNetworkRequest outgoing(request.url);
+    outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (m_policy == RedirectPolicy::refuse) {
+        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    } else {
+        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                              QNetworkRequest::UserVerifiedRedirectPolicy);
+        outgoing.setMaximumRedirectsAllowed(5);
+    }
+    for (const auto& [name, value] : request.headers) {
+        outgoing.setRawHeader(name, value);
+    }
+
+    QNetworkReply* reply = m_manager->sendCustomRequest(outgoing, request.method, request.body);
+    DeferredPtr<Exchange> exchange(new Exchange(reply, request, m_policy, m_clock, token));
+    if (!exchange->isDone()) {
+        co_await qCoro(exchange.get(), &Exchange::done);
+    }
+
+    switch (exchange->abortReason()) {
+    case Exchange::Abort::cancelled: throw Cancelled();
+    case Exchange::Abort::timedOut: throw NetworkError(NetworkError::Kind::timedOut);
+    case Exchange::Abort::tooLarge: throw NetworkError(NetworkError::Kind::responseTooLarge);
+    case Exchange::Abort::insecureRedirect: throw NetworkError(NetworkError::Kind::insecureAddress);
+    case Exchange::Abort::lost: throw NetworkError(NetworkError::Kind::connectionLost);
+    case Exchange::Abort::none: break;
+    }
+
+    QNetworkReply* finished = exchange->reply();
+    const QVariant status = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = finished->error();
+    if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
+        throw NetworkError(kindOf(error));
+    }
+    if (!status.isValid()) {
+        throw NetworkError(NetworkError::Kind::badServerResponse);
+    }
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.url = finished->url();
+    for (const auto& pair : finished->rawHeaderPairs()) {
+        response.headers.append(pair);
+    }
+    response.body = exchange->takeBody();
+    co_return response;
+}
+
+} // namespace vt
+
+#include "HttpClient.moc"

@@ -1,0 +1,26 @@
+#include "MusicSnapshot.h"
+
+namespace vt {
+
+QString title(PlaybackSource source)
+{
+    switch (source) {
+    case PlaybackSource::appleMusic: return QStringLiteral("Apple Music");
+    case PlaybackSource::spotify: return QStringLiteral("Spotify");
+    case PlaybackSource::system: return QStringLiteral("System Now Playing");
+    }
+    return {};
+}
+
+QString title(MusicProviderChoice choice)
+{
+    switch (choice) {
+    case MusicProviderChoice::automatic: return QStringLiteral("Automatic");
+    case MusicProviderChoice::appleMusic: return QStringLiteral("Apple Music");
+    case MusicProviderChoice::spotify: return QStringLiteral("Spotify");
+    case MusicProviderChoice::system: return QStringLiteral("System Now Playing");
+    }
+    return {};
+}
+
+} // namespace vt
