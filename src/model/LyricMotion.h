@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/LyricsTimeline.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace vt {
+
+// Pure timing of lyric rendering: which line is sung at a position, the
+// intro and the end of the lyrics, interludes in long gaps, and the split of
+// word-timed lines into visual words and held words into timed letters.
+// Index -1 means the instrumental intro before the first line.
+struct LyricMotion {
+    struct Letter {
+        QString id;
+        QString text;
+        double start = 0;
+        double end = 0;
+
+        friend bool operator==(const Letter&, const Letter&) = default;
+    };
+
+    struct WordGroup {
+        explicit WordGroup(QList<LyricWord> syllables);
+
+        QList<LyricWord> syllables;
+        // Letters of every syllable whose text is plain ASCII.
+        QHash<QUuid, QList<Letter>> heldLetters;
+
+        QUuid id() const { return syllables.isEmpty() ? QUuid() : syllables.first().id; }
+    };
+
+    static inline const QString interludeText = QStringLiteral("\u2022\u2022\u2022");
+
+    static std::optional<double> firstLyricStart(const LyricsTimeline& timeline);
+    static int activeIndex(const LyricsTimeline& timeline, double position);
+    static QSet<int> activeIndices(const LyricsTimeline& timeline, double position, double duration);
+    static bool lyricsHaveEnded(const LyricsTimeline& timeline, double position, double duration);
+    static LyricsTimeline withInterludes(const LyricsTimeline& timeline);
+    static double settledPosition(const LyricLine& line, double position);
+    static bool usesLetterAnimation(const WordGroup& group);
+    static QList<WordGroup> groups(const LyricLine& line);
+    static QList<Letter> letters(const LyricWord& word);
+};
+
+} // namespace vt
