@@ -14,10 +14,25 @@ namespace vt {
 
 namespace {
 
+// Resumes a sleeper once. The awaiting side resumes through a queued call,
+// so a second emission (the timer and a cancel both firing) would reach a
+// coroutine that has already gone on.
 class Wake : public QObject {
     Q_OBJECT
+public:
+    void fire()
+    {
+        if (!m_fired) {
+            m_fired = true;
+            emit woke();
+        }
+    }
+
 signals:
     void woke();
+
+private:
+    bool m_fired = false;
 };
 
 class QtTimer final : public ClockTimer {
@@ -45,8 +60,8 @@ QCoro::Task<void> Clock::sleep(double seconds, CancelToken token)
     token.throwIfCancelled();
     DeferredPtr<Wake> wake(new Wake);
     Wake* target = wake.get();
-    auto timer = schedule(seconds, [target] { emit target->woke(); });
-    QObject::connect(token.state(), &CancelState::cancelled, target, &Wake::woke);
+    auto timer = schedule(seconds, [target] { target->fire(); });
+    QObject::connect(token.state(), &CancelState::cancelled, target, &Wake::fire);
     co_await qCoro(target, &Wake::woke);
     token.throwIfCancelled();
 }

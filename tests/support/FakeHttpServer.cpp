@@ -127,9 +127,11 @@ void FakeHttpServer::accept()
 
 void FakeHttpServer::readFrom(QTcpSocket* socket)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (;;) {
+    m_buffers[socket] += socket->readAll();
+    // Answering can close the socket, which drops its buffer: look it up anew
+    // for every request.
+    while (m_sockets.contains(socket)) {
+        QByteArray& buffer = m_buffers[socket];
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
             return;
