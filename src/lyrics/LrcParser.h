@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/LyricsTimeline.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace vt {
+
+namespace LyricsText {
+
+// Pieces between newline characters (LF, VT, FF, CR, NEL, U+2028, U+2029),
+// empty pieces kept: a CR LF pair leaves an empty piece between them.
+QList<QStringView> lines(QStringView text);
+
+// Trimmed of space separators and tabs only; other characters stay.
+QStringView trimSpaces(QStringView text);
+
+} // namespace LyricsText
+
+namespace LRCParser {
+
+// Line-timed LRC text. Only "[m:ss]", "[m:ss.f]" tags at the start of a line
+// count; metadata tags, blank and untimed lines are passed over. Lines keep
+// the order of the text; each ends where the next begins, the last at the
+// later of four seconds after its start and `duration`.
+LyricsTimeline parse(QStringView text, double duration);
+
+} // namespace LRCParser
+
+} // namespace vt

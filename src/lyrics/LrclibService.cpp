@@ -1,0 +1,553 @@
+#include "LrclibService.h"
+
+#include "LrcParser.h"
+#include "LyricsfileParser.h"
+
+#include "core/DeferredDelete.h"
+#include "core/HttpClient.h"
+#include "core/UserError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cmath>
+#include <coroutine>
+#include <deque>
+#include <utility>
+
+namespace vt {
+
+namespace {
+
+constexpr double requestTimeout = 12;
+constexpr qint64 maxBodyBytes = 5 * 1024 * 1024;
+const QByteArray userAgent = QByteArrayLiteral("Versetide/1.2 (Quillo Quillet)");
+
+bool readText(const QJsonObject& object, QLatin1StringView key, std::optional<QString>& out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return true;
+    }
+    if (!value.isString()) {
+        return false;
+    }
+    out = value.toString();
+    return true;
+}
+
+bool readNumber(const QJsonObject& object, QLatin1StringView key, std::optional<double>& out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return true;
+    }
+    if (!value.isDouble()) {
+        return false;
+    }
+    out = value.toDouble();
+    return true;
+}
+
+bool readBool(const QJsonObject& object, QLatin1StringView key, std::optional<bool>& out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return true;
+    }
+    if (!value.isBool()) {
+        return false;
+    }
+    out = value.toBool();
+    return true;
+}
+
+// Whole seconds, halves away from zero; a duration that is not finite or does
+// not fit counts as 0.
+qint64 wholeSeconds(double duration)
+{
+    if (!std::isfinite(duration) || std::fabs(duration) >= 9.0e18) {
+        return 0;
+    }
+    return std::llround(duration);
+}
+
+// Not an empty needle: an empty text is contained in nothing.
+bool contains(const QString& haystack, const QString& needle)
+{
+    return !needle.isEmpty() && haystack.contains(needle);
+}
+
+// Everything outside the unreserved set is escaped, so a server decoding the
+// query form-style reads back "+", "&" and "#" as they were.
+QByteArray queryText(const QList<QPair<QString, QString>>& items)
+{
+    QByteArray query;
+    for (const auto& [name, value] : items) {
+        if (!query.isEmpty()) {
+            query += '&';
+        }
+        query += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return query;
+}
+
+QUrl address(QUrl base, const QString& path, const QList<QPair<QString, QString>>& items)
+{
+    QString basePath = base.path();
+    while (basePath.endsWith(QLatin1Char('/'))) {
+        basePath.chop(1);
+    }
+    base.setPath(basePath + path);
+    base.setQuery(QString::fromLatin1(queryText(items)), QUrl::StrictMode);
+    base.setFragment(QString());
+    return base;
+}
+
+HttpClient& sharedSession()
+{
+    // Lives until the process ends, like the platform's shared session.
+    static HttpClient* session = new HttpClient(RedirectPolicy::follow);
+    return *session;
+}
+
+struct LookupReply {
+    std::optional<LRCLIBResponse> payload;
+    bool exact = false;
+    bool failed = false;
+};
+
+// Collects the replies of the two requests in arrival order. A waiting load
+// is resumed through the event loop, never inside a request's own stack.
+class ReplyBoard : public QObject {
+public:
+    void post(LookupReply reply)
+    {
+        m_replies.push_back(std::move(reply));
+        if (m_waiter && !m_resumeScheduled) {
+            m_resumeScheduled = true;
+            QTimer::singleShot(0, this, [this] {
+                m_resumeScheduled = false;
+                if (std::coroutine_handle<> waiter = std::exchange(m_waiter, {})) {
+                    waiter.resume();
+                }
+            });
+        }
+    }
+
+    bool isEmpty() const { return m_replies.empty(); }
+
+    LookupReply take()
+    {
+        LookupReply reply = std::move(m_replies.front());
+        m_replies.pop_front();
+        return reply;
+    }
+
+    // Awaited until at least one reply is waiting.
+    struct Arrival {
+        ReplyBoard* board;
+        bool await_ready() const noexcept { return !board->isEmpty(); }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { board->m_waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    Arrival arrival() { return Arrival{this}; }
+
+private:
+    std::deque<LookupReply> m_replies;
+    std::coroutine_handle<> m_waiter;
+    bool m_resumeScheduled = false;
+};
+
+HttpRequest requestFor(const QUrl& url)
+{
+    HttpRequest request;
+    request.url = url;
+    request.idleTimeout = requestTimeout;
+    request.maxBodyBytes = maxBodyBytes;
+    request.headers.append(qMakePair(QByteArrayLiteral("User-Agent"), userAgent));
+    return request;
+}
+
+std::optional<LRCLIBResponse> decodeOne(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return LRCLIBResponse::fromJson(document.object());
+}
+
+// Every element must decode, or the whole reply counts as failed.
+std::optional<QList<LRCLIBResponse>> decodeMany(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        return std::nullopt;
+    }
+    QList<LRCLIBResponse> records;
+    for (const QJsonValue& element : document.array()) {
+        if (!element.isObject()) {
+            return std::nullopt;
+        }
+        std::optional<LRCLIBResponse> record = LRCLIBResponse::fromJson(element.toObject());
+        if (!record) {
+            return std::nullopt;
+        }
+        records.append(std::move(*record));
+    }
+    return records;
+}
+
+// The exact-match request. A 404 is no record, not a failure.
+QCoro::Task<void> fetchOne(HttpClient* session, QUrl url, CancelToken token, ReplyBoard* board)
+{
+    LookupReply reply;
+    reply.failed = true;
+    try {
+        const HttpResponse response = co_await session->send(requestFor(url), token);
+        if (response.status == 200) {
+            if (auto record = decodeOne(response.body)) {
+                reply = {std::move(record), true, false};
+            }
+        } else if (response.status == 404) {
+            reply = {std::nullopt, true, false};
+        }
+    } catch (...) {
+        // Transport failures, timeouts and cancellation all leave it failed.
+    }
+    board->post(std::move(reply));
+}
+
+QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapshot, CancelToken token,
+                            ReplyBoard* board)
+{
+    LookupReply reply;
+    reply.failed = true;
+    try {
+        const HttpResponse response = co_await session->send(requestFor(url), token);
+        if (response.status == 200) {
+            if (auto records = decodeMany(response.body)) {
+                reply = {LyricsService::bestMatch(*records, snapshot), false, false};
+            }
+        }
+    } catch (...) {
+        // As for the exact request.
+    }
+    board->post(std::move(reply));
+}
+
+bool isMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+std::optional<LRCLIBResponse> LRCLIBResponse::fromJson(const QJsonObject& object)
+{
+    const QJsonValue instrumental = object.value(QLatin1StringView("instrumental"));
+    if (!instrumental.isBool()) {
+        return std::nullopt;
+    }
+    LRCLIBResponse record;
+    record.instrumental = instrumental.toBool();
+    const bool ok = readText(object, QLatin1StringView("trackName"), record.trackName)
+        && readText(object, QLatin1StringView("artistName"), record.artistName)
+        && readText(object, QLatin1StringView("albumName"), record.albumName)
+        && readNumber(object, QLatin1StringView("duration"), record.duration)
+        && readBool(object, QLatin1StringView("hasWordSync"), record.hasWordSync)
+        && readText(object, QLatin1StringView("plainLyrics"), record.plainLyrics)
+        && readText(object, QLatin1StringView("syncedLyrics"), record.syncedLyrics)
+        && readText(object, QLatin1StringView("lyricsfile"), record.lyricsfile);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+namespace LyricsService {
+
+LyricsTimeline fallback(QStringView text, const QString& provider)
+{
+    LyricsTimeline timeline;
+    timeline.kind = LyricSyncKind::staticText;
+    timeline.provider = provider;
+    for (QStringView piece : LyricsText::lines(text)) {
+        const QStringView trimmed = piece.trimmed();
+        if (trimmed.isEmpty()) {
+            continue;
+        }
+        LyricLine line;
+        line.text = trimmed.toString();
+        timeline.lines.append(std::move(line));
+    }
+    return timeline;
+}
+
+LyricsTimeline timeline(const LRCLIBResponse& record, double duration)
+{
+    if (record.instrumental) {
+        LyricsTimeline instrumental;
+        instrumental.kind = LyricSyncKind::staticText;
+        instrumental.provider = QStringLiteral("LRCLIB \u00B7 Instrumental");
+        return instrumental;
+    }
+    if (record.lyricsfile) {
+        std::optional<LyricsTimeline> parsed = LyricsfileParser::parse(*record.lyricsfile);
+        if (parsed && std::any_of(parsed->lines.cbegin(), parsed->lines.cend(),
+                                  [](const LyricLine& line) { return !line.words.isEmpty(); })) {
+            return std::move(*parsed);
+        }
+    }
+    if (record.syncedLyrics && !record.syncedLyrics->isEmpty()) {
+        return LRCParser::parse(*record.syncedLyrics, duration);
+    }
+    if (record.plainLyrics && !record.plainLyrics->isEmpty()) {
+        return fallback(*record.plainLyrics, QStringLiteral("LRCLIB"));
+    }
+    return LyricsTimeline::empty();
+}
+
+LookupFields lookupFields(const MusicSnapshot& snapshot)
+{
+    if (snapshot.source != PlaybackSource::system) {
+        return {snapshot.title, snapshot.artist};
+    }
+    static const QRegularExpression videoTags(
+        QStringLiteral(R"((?i)\s*[\[(](?:official(?:\s+(?:music|lyric))?\s*(?:video|audio)?|lyrics?|visuali[sz]er|\d+k|hd)[\])])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression topicSuffix(QStringLiteral(R"((?i)\s*-\s*Topic$)"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+
+    QString title = QString(snapshot.title).remove(videoTags).trimmed();
+    QString artist = QString(snapshot.artist).remove(topicSuffix);
+    if (artist.isEmpty() || artist == QLatin1StringView("Unknown artist")) {
+        const qsizetype dash = title.indexOf(QLatin1StringView(" - "));
+        if (dash >= 0) {
+            artist = title.left(dash);
+            title = title.mid(dash + 3);
+        }
+    }
+    return {title, artist.trimmed()};
+}
+
+QString cacheKey(const MusicSnapshot& snapshot)
+{
+    const LookupFields fields = lookupFields(snapshot);
+    const QChar separator(0x1F);
+    return fields.title + separator + fields.artist + separator + snapshot.album + separator
+        + QString::number(wholeSeconds(snapshot.duration));
+}
+
+QString normalized(QStringView text)
+{
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    QList<uint> bare;
+    bare.reserve(decomposed.size());
+    for (uint c : decomposed.toUcs4()) {
+        if (!isMark(c)) {
+            bare.append(c);
+        }
+    }
+    const QString folded =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(bare.constData()), bare.size()).toCaseFolded().toLower();
+
+    QString out;
+    out.reserve(folded.size());
+    bool pendingSpace = false;
+    for (uint c : folded.toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || isMark(c)) {
+            if (pendingSpace && !out.isEmpty()) {
+                out += QLatin1Char(' ');
+            }
+            pendingSpace = false;
+            if (QChar::requiresSurrogates(c)) {
+                out += QChar(QChar::highSurrogate(c));
+                out += QChar(QChar::lowSurrogate(c));
+            } else {
+                out += QChar(char16_t(c));
+            }
+        } else {
+            pendingSpace = true;
+        }
+    }
+    return out;
+}
+
+int score(const LRCLIBResponse& record, const MusicSnapshot& snapshot)
+{
+    const LookupFields fields = lookupFields(snapshot);
+    const QString wantedTitle = normalized(fields.title);
+    const QString wantedArtist = normalized(fields.artist);
+    const QString title = normalized(record.trackName.value_or(QString()));
+    const QString artist = normalized(record.artistName.value_or(QString()));
+
+    int points = 0;
+    if (title == wantedTitle) {
+        points += 12;
+    } else if (contains(title, wantedTitle) || contains(wantedTitle, title)) {
+        points += 6;
+    }
+    if (artist == wantedArtist) {
+        points += 10;
+    } else if (contains(artist, wantedArtist) || contains(wantedArtist, artist)) {
+        points += 5;
+    }
+    const QString album = normalized(snapshot.album);
+    if (!album.isEmpty() && album == normalized(record.albumName.value_or(QString()))) {
+        points += 3;
+    }
+    if (record.duration) {
+        const double difference = std::fabs(*record.duration - snapshot.duration);
+        if (difference <= 2.5) {
+            points += 6;
+        } else if (difference <= 8) {
+            points += 3;
+        }
+    }
+    if (record.lyricsfile && !record.lyricsfile->isEmpty()) {
+        points += 4;
+    } else if (record.syncedLyrics && !record.syncedLyrics->isEmpty()) {
+        points += 2;
+    }
+    return points;
+}
+
+std::optional<LRCLIBResponse> bestMatch(const QList<LRCLIBResponse>& records, const MusicSnapshot& snapshot)
+{
+    const LookupFields fields = lookupFields(snapshot);
+    const QString wantedTitle = normalized(fields.title);
+    const QString wantedArtist = normalized(fields.artist);
+    if (wantedArtist.isEmpty()) {
+        return std::nullopt;
+    }
+    const LRCLIBResponse* best = nullptr;
+    int bestScore = 0;
+    for (const LRCLIBResponse& record : records) {
+        const QString title = normalized(record.trackName.value_or(QString()));
+        const QString artist = normalized(record.artistName.value_or(QString()));
+        if (title.isEmpty() || artist.isEmpty() || title != wantedTitle
+            || !(artist == wantedArtist || contains(artist, wantedArtist))) {
+            continue;
+        }
+        const int points = score(record, snapshot);
+        if (!best || points > bestScore) {
+            best = &record;
+            bestScore = points;
+        }
+    }
+    return best ? std::optional(*best) : std::nullopt;
+}
+
+QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, LrclibEnvironment environment)
+{
+    LyricsSessionCache& cache = *environment.cache;
+    const QString key = cacheKey(snapshot);
+    if (std::optional<LyricsTimeline> hit = cache.value(key)) {
+        co_return std::move(*hit);
+    }
+
+    const QUrl base = environment.endpoints->lrclib;
+    if (!Endpoints::isUsableBase(base)) {
+        co_return LyricsTimeline::empty();
+    }
+    const LookupFields fields = lookupFields(snapshot);
+    const qint64 seconds = wholeSeconds(snapshot.duration);
+    QList<QPair<QString, QString>> exactItems{{QStringLiteral("track_name"), fields.title},
+                                              {QStringLiteral("artist_name"), fields.artist}};
+    if (!snapshot.album.isEmpty()) {
+        exactItems.append({QStringLiteral("album_name"), snapshot.album});
+    }
+    if (seconds > 0) {
+        exactItems.append({QStringLiteral("duration"), QString::number(seconds)});
+    }
+    const QUrl exactURL = address(base, QStringLiteral("/api/get"), exactItems);
+    const QUrl searchURL = address(base, QStringLiteral("/api/search"),
+                                   {{QStringLiteral("track_name"), fields.title},
+                                    {QStringLiteral("artist_name"), fields.artist}});
+    if (!exactURL.isValid() || !searchURL.isValid()) {
+        co_return LyricsTimeline::empty();
+    }
+
+    HttpClient* session = environment.session ? environment.session : &sharedSession();
+    DeferredPtr<ReplyBoard> board(new ReplyBoard);
+    const CancelToken exactToken;
+    const CancelToken searchToken;
+    const auto cancelRequests = [exactToken, searchToken] {
+        exactToken.cancel();
+        searchToken.cancel();
+    };
+    token.onCancel(board.get(), cancelRequests);
+
+    QCoro::Task<void> exact = fetchOne(session, exactURL, exactToken, board.get());
+    QCoro::Task<void> search = fetchMany(session, searchURL, snapshot, searchToken, board.get());
+
+    std::optional<LyricsTimeline> answer;
+    std::optional<LyricsTimeline> kept;
+    // Only replies read before the answer count: the request cancelled by a
+    // decisive answer always ends as failed.
+    bool someFailed = false;
+    int read = 0;
+    while (read < 2) {
+        co_await board->arrival();
+        const LookupReply reply = board->take();
+        ++read;
+        if (answer) {
+            continue;
+        }
+        if (token.isCancelled()) {
+            cancelRequests();
+            answer = LyricsTimeline::empty();
+            continue;
+        }
+        if (reply.payload) {
+            const LRCLIBResponse& record = *reply.payload;
+            if (record.instrumental) {
+                if (reply.exact) {
+                    cancelRequests();
+                    answer = timeline(record, snapshot.duration);
+                    continue;
+                }
+            } else {
+                LyricsTimeline derived = timeline(record, snapshot.duration);
+                if (derived.kind != LyricSyncKind::staticText) {
+                    cancelRequests();
+                    answer = std::move(derived);
+                    continue;
+                }
+                if (!derived.lines.isEmpty()) {
+                    kept = std::move(derived);
+                }
+            }
+        }
+        someFailed = someFailed || reply.failed;
+    }
+
+    token.throwIfCancelled();
+    if (!answer) {
+        answer = kept ? std::move(*kept)
+                      : fallback(snapshot.staticLyrics, someFailed ? QStringLiteral("LRCLIB \u00B7 Network unavailable")
+                                                                   : QStringLiteral("LRCLIB \u00B7 No match"));
+    }
+    // An answer made while a request failed is not kept, so the next load
+    // asks the service again.
+    if (!answer->lines.isEmpty() && !someFailed) {
+        cache.insert(*answer, key);
+    }
+    co_return std::move(*answer);
+}
+
+} // namespace LyricsService
+
+} // namespace vt
+
