@@ -1,0 +1,42 @@
+#include "AppleEventTransport.h"
+
+namespace vt {
+
+namespace {
+
+constexpr int procNotFound = -600;
+
+} // namespace
+
+std::optional<AppleEventDescriptor> AppleEvent::parameter(FourCharCode keyword) const
+{
+    for (const auto& [key, value] : parameters) {
+        if (key == keyword) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+AppleEventError::AppleEventError(int code)
+    : UserError(QStringLiteral("The operation couldn't be completed. (OSStatus error %1.)").arg(code)), m_code(code)
+{
+}
+
+AppleEventTransport& AppleEventTransport::system()
+{
+    static LinuxAppleEventTransport transport;
+    return transport;
+}
+
+AppleEventDescriptor LinuxAppleEventTransport::send(const AppleEvent&, std::int32_t, double)
+{
+    throw AppleEventError(procNotFound);
+}
+
+std::int32_t LinuxAppleEventTransport::determinePermission(const QString&, FourCharCode, FourCharCode, bool)
+{
+    return procNotFound;
+}
+
+} // namespace vt

@@ -1,0 +1,16 @@
+#include "ScriptRunner.h"
+
+namespace vt {
+
+ScriptRunner& ScriptRunner::system()
+{
+    static LinuxScriptRunner runner;
+    return runner;
+}
+
+ScriptRunner::Outcome LinuxScriptRunner::run(const QString&)
+{
+    return {};
+}
+
+} // namespace vt

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace vt {
+
+// The running applications and processes of the user's session. Lookups may
+// touch the session bus and /proc, so callers keep them off the main thread;
+// implementations are safe to call from any thread.
+class Workspace {
+public:
+    struct RunningProcess {
+        qint64 pid = 0;
+        // The process name as the system gives it (on Linux /proc/<pid>/comm,
+        // at most 15 characters).
+        QString name;
+        // The absolute path of its executable; empty when the system does not
+        // name it.
+        QString executablePath;
+
+        bool operator==(const RunningProcess&) const = default;
+    };
+
+    virtual ~Workspace() = default;
+
+    // Whether an application with this bundle identifier is running. An
+    // identifier that fails isValidBundleIdentifier() is never looked up and
+    // gives false.
+    virtual bool isRunning(const QString& bundleIdentifier) const = 0;
+
+    // The processes of the current user, in no particular order.
+    virtual std::vector<RunningProcess> runningProcesses() const = 0;
+
+    // Reverse-DNS text: 1 to 255 characters of letters, digits, '-' and '.',
+    // no empty component.
+    static bool isValidBundleIdentifier(QStringView identifier);
+
+    // The platform's workspace.
+    static Workspace& system();
+};
+
+// Applications are the MPRIS players on the session bus and the processes
+// under /proc. A few players are known by their own names (Spotify's player is
+// "spotify"); any other application counts as running when an MPRIS player
+// takes its bundle identifier as its name.
+class LinuxWorkspace final : public Workspace {
+public:
+    explicit LinuxWorkspace(QString procRoot = QStringLiteral("/proc"));
+
+    bool isRunning(const QString& bundleIdentifier) const override;
+    std::vector<RunningProcess> runningProcesses() const override;
+
+private:
+    QString m_procRoot;
+};
+
+} // namespace vt

@@ -1,0 +1,131 @@
+#include "SpotifyBridge.h"
+
+#include <QStringList>
+#include <QUrl>
+
+namespace vt {
+
+namespace {
+
+const QString bundleIdentifier = QStringLiteral("com.spotify.client");
+// Spotify reports some durations in milliseconds; no song lasts ten hours.
+constexpr double millisecondThreshold = 36000;
+
+QString spotifyScript()
+{
+    QStringList lines{QStringLiteral("tell application \"Spotify\"")};
+    for (const char* statement : {
+             "if player state is stopped then return {}",
+             "set currentItem to current track",
+             "set itemID to id of currentItem as text",
+             "set itemTitle to name of currentItem as text",
+             "set itemArtist to artist of currentItem as text",
+             "set itemAlbum to album of currentItem as text",
+             "set itemDuration to duration of currentItem as real",
+             "set itemPosition to player position as real",
+             "set itemArtwork to artwork url of currentItem as text",
+             "set playingNow to player state is playing",
+             "set shuffleNow to shuffling",
+             "set repeatNow to repeating",
+             "return {itemID, itemTitle, itemArtist, itemAlbum, itemDuration, itemPosition, playingNow, "
+             "itemArtwork, shuffleNow, repeatNow}",
+         }) {
+        lines << QStringLiteral("    ") + QLatin1StringView(statement);
+    }
+    lines << QStringLiteral("end tell");
+    return lines.join(u'\n');
+}
+
+std::optional<QString> textOf(const AppleEventDescriptor& list, int index)
+{
+    const auto item = list.atIndex(index);
+    return item ? item->stringValue() : std::nullopt;
+}
+
+double numberOf(const AppleEventDescriptor& list, int index)
+{
+    const auto item = list.atIndex(index);
+    return item ? item->doubleValue().value_or(0) : 0;
+}
+
+bool flagOf(const AppleEventDescriptor& list, int index)
+{
+    const auto item = list.atIndex(index);
+    return item && item->booleanValue().value_or(false);
+}
+
+std::optional<QUrl> urlOf(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace
+
+SerialExecutor& SpotifyBridge::executor()
+{
+    static SerialExecutor executor;
+    return executor;
+}
+
+AppleEventDescriptor SpotifyBridge::run(ScriptRunner& runner, const QString& script)
+{
+    const ScriptRunner::Outcome outcome
+        = runner.run(QStringLiteral("with timeout of 2 seconds\n") + script + QStringLiteral("\nend timeout"));
+    if (!outcome.compiled) {
+        throw SpotifyBridgeError::script(QStringLiteral("Could not create Spotify script"));
+    }
+    if (outcome.failed) {
+        const auto message = outcome.errorMessage ? outcome.errorMessage->stringValue() : std::nullopt;
+        throw SpotifyBridgeError::script(
+            message && outcome.errorMessage->descriptorType() == AppleEventDescriptor::typeText
+                ? *message
+                : QStringLiteral("Spotify automation failed"));
+    }
+    return outcome.result;
+}
+
+MusicSnapshot SpotifyBridge::readSnapshot(Workspace& workspace, ScriptRunner& runner)
+{
+    if (!workspace.isRunning(bundleIdentifier)) {
+        throw SpotifyBridgeError::notRunning();
+    }
+    const AppleEventDescriptor items = run(runner, spotifyScript());
+    if (items.numberOfItems() <= 9) {
+        // A stopped player returns the empty list.
+        throw SpotifyBridgeError::noTrack();
+    }
+    const auto title = textOf(items, 2);
+    if (!title || title->isEmpty()) {
+        throw SpotifyBridgeError::noTrack();
+    }
+    const auto identifier = textOf(items, 1);
+
+    MusicSnapshot report;
+    report.source = PlaybackSource::spotify;
+    report.trackID = identifier ? *identifier : QStringLiteral("spotify:") + *title;
+    report.title = *title;
+    report.artist = textOf(items, 3).value_or(QStringLiteral("Unknown artist"));
+    report.album = textOf(items, 4).value_or(QString());
+    report.duration = numberOf(items, 5);
+    if (report.duration > millisecondThreshold) {
+        report.duration /= 1000;
+    }
+    report.position = numberOf(items, 6);
+    report.isPlaying = flagOf(items, 7);
+    report.artworkURL = urlOf(textOf(items, 8));
+    report.shuffleEnabled = flagOf(items, 9);
+    report.repeatEnabled = flagOf(items, 10);
+    report.supportsShuffle = true;
+    report.supportsRepeat = true;
+    report.repeatOne = false;
+    return report;
+}
+
+} // namespace vt

@@ -1,0 +1,571 @@
+#include "playback/AutomationError.h"
+#include "playback/NativePlayerAutomation.h"
+#include "support/EventLoop.h"
+#include "support/ManualClock.h"
+#include "support/ScriptedAppleEventTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vt;
+using Player = NativePlayerAutomation::Player;
+using Command = SystemMediaTransport::Command;
+using Answer = test::ScriptedAppleEventTransport::Answer;
+using Desc = AppleEventDescriptor;
+
+namespace {
+
+const QString music = QStringLiteral("com.apple.Music");
+const QString spotify = QStringLiteral("com.spotify.client");
+
+QString bundleOf(Player player)
+{
+    return player == Player::music ? music : spotify;
+}
+
+QString idCode(Player player)
+{
+    return player == Player::music ? QStringLiteral("pPIS") : QStringLiteral("ID  ");
+}
+
+// A running player with a playing track and every property readable.
+void scriptPlayer(test::ScriptedAppleEventTransport& transport, Player player)
+{
+    const QString bundle = bundleOf(player);
+    transport.addApplication(bundle);
+    transport.setProperty(bundle, "pPlS", Desc::enumeration(fourCharCode("kPSP")));
+    transport.setProperty(bundle, "pTrk/pnam", Desc::text("Halo"));
+    transport.setProperty(bundle, "pTrk/" + idCode(player), Desc::text("TRACK-1"));
+    transport.setProperty(bundle, "pTrk/pArt", Desc::text("Beyoncé"));
+    transport.setProperty(bundle, "pTrk/pAlb", Desc::text("I Am... Sasha Fierce"));
+    transport.setProperty(bundle, "pTrk/pDur", Desc::number(261.5));
+    transport.setProperty(bundle, "pPos", Desc::number(12.25));
+    if (player == Player::music) {
+        transport.setProperty(bundle, "pShE", Desc::boolean(true));
+        transport.setProperty(bundle, "pRpt", Desc::enumeration(fourCharCode("kAll")));
+        transport.setProperty(bundle, "pTrk/pLyr", Desc::text("Remember those walls I built"));
+        transport.setProperty(bundle, "pTrk/pCmp", Desc::text("Ryan Tedder"));
+    } else {
+        transport.setProperty(bundle, "pShu", Desc::boolean(true));
+        transport.setProperty(bundle, "pRep", Desc::boolean(true));
+        transport.setProperty(bundle, "pTrk/aUrl", Desc::text("https://i.scdn.co/image/ab67616d0000b273"));
+    }
+}
+
+std::exception_ptr failureOf(QCoro::Task<void>&& task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+template <class T>
+std::exception_ptr failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+QString messageOf(std::exception_ptr failure)
+{
+    return failure ? errorDescription(failure) : QStringLiteral("<no failure>");
+}
+
+int automationCodeOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AutomationError& error) {
+        return error.code();
+    } catch (...) {
+        return 0;
+    }
+}
+
+class NativePlayerAutomationTest : public ::testing::Test {
+protected:
+    test::ManualClock clock{1000};
+    test::ScriptedAppleEventTransport transport{&clock};
+};
+
+} // namespace
+
+TEST_F(NativePlayerAutomationTest, PermissionMessagesNameThePlayerAndStatus)
+{
+    struct Case {
+        Player player;
+        std::int32_t status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Player::spotify, -1743,
+         "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation status: -1743."},
+        {Player::music, -1744,
+         "Allow Music control in Versetide Settings → Integrations, or use macOS Now Playing. Automation status: -1744."},
+        {Player::music, -1712,
+         "Music did not respond in time. Reopen the player or choose Automatic to try macOS Now Playing. Automation "
+         "status: -1712."},
+        {Player::spotify, -1712,
+         "Spotify did not respond in time. Reopen the player or choose Automatic to try macOS Now Playing. "
+         "Automation status: -1712."},
+        {Player::music, -609, "Open Music and try again. The player connection is unavailable (-609)."},
+        {Player::spotify, -600, "Open Spotify and try again. The player connection is unavailable (-600)."},
+        {Player::music, -1708, "Could not communicate with Music (-1708). Reopen the player or choose Automatic."},
+        {Player::spotify, 42, "Could not communicate with Spotify (42). Reopen the player or choose Automatic."},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<QString, bool>> asked;
+        NativePlayerAutomation automation(transport, clock, {}, [&](const QString& bundle, bool ask) {
+            asked.emplace_back(bundle, ask);
+            return c.status;
+        });
+        const auto failure = failureOf(automation.requirePermission(c.player, true));
+        EXPECT_EQ(messageOf(failure), QString::fromUtf8(c.message));
+        EXPECT_EQ(automationCodeOf(failure), 1);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, bundleOf(c.player));
+        EXPECT_TRUE(asked[0].second);
+    }
+    NativePlayerAutomation allowed(transport, clock, {}, [](const QString&, bool) { return 0; });
+    EXPECT_EQ(failureOf(allowed.requirePermission(Player::music, false)), nullptr);
+}
+
+TEST_F(NativePlayerAutomationTest, DefaultPermissionProbesWithoutPromptingAndAsksOnlyWhenTold)
+{
+    NativePlayerAutomation automation(transport, clock);
+    // Not running: the probe fails with the system's -600.
+    EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::music, false))),
+              "Open Music and try again. The player connection is unavailable (-600).");
+
+    scriptPlayer(transport, Player::spotify);
+    transport.setProperty(spotify, "pPlS", Answer{.errorNumber = -1743});
+    transport.clearSent();
+    EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, false))),
+              "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation "
+              "status: -1743.");
+    const auto sent = transport.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].summary, "core/getd pPlS");
+    EXPECT_DOUBLE_EQ(sent[0].timeout, 0.5);
+    EXPECT_EQ(sent[0].options, 0x20013);
+    EXPECT_TRUE(transport.permissionRequests().isEmpty());
+
+    transport.setProperty(spotify, "pPlS", Answer{.value = Desc::enumeration(fourCharCode("kPSP")), .delay = 0.75});
+    EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, false))),
+              "Spotify did not respond in time. Reopen the player or choose Automatic to try macOS Now Playing. "
+              "Automation status: -1712.");
+
+    transport.setPermissionStatus(spotify, -1744);
+    transport.clearSent();
+    EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, true))),
+              "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation "
+              "status: -1744.");
+    EXPECT_EQ(transport.permissionRequests(), QStringList{spotify});
+    EXPECT_TRUE(transport.sent().empty());
+}
+
+TEST_F(NativePlayerAutomationTest, SnapshotReadsInOrderFromTheRightContainers)
+{
+    struct Case {
+        Player player;
+        QStringList reads;
+    };
+    const Case cases[] = {
+        {Player::music,
+         {"core/getd pPlS", "core/getd pPlS", "core/getd pTrk/pnam", "core/getd pTrk/pPIS", "core/getd pTrk/pArt",
+          "core/getd pTrk/pAlb", "core/getd pTrk/pDur", "core/getd pPos", "core/getd pShE", "core/getd pRpt",
+          "core/getd pTrk/pLyr", "core/getd pTrk/pCmp"}},
+        {Player::spotify,
+         {"core/getd pPlS", "core/getd pPlS", "core/getd pTrk/pnam", "core/getd pTrk/ID  ", "core/getd pTrk/pArt",
+          "core/getd pTrk/pAlb", "core/getd pTrk/pDur", "core/getd pPos", "core/getd pShu", "core/getd pRep",
+          "core/getd pTrk/aUrl"}},
+    };
+    for (const Case& c : cases) {
+        test::ScriptedAppleEventTransport player(&clock);
+        scriptPlayer(player, c.player);
+        NativePlayerAutomation automation(player, clock);
+        const MusicSnapshot report = test::await(automation.snapshot(c.player));
+        EXPECT_EQ(player.sentSummaries(), c.reads);
+        for (const auto& sent : player.sent()) {
+            EXPECT_EQ(sent.event.targetBundleIdentifier, bundleOf(c.player));
+            EXPECT_EQ(sent.event.returnID, -1);
+            EXPECT_EQ(sent.event.transactionID, 0);
+            EXPECT_EQ(sent.options, 0x20013);
+            EXPECT_DOUBLE_EQ(sent.timeout, 0.5);
+        }
+
+        EXPECT_EQ(report.source, c.player == Player::music ? PlaybackSource::appleMusic : PlaybackSource::spotify);
+        EXPECT_EQ(report.trackID, "TRACK-1");
+        EXPECT_EQ(report.title, "Halo");
+        EXPECT_EQ(report.artist, "Beyoncé");
+        EXPECT_EQ(report.album, "I Am... Sasha Fierce");
+        EXPECT_DOUBLE_EQ(report.duration, 261.5);
+        EXPECT_DOUBLE_EQ(report.position, 12.25);
+        EXPECT_TRUE(report.isPlaying);
+        EXPECT_TRUE(report.shuffleEnabled);
+        EXPECT_TRUE(report.repeatEnabled);
+        EXPECT_FALSE(report.repeatOne);
+        EXPECT_TRUE(report.supportsShuffle);
+        EXPECT_TRUE(report.supportsRepeat);
+        EXPECT_FALSE(report.sourceBundleIdentifier);
+        EXPECT_FALSE(report.sourceName);
+        EXPECT_FALSE(report.artworkData);
+        if (c.player == Player::music) {
+            EXPECT_EQ(report.staticLyrics, "Remember those walls I built");
+            EXPECT_EQ(report.composerCredits, QString("Ryan Tedder"));
+            EXPECT_FALSE(report.artworkURL);
+        } else {
+            EXPECT_EQ(report.staticLyrics, "");
+            EXPECT_FALSE(report.composerCredits);
+            EXPECT_EQ(report.artworkURL, QUrl("https://i.scdn.co/image/ab67616d0000b273"));
+        }
+    }
+}
+
+TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
+{
+    struct Case {
+        const char* name;
+        Player player;
+        QString path;
+        Answer answer;
+        std::function<void(const MusicSnapshot&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"spotify 36000 s stays", Player::spotify, "pTrk/pDur", {.value = Desc::number(36000)},
+         [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 36000); }},
+        {"spotify 36001 is ms", Player::spotify, "pTrk/pDur", {.value = Desc::number(36001)},
+         [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 36.001); }},
+        {"spotify 180000 ms", Player::spotify, "pTrk/pDur", {.value = Desc::int32(180000)},
+         [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 180); }},
+        {"music 40000 stays", Player::music, "pTrk/pDur", {.value = Desc::number(40000)},
+         [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 40000); }},
+        {"music repeat one", Player::music, "pRpt", {.value = Desc::enumeration(fourCharCode("kRp1"))},
+         [](const MusicSnapshot& r) {
+             EXPECT_TRUE(r.repeatEnabled);
+             EXPECT_TRUE(r.repeatOne);
+         }},
+        {"music repeat all", Player::music, "pRpt", {.value = Desc::enumeration(fourCharCode("kAll"))},
+         [](const MusicSnapshot& r) {
+             EXPECT_TRUE(r.repeatEnabled);
+             EXPECT_FALSE(r.repeatOne);
+         }},
+        {"music repeat off", Player::music, "pRpt", {.value = Desc::enumeration(fourCharCode("kRpO"))},
+         [](const MusicSnapshot& r) {
+             EXPECT_FALSE(r.repeatEnabled);
+             EXPECT_FALSE(r.repeatOne);
+             EXPECT_TRUE(r.supportsRepeat);
+         }},
+        {"music repeat unreadable", Player::music, "pRpt", {.errorNumber = -1728},
+         [](const MusicSnapshot& r) {
+             EXPECT_FALSE(r.repeatEnabled);
+             EXPECT_FALSE(r.supportsRepeat);
+             EXPECT_TRUE(r.supportsShuffle);
+         }},
+        {"spotify shuffle unreadable", Player::spotify, "pShu", {.systemError = -1712},
+         [](const MusicSnapshot& r) {
+             EXPECT_FALSE(r.shuffleEnabled);
+             EXPECT_FALSE(r.supportsShuffle);
+             EXPECT_TRUE(r.repeatEnabled);
+         }},
+        {"empty identifier", Player::music, "pTrk/pPIS", {.value = Desc::text("")},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "Halo"); }},
+        {"identifier without a value", Player::spotify, "pTrk/ID  ", {},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "Halo"); }},
+        {"empty artist", Player::music, "pTrk/pArt", {.value = Desc::text("")},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, "Unknown artist"); }},
+        {"empty album", Player::spotify, "pTrk/pAlb", {.value = Desc::text("")},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.album, ""); }},
+        {"paused", Player::music, "pPlS", {.value = Desc::enumeration(fourCharCode("kPSp"))},
+         [](const MusicSnapshot& r) { EXPECT_FALSE(r.isPlaying); }},
+        {"artwork text no URL", Player::spotify, "pTrk/aUrl", {.value = Desc::text("")},
+         [](const MusicSnapshot& r) { EXPECT_FALSE(r.artworkURL); }},
+        {"lyrics unreadable, composer still read", Player::music, "pTrk/pLyr", {.errorNumber = -1728},
+         [](const MusicSnapshot& r) {
+             EXPECT_EQ(r.staticLyrics, "");
+             EXPECT_EQ(r.composerCredits, QString("Ryan Tedder"));
+         }},
+        {"composer unreadable", Player::music, "pTrk/pCmp", {.errorNumber = -1728},
+         [](const MusicSnapshot& r) { EXPECT_FALSE(r.composerCredits); }},
+        {"composer empty", Player::music, "pTrk/pCmp", {.value = Desc::text("")},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.composerCredits, QString("")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedAppleEventTransport player(&clock);
+        scriptPlayer(player, c.player);
+        player.setProperty(bundleOf(c.player), c.path, c.answer);
+        NativePlayerAutomation automation(player, clock);
+        c.check(test::await(automation.snapshot(c.player)));
+    }
+}
+
+TEST_F(NativePlayerAutomationTest, RequiredReadFailuresFailTheSnapshot)
+{
+    struct Case {
+        const char* name;
+        Player player;
+        QString path;
+        Answer answer;
+        const char* message;
+        int automationCode; // 0: the system's own error
+    };
+    const std::vector<Case> cases = {
+        {"stopped", Player::music, "pPlS", {.value = Desc::enumeration(fourCharCode("kPSS"))},
+         "Music has no current track.", 1},
+        {"empty title", Player::spotify, "pTrk/pnam", {.value = Desc::text("")}, "Spotify has no current track.", 1},
+        {"errn on artist", Player::music, "pTrk/pArt", {.errorNumber = -10004},
+         "Player request failed (-10004). Check Automation permissions.", -10004},
+        {"no position", Player::spotify, "pPos", {.systemError = -609},
+         "The operation couldn't be completed. (OSStatus error -609.)", 0},
+        {"duration timed out", Player::music, "pTrk/pDur", {.value = Desc::number(1), .delay = 0.6},
+         "The operation couldn't be completed. (OSStatus error -1712.)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedAppleEventTransport player(&clock);
+        scriptPlayer(player, c.player);
+        player.setProperty(bundleOf(c.player), c.path, c.answer);
+        NativePlayerAutomation automation(player, clock);
+        const auto failure = failureOf(automation.snapshot(c.player));
+        EXPECT_EQ(messageOf(failure), c.message);
+        EXPECT_EQ(automationCodeOf(failure), c.automationCode);
+    }
+}
+
+TEST_F(NativePlayerAutomationTest, ReadsShareATwoSecondBudget)
+{
+    scriptPlayer(transport, Player::music);
+    auto slow = [&](const char* path, double delay) {
+        transport.setProperty(music, path, Answer{.value = transport.propertyValue(music, path), .delay = delay});
+    };
+    // Permission probe and state read take 0.5 s each; the budget starts after the probe.
+    slow("pPlS", 0.5);
+    slow("pTrk/pnam", 0.5);
+    slow("pTrk/pPIS", 0.25);
+    slow("pTrk/pArt", 0.25);
+    slow("pTrk/pAlb", 0.25); // 1.75 s spent
+    slow("pShE", 0.125);
+    NativePlayerAutomation automation(transport, clock);
+    const MusicSnapshot report = test::await(automation.snapshot(Player::music));
+
+    std::vector<double> timeouts;
+    for (const auto& sent : transport.sent()) {
+        timeouts.push_back(sent.timeout);
+    }
+    // probe, pPlS, pnam, pPIS, pArt, pAlb (1.75 s spent), pDur, pPos, pShE (0.125 s more), pRpt, pLyr, pCmp
+    const std::vector<double> expected{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.25, 0.25, 0.25, 0.125, 0.125, 0.125};
+    EXPECT_EQ(timeouts, expected);
+    EXPECT_TRUE(report.supportsShuffle);
+    EXPECT_TRUE(report.supportsRepeat);
+}
+
+TEST_F(NativePlayerAutomationTest, SpentBudgetSkipsExtrasButFailsRequiredReads)
+{
+    {
+        scriptPlayer(transport, Player::music);
+        for (const auto& [path, delay] : std::vector<std::pair<QString, double>>{
+                 {"pTrk/pnam", 0.5}, {"pTrk/pPIS", 0.5}, {"pTrk/pArt", 0.5}, {"pTrk/pAlb", 0.25},
+                 {"pTrk/pDur", 0.125}, {"pPos", 0.125}}) {
+            transport.setProperty(music, path, Answer{.value = transport.propertyValue(music, path), .delay = delay});
+        }
+        NativePlayerAutomation automation(transport, clock);
+        const MusicSnapshot report = test::await(automation.snapshot(Player::music));
+        EXPECT_EQ(transport.sentSummaries().last(), "core/getd pPos");
+        EXPECT_EQ(report.title, "Halo");
+        EXPECT_FALSE(report.supportsShuffle);
+        EXPECT_FALSE(report.supportsRepeat);
+        EXPECT_FALSE(report.shuffleEnabled);
+        EXPECT_FALSE(report.repeatEnabled);
+        EXPECT_EQ(report.staticLyrics, "");
+        EXPECT_FALSE(report.composerCredits);
+    }
+    {
+        test::ScriptedAppleEventTransport player(&clock);
+        scriptPlayer(player, Player::spotify);
+        for (const QString path : {"pPlS", "pTrk/pnam", "pTrk/ID  ", "pTrk/pArt"}) {
+            player.setProperty(spotify, path, Answer{.value = player.propertyValue(spotify, path), .delay = 0.5});
+        }
+        NativePlayerAutomation automation(player, clock);
+        const auto failure = failureOf(automation.snapshot(Player::spotify));
+        EXPECT_EQ(messageOf(failure), "Spotify did not respond in time. Try again.");
+        EXPECT_EQ(automationCodeOf(failure), 1);
+        EXPECT_EQ(player.sentSummaries().last(), "core/getd pTrk/pArt");
+    }
+}
+
+TEST_F(NativePlayerAutomationTest, CancelledOperationsSendNothing)
+{
+    scriptPlayer(transport, Player::music);
+    NativePlayerAutomation automation(transport, clock);
+    CancelToken token;
+    token.cancel();
+    EXPECT_THROW(test::await(automation.snapshot(Player::music, token)), Cancelled);
+    EXPECT_THROW(test::await(automation.command(Command::next, Player::music, std::nullopt, token)), Cancelled);
+    EXPECT_THROW(test::await(automation.musicArtwork("TRACK-1", token)), Cancelled);
+    EXPECT_TRUE(transport.sent().empty());
+}
+
+TEST_F(NativePlayerAutomationTest, CommandsSendTheirEvents)
+{
+    struct Case {
+        Player player;
+        Command command;
+        std::optional<double> position;
+        QStringList events; // after the permission probe
+        QString setPath;
+        std::optional<Desc> setValue;
+    };
+    const std::vector<Case> cases = {
+        {Player::music, Command::togglePlayback, {}, {"hook/PlPs"}},
+        {Player::spotify, Command::togglePlayback, {}, {"spfy/PlPs"}},
+        {Player::music, Command::next, {}, {"hook/Next"}},
+        {Player::spotify, Command::next, {}, {"spfy/Next"}},
+        {Player::music, Command::previous, {}, {"hook/Back"}},
+        {Player::spotify, Command::previous, {}, {"spfy/Prev"}},
+        {Player::music, Command::advanceShuffle, {}, {"core/getd pShE", "core/setd pShE"}, "pShE", Desc::boolean(false)},
+        {Player::spotify, Command::advanceShuffle, {}, {"core/getd pShu", "core/setd pShu"}, "pShu",
+         Desc::boolean(false)},
+        {Player::spotify, Command::advanceRepeat, {}, {"core/getd pRep", "core/setd pRep"}, "pRep",
+         Desc::boolean(false)},
+        {Player::music, Command::advanceRepeat, {}, {"core/getd pRpt", "core/setd pRpt"}, "pRpt",
+         Desc::enumeration(fourCharCode("kRp1"))},
+        {Player::music, Command::seek, 95.5, {"core/setd pPos"}, "pPos", Desc::number(95.5)},
+        {Player::spotify, Command::seek, 0.0, {"core/setd pPos"}, "pPos", Desc::number(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events.join(", ").toStdString());
+        test::ScriptedAppleEventTransport player(&clock);
+        scriptPlayer(player, c.player);
+        NativePlayerAutomation automation(player, clock);
+        test::await(automation.command(c.command, c.player, c.position));
+        EXPECT_EQ(player.sentSummaries(), QStringList{"core/getd pPlS"} + c.events);
+        for (const auto& sent : player.sent()) {
+            EXPECT_DOUBLE_EQ(sent.timeout, 0.5);
+            EXPECT_EQ(sent.options, 0x20013);
+        }
+        const auto last = player.sent().back().event;
+        if (c.setValue) {
+            EXPECT_EQ(last.parameter(fourCharCode("data")), c.setValue);
+            EXPECT_EQ(player.propertyValue(bundleOf(c.player), c.setPath), c.setValue);
+        } else {
+            EXPECT_TRUE(last.parameters.empty());
+        }
+    }
+}
+
+TEST_F(NativePlayerAutomationTest, MusicRepeatCyclesOffAllOne)
+{
+    scriptPlayer(transport, Player::music);
+    transport.setProperty(music, "pRpt", Desc::enumeration(fourCharCode("kRpO")));
+    NativePlayerAutomation automation(transport, clock, {}, [](const QString&, bool) { return 0; });
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        test::await(automation.command(Command::advanceRepeat, Player::music, std::nullopt));
+        seen << fourCharText(transport.propertyValue(music, "pRpt")->enumCodeValue().value_or(0));
+    }
+    EXPECT_EQ(seen, (QStringList{"kAll", "kRp1", "kRpO"}));
+    // An unknown value restarts the cycle at off.
+    transport.setProperty(music, "pRpt", Desc::enumeration(fourCharCode("xxxx")));
+    test::await(automation.command(Command::advanceRepeat, Player::music, std::nullopt));
+    EXPECT_EQ(transport.propertyValue(music, "pRpt"), Desc::enumeration(fourCharCode("kRpO")));
+}
+
+TEST_F(NativePlayerAutomationTest, CommandFailures)
+{
+    scriptPlayer(transport, Player::spotify);
+    NativePlayerAutomation automation(transport, clock, {}, [](const QString&, bool) { return 0; });
+    for (const std::optional<double> position :
+         {std::optional<double>(), std::optional<double>(-1), std::optional<double>(std::numeric_limits<double>::infinity()),
+          std::optional<double>(std::nan(""))}) {
+        const auto failure = failureOf(automation.command(Command::seek, Player::spotify, position));
+        EXPECT_EQ(messageOf(failure), "Invalid seek position.");
+        EXPECT_EQ(automationCodeOf(failure), 1);
+    }
+    EXPECT_TRUE(transport.sent().empty());
+
+    transport.setProperty(spotify, "pShu", Answer{.errorNumber = -1728});
+    EXPECT_EQ(messageOf(failureOf(automation.command(Command::advanceShuffle, Player::spotify, std::nullopt))),
+              "Player request failed (-1728). Check Automation permissions.");
+    EXPECT_EQ(transport.sentSummaries(), QStringList{"core/getd pShu"});
+
+    transport.setEventAnswer(spotify, "spfy/Next", Answer{.systemError = -1712});
+    EXPECT_EQ(messageOf(failureOf(automation.command(Command::next, Player::spotify, std::nullopt))),
+              "The operation couldn't be completed. (OSStatus error -1712.)");
+
+    NativePlayerAutomation refused(transport, clock, {}, [](const QString&, bool) { return -1743; });
+    transport.clearSent();
+    EXPECT_EQ(messageOf(failureOf(refused.command(Command::next, Player::spotify, std::nullopt))),
+              "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation "
+              "status: -1743.");
+    EXPECT_TRUE(transport.sent().empty());
+}
+
+TEST_F(NativePlayerAutomationTest, MusicArtworkChecksTheTrackBeforeAndAfter)
+{
+    scriptPlayer(transport, Player::music);
+    transport.setProperty(music, "pTrk/cArt1/pRaw", Desc::data(QByteArray("\x89PNG art", 8), fourCharCode("PNGf")));
+    NativePlayerAutomation automation(transport, clock);
+
+    EXPECT_EQ(test::await(automation.musicArtwork("TRACK-1")), QByteArray("\x89PNG art", 8));
+    EXPECT_EQ(transport.sentSummaries(),
+              (QStringList{"core/getd pPlS", "core/getd pTrk/pPIS", "core/getd pTrk/cArt1/pRaw", "core/getd pTrk/pPIS"}));
+
+    transport.clearSent();
+    EXPECT_EQ(test::await(automation.musicArtwork("")), std::nullopt);
+    EXPECT_EQ(transport.sentSummaries(), QStringList{"core/getd pPlS"});
+
+    transport.clearSent();
+    EXPECT_EQ(test::await(automation.musicArtwork("OTHER")), std::nullopt);
+    EXPECT_EQ(transport.sentSummaries(), (QStringList{"core/getd pPlS", "core/getd pTrk/pPIS"}));
+
+    // No artwork: the reply has no direct object.
+    transport.setProperty(music, "pTrk/cArt1/pRaw", Answer{});
+    EXPECT_EQ(test::await(automation.musicArtwork("TRACK-1")), std::nullopt);
+
+    transport.setProperty(music, "pTrk/pPIS", Answer{.systemError = -1712});
+    EXPECT_EQ(messageOf(failureOf(automation.musicArtwork("TRACK-1"))),
+              "The operation couldn't be completed. (OSStatus error -1712.)");
+}
+
+TEST_F(NativePlayerAutomationTest, MusicArtworkLimitAndTrackChange)
+{
+    scriptPlayer(transport, Player::music);
+    struct Case {
+        qsizetype size;
+        bool changesTrack;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {20 * 1024 * 1024, false, true},
+        {20 * 1024 * 1024 + 1, false, false},
+        {1024, true, false},
+    };
+    for (const Case& c : cases) {
+        transport.setProperty(music, "pTrk/pPIS", Desc::text("TRACK-1"));
+        int artworkReads = 0;
+        NativePlayerAutomation automation(transport, clock, {}, {}, [&](const QString& bundle) {
+            ++artworkReads;
+            EXPECT_EQ(bundle, music);
+            if (c.changesTrack) {
+                transport.setProperty(music, "pTrk/pPIS", Desc::text("TRACK-2"));
+            }
+            return std::optional<QByteArray>(QByteArray(c.size, 'x'));
+        });
+        const auto art = test::await(automation.musicArtwork("TRACK-1"));
+        EXPECT_EQ(art.has_value(), c.delivered) << c.size;
+        if (art) {
+            EXPECT_EQ(art->size(), c.size);
+        }
+        EXPECT_EQ(artworkReads, 1);
+    }
+}
