@@ -1,0 +1,87 @@
+#include "PlayerCompatibility.h"
+
+#include "KasetBridge.h"
+#include "SpotifastBridge.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace vt::PlayerCompatibility {
+
+namespace {
+
+bool isSpotifast(const MusicSnapshot& report)
+{
+    return report.sourceBundleIdentifier == SpotifastBridge::pseudoBundleIdentifier();
+}
+
+bool isDirectKaset(const MusicSnapshot& report)
+{
+    return report.sourceBundleIdentifier == KasetBridge::configuredBundleIdentifier() && report.supportsShuffle;
+}
+
+} // namespace
+
+QString connectionDescription(const std::optional<MusicSnapshot>& report)
+{
+    if (!report) {
+        return QStringLiteral("No player detected. Start a song and choose Automatic in General.");
+    }
+    if (isSpotifast(*report)) {
+        return QStringLiteral("Spotifast · local playback connection");
+    }
+    if (isDirectKaset(*report)) {
+        return QStringLiteral("Kaset · direct playback connection");
+    }
+    if (report->source == PlaybackSource::appleMusic) {
+        return QStringLiteral("Apple Music · direct connection");
+    }
+    if (report->source == PlaybackSource::spotify) {
+        return QStringLiteral("Spotify desktop · direct connection");
+    }
+    QString name = report->sourceName.value_or(QString()).trimmed();
+    if (name.isEmpty()) {
+        name = QStringLiteral("Current player");
+    }
+    return name + QStringLiteral(" · macOS Now Playing");
+}
+
+QString controlDescription(const std::optional<MusicSnapshot>& report)
+{
+    if (!report) {
+        return QStringLiteral("Available controls appear when a player connects.");
+    }
+    QStringList unavailable;
+    if (!report->supportsShuffle) {
+        unavailable.append(QStringLiteral("shuffle"));
+    }
+    if (!report->supportsRepeat) {
+        unavailable.append(QStringLiteral("repeat"));
+    }
+    if (!(std::isfinite(report->duration) && report->duration > 0)) {
+        unavailable.append(QStringLiteral("seeking"));
+    }
+    const QString prefix = unavailable.isEmpty()
+                               ? QString()
+                               : QStringLiteral("Unavailable from this connection: ") +
+                                     unavailable.join(QStringLiteral(", ")) + QStringLiteral(". ");
+    QString sentence;
+    if (isDirectKaset(*report)) {
+        sentence = QStringLiteral("Play/pause, skip, shuffle and repeat go directly to Kaset. Seeking uses macOS Now "
+                                  "Playing. Automation permission is required.");
+    } else if (isSpotifast(*report)) {
+        sentence = QStringLiteral("Playback controls use Spotifast’s local connection. The optional Spotify account "
+                                  "connection helps identify the exact track for lyrics; it is not needed for basic "
+                                  "playback.");
+    } else if (report->source != PlaybackSource::system) {
+        sentence = QStringLiteral("Controls go directly to this player; macOS Automation permission is required for "
+                                  "Music and Spotify desktop.");
+    } else {
+        sentence = QStringLiteral("Play/pause, skip and seek requests go to macOS’s active media session. A player may "
+                                  "ignore actions it does not implement.");
+    }
+    return prefix + sentence;
+}
+
+} // namespace vt::PlayerCompatibility

@@ -1,0 +1,368 @@
+#include "platform/MprisNowPlayingSession.h"
+#include "platform/PlayerIdentity.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakeHttpsServer.h"
+#include "support/FakeMprisPlayer.h"
+#include "support/ManualClock.h"
+#include "support/TestCertificates.h"
+
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vt;
+using vt::test::FakeMprisPlayer;
+
+namespace {
+
+const QString spotifyID = QStringLiteral("0123456789abcdefABCDEF");
+
+QVariantMap metadata(const QString& title, const QString& trackPath = QStringLiteral("/track/1"))
+{
+    return {
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackPath))},
+        {QStringLiteral("xesam:title"), title},
+        {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
+        {QStringLiteral("mpris:length"), qlonglong(180'000'000)},
+    };
+}
+
+class MprisNowPlayingSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            GTEST_SKIP() << "no session bus";
+        }
+    }
+
+    // Waits until the session sees exactly these players.
+    static bool sees(MprisNowPlayingSession& session, const QStringList& names)
+    {
+        return vt::test::pumpUntil([&] { return session.playerNames() == names; }, 5000);
+    }
+
+    vt::test::ManualClock clock;
+};
+
+} // namespace
+
+TEST(PlayerIdentityTest, mapsKnownPlayersAndSpotifyTrackPaths)
+{
+    EXPECT_EQ(PlayerIdentity::bundleIdentifier(QStringLiteral("spotify")), QStringLiteral("com.spotify.client"));
+    EXPECT_EQ(PlayerIdentity::bundleIdentifier(QStringLiteral("mpv")), QStringLiteral("mpv"));
+    EXPECT_FALSE(PlayerIdentity::bundleIdentifier(QString()));
+    const std::optional<QString> spotify = QStringLiteral("com.spotify.client");
+    EXPECT_EQ(PlayerIdentity::contentItemIdentifier(spotify, QStringLiteral("/com/spotify/track/") + spotifyID),
+              QStringLiteral("spotify:track:") + spotifyID);
+    EXPECT_EQ(PlayerIdentity::contentItemIdentifier(QStringLiteral("mpv"), QStringLiteral("/com/spotify/track/x")),
+              QStringLiteral("/com/spotify/track/x"));
+    EXPECT_FALSE(PlayerIdentity::contentItemIdentifier(spotify, QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
+    EXPECT_FALSE(PlayerIdentity::contentItemIdentifier(std::nullopt, QString()));
+}
+
+TEST_F(MprisNowPlayingSessionTest, readsTheItemOfASpotifyPlayer)
+{
+    QTemporaryDir dir;
+    QFile cover(dir.filePath(QStringLiteral("cover.png")));
+    ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+    cover.write("PNGBYTES");
+    cover.close();
+
+    FakeMprisPlayer player(QStringLiteral("spotify"), QStringLiteral("Spotify"), QStringLiteral("spotify"));
+    ASSERT_TRUE(player.isRegistered());
+    player.setMetadata({
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/com/spotify/track/") + spotifyID))},
+        {QStringLiteral("xesam:title"), QStringLiteral("Song")},
+        {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("One"), QStringLiteral("Two")}},
+        {QStringLiteral("xesam:album"), QStringLiteral("Album")},
+        {QStringLiteral("xesam:composer"), QStringList{QStringLiteral("Writer")}},
+        {QStringLiteral("mpris:length"), qlonglong(215'500'000)},
+        {QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(cover.fileName()).toString()},
+    });
+    player.setProperty(QStringLiteral("Position"), qlonglong(42'250'000));
+    player.setProperty(QStringLiteral("Rate"), 1.0);
+    player.setProperty(QStringLiteral("Shuffle"), true);
+    player.setProperty(QStringLiteral("LoopStatus"), QStringLiteral("Track"));
+
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    const auto item = session.nowPlayingItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->player.displayName, QStringLiteral("Spotify"));
+    EXPECT_EQ(item->player.bundleIdentifier, QStringLiteral("com.spotify.client"));
+    const NowPlayingInfo& info = item->info;
+    EXPECT_EQ(info.title, QStringLiteral("Song"));
+    EXPECT_EQ(info.artist, QStringLiteral("One, Two"));
+    EXPECT_EQ(info.album, QStringLiteral("Album"));
+    EXPECT_EQ(info.composer, QStringLiteral("Writer"));
+    EXPECT_EQ(info.contentItemIdentifier, QStringLiteral("spotify:track:") + spotifyID);
+    EXPECT_DOUBLE_EQ(info.duration.value_or(-1), 215.5);
+    EXPECT_DOUBLE_EQ(info.elapsedTime.value_or(-1), 42.25);
+    EXPECT_DOUBLE_EQ(info.playbackRate.value_or(-1), 1.0);
+    EXPECT_DOUBLE_EQ(info.timestamp.value_or(-1), clock.now());
+    EXPECT_EQ(info.shuffleMode, 1);
+    EXPECT_EQ(info.repeatMode, 1);
+    EXPECT_EQ(info.artworkData, QByteArray("PNGBYTES"));
+    EXPECT_FALSE(info.artworkAddress);
+}
+
+TEST_F(MprisNowPlayingSessionTest, pausedPlayersHaveRateZeroAndMissingModesStayAbsent)
+{
+    FakeMprisPlayer player(QStringLiteral("plain"));
+    player.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused"));
+    player.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Only a title")},
+                        {QStringLiteral("mpris:trackid"),
+                         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}});
+    player.removeProperty(QStringLiteral("Position"));
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    const auto item = session.nowPlayingItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->player.displayName, QStringLiteral("Fake Player"));
+    EXPECT_EQ(item->player.bundleIdentifier, QStringLiteral("fakeplayer"));
+    EXPECT_DOUBLE_EQ(item->info.playbackRate.value_or(-1), 0);
+    EXPECT_FALSE(item->info.artist);
+    EXPECT_FALSE(item->info.album);
+    EXPECT_FALSE(item->info.duration);
+    EXPECT_FALSE(item->info.elapsedTime);
+    EXPECT_FALSE(item->info.contentItemIdentifier);
+    EXPECT_FALSE(item->info.shuffleMode);
+    EXPECT_FALSE(item->info.repeatMode);
+    EXPECT_FALSE(item->info.artworkData);
+}
+
+TEST_F(MprisNowPlayingSessionTest, choosesThePlayerByOneFixedRule)
+{
+    FakeMprisPlayer a(QStringLiteral("alpha"), QStringLiteral("Alpha"));
+    FakeMprisPlayer b(QStringLiteral("beta"), QStringLiteral("Beta"));
+    a.setMetadata(metadata(QStringLiteral("A song")));
+    b.setMetadata(metadata(QStringLiteral("B song")));
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+
+    struct Step {
+        const char* what;
+        const char* aStatus;
+        const char* bStatus;
+        const char* expected; // display name, or null for no item
+    };
+    const QList<Step> steps{
+        {"both paused: the first in order", "Paused", "Paused", "Alpha"},
+        {"only beta plays", "Paused", "Playing", "Beta"},
+        {"both play: the previous one stays", "Playing", "Playing", "Beta"},
+        {"beta stops: alpha plays", "Playing", "Stopped", "Alpha"},
+        {"both paused: the previous paused one", "Paused", "Paused", "Alpha"},
+        {"stopped players give nothing", "Stopped", "Stopped", nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        a.setProperty(QStringLiteral("PlaybackStatus"), QString::fromLatin1(step.aStatus));
+        b.setProperty(QStringLiteral("PlaybackStatus"), QString::fromLatin1(step.bStatus));
+        const auto item = session.nowPlayingItem();
+        if (step.expected) {
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->player.displayName, QString::fromLatin1(step.expected));
+        } else {
+            EXPECT_FALSE(item);
+        }
+    }
+
+    // A player without a title is never chosen, playing or not.
+    a.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing"));
+    a.setMetadata(metadata(QStringLiteral("   ")));
+    b.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused"));
+    auto item = session.nowPlayingItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->player.displayName, QStringLiteral("Beta"));
+    b.setMetadata(metadata(QString()));
+    EXPECT_FALSE(session.nowPlayingItem());
+}
+
+TEST_F(MprisNowPlayingSessionTest, followsPlayersThatComeAndGo)
+{
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    EXPECT_FALSE(session.nowPlayingItem());
+    auto first = std::make_unique<FakeMprisPlayer>(QStringLiteral("first"), QStringLiteral("First"));
+    ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.first")}));
+    {
+        FakeMprisPlayer second(QStringLiteral("second"), QStringLiteral("Second"));
+        ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.first"), QStringLiteral("org.mpris.MediaPlayer2.second")}));
+        const auto players = session.players();
+        ASSERT_EQ(players.size(), 2u);
+        EXPECT_EQ(players[1].displayName, QStringLiteral("Second"));
+    }
+    ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.first")}));
+    first.reset();
+    ASSERT_TRUE(sees(session, {}));
+    EXPECT_FALSE(session.nowPlayingItem());
+}
+
+TEST_F(MprisNowPlayingSessionTest, sendsCommandsThePlayerAllows)
+{
+    FakeMprisPlayer player(QStringLiteral("controls"));
+    player.setProperty(QStringLiteral("Shuffle"), false);
+    player.setProperty(QStringLiteral("LoopStatus"), QStringLiteral("None"));
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+
+    EXPECT_TRUE(session.sendCommand(NowPlayingCommand::togglePlayPause, std::nullopt));
+    EXPECT_EQ(player.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    EXPECT_TRUE(session.sendCommand(NowPlayingCommand::togglePlayPause, 30.0));
+    EXPECT_EQ(player.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    EXPECT_TRUE(session.sendCommand(NowPlayingCommand::nextTrack, std::nullopt));
+    EXPECT_TRUE(session.sendCommand(NowPlayingCommand::previousTrack, std::nullopt));
+    EXPECT_EQ(player.callCount(QStringLiteral("Next")), 1);
+    EXPECT_EQ(player.callCount(QStringLiteral("Previous")), 1);
+
+    EXPECT_TRUE(session.sendCommand(NowPlayingCommand::advanceShuffleMode, std::nullopt));
+    EXPECT_EQ(player.property(QStringLiteral("Shuffle")), QVariant(true));
+    for (const char* expected : {"Playlist", "Track", "None"}) {
+        EXPECT_TRUE(session.sendCommand(NowPlayingCommand::advanceRepeatMode, std::nullopt));
+        EXPECT_EQ(player.property(QStringLiteral("LoopStatus")).toString(), QString::fromLatin1(expected));
+    }
+
+    EXPECT_TRUE(session.sendCommand(NowPlayingCommand::changePlaybackPosition, 5.25));
+    const auto calls = player.calls();
+    const auto seek = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.member == QStringLiteral("SetPosition"); });
+    ASSERT_NE(seek, calls.end());
+    EXPECT_EQ(seek->arguments.value(0).value<QDBusObjectPath>().path(), QStringLiteral("/track/1"));
+    EXPECT_EQ(seek->arguments.value(1).toLongLong(), 5'250'000);
+    EXPECT_TRUE(session.sendCommand(NowPlayingCommand::changePlaybackPosition, -3.0));
+    EXPECT_EQ(player.property(QStringLiteral("Position")).toLongLong(), 0);
+}
+
+TEST_F(MprisNowPlayingSessionTest, refusesWhatThePlayerSaysItCannotDo)
+{
+    FakeMprisPlayer player(QStringLiteral("limited"));
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        NowPlayingCommand command;
+    };
+    const QList<Case> cases{
+        {"no pause", [&] { player.setProperty(QStringLiteral("CanPause"), false); }, NowPlayingCommand::togglePlayPause},
+        {"no next", [&] { player.setProperty(QStringLiteral("CanGoNext"), false); }, NowPlayingCommand::nextTrack},
+        {"no previous", [&] { player.setProperty(QStringLiteral("CanGoPrevious"), false); }, NowPlayingCommand::previousTrack},
+        {"no shuffle property", [] {}, NowPlayingCommand::advanceShuffleMode},
+        {"no loop property", [] {}, NowPlayingCommand::advanceRepeatMode},
+        {"no seeking", [&] { player.setProperty(QStringLiteral("CanSeek"), false); }, NowPlayingCommand::changePlaybackPosition},
+        {"no track to seek in",
+         [&] {
+             player.setMetadata(metadata(QStringLiteral("Song"), QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
+         },
+         NowPlayingCommand::changePlaybackPosition},
+        {"no control at all", [&] { player.setProperty(QStringLiteral("CanControl"), false); }, NowPlayingCommand::nextTrack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        EXPECT_FALSE(session.sendCommand(c.command, 1.0));
+    }
+    const auto calls = player.calls();
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const auto& c) {
+        return c.interface == QStringLiteral("org.mpris.MediaPlayer2.Player") || c.member == QStringLiteral("Set");
+    }));
+
+    FakeMprisPlayer failing(QStringLiteral("zfailing"));
+    failing.setFailing(true);
+    player.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped"));
+    ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.limited"), QStringLiteral("org.mpris.MediaPlayer2.zfailing")}));
+    EXPECT_FALSE(session.sendCommand(NowPlayingCommand::nextTrack, std::nullopt));
+    EXPECT_EQ(failing.callCount(QStringLiteral("Next")), 1);
+}
+
+TEST_F(MprisNowPlayingSessionTest, readsLocalArtworkWithinItsLimits)
+{
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, qint64 size) {
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.resize(size);
+        return QUrl::fromLocalFile(out.fileName());
+    };
+    const qint64 limit = MprisNowPlayingSession::artworkByteLimit;
+    EXPECT_EQ(MprisNowPlayingSession::localArtwork(file(QStringLiteral("at-limit"), limit)).value_or(QByteArray()).size(), limit);
+    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(file(QStringLiteral("too-big"), limit + 1)));
+    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(file(QStringLiteral("empty"), 0)));
+    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl::fromLocalFile(dir.path())));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl::fromLocalFile(fifo)));
+    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing")))));
+
+    EXPECT_EQ(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("data:image/png;base64,UE5HQllURVM="))),
+              QByteArray("PNGBYTES"));
+    EXPECT_EQ(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("data:,raw%20bytes"))), QByteArray("raw bytes"));
+    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("data:image/png;base64,@@@@"))));
+    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("https://example.invalid/cover.png"))));
+}
+
+TEST_F(MprisNowPlayingSessionTest, theArtworkRequestGivesLocalArtAndNeverFetchesPlainHttp)
+{
+    vt::test::FakeHttpServer server;
+    server.route("/cover.png", vt::test::FakeResponse{200, {}, "PNG"});
+    FakeMprisPlayer player(QStringLiteral("art"));
+    QVariantMap art = metadata(QStringLiteral("Song"));
+    art.insert(QStringLiteral("mpris:artUrl"), server.url(QStringLiteral("/cover.png")).toString());
+    player.setMetadata(art);
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    EXPECT_FALSE(vt::test::await(session.requestArtwork()));
+    EXPECT_EQ(server.requests().size(), 0);
+
+    art.insert(QStringLiteral("mpris:artUrl"), QStringLiteral("data:image/png;base64,UE5HQllURVM="));
+    player.setMetadata(art);
+    EXPECT_EQ(vt::test::await(session.requestArtwork()), QByteArray("PNGBYTES"));
+}
+
+TEST_F(MprisNowPlayingSessionTest, theArtworkRequestFetchesHttpsArtOnceWithinItsLimits)
+{
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(vt::test::TestCertificates::trusted());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    vt::test::FakeHttpsServer server;
+    server.http().route("/cover.png", vt::test::FakeResponse{200, {}, "HTTPSART"});
+    vt::test::FakeResponse huge;
+    huge.body = QByteArray(MprisNowPlayingSession::artworkByteLimit + 1, 'x');
+    server.http().route("/huge.png", huge);
+    vt::test::FakeResponse hang;
+    hang.hang = true;
+    server.http().route("/hang.png", hang);
+    server.http().route("/missing.png", vt::test::FakeResponse{404, {}, "nope"});
+
+    FakeMprisPlayer player(QStringLiteral("remote"));
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    auto pointAt = [&](const char* path) {
+        QVariantMap art = metadata(QStringLiteral("Song"));
+        art.insert(QStringLiteral("mpris:artUrl"), server.url(QString::fromLatin1(path)).toString());
+        player.setMetadata(art);
+    };
+
+    pointAt("/cover.png");
+    const auto item = session.nowPlayingItem();
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->info.artworkData); // the read itself never goes to the network
+    EXPECT_EQ(server.http().requestCount("/cover.png"), 0);
+    EXPECT_EQ(vt::test::await(session.requestArtwork()), QByteArray("HTTPSART"));
+    EXPECT_EQ(server.http().requestCount("/cover.png"), 1);
+
+    pointAt("/huge.png");
+    EXPECT_FALSE(vt::test::await(session.requestArtwork()));
+    pointAt("/missing.png");
+    EXPECT_FALSE(vt::test::await(session.requestArtwork()));
+
+    pointAt("/hang.png");
+    std::optional<std::optional<QByteArray>> result;
+    auto pending = session.requestArtwork();
+    auto runner = [&]() -> QCoro::Task<void> { result = co_await std::move(pending); };
+    auto running = runner();
+    ASSERT_TRUE(vt::test::pumpUntil([&] { return server.http().requestCount("/hang.png") == 1; }));
+    clock.advance(MprisNowPlayingSession::artworkFetchSeconds);
+    ASSERT_TRUE(vt::test::pumpUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+}
