@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslConfiguration>
 
 namespace vt {
 
@@ -199,6 +200,11 @@ HttpClient::HttpClient(RedirectPolicy policy, Clock& clock)
 
 HttpClient::~HttpClient() = default;
 
+void HttpClient::setExtraCaCertificates(QList<QSslCertificate> certificates)
+{
+    m_extraCaCertificates = std::move(certificates);
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken token)
 {
     token.throwIfCancelled();
@@ -221,6 +227,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken toke
     }
     for (const auto& [name, value] : request.headers) {
         outgoing.setRawHeader(name, value);
+    }
+    if (!m_extraCaCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_extraCaCertificates);
+        outgoing.setSslConfiguration(tls);
     }
 
     QNetworkReply* reply = m_manager->sendCustomRequest(outgoing, request.method, request.body);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
 #include <QUrl>
 #include <QCoroTask>
 
@@ -64,10 +65,15 @@ public:
 
     RedirectPolicy redirectPolicy() const { return m_policy; }
 
+    // Authorities trusted besides the system store (tests' own authority);
+    // empty, the default, trusts the system store alone.
+    void setExtraCaCertificates(QList<QSslCertificate> certificates);
+
 private:
     RedirectPolicy m_policy;
     Clock& m_clock;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    QList<QSslCertificate> m_extraCaCertificates;
 };
 
 } // namespace vt

@@ -1,0 +1,150 @@
+#include "BackgroundArtworkPalette.h"
+
+#include "ArtworkPaletteExtraction.h"
+#include "RgbColor.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace vt::BackgroundArtworkPalette {
+
+namespace {
+
+constexpr int hueBins = 24;
+
+struct Quadrant {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    int count = 0;
+};
+
+struct Candidate {
+    RgbColor color;
+    double weight;
+    int bin;
+};
+
+int gridStep(int extent)
+{
+    return extent < 40 ? 1 : extent / 40;
+}
+
+} // namespace
+
+ArtworkPalette extract(const QImage& image)
+{
+    const ArtworkPalette base = ArtworkPaletteExtraction::extract(image);
+    const int width = image.width();
+    const int height = image.height();
+    if (image.isNull() || width <= 0 || height <= 0) {
+        return base;
+    }
+
+    std::array<double, hueBins> bins{};
+    std::array<Quadrant, 4> quadrants{};
+    std::vector<Candidate> candidates;
+    const int stepX = gridStep(width);
+    const int stepY = gridStep(height);
+    for (int y = 0; y < height; y += stepY) {
+        for (int x = 0; x < width; x += stepX) {
+            const RgbColor pixel = RgbColor::fromRgba(image.pixel(x, y));
+            if (pixel.alpha <= 0.5) {
+                continue;
+            }
+            Quadrant& quadrant = quadrants[size_t(2 * (y >= height / 2) + (x >= width / 2))];
+            quadrant.red += pixel.red;
+            quadrant.green += pixel.green;
+            quadrant.blue += pixel.blue;
+            ++quadrant.count;
+            const double saturation = pixel.saturation();
+            const double brightness = pixel.brightness();
+            if (saturation > 0.25 && brightness > 0.25) {
+                const int bin = std::min(int(pixel.hue() * hueBins), hueBins - 1);
+                const double weight = saturation * saturation * brightness;
+                bins[size_t(bin)] += weight;
+                candidates.push_back({pixel.opaque(), weight, bin});
+            }
+        }
+    }
+
+    // The dominant hue is the strongest window of three neighbouring bins;
+    // red sits on both ends, so the bins wrap around.
+    int dominant = 0;
+    double strongest = -1;
+    for (int i = 0; i < hueBins; ++i) {
+        const double sum = bins[size_t((i + hueBins - 1) % hueBins)] + bins[size_t(i)] + bins[size_t((i + 1) % hueBins)];
+        if (sum > strongest) {
+            strongest = sum;
+            dominant = i;
+        }
+    }
+
+    double weightSum = 0;
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    for (const Candidate& candidate : candidates) {
+        const int d = std::abs(candidate.bin - dominant);
+        if (std::min(d, hueBins - d) >= 2) {
+            continue;
+        }
+        weightSum += candidate.weight;
+        red += candidate.weight * candidate.color.red;
+        green += candidate.weight * candidate.color.green;
+        blue += candidate.weight * candidate.color.blue;
+    }
+    if (weightSum <= 0) {
+        return base;
+    }
+    const RgbColor dominantColor{red / weightSum, green / weightSum, blue / weightSum, 1};
+
+    ArtworkPalette palette = base;
+    std::optional<RgbColor> darkest;
+    std::optional<RgbColor> farthest;
+    double farthestDistance = 0;
+    for (const Quadrant& quadrant : quadrants) {
+        if (quadrant.count == 0) {
+            continue;
+        }
+        const double n = quadrant.count;
+        const RgbColor mean{quadrant.red / n, quadrant.green / n, quadrant.blue / n, 1};
+        if (!darkest || mean.brightness() < darkest->brightness()) {
+            darkest = mean;
+        }
+        const double distance = mean.squaredDistance(dominantColor);
+        if (!farthest || distance > farthestDistance) {
+            farthest = mean;
+            farthestDistance = distance;
+        }
+    }
+    if (darkest) {
+        palette.primary = darkest->toColor();
+        palette.secondary = farthest->toColor();
+    }
+    palette.accent = dominantColor.withBrightness(0.76).toColor();
+    return palette;
+}
+
+QColor saturate(const QColor& color, double amount)
+{
+    if (!color.isValid()) {
+        return color;
+    }
+    double factor;
+    if (!std::isfinite(amount)) {
+        factor = 4;
+    } else if (amount < 1) {
+        factor = 1;
+    } else if (amount < 8) {
+        factor = amount;
+    } else {
+        factor = 8;
+    }
+    const RgbColor rgb = RgbColor::fromColor(color);
+    return rgb.withSaturation(std::min(rgb.saturation() * factor, 1.0)).toColor();
+}
+
+} // namespace vt::BackgroundArtworkPalette
