@@ -1,0 +1,291 @@
+// The per-track loads: lyrics and artwork for the current song, each under
+// its own generation so that only the newest one publishes.
+
+#include "PlayerModel.h"
+
+#include "artwork/BackgroundArtworkPalette.h"
+#include "core/AppBrand.h"
+#include "core/Endpoints.h"
+#include "core/UserDefaults.h"
+#include "core/UserError.h"
+#include "lyrics/SpicyLyricsService.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vt {
+
+namespace {
+
+const QString trackMappingsKey = QStringLiteral("spicyTrackMappings");
+const QString fallbackSuffix = QStringLiteral(" · LRCLIB fallback");
+
+QString artworkSourceTitle(AppArtworkSource source)
+{
+    switch (source) {
+    case AppArtworkSource::automatic: return QStringLiteral("Automatic");
+    case AppArtworkSource::appleCatalog: return QStringLiteral("Apple Music");
+    case AppArtworkSource::spotify: return QStringLiteral("Spotify");
+    }
+    return {};
+}
+
+// The user's track links; anything but a map of texts reads as none.
+QHash<QString, QString> trackMappings(const UserDefaults& defaults)
+{
+    QHash<QString, QString> out;
+    const QVariantMap stored = defaults.map(trackMappingsKey);
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.value().typeId() != QMetaType::QString) {
+            return {};
+        }
+        out.insert(it.key(), it.value().toString());
+    }
+    return out;
+}
+
+bool isSpotifyShaped(const MusicSnapshot& snapshot)
+{
+    const QString linkPrefix =
+        QStringLiteral("https://") + Endpoints::shipped().spotifyTrackLinkHost + QStringLiteral("/track/");
+    return snapshot.source == PlaybackSource::spotify || snapshot.trackID.startsWith(QLatin1String("spotify:track:"))
+        || snapshot.trackID.startsWith(linkPrefix);
+}
+
+// LRCLIB as the pipeline's fallback: a failed load is no lyrics.
+QCoro::Task<LyricsTimeline> lrclibFallback(std::function<QCoro::Task<LyricsTimeline>(MusicSnapshot, CancelToken)> load,
+                                           MusicSnapshot snapshot, CancelToken token)
+{
+    if (!load) {
+        co_return LyricsTimeline::empty();
+    }
+    try {
+        co_return co_await load(std::move(snapshot), token);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        co_return LyricsTimeline::empty();
+    }
+}
+
+} // namespace
+
+std::optional<QString> PlayerModel::chooseSpotifyID(const MusicSnapshot& snapshot) const
+{
+    // A link the user pasted for this very song wins; links of other songs
+    // leave automatic identification alone.
+    const auto mappings = trackMappings(m_defaults);
+    if (const auto it = mappings.constFind(SpicyLyricsService::recordingKey(snapshot)); it != mappings.cend()) {
+        return *it;
+    }
+    if (const auto it = mappings.constFind(m_trackKey); it != mappings.cend()) {
+        return *it;
+    }
+    if (m_automaticSpotifyID) {
+        return m_automaticSpotifyID;
+    }
+    if (auto native = SpicyLyricsService::nativeSpotifyID(snapshot)) {
+        return native;
+    }
+    if (isSpotifyShaped(snapshot)) {
+        return SpicyLyricsService::trackID(snapshot.trackID);
+    }
+    return std::nullopt;
+}
+
+void PlayerModel::reloadLyrics(bool forceCatalogRefresh)
+{
+    m_lyricsLoading.cancel();
+    m_lyricsLoading = CancelToken();
+    m_lyricsGeneration = QUuid::createUuid();
+    setSpicyCredits({});
+    setBackgroundLyricLineIDs({});
+    setOppositeAlignedLyricLineIDs({});
+    setBackgroundLyricParents({});
+    setLyrics(LyricsTimeline::empty());
+    if (!m_snapshot) {
+        return;
+    }
+    const auto chosen = chooseSpotifyID(*m_snapshot);
+    setPresentation(PlaybackPresentation::loadingLyrics());
+    setSpicyStatus(QStringLiteral("Connecting to Spicy Lyrics…"));
+    lyricsLoad(QPointer<PlayerModel>(this), *m_snapshot, m_lyricsGeneration, chosen, forceCatalogRefresh,
+               m_lyricsLoading);
+}
+
+QCoro::Task<void> PlayerModel::lyricsLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot, QUuid generation,
+                                          std::optional<QString> chosenID, bool forceCatalogRefresh, CancelToken token)
+{
+    // The services outlive the model's loads only by copy.
+    const PlayerServices services = model->m_services;
+    QString status;
+
+    QStringList candidates;
+    if (chosenID) {
+        candidates = {*chosenID};
+    } else {
+        if (forceCatalogRefresh && services.invalidateCatalog) {
+            services.invalidateCatalog(snapshot);
+        }
+        try {
+            if (services.catalogCandidates) {
+                candidates = co_await services.catalogCandidates(snapshot);
+            }
+        } catch (const Cancelled&) {
+            co_return;
+        } catch (const UserError& failure) {
+            candidates.clear();
+            status = failure.message() + fallbackSuffix;
+        }
+    }
+
+    std::optional<SpicyLyricsResult> spicy;
+    if (!candidates.isEmpty() && services.spicyBestSync) {
+        try {
+            spicy = co_await services.spicyBestSync(candidates, std::nullopt, token);
+            if (spicy) {
+                status = QStringLiteral("Connected · ") + spicy->timeline.provider;
+            }
+        } catch (const Cancelled&) {
+            co_return;
+        } catch (const UserError& failure) {
+            status = failure.message() + fallbackSuffix;
+        }
+    }
+    if (token.isCancelled()) {
+        co_return;
+    }
+
+    // The secure store may block: never on the main thread.
+    std::optional<QString> key;
+    if (services.readSpicyKey) {
+        key = co_await QtConcurrent::run(services.readSpicyKey);
+    }
+    if (token.isCancelled()) {
+        co_return;
+    }
+
+    if (!spicy && key && !candidates.isEmpty() && services.spicyBestSync) {
+        try {
+            spicy = co_await services.spicyBestSync(candidates, key, token);
+            status = spicy ? QStringLiteral("Connected · ") + spicy->timeline.provider
+                           : QStringLiteral("No Spicy Lyrics match; using LRCLIB.");
+        } catch (const Cancelled&) {
+            co_return;
+        } catch (const UserError& failure) {
+            status = failure.message() + fallbackSuffix;
+        }
+    } else if (!spicy && status.isEmpty()) {
+        status = candidates.isEmpty()
+            ? QStringLiteral("Private lyrics connection unavailable on this build; using LRCLIB.")
+            : QStringLiteral("Add a publishable key; using LRCLIB.");
+    }
+    if (token.isCancelled()) {
+        co_return;
+    }
+
+    SpicyLyricsResult result{LyricsTimeline::empty()};
+    try {
+        auto fallback = [load = services.lrclibLoad, snapshot, token] { return lrclibFallback(load, snapshot, token); };
+        // GCC 12 mishandles a co_await inside a braced initializer or a
+        // conditional expression, so each await is a statement of its own.
+        if (services.chooseLyrics) {
+            result = co_await services.chooseLyrics(spicy, fallback, token);
+        } else if (spicy) {
+            result = *spicy;
+        } else {
+            LyricsTimeline timeline = co_await fallback();
+            result = SpicyLyricsResult{std::move(timeline)};
+        }
+    } catch (const Cancelled&) {
+        co_return;
+    } catch (const std::exception&) {
+        result = SpicyLyricsResult{LyricsTimeline::empty()};
+    }
+
+    if (token.isCancelled() || !model || model->m_lyricsGeneration != generation) {
+        co_return;
+    }
+    const bool noLines = result.timeline.lines.isEmpty();
+    model->setLyrics(result.timeline);
+    model->setSpicyCredits(result.credits);
+    model->setBackgroundLyricLineIDs(result.backgroundLineIDs);
+    model->setOppositeAlignedLyricLineIDs(result.oppositeAlignedLineIDs);
+    model->setBackgroundLyricParents(result.backgroundParents);
+    if (noLines && !result.timeline.provider.isEmpty()) {
+        status += QStringLiteral(" · ") + result.timeline.provider;
+    }
+    model->setSpicyStatus(status);
+    model->setPresentation(PlaybackPresentation::ready());
+    model->setStatus(noLines ? QStringLiteral("No matching lyrics for this version.") : QString());
+}
+
+void PlayerModel::reloadArtwork()
+{
+    m_artworkLoading.cancel();
+    m_artworkLoading = CancelToken();
+    m_artworkGeneration = QUuid::createUuid();
+    setArtwork(std::nullopt);
+    setPalette(AppBrand::palette());
+    if (!m_snapshot) {
+        setArtworkStatus(QStringLiteral("No active song"));
+        return;
+    }
+    setArtworkStatus(QStringLiteral("Loading artwork…"));
+    if (m_artworkSource == AppArtworkSource::automatic && m_snapshot->artworkData) {
+        const QImage image = QImage::fromData(*m_snapshot->artworkData);
+        if (!image.isNull()) {
+            setArtwork(image);
+            setPalette(BackgroundArtworkPalette::extract(image));
+            setArtworkStatus(QStringLiteral("Artwork from current player"));
+            if (image.width() >= 600 || !m_snapshot->artworkURL) {
+                return;
+            }
+        }
+    }
+    artworkLoad(QPointer<PlayerModel>(this), *m_snapshot, m_artworkSource, m_artworkGeneration, m_artworkLoading);
+}
+
+QCoro::Task<void> PlayerModel::artworkLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot,
+                                           AppArtworkSource source, QUuid generation, CancelToken token)
+{
+    const PlayerServices services = model->m_services;
+    Clock& clock = model->m_clock;
+    for (int attempt = 0;; ++attempt) {
+        if (token.isCancelled()) {
+            co_return;
+        }
+        std::optional<QUrl> spotifyAddress;
+        if (model && services.freshSpotifyArtworkURL) {
+            spotifyAddress = services.freshSpotifyArtworkURL(snapshot);
+        }
+        std::optional<QImage> image;
+        try {
+            if (services.resolveArtwork) {
+                image = co_await services.resolveArtwork(snapshot, source, spotifyAddress, token);
+            }
+        } catch (const Cancelled&) {
+            co_return;
+        } catch (const std::exception&) {
+        }
+        if (token.isCancelled() || !model || model->m_artworkGeneration != generation) {
+            co_return;
+        }
+        if (image && !image->isNull()) {
+            model->setArtwork(*image);
+            model->setPalette(BackgroundArtworkPalette::extract(*image));
+            model->setArtworkStatus(QStringLiteral("Artwork loaded · ") + artworkSourceTitle(source));
+            co_return;
+        }
+        if (attempt >= 2) {
+            model->setArtworkStatus(QStringLiteral("Artwork unavailable · showing Versetide identity"));
+            co_return;
+        }
+        try {
+            co_await clock.sleep(2.0 * (attempt + 1), token);
+        } catch (const Cancelled&) {
+        }
+    }
+}
+
+} // namespace vt

@@ -1,0 +1,330 @@
+// The refresh pass: which players are read for the user's choice, and how
+// the one report it settles on becomes the model's published state.
+
+#include "PlayerModel.h"
+
+#include "artwork/BackgroundArtworkPalette.h"
+#include "core/AppBrand.h"
+#include "core/UserError.h"
+#include "playback/PlaybackRouting.h"
+
+namespace vt {
+
+namespace {
+
+const QString spotifastBundle = QStringLiteral("spotifast.local-ipc");
+const QString spotifyBundle = QStringLiteral("com.spotify.client");
+const QString noActiveSong = QStringLiteral("No active song");
+
+// A reader that is missing or fails gives no report; the pass goes on.
+QCoro::Task<std::optional<MusicSnapshot>> readOptional(PlayerServices::Async<std::optional<MusicSnapshot>> reader)
+{
+    if (!reader) {
+        co_return std::nullopt;
+    }
+    try {
+        co_return co_await reader();
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+bool isPlayingReport(const std::optional<MusicSnapshot>& report)
+{
+    return report && report->isPlaying;
+}
+
+// Clears `refreshing` on every way out of a pass, while the model lives.
+struct RefreshingScope {
+    QPointer<PlayerModel> model;
+    bool* flag;
+    ~RefreshingScope()
+    {
+        if (model) {
+            *flag = false;
+        }
+    }
+};
+
+} // namespace
+
+QCoro::Task<void> PlayerModel::refresh()
+{
+    return refreshPass(QPointer<PlayerModel>(this));
+}
+
+QCoro::Task<void> PlayerModel::refreshPass(QPointer<PlayerModel> model)
+{
+    if (!model || model->m_refreshing || model->m_sleeping) {
+        co_return;
+    }
+    model->m_refreshing = true;
+    const RefreshingScope scope{model, &model->m_refreshing};
+
+    std::optional<MusicSnapshot> report;
+    std::optional<QString> error;
+
+    if (model->m_enabled) {
+        const MusicProviderChoice provider = model->m_provider;
+        if (provider == MusicProviderChoice::appleMusic || provider == MusicProviderChoice::spotify) {
+            const auto player = provider == MusicProviderChoice::appleMusic ? PlayerServices::Player::music
+                                                                            : PlayerServices::Player::spotify;
+            try {
+                if (model->m_services.readDirect) {
+                    report = co_await model->m_services.readDirect(player);
+                }
+            } catch (const UserError& failure) {
+                error = QStringLiteral("Player access unavailable: ") + failure.message();
+            } catch (const std::exception&) {
+            }
+        } else if (provider == MusicProviderChoice::automatic) {
+            report = co_await automaticChain(model);
+        }
+        if (!model) {
+            co_return;
+        }
+    }
+
+    if (!report && model->m_enabled
+        && (model->m_provider == MusicProviderChoice::appleMusic || model->m_provider == MusicProviderChoice::spotify)) {
+        const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
+        if (!model) {
+            co_return;
+        }
+        report = PlaybackRouting::selectedPlayerFallback(nowPlaying, model->m_provider);
+    }
+
+    if (!report
+        && (model->m_provider == MusicProviderChoice::automatic || model->m_provider == MusicProviderChoice::system)) {
+        report = co_await fallbackChain(model);
+        if (!model) {
+            co_return;
+        }
+    }
+
+    // Spotify desktop cannot say repeat-one; the system session can.
+    if (report && report->source == PlaybackSource::spotify && report->sourceBundleIdentifier != spotifastBundle) {
+        const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
+        if (!model) {
+            co_return;
+        }
+        if (nowPlaying && nowPlaying->sourceBundleIdentifier == spotifyBundle && nowPlaying->supportsRepeat
+            && model->m_services.nowPlayingMatches && model->m_services.nowPlayingMatches(*report, *nowPlaying)) {
+            report->repeatOne = report->repeatEnabled && nowPlaying->repeatOne;
+        }
+    }
+
+    if (model->m_sleeping) {
+        co_return;
+    }
+    co_await merge(model, std::move(report), std::move(error));
+}
+
+QCoro::Task<std::optional<MusicSnapshot>> PlayerModel::automaticChain(QPointer<PlayerModel> model)
+{
+    const auto spotifast = co_await readOptional(model->m_services.readSpotifast);
+    if (!model || isPlayingReport(spotifast)) {
+        co_return spotifast;
+    }
+    std::optional<MusicSnapshot> music;
+    std::optional<MusicSnapshot> spotify;
+    // A failing direct read is only an absent report here.
+    for (auto player : {PlayerServices::Player::music, PlayerServices::Player::spotify}) {
+        std::optional<MusicSnapshot> read;
+        try {
+            if (model->m_services.readDirect) {
+                read = co_await model->m_services.readDirect(player);
+            }
+        } catch (const std::exception&) {
+        }
+        if (!model) {
+            co_return std::nullopt;
+        }
+        (player == PlayerServices::Player::music ? music : spotify) = read;
+    }
+    const auto kaset = co_await readOptional(model->m_services.readKaset);
+    if (!model) {
+        co_return std::nullopt;
+    }
+    const auto selected = PlaybackRouting::select({spotifast, kaset, spotify, music}, model->m_snapshot);
+    if (isPlayingReport(selected)) {
+        co_return selected;
+    }
+    const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
+    if (!model) {
+        co_return std::nullopt;
+    }
+    co_return PlaybackRouting::select({spotifast, kaset, spotify, music, nowPlaying}, model->m_snapshot);
+}
+
+QCoro::Task<std::optional<MusicSnapshot>> PlayerModel::fallbackChain(QPointer<PlayerModel> model)
+{
+    const auto spotifast = co_await readOptional(model->m_services.readSpotifast);
+    if (!model || isPlayingReport(spotifast)) {
+        co_return spotifast;
+    }
+    const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
+    if (!model) {
+        co_return std::nullopt;
+    }
+    const auto kaset = co_await readOptional(model->m_services.readKaset);
+    if (!model) {
+        co_return std::nullopt;
+    }
+    co_return PlaybackRouting::select({spotifast, kaset, nowPlaying}, model->m_snapshot);
+}
+
+void PlayerModel::applyClockUpdate(const MusicSnapshot& report)
+{
+    const bool identityChanged = m_needsClockReset || !m_snapshot || m_snapshot->trackID != report.trackID
+        || m_snapshot->sourceBundleIdentifier != report.sourceBundleIdentifier;
+    const double now = m_clock.now();
+    const bool jump = m_playbackClock.update(report.position, report.isPlaying, now, identityChanged, m_pendingSeek);
+    if (jump) {
+        m_lastPlaybackJump = now;
+        ++m_playbackJumpRevision;
+        emit playbackJumpRevisionChanged();
+    }
+    m_pendingSeek = false;
+    m_needsClockReset = false;
+}
+
+QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<MusicSnapshot> report,
+                                     std::optional<QString> error)
+{
+    if (!report) {
+        if (model->m_reportContinuity.retainMissing(model->m_snapshot, model->m_clock.now())) {
+            // The last song stays on screen with its position standing still.
+            model->m_playbackClock.freeze(model->m_clock.now());
+            co_return;
+        }
+    } else {
+        model->m_reportContinuity.missingSince.reset();
+        model->applyClockUpdate(*report);
+    }
+
+    const OptionalText oldSpotifyID = model->m_automaticSpotifyID;
+    model->m_automaticSpotifyID.reset();
+    if (report) {
+        OptionalText found;
+        if (model->m_services.accountMatchingID) {
+            found = model->m_services.accountMatchingID(*report);
+        }
+        if (!found && model->m_services.resolveSpotifastID) {
+            try {
+                found = co_await model->m_services.resolveSpotifastID(*report);
+            } catch (const std::exception&) {
+            }
+            if (!model) {
+                co_return;
+            }
+        }
+        model->m_automaticSpotifyID = found;
+    }
+
+    const OptionalSnapshot previous = model->m_snapshot;
+    if (report) {
+        model->setSnapshot(report);
+    } else if (model->m_snapshot) {
+        model->setSnapshot(std::nullopt);
+    }
+
+    model->updateWindowVisibility();
+    model->refreshRenderVisibility();
+    model->m_positionSampleTime = model->m_clock.now();
+
+    if (!report) {
+        const QString text = error.value_or(QString::fromLatin1(noSongStatus));
+        if (model->m_status != text) {
+            model->setStatus(text);
+        }
+        if (model->m_artworkStatus != noActiveSong) {
+            model->setArtworkStatus(noActiveSong);
+        }
+        if (model->m_trackKey.isEmpty() && model->m_lyrics.lines.isEmpty() && !model->m_artwork
+            && model->m_presentation == PlaybackPresentation::noTrack()) {
+            co_return;
+        }
+        model->clearSong(text);
+        co_return;
+    }
+
+    const QString key = trackKeyOf(*report);
+    if (key != model->m_trackKey) {
+        model->m_trackKey = key;
+        model->m_lyricsLoading.cancel();
+        model->m_artworkLoading.cancel();
+        model->setLyrics(LyricsTimeline::empty());
+        model->m_lastArtworkData = report->artworkData;
+        model->setStatus(QStringLiteral("Finding lyrics…"));
+        model->setPresentation(PlaybackPresentation::loadingLyrics());
+        model->reloadArtwork();
+        model->reloadLyrics(false);
+        co_return;
+    }
+
+    // The same song: react to what changed about it.
+    const AppArtworkSource source = model->m_artworkSource;
+    if (source == AppArtworkSource::automatic || source == AppArtworkSource::spotify) {
+        std::optional<QUrl> url;
+        if (model->m_services.accountMatchingArtworkURL) {
+            url = model->m_services.accountMatchingArtworkURL(*report);
+        }
+        if (url != model->m_lastSpotifyArtworkURL) {
+            model->m_lastSpotifyArtworkURL = url;
+            if (!model->m_artwork || source == AppArtworkSource::spotify) {
+                model->reloadArtwork();
+            }
+        }
+    }
+
+    const bool changed = !previous || previous->album != report->album
+        || std::abs(previous->duration - report->duration) > 1;
+    const bool newIdentifier = model->m_automaticSpotifyID && model->m_automaticSpotifyID != oldSpotifyID;
+    if ((changed || newIdentifier) && model->m_lyricsSource == AppLyricsSource::spicy) {
+        model->reloadLyrics(false);
+    }
+
+    if (model->m_artworkSource == AppArtworkSource::automatic && report->artworkData) {
+        const QByteArray& bytes = *report->artworkData;
+        if (model->m_lastArtworkData && *model->m_lastArtworkData == bytes) {
+            co_return;
+        }
+        const QImage image = QImage::fromData(bytes);
+        if (image.isNull()) {
+            co_return;
+        }
+        model->m_lastArtworkData = bytes;
+        // A narrower picture never replaces a wider one.
+        if (model->m_artwork && image.width() < model->m_artwork->width()) {
+            co_return;
+        }
+        model->setArtwork(image);
+        model->setPalette(BackgroundArtworkPalette::extract(image));
+        model->setArtworkStatus(QStringLiteral("Artwork from current player"));
+        if (image.width() < 600 && report->artworkURL) {
+            model->reloadArtwork();
+        }
+    }
+}
+
+void PlayerModel::clearSong(const QString& statusText)
+{
+    m_trackKey.clear();
+    m_lyricsLoading.cancel();
+    setLyrics(LyricsTimeline::empty());
+    setSpicyCredits({});
+    setBackgroundLyricLineIDs({});
+    setOppositeAlignedLyricLineIDs({});
+    setBackgroundLyricParents({});
+    m_lyricsGeneration = QUuid::createUuid();
+    setPresentation(PlaybackPresentation::noTrack());
+    setStatus(statusText);
+    m_artworkLoading.cancel();
+    m_artworkGeneration = QUuid::createUuid();
+    setArtwork(std::nullopt);
+    setPalette(AppBrand::palette());
+    setArtworkStatus(noActiveSong);
+}
+
+} // namespace vt
