@@ -1,0 +1,193 @@
+#include "PlayerWindow.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#if VT_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace vt {
+
+namespace {
+
+#if VT_HAVE_XCB
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+// Asks the window manager to add or remove states of a mapped window, and
+// sets the desktop to "all" for sticky windows that are not mapped yet.
+void setNetWmStates(QWindow* window, bool add, std::initializer_list<const char*> states)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t netWmState = atom(connection, "_NET_WM_STATE");
+    for (const char* name : states) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = netWmState;
+        message.data.data32[0] = add ? 1 : 0;
+        message.data.data32[1] = atom(connection, name);
+        message.data.data32[3] = 1;
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+    xcb_flush(connection);
+}
+#endif
+
+} // namespace
+
+WidgetPlayerWindow::WidgetPlayerWindow(QWidget* widget, QObject* parent) : PlayerWindow(parent), m_widget(widget)
+{
+    widget->setWindowFlag(Qt::Tool, true);
+    widget->setWindowFlag(Qt::FramelessWindowHint, true);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    widget->installEventFilter(this);
+}
+
+bool WidgetPlayerWindow::isFullScreen() const
+{
+    return m_widget && m_widget->isFullScreen();
+}
+
+void WidgetPlayerWindow::setFloatingPanel(bool floating)
+{
+    m_floating = floating;
+    applyFlags();
+}
+
+void WidgetPlayerWindow::setLevel(int level)
+{
+    m_level = level;
+    applyFlags();
+}
+
+void WidgetPlayerWindow::setCollectionBehavior(quint64 behavior)
+{
+    m_behavior = behavior;
+    applySticky();
+}
+
+void WidgetPlayerWindow::applyFlags()
+{
+    if (!m_widget) {
+        return;
+    }
+    const bool onTop = m_level >= floatingLevel || m_floating;
+    if (m_widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) {
+        return;
+    }
+    // Changing flags re-creates the native window and hides it.
+    const bool wasVisible = m_widget->isVisible();
+    m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible) {
+        m_widget->show();
+        applySticky();
+    }
+}
+
+void WidgetPlayerWindow::applySticky()
+{
+#if VT_HAVE_XCB
+    if (m_widget && m_widget->windowHandle() && m_widget->isVisible()) {
+        setNetWmStates(m_widget->windowHandle(), (m_behavior & canJoinAllSpaces) != 0, {"_NET_WM_STATE_STICKY"});
+        setNetWmStates(m_widget->windowHandle(), true, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    }
+#endif
+}
+
+bool WidgetPlayerWindow::isVisible() const
+{
+    return m_widget && m_widget->isVisible();
+}
+
+bool WidgetPlayerWindow::isMiniaturized() const
+{
+    return m_widget && m_widget->isMinimized();
+}
+
+bool WidgetPlayerWindow::isExposed() const
+{
+    return m_widget && m_widget->windowHandle() && m_widget->windowHandle()->isExposed();
+}
+
+void WidgetPlayerWindow::orderOut()
+{
+    if (m_widget) {
+        m_widget->hide();
+    }
+}
+
+void WidgetPlayerWindow::orderFront()
+{
+    if (m_widget) {
+        m_widget->show();
+        m_widget->raise();
+        applySticky();
+    }
+}
+
+void WidgetPlayerWindow::deminiaturize()
+{
+    if (m_widget && m_widget->isMinimized()) {
+        m_widget->showNormal();
+    }
+}
+
+void WidgetPlayerWindow::makeKeyAndOrderFront()
+{
+    if (m_widget) {
+        orderFront();
+        m_widget->activateWindow();
+    }
+}
+
+bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget) {
+        switch (event->type()) {
+        case QEvent::Show:
+            // Exposure is told to the native window, which exists from now on.
+            if (QWindow* window = m_widget->windowHandle()) {
+                window->installEventFilter(this);
+            }
+            emit exposureChanged();
+            break;
+        case QEvent::Hide:
+            emit exposureChanged();
+            break;
+        case QEvent::WindowStateChange:
+            if (m_widget->isMinimized()) {
+                emit miniaturized();
+            } else {
+                emit deminiaturized();
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (m_widget && watched == m_widget->windowHandle() && event->type() == QEvent::Expose) {
+        emit exposureChanged();
+    }
+    return PlayerWindow::eventFilter(watched, event);
+}
+
+} // namespace vt
