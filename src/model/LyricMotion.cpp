@@ -38,6 +38,21 @@ bool isAscii(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
 }
 
+bool isCrlf(const QString& text, qsizetype at)
+{
+    return text[at] == QLatin1Char('\r') && at + 1 < text.size() && text[at + 1] == QLatin1Char('\n');
+}
+
+// In ASCII every character is a cluster of its own but CR LF.
+qsizetype asciiClusterCount(const QString& text)
+{
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size(); at += isCrlf(text, at) ? 2 : 1) {
+        ++count;
+    }
+    return count;
+}
+
 QStringList graphemes(const QString& text)
 {
     QStringList out;
@@ -215,15 +230,38 @@ bool LyricMotion::usesLetterAnimation(const WordGroup& group)
 
 QList<LyricMotion::Letter> LyricMotion::letters(const LyricWord& word)
 {
-    const QStringList characters = graphemes(word.text);
+    // Held letters are only ever drawn for ASCII syllables, built for every
+    // syllable of every new song: those skip the boundary finder.
+    const bool ascii = isAscii(word.text);
+    const QStringList characters = ascii ? QStringList() : graphemes(word.text);
+    const qsizetype count = ascii ? asciiClusterCount(word.text) : characters.size();
     const double span = word.end - word.start;
     const double usable = span >= 0 ? span - std::min(0.25 * span, 0.25) : 0;
-    const double step = usable / double(std::max<qsizetype>(characters.size(), 1));
-    const QString prefix = word.id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-');
+    const double step = usable / double(std::max<qsizetype>(count, 1));
+    // Upper-cased as bytes: the Unicode case mapping of QString is the
+    // slowest step of a new song's grouping.
+    const QString prefix = QString::fromLatin1(word.id.toByteArray(QUuid::WithoutBraces).toUpper() + '-');
     QList<Letter> out;
-    out.reserve(characters.size());
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        out.append(Letter{prefix + QString::number(i), characters[i], word.start + double(i) * step,
+    out.reserve(count);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        QString text;
+        if (ascii) {
+            const qsizetype length = isCrlf(word.text, at) ? 2 : 1;
+            text = word.text.mid(at, length);
+            at += length;
+        } else {
+            text = characters[i];
+        }
+        QString id;
+        id.reserve(prefix.size() + 4);
+        id.append(prefix);
+        if (i < 10) {
+            id.append(QLatin1Char(char('0' + i)));
+        } else {
+            id.append(QString::number(i));
+        }
+        out.append(Letter{std::move(id), std::move(text), word.start + double(i) * step,
                           word.start + double(i + 1) * step});
     }
     return out;

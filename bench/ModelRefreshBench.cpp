@@ -1,0 +1,76 @@
+#include "model/LyricMotion.h"
+#include "model/PlayerModel.h"
+#include "support/ManualClock.h"
+#include "support/TempDefaults.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace vt;
+
+namespace {
+
+QCoro::Task<std::optional<MusicSnapshot>> reportOf(MusicSnapshot report)
+{
+    co_return report;
+}
+
+QCoro::Task<std::optional<MusicSnapshot>> nothing()
+{
+    co_return std::nullopt;
+}
+
+LyricLine wordTimedLine(int index)
+{
+    LyricLine line;
+    const double start = index * 2.0;
+    line.start = start;
+    line.end = start + 2;
+    const QStringList words{QStringLiteral("Turn"), QStringLiteral("ing "), QStringLiteral("every "),
+                            QStringLiteral("sha"), QStringLiteral("dow "), QStringLiteral("in"),
+                            QStringLiteral("to "), QStringLiteral("gold")};
+    double at = start;
+    for (const QString& text : words) {
+        line.words.append(LyricWord{QUuid::createUuid(), text, at, at + 0.25});
+        line.text += text;
+        at += 0.25;
+    }
+    return line;
+}
+
+} // namespace
+
+// One steady-state pass: the same song again from a fake reader, merged into
+// the published state, and the word groups of a long word-timed song.
+static void refreshPassAndGrouping(benchmark::State& state)
+{
+    test::ManualClock clock;
+    test::TempDefaults temp;
+    MusicSnapshot song{.source = PlaybackSource::system,
+                       .trackID = QStringLiteral("com.kaset:Song"),
+                       .title = QStringLiteral("Song"),
+                       .artist = QStringLiteral("Artist"),
+                       .album = QStringLiteral("Album"),
+                       .duration = 200,
+                       .position = 5,
+                       .isPlaying = true};
+    song.sourceBundleIdentifier = QStringLiteral("com.kaset");
+    PlayerServices services;
+    services.readSpotifast = [] { return nothing(); };
+    services.readNowPlaying = [] { return nothing(); };
+    services.readKaset = [song] { return reportOf(song); };
+    PlayerModel model(services, temp.defaults(), clock);
+    QCoro::waitFor(model.refresh());
+
+    QList<LyricLine> lines;
+    for (int i = 0; i < 100; ++i) {
+        lines.append(wordTimedLine(i));
+    }
+    for (auto _ : state) {
+        clock.advance(0.5);
+        QCoro::waitFor(model.refresh());
+        for (const LyricLine& line : lines) {
+            benchmark::DoNotOptimize(LyricMotion::groups(line));
+        }
+    }
+}
+BENCHMARK(refreshPassAndGrouping)->Unit(benchmark::kMicrosecond);
