@@ -70,11 +70,13 @@ UserDefaults& UserDefaults::standard()
 
 bool UserDefaults::contains(const QString& key) const
 {
+    const QMutexLocker locker(&m_lock);
     return m_settings->contains(key);
 }
 
 QVariant UserDefaults::object(const QString& key) const
 {
+    const QMutexLocker locker(&m_lock);
     return m_settings->value(key);
 }
 
@@ -120,18 +122,21 @@ QVariantMap UserDefaults::map(const QString& key) const
 
 void UserDefaults::set(const QString& key, const QVariant& value)
 {
+    const QMutexLocker locker(&m_lock);
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 void UserDefaults::remove(const QString& key)
 {
+    const QMutexLocker locker(&m_lock);
     m_settings->remove(key);
     m_settings->sync();
 }
 
 QString UserDefaults::fileName() const
 {
+    const QMutexLocker locker(&m_lock);
     return m_settings->fileName();
 }
 

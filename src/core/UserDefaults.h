@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -13,6 +14,7 @@ namespace vt {
 // The user's settings. Values come back from the settings file as text, so
 // reads are loose: a Boolean from a Boolean or "true"/"yes"/"1", a number from
 // a number or numeric text. A map is stored as one value, never as key paths.
+// Safe to use from any thread: secure-store flags are read off the main one.
 class UserDefaults {
 public:
     // The standard store: organisation and application "Versetide".
@@ -46,6 +48,7 @@ public:
     QString fileName() const;
 
 private:
+    mutable QMutex m_lock;
     std::unique_ptr<QSettings> m_settings;
 };
 
