@@ -15,6 +15,8 @@ namespace vt {
 
 namespace {
 
+constexpr qint64 readBufferSize = 256 * 1024;
+
 bool isHttps(const QUrl& url)
 {
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -235,6 +237,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken toke
     }
 
     QNetworkReply* reply = m_manager->sendCustomRequest(outgoing, request.method, request.body);
+    // Body bytes are drained on every readyRead; a bounded buffer makes the
+    // transfer wait for us instead of racing ahead of the cap.
+    reply->setReadBufferSize(readBufferSize);
     DeferredPtr<Exchange> exchange(new Exchange(reply, request, m_policy, m_clock, token));
     if (!exchange->isDone()) {
         co_await qCoro(exchange.get(), &Exchange::done);

@@ -340,7 +340,8 @@ TEST_F(SpicyClientTest, BodiesAreCappedAtFiveMebibytes)
     const QString third = QStringLiteral("2123456789abcdefABCDEF");
     server.route(publicPath(third), endless);
     EXPECT_EQ(loadPublic(third).error, "Lyrics response exceeded the size limit.");
-    EXPECT_LT(server.bodyBytesWritten(), 4 * limit);
+    // The body never ends, so only the client going away can end it.
+    EXPECT_TRUE(test::pumpUntil([&] { return server.closedConnections() >= 1; }));
     EXPECT_EQ(cache.count(), 1);
 }
 

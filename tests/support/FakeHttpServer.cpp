@@ -114,14 +114,20 @@ void FakeHttpServer::accept()
         m_sockets.insert(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_sockets.remove(socket);
+        // A peer that goes away while a body streams out may show up as a
+        // write error rather than a clean disconnect; both count once.
+        auto forget = [this, socket] {
+            if (!m_sockets.remove(socket)) {
+                return;
+            }
             m_buffers.erase(socket);
             m_streams.erase(socket);
             ++m_closed;
             socket->deleteLater();
             emit connectionClosed();
-        });
+        };
+        connect(socket, &QTcpSocket::disconnected, this, forget);
+        connect(socket, &QTcpSocket::errorOccurred, this, forget);
     }
 }
 
