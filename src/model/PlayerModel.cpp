@@ -1,7 +1,9 @@
 #include "PlayerModel.h"
+#include "PlayerRecovery.h"
 
 #include "artwork/SolidArtworkColor.h"
 #include "core/AppBrand.h"
+#include "core/SerialExecutor.h"
 #include "core/UserDefaults.h"
 #include "playback/PlayerSourcePreference.h"
 
@@ -54,9 +56,20 @@ PlayerModel::PlayerModel(PlayerServices services, UserDefaults& defaults, Clock&
 
 PlayerModel::~PlayerModel()
 {
-    // Loads hold the model weakly, but they must not outlive it running.
+    // Everything the model started holds it weakly, but none of it may go on
+    // running without it: the polling, a command, the loads.
+    m_recovery.reset();
+    m_lifetime.cancel();
     m_lyricsLoading.cancel();
     m_artworkLoading.cancel();
+}
+
+void PlayerModel::enable()
+{
+    m_enabled = true;
+    emit enabledChanged();
+    m_defaults.set(directIntegrationKey, true);
+    refresh();
 }
 
 QString PlayerModel::trackKeyOf(const MusicSnapshot& report)
@@ -172,6 +185,7 @@ void PlayerModel::setShowInFullScreenSpaces(bool value)
     m_showInFullScreenSpaces = value;
     emit showInFullScreenSpacesChanged();
     m_defaults.set(fullScreenSpacesKey, value);
+    applyPin();
 }
 
 void PlayerModel::setWidgetBackground(WidgetBackground value)
@@ -222,6 +236,8 @@ void PlayerModel::setHideWhenInactive(bool value)
     m_hideWhenInactive = value;
     emit hideWhenInactiveChanged();
     m_defaults.set(hideWhenInactiveKey, value);
+    m_manuallyShowingInactive = false;
+    updateWindowVisibility();
 }
 
 void PlayerModel::setProvider(MusicProviderChoice value)
@@ -325,9 +341,5 @@ void PlayerModel::prepareForSleep()
     m_playbackClock.freeze(m_clock.now());
     m_needsClockReset = true;
 }
-
-void PlayerModel::updateWindowVisibility() {}
-
-void PlayerModel::refreshRenderVisibility() {}
 
 } // namespace vt

@@ -16,9 +16,12 @@
 #include "core/PlaybackPresentation.h"
 #include "core/PlayerLayoutMode.h"
 #include "lyrics/SpicyLyricsResult.h"
+#include "platform/PlayerWindow.h"
 #include "playback/PlaybackReportContinuity.h"
 
 #include <QColor>
+#include <QSizeF>
+#include <QStringList>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -29,11 +32,34 @@
 #include <QUuid>
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace vt {
 
+class NetworkMonitor;
+class PlayerRecovery;
+class PowerEvents;
+class SerialExecutor;
 class UserDefaults;
+
+// How the model was started: following the players, showing the
+// demonstration song, or doing nothing at all.
+enum class StartupMode { idle, preview, live };
+
+struct StartupOptions {
+    // The launch arguments, compared as whole arguments.
+    QStringList arguments;
+    // Asks for the demonstration song even without "--preview".
+    bool preview = false;
+    // The build's own switch for the idle preview.
+    bool idlePreviewKey = false;
+    // Sleep, wake and network sources for the live mode; without them the
+    // model recovers only when told to.
+    PowerEvents* power = nullptr;
+    NetworkMonitor* network = nullptr;
+};
 
 using OptionalSnapshot = std::optional<MusicSnapshot>;
 using OptionalImage = std::optional<QImage>;
@@ -86,9 +112,14 @@ class PlayerModel : public QObject {
     Q_PROPERTY(bool isResizingPlayer READ isResizingPlayer WRITE setIsResizingPlayer NOTIFY isResizingPlayerChanged)
     Q_PROPERTY(bool hideWhenInactive READ hideWhenInactive WRITE setHideWhenInactive NOTIFY hideWhenInactiveChanged)
     Q_PROPERTY(vt::MusicProviderChoice provider READ provider WRITE setProvider NOTIFY providerChanged)
+    Q_PROPERTY(vt::PlayerWindow* window READ window WRITE setWindow NOTIFY windowChanged)
 
 public:
     static constexpr const char* noSongStatus = "Open your music player and start a song.";
+    using Command = PlayerServices::Command;
+    // The blocking key-status read: a key is stored; a token of the private
+    // lyrics connection is stored.
+    using KeyStatusReader = std::function<std::pair<bool, bool>()>;
 
     // Restores every setting from `defaults` without writing any back
     // (but for the lyric style's own migration).
@@ -192,6 +223,47 @@ public:
     // The key of a report: source, track, title and artist joined by colons.
     static QString trackKeyOf(const MusicSnapshot& report);
 
+    // Start-up: chooses the mode once; live mode starts the account, the
+    // recovery and the polling, preview mode installs the demonstration song.
+    StartupMode start(const StartupOptions& options);
+    StartupMode startupMode() const { return m_startupMode; }
+    bool polling() const { return m_polling; }
+    const PlayerRecovery* recovery() const { return m_recovery.get(); }
+    // Switches direct player automation on and runs a pass.
+    void enable();
+    // Fills the model once with the demonstration song.
+    void installPreview(const QStringList& arguments = {});
+
+    // Commands: one at a time; a request while one runs is dropped.
+    void perform(Command command, std::optional<double> position = std::nullopt);
+    void seek(double fraction);
+    void adjustCinemaFontSize(double step);
+    QString title() const;
+    QString artist() const;
+    QString repeatDescription() const;
+
+    // The floating player window the shell hands over; not owned.
+    PlayerWindow* window() const { return m_window; }
+    void setWindow(PlayerWindow* window);
+    void applyPin();
+    void showPlayer();
+    void cycleWidgetMode();
+    // The installed application that plays the current report.
+    std::optional<QUrl> playingApplicationURL() const;
+    bool automaticallyHidden() const { return m_automaticallyHidden; }
+    bool manuallyShowingInactive() const { return m_manuallyShowingInactive; }
+
+    // Wake or the network's return: a pass at once, then the missing loads.
+    QCoro::Task<void> recoverPlayback();
+
+    // The Spicy Lyrics key and the user's track links.
+    void saveSpicyKey(const QString& key);
+    void removeSpicyKey();
+    void refreshSpicyKeyStatus(KeyStatusReader readStatus = {});
+    void setSpicyTrackLink(const QString& text);
+    QString lyricsDiagnosticStatus() const;
+    int credentialStatusRevision() const { return m_credentialStatusRevision; }
+
 signals:
     void snapshotChanged();
     void lyricsChanged();
@@ -232,6 +304,7 @@ signals:
     void isResizingPlayerChanged();
     void hideWhenInactiveChanged();
     void providerChanged();
+    void windowChanged();
 
 protected:
     // Published writes used by the model's own operations.
@@ -259,6 +332,13 @@ private:
                                         std::optional<QString> chosenID, bool forceCatalogRefresh, CancelToken token);
     static QCoro::Task<void> artworkLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot, AppArtworkSource source,
                                          QUuid generation, CancelToken token);
+    static QCoro::Task<void> runCommand(QPointer<PlayerModel> model, Command command, MusicSnapshot snapshot,
+                                        std::optional<double> position, CancelToken token);
+    static QCoro::Task<void> pollingLoop(QPointer<PlayerModel> model, CancelToken token);
+    static QCoro::Task<void> runKeyChange(QPointer<PlayerModel> model, std::optional<QString> key);
+    static QCoro::Task<void> runKeyStatus(QPointer<PlayerModel> model, KeyStatusReader reader, int revision);
+    static QCoro::Task<void> recoverPass(QPointer<PlayerModel> model);
+    SerialExecutor& keyExecutor();
 
     void clearSong(const QString& statusText);
     void applyClockUpdate(const MusicSnapshot& report);
@@ -328,7 +408,25 @@ private:
     std::optional<QByteArray> m_lastArtworkData;
     QString m_trackKey;
     PlaybackReportContinuity m_reportContinuity;
+    int m_credentialStatusRevision = 0;
 
+    StartupMode m_startupMode = StartupMode::idle;
+    bool m_started = false;
+    bool m_polling = false;
+    // Cancelled when the model goes: its polling and a running command end.
+    CancelToken m_lifetime;
+    std::unique_ptr<PlayerRecovery> m_recovery;
+    std::unique_ptr<SerialExecutor> m_keyExecutor;
+
+    QPointer<PlayerWindow> m_window;
+    QList<QMetaObject::Connection> m_windowObservers;
+    bool m_automaticallyHidden = false;
+    bool m_manuallyShowingInactive = false;
 };
+
+// When the player window shows the artwork alone.
+namespace CinemaWindowSizing {
+bool usesFullArtwork(QSizeF size, const PlayerModel& model);
+}
 
 } // namespace vt

@@ -6,6 +6,7 @@
 #include "core/MusicSnapshot.h"
 #include "lyrics/SpicyLyricsResult.h"
 #include "playback/NativePlayerAutomation.h"
+#include "playback/NowPlayingArtwork.h"
 #include "playback/SystemMediaTransport.h"
 
 #include <QImage>
@@ -74,6 +75,14 @@ struct PlayerServices {
                                                  std::function<QCoro::Task<LyricsTimeline>()> fallback,
                                                  CancelToken token)>
         chooseLyrics;
+
+    // Starts the Spotify account's stored login and polling.
+    std::function<void()> startAccount;
+
+    // The installed application with a bundle identifier, as a file URL.
+    std::function<std::optional<QUrl>(const QString& bundleIdentifier)> applicationURL;
+    // The application the Now Playing artwork adapter last matched.
+    std::function<std::optional<MediaRemoteArtworkAdapter::MatchedApplication>()> matchedApplication;
 
     // Artwork.
     std::function<QCoro::Task<std::optional<QImage>>(MusicSnapshot, AppArtworkSource, std::optional<QUrl>,

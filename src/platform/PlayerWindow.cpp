@@ -24,8 +24,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return result;
 }
 
-// Asks the window manager to add or remove states of a mapped window, and
-// sets the desktop to "all" for sticky windows that are not mapped yet.
+// Asks the window manager to add or remove states of a mapped window.
 void setNetWmStates(QWindow* window, bool add, std::initializer_list<const char*> states)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -49,6 +48,40 @@ void setNetWmStates(QWindow* window, bool add, std::initializer_list<const char*
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
     }
+    xcb_flush(connection);
+}
+
+// Puts a mapped window on every desktop (0xFFFFFFFF) or back on the current
+// one. Window managers that do not know the sticky state (openbox among
+// them) still honour the desktop request.
+void setAllDesktops(QWindow* window, bool all)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    uint32_t desktop = 0xFFFFFFFFu;
+    if (!all) {
+        desktop = 0;
+        const auto cookie = xcb_get_property(connection, 0, screen->root, atom(connection, "_NET_CURRENT_DESKTOP"),
+                                             XCB_ATOM_CARDINAL, 0, 1);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+        if (reply && xcb_get_property_value_length(reply) >= 4) {
+            desktop = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        }
+        free(reply);
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom(connection, "_NET_WM_DESKTOP");
+    message.data.data32[0] = desktop;
+    message.data.data32[1] = 1;
+    xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
 }
 #endif
@@ -108,7 +141,9 @@ void WidgetPlayerWindow::applySticky()
 {
 #if VT_HAVE_XCB
     if (m_widget && m_widget->windowHandle() && m_widget->isVisible()) {
-        setNetWmStates(m_widget->windowHandle(), (m_behavior & canJoinAllSpaces) != 0, {"_NET_WM_STATE_STICKY"});
+        const bool sticky = (m_behavior & canJoinAllSpaces) != 0;
+        setNetWmStates(m_widget->windowHandle(), sticky, {"_NET_WM_STATE_STICKY"});
+        setAllDesktops(m_widget->windowHandle(), sticky);
         setNetWmStates(m_widget->windowHandle(), true, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     }
 #endif

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <array>
 
@@ -149,6 +150,26 @@ std::vector<Workspace::RunningProcess> LinuxWorkspace::runningProcesses() const
         processes.push_back(std::move(process));
     }
     return processes;
+}
+
+std::optional<QUrl> Workspace::applicationURL(const QString& bundleIdentifier) const
+{
+    if (!isValidBundleIdentifier(bundleIdentifier)) {
+        return std::nullopt;
+    }
+    QStringList names{bundleIdentifier + QStringLiteral(".desktop")};
+    for (const KnownApplication& known : knownApplications) {
+        if (bundleIdentifier == QLatin1String(known.bundleIdentifier) && known.processName) {
+            names.append(QLatin1String(known.processName) + QStringLiteral(".desktop"));
+        }
+    }
+    for (const QString& name : std::as_const(names)) {
+        const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name);
+        if (!path.isEmpty()) {
+            return QUrl::fromLocalFile(path);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace vt

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QStringView>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace vt {
@@ -34,6 +36,12 @@ public:
 
     // The processes of the current user, in no particular order.
     virtual std::vector<RunningProcess> runningProcesses() const = 0;
+
+    // The installed application with this bundle identifier: its desktop
+    // entry ("<identifier>.desktop", or the Linux name of a known player) in
+    // the applications folder of the XDG data directories, as a file URL.
+    // An invalid identifier is never looked up and gives nothing.
+    virtual std::optional<QUrl> applicationURL(const QString& bundleIdentifier) const;
 
     // Reverse-DNS text: 1 to 255 characters of letters, digits, '-' and '.',
     // no empty component.
