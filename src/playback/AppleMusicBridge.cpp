@@ -1,5 +1,7 @@
 #include "AppleMusicBridge.h"
 
+#include "TimedScript.h"
+
 #include <QStringList>
 
 namespace vt {
@@ -71,19 +73,7 @@ SerialExecutor& AppleMusicBridge::executor()
 
 AppleEventDescriptor AppleMusicBridge::run(ScriptRunner& runner, const QString& script)
 {
-    const ScriptRunner::Outcome outcome
-        = runner.run(QStringLiteral("with timeout of 2 seconds\n") + script + QStringLiteral("\nend timeout"));
-    if (!outcome.compiled) {
-        throw AppleMusicBridgeError::script(QStringLiteral("Could not create Apple Music script"));
-    }
-    if (outcome.failed) {
-        const auto message = outcome.errorMessage ? outcome.errorMessage->stringValue() : std::nullopt;
-        throw AppleMusicBridgeError::script(
-            message && outcome.errorMessage->descriptorType() == AppleEventDescriptor::typeText
-                ? *message
-                : QStringLiteral("Apple Music automation failed"));
-    }
-    return outcome.result;
+    return runTimedScript<AppleMusicBridgeError>(runner, script, QStringLiteral("Apple Music"));
 }
 
 MusicSnapshot AppleMusicBridge::readSnapshot(Workspace& workspace, ScriptRunner& runner)

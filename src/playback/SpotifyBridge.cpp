@@ -1,5 +1,7 @@
 #include "SpotifyBridge.h"
 
+#include "TimedScript.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -76,19 +78,7 @@ SerialExecutor& SpotifyBridge::executor()
 
 AppleEventDescriptor SpotifyBridge::run(ScriptRunner& runner, const QString& script)
 {
-    const ScriptRunner::Outcome outcome
-        = runner.run(QStringLiteral("with timeout of 2 seconds\n") + script + QStringLiteral("\nend timeout"));
-    if (!outcome.compiled) {
-        throw SpotifyBridgeError::script(QStringLiteral("Could not create Spotify script"));
-    }
-    if (outcome.failed) {
-        const auto message = outcome.errorMessage ? outcome.errorMessage->stringValue() : std::nullopt;
-        throw SpotifyBridgeError::script(
-            message && outcome.errorMessage->descriptorType() == AppleEventDescriptor::typeText
-                ? *message
-                : QStringLiteral("Spotify automation failed"));
-    }
-    return outcome.result;
+    return runTimedScript<SpotifyBridgeError>(runner, script, QStringLiteral("Spotify"));
 }
 
 MusicSnapshot SpotifyBridge::readSnapshot(Workspace& workspace, ScriptRunner& runner)
