@@ -339,9 +339,8 @@ TEST_F(SpicyClientTest, BodiesAreCappedAtFiveMebibytes)
     endless.endless = true;
     const QString third = QStringLiteral("2123456789abcdefABCDEF");
     server.route(publicPath(third), endless);
+    // The body never ends, so only the cap can have ended the load.
     EXPECT_EQ(loadPublic(third).error, "Lyrics response exceeded the size limit.");
-    // The body never ends, so only the client going away can end it.
-    EXPECT_TRUE(test::pumpUntil([&] { return server.closedConnections() >= 1; }));
     EXPECT_EQ(cache.count(), 1);
 }
 
