@@ -1,10 +1,14 @@
 #include "AppleMusicBridge.h"
 
-#include "TimedScript.h"
+#include "BridgeScript.h"
 
 #include <QStringList>
 
 namespace vt {
+
+using BridgeScript::flagOf;
+using BridgeScript::numberOf;
+using BridgeScript::textOf;
 
 namespace {
 
@@ -43,24 +47,6 @@ QString musicScript()
                             "playingNow, itemLyrics, itemComposer, shuffleNow, repeatNow, repeatOneNow}")
           << QStringLiteral("end tell");
     return lines.join(u'\n');
-}
-
-std::optional<QString> textOf(const AppleEventDescriptor& list, int index)
-{
-    const auto item = list.atIndex(index);
-    return item ? item->stringValue() : std::nullopt;
-}
-
-double numberOf(const AppleEventDescriptor& list, int index)
-{
-    const auto item = list.atIndex(index);
-    return item ? item->doubleValue().value_or(0) : 0;
-}
-
-bool flagOf(const AppleEventDescriptor& list, int index)
-{
-    const auto item = list.atIndex(index);
-    return item && item->booleanValue().value_or(false);
 }
 
 } // namespace

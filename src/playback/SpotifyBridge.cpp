@@ -1,11 +1,15 @@
 #include "SpotifyBridge.h"
 
-#include "TimedScript.h"
+#include "BridgeScript.h"
 
 #include <QStringList>
 #include <QUrl>
 
 namespace vt {
+
+using BridgeScript::flagOf;
+using BridgeScript::numberOf;
+using BridgeScript::textOf;
 
 namespace {
 
@@ -36,24 +40,6 @@ QString spotifyScript()
     }
     lines << QStringLiteral("end tell");
     return lines.join(u'\n');
-}
-
-std::optional<QString> textOf(const AppleEventDescriptor& list, int index)
-{
-    const auto item = list.atIndex(index);
-    return item ? item->stringValue() : std::nullopt;
-}
-
-double numberOf(const AppleEventDescriptor& list, int index)
-{
-    const auto item = list.atIndex(index);
-    return item ? item->doubleValue().value_or(0) : 0;
-}
-
-bool flagOf(const AppleEventDescriptor& list, int index)
-{
-    const auto item = list.atIndex(index);
-    return item && item->booleanValue().value_or(false);
 }
 
 std::optional<QUrl> urlOf(const std::optional<QString>& text)

@@ -5,7 +5,33 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vt {
+
+// What the Music and Spotify bridges share: their scripts' timed run and the
+// readers of the one flat list each script answers. Items are counted from 1.
+namespace BridgeScript {
+
+inline std::optional<QString> textOf(const AppleEventDescriptor& list, int index)
+{
+    const auto item = list.atIndex(index);
+    return item ? item->stringValue() : std::nullopt;
+}
+
+inline double numberOf(const AppleEventDescriptor& list, int index)
+{
+    const auto item = list.atIndex(index);
+    return item ? item->doubleValue().value_or(0) : 0;
+}
+
+inline bool flagOf(const AppleEventDescriptor& list, int index)
+{
+    const auto item = list.atIndex(index);
+    return item && item->booleanValue().value_or(false);
+}
+
+} // namespace BridgeScript
 
 // Runs one of a player bridge's scripts under AppleScript's two-second
 // timeout. A failure throws the bridge's own error with the script's text
