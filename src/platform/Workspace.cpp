@@ -114,7 +114,7 @@ bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
     }
     if (known && known->processName) {
         const QLatin1StringView processName(known->processName);
-        for (const RunningProcess& process : runningProcesses()) {
+        for (const RunningProcess& process : scan(false)) {
             if (process.name == processName) {
                 return true;
             }
@@ -124,6 +124,11 @@ bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
 }
 
 std::vector<Workspace::RunningProcess> LinuxWorkspace::runningProcesses() const
+{
+    return scan(true);
+}
+
+std::vector<Workspace::RunningProcess> LinuxWorkspace::scan(bool withExecutables) const
 {
     std::vector<RunningProcess> processes;
     const uid_t me = getuid();
@@ -146,7 +151,9 @@ std::vector<Workspace::RunningProcess> LinuxWorkspace::runningProcesses() const
         RunningProcess process;
         process.pid = pid;
         process.name = QString::fromUtf8(comm.read(256)).trimmed();
-        process.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
+        if (withExecutables) {
+            process.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
+        }
         processes.push_back(std::move(process));
     }
     return processes;

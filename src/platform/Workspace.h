@@ -63,6 +63,10 @@ public:
     std::vector<RunningProcess> runningProcesses() const override;
 
 private:
+    // The current user's processes; resolving each executable costs a
+    // readlink per process, which "is it running" on every pass can skip.
+    std::vector<RunningProcess> scan(bool withExecutables) const;
+
     QString m_procRoot;
 };
 
