@@ -72,6 +72,23 @@ void serveChain(FakeHttpsServer& server, std::map<QByteArray, FakeResponse> inst
     });
 }
 
+// An HTTPS server serving the chain, and a client that trusts it.
+struct ChainRig {
+    FakeHttpsServer server;
+    HttpClient client;
+
+    explicit ChainRig(RedirectPolicy policy, std::map<QByteArray, FakeResponse> instead = {},
+                      Clock& clock = Clock::system())
+        : client(policy, clock)
+    {
+        serveChain(server, std::move(instead));
+        client.setExtraCaCertificates(test::TestCertificates::trusted());
+    }
+
+    QUrl hop(int n) const { return server.url(QStringLiteral("/hop/%1").arg(n)); }
+    const QList<test::RecordedRequest>& requests() const { return server.http().requests(); }
+};
+
 Pending sendAndWait(HttpClient& client, HttpRequest request, CancelToken token = {})
 {
     Pending pending;
@@ -321,33 +338,27 @@ TEST(HttpClientTest, RedirectChainsOfUpToFiveHopsArriveOverOneConnection)
                           Case{RedirectPolicy::httpsOnly, 3}, Case{RedirectPolicy::httpsOnly, 5}}) {
         const std::string name = std::string(c.policy == RedirectPolicy::follow ? "follow" : "httpsOnly") + ", "
             + std::to_string(c.hops) + " hops";
-        FakeHttpsServer server;
-        serveChain(server);
-        HttpClient client(c.policy);
-        client.setExtraCaCertificates(test::TestCertificates::trusted());
-        const Pending pending = sendAndWait(client, get(server.url(QStringLiteral("/hop/%1").arg(c.hops))));
+        ChainRig rig(c.policy);
+        const Pending pending = sendAndWait(rig.client, get(rig.hop(c.hops)));
         ASSERT_TRUE(pending.response) << name;
         EXPECT_EQ(pending.response->status, 200) << name;
         EXPECT_EQ(pending.response->body, "{\"arrived\":true}") << name;
-        EXPECT_EQ(pending.response->url.toString(), server.url(QStringLiteral("/hop/0")).toString()) << name;
-        EXPECT_EQ(server.http().requests().size(), c.hops + 1) << name;
+        EXPECT_EQ(pending.response->url.toString(), rig.hop(0).toString()) << name;
+        EXPECT_EQ(rig.requests().size(), c.hops + 1) << name;
         // Every hop was read to its end, so the connection served the next.
-        EXPECT_EQ(server.acceptedConnections(), 1) << name;
+        EXPECT_EQ(rig.server.acceptedConnections(), 1) << name;
     }
 }
 
 TEST(HttpClientTest, ASixthRedirectFailsWithoutBeingRequested)
 {
     for (RedirectPolicy policy : {RedirectPolicy::follow, RedirectPolicy::httpsOnly}) {
-        FakeHttpsServer server;
-        serveChain(server);
-        HttpClient client(policy);
-        client.setExtraCaCertificates(test::TestCertificates::trusted());
-        const Pending pending = sendAndWait(client, get(server.url(QStringLiteral("/hop/6"))));
+        ChainRig rig(policy);
+        const Pending pending = sendAndWait(rig.client, get(rig.hop(6)));
         EXPECT_FALSE(pending.response);
         EXPECT_EQ(pending.error, NetworkError::Kind::badServerResponse);
-        EXPECT_EQ(server.http().requests().size(), 6);
-        EXPECT_EQ(server.http().requestCount("/hop/0"), 0);
+        EXPECT_EQ(rig.requests().size(), 6);
+        EXPECT_EQ(rig.server.http().requestCount("/hop/0"), 0);
     }
 }
 
@@ -356,14 +367,11 @@ TEST(HttpClientTest, ARedirectFromHttpsToPlainHttpFailsAndNothingGoesOutInClear)
     for (RedirectPolicy policy : {RedirectPolicy::follow, RedirectPolicy::httpsOnly}) {
         FakeHttpServer clear;
         clear.route("/cover.jpg", FakeResponse::json("{}"));
-        FakeHttpsServer server;
-        serveChain(server, {{"/hop/1", FakeResponse::redirect(302, clear.url("/cover.jpg").toEncoded())}});
-        HttpClient client(policy);
-        client.setExtraCaCertificates(test::TestCertificates::trusted());
-        const Pending pending = sendAndWait(client, get(server.url(QStringLiteral("/hop/3"))));
+        ChainRig rig(policy, {{"/hop/1", FakeResponse::redirect(302, clear.url("/cover.jpg").toEncoded())}});
+        const Pending pending = sendAndWait(rig.client, get(rig.hop(3)));
         EXPECT_FALSE(pending.response);
         EXPECT_EQ(pending.error, NetworkError::Kind::insecureAddress);
-        EXPECT_EQ(server.http().requests().size(), 3);
+        EXPECT_EQ(rig.requests().size(), 3);
         EXPECT_TRUE(test::pumpUntil([] { return true; }));
         EXPECT_EQ(clear.requests().size(), 0);
         EXPECT_EQ(clear.openConnections() + clear.closedConnections(), 0);
@@ -379,16 +387,13 @@ TEST(HttpClientTest, LaterHopsKeepTheIdleTimeoutTheBodyCapAndTheCancel)
 
     // The second hop never answers: the idle timeout still holds there.
     {
-        FakeHttpsServer server;
-        serveChain(server, {{"/hop/1", silent}});
         test::ManualClock clock;
-        HttpClient client(RedirectPolicy::httpsOnly, clock);
-        client.setExtraCaCertificates(test::TestCertificates::trusted());
-        HttpRequest request = get(server.url(QStringLiteral("/hop/2")));
+        ChainRig rig(RedirectPolicy::httpsOnly, {{"/hop/1", silent}}, clock);
+        HttpRequest request = get(rig.hop(2));
         request.idleTimeout = 10;
         Pending pending;
-        run(client, request, {}, &pending);
-        ASSERT_TRUE(test::pumpUntil([&] { return server.http().requests().size() == 2; }));
+        run(rig.client, request, {}, &pending);
+        ASSERT_TRUE(test::pumpUntil([&] { return rig.requests().size() == 2; }));
         clock.advance(9.9);
         EXPECT_FALSE(pending.done);
         clock.advance(0.2);
@@ -397,26 +402,20 @@ TEST(HttpClientTest, LaterHopsKeepTheIdleTimeoutTheBodyCapAndTheCancel)
     }
     // The cap holds for the answer at the end of the chain.
     {
-        FakeHttpsServer server;
-        serveChain(server, {{"/hop/0", big}});
-        HttpClient client(RedirectPolicy::follow);
-        client.setExtraCaCertificates(test::TestCertificates::trusted());
-        HttpRequest request = get(server.url(QStringLiteral("/hop/3")));
+        ChainRig rig(RedirectPolicy::follow, {{"/hop/0", big}});
+        HttpRequest request = get(rig.hop(3));
         request.maxBodyBytes = 4095;
-        EXPECT_EQ(sendAndWait(client, request).error, NetworkError::Kind::responseTooLarge);
+        EXPECT_EQ(sendAndWait(rig.client, request).error, NetworkError::Kind::responseTooLarge);
         request.maxBodyBytes = 4096;
-        EXPECT_EQ(sendAndWait(client, request).response->body.size(), 4096);
+        EXPECT_EQ(sendAndWait(rig.client, request).response->body.size(), 4096);
     }
     // A cancel while a later hop waits ends the whole request.
     {
-        FakeHttpsServer server;
-        serveChain(server, {{"/hop/0", silent}});
-        HttpClient client(RedirectPolicy::follow);
-        client.setExtraCaCertificates(test::TestCertificates::trusted());
+        ChainRig rig(RedirectPolicy::follow, {{"/hop/0", silent}});
         CancelToken token;
         Pending pending;
-        run(client, get(server.url(QStringLiteral("/hop/2"))), token, &pending);
-        ASSERT_TRUE(test::pumpUntil([&] { return server.http().requests().size() == 3; }));
+        run(rig.client, get(rig.hop(2)), token, &pending);
+        ASSERT_TRUE(test::pumpUntil([&] { return rig.requests().size() == 3; }));
         token.cancel();
         ASSERT_TRUE(test::pumpUntil([&] { return pending.done; }));
         EXPECT_TRUE(pending.cancelled);
@@ -426,17 +425,14 @@ TEST(HttpClientTest, LaterHopsKeepTheIdleTimeoutTheBodyCapAndTheCancel)
 TEST(HttpClientTest, OnlyA307Or308RedirectKeepsTheMethodAndBody)
 {
     for (int status : {302, 303, 307, 308}) {
-        FakeHttpsServer server;
-        serveChain(server, {{"/form", FakeResponse::redirect(status, "/hop/0")}});
-        HttpClient client(RedirectPolicy::httpsOnly);
-        client.setExtraCaCertificates(test::TestCertificates::trusted());
-        HttpRequest request = get(server.url(QStringLiteral("/form")));
+        ChainRig rig(RedirectPolicy::httpsOnly, {{"/form", FakeResponse::redirect(status, "/hop/0")}});
+        HttpRequest request = get(rig.server.url(QStringLiteral("/form")));
         request.method = "POST";
         request.headers = {{"Content-Type", "application/json"}, {"User-Agent", "Versetide"}};
         request.body = "{\"x\":1}";
-        ASSERT_TRUE(sendAndWait(client, request).response) << status;
-        ASSERT_EQ(server.http().requests().size(), 2) << status;
-        const test::RecordedRequest& second = server.http().requests().at(1);
+        ASSERT_TRUE(sendAndWait(rig.client, request).response) << status;
+        ASSERT_EQ(rig.requests().size(), 2) << status;
+        const test::RecordedRequest& second = rig.requests().at(1);
         const bool keeps = status == 307 || status == 308;
         EXPECT_EQ(second.method, keeps ? "POST" : "GET") << status;
         EXPECT_EQ(second.body, keeps ? "{\"x\":1}" : "") << status;
