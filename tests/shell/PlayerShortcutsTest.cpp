@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -517,4 +518,22 @@ TEST(PlayerShortcutsTest, MonitorLetsKeysPassOnceTheModelIsGone)
     f.model.reset();
     f.press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(f.recorder->keys, QList<int>{Qt::Key_L});
+}
+
+TEST(PlayerShortcutsTest, AnOpenMenuKeepsItsKeys)
+{
+    MonitorFixture f;
+    TempDefaults temp;
+    PlayerShortcuts shortcuts(temp.defaults());
+    shortcuts.start(f.model.get());
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(f.window.geometry().center());
+    ASSERT_TRUE(vt::test::pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    QCoreApplication::sendEvent(menu.windowHandle(), &event);
+    EXPECT_TRUE(f.model->showLyrics());
+    menu.close();
+    f.press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(f.model->showLyrics());
 }
