@@ -178,6 +178,7 @@ void PlayerModel::setPinned(bool value)
 {
     m_pinned = value;
     emit pinnedChanged();
+    applyPin();
 }
 
 void PlayerModel::setShowInFullScreenSpaces(bool value)
