@@ -294,6 +294,10 @@ void PlaybackBar::showEvent(QShowEvent* event)
 void PlaybackBar::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // A hidden bar costs no frames; it shows the latest place when shown again.
+    m_glideDuration = 0;
+    m_knobStart = -1e9;
+    m_glide->setActive(false);
     updateRefresh();
 }
 

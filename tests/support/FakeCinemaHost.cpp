@@ -41,7 +41,7 @@ void FakeCinemaHost::play(double duration, double position, bool playing)
     s.position = position;
     s.isPlaying = playing;
     song = s;
-    sampledAt = clock;
+    sampledAt = now();
 }
 
 } // namespace vt::test

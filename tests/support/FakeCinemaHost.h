@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cinema/CinemaHost.h"
+#include "platform/FrameClock.h"
 
 #include <QList>
 
@@ -22,7 +23,7 @@ public:
     QString repeatDescription() const override;
     const std::optional<QImage>& artwork() const override { return image; }
     std::optional<QUrl> playingApplicationURL() const override { return application; }
-    double now() const override { return clock; }
+    double now() const override { return frameClock ? frameClock->now() : clock; }
     double interpolatedPosition(double instant) const override;
     void perform(Command command) override;
     void seek(double fraction) override { seeks.append(fraction); }
@@ -38,7 +39,9 @@ public:
     bool controlsVisible = true;
     std::optional<QImage> image;
     std::optional<QUrl> application;
+    // The time: `clock`, or the frame clock's when one is given.
     double clock = 100;
+    const FrameClock* frameClock = nullptr;
     double sampledAt = 100;
 
     QList<Command> commands;
