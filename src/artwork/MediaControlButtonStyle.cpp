@@ -1,29 +1,15 @@
 #include "MediaControlButtonStyle.h"
 
+#include "core/MotionCurve.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 
 #include <QAbstractButton>
-#include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
-#include <numbers>
-
 namespace vt {
-
-namespace {
-
-// The spring counts as settled once its envelope is below a thousandth.
-double springSettleTime()
-{
-    const double omega = 2 * std::numbers::pi / MediaControlButtonStyle::springResponse;
-    return -std::log(0.001) / (MediaControlButtonStyle::springDamping * omega);
-}
-
-} // namespace
 
 MediaControlButtonStyle::MediaControlButtonStyle(QAbstractButton* button, FrameClock* clock,
                                                  Accessibility* accessibility)
@@ -58,27 +44,12 @@ MediaControlButtonStyle::Feedback MediaControlButtonStyle::target(bool pressed, 
 
 double MediaControlButtonStyle::springProgress(double elapsed)
 {
-    if (elapsed <= 0) {
-        return 0;
-    }
-    const double omega = 2 * std::numbers::pi / springResponse;
-    const double zeta = springDamping;
-    const double damped = omega * std::sqrt(1 - zeta * zeta);
-    const double envelope = std::exp(-zeta * omega * elapsed);
-    return 1 - envelope * (std::cos(damped * elapsed) + zeta * omega / damped * std::sin(damped * elapsed));
+    return MotionCurve::spring(elapsed, springResponse, springDamping);
 }
 
 double MediaControlButtonStyle::hoverProgress(double elapsed)
 {
-    static const QEasingCurve easeOut = [] {
-        QEasingCurve curve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return curve;
-    }();
-    if (elapsed >= hoverDuration) {
-        return 1;
-    }
-    return elapsed <= 0 ? 0 : easeOut.valueForProgress(elapsed / hoverDuration);
+    return MotionCurve::easeOut(elapsed / hoverDuration);
 }
 
 double MediaControlButtonStyle::Channel::value(double now) const
@@ -90,7 +61,7 @@ double MediaControlButtonStyle::Channel::value(double now) const
 
 bool MediaControlButtonStyle::Channel::settled(double now) const
 {
-    return from == to || now - start >= (spring ? springSettleTime() : hoverDuration);
+    return from == to || now - start >= (spring ? MotionCurve::springSettleTime(springResponse, springDamping) : hoverDuration);
 }
 
 bool MediaControlButtonStyle::isAnimating() const

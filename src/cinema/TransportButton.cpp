@@ -4,29 +4,15 @@
 #include "SymbolImage.h"
 
 #include "artwork/MediaControlButtonStyle.h"
+#include "core/MotionCurve.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 
-#include <QEasingCurve>
 #include <QPainter>
 
 #include <cmath>
 
 namespace vt {
-
-namespace {
-
-double easeInOut(double t)
-{
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return c;
-    }();
-    return t <= 0 ? 0 : t >= 1 ? 1 : curve.valueForProgress(t);
-}
-
-} // namespace
 
 TransportButton::TransportButton(const QString& symbol, double pointSize, QSizeF frame, FrameClock* clock,
                                  Accessibility* accessibility, QWidget* parent)
@@ -88,7 +74,7 @@ QSize TransportButton::sizeHint() const
 
 double TransportButton::progress() const
 {
-    return easeInOut((m_clock->now() - m_transitionStart) / transitionDuration);
+    return MotionCurve::easeInOut((m_clock->now() - m_transitionStart) / transitionDuration);
 }
 
 void TransportButton::tick()
