@@ -1,0 +1,64 @@
+#pragma once
+
+#include "BackgroundSettings.h"
+#include "WarpBackgroundDriver.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QScreen;
+class QWidget;
+class QWindow;
+
+namespace vt {
+
+class FrameClock;
+class NativeWarpPage;
+class WarpPage;
+class WindowVisibility;
+
+// The warp background of a view: a page (the native one unless a test gives
+// another) driven by a WarpBackgroundDriver that follows the view's window,
+// visibility, screen and size. The host repaints on changed().
+class WarpBackgroundLayer : public QObject {
+    Q_OBJECT
+public:
+    WarpBackgroundLayer(QWidget* host, FrameClock& clock, std::unique_ptr<WarpPage> page = nullptr,
+                        QObject* parent = nullptr);
+    ~WarpBackgroundLayer() override;
+
+    void update(const std::optional<QImage>& artwork, double saturation, bool playing, BackgroundFrameRate frameRate);
+    void stop();
+
+    // Draws the page's latest frame at the rendered size from the painter's
+    // origin; false while the page has drawn none (or is not native).
+    bool drawFrame(QPainter& painter) const;
+
+    WarpBackgroundDriver& driver() { return *m_driver; }
+    WarpPage& page() { return *m_page; }
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchWindow();
+    void refreshSurface();
+
+    QPointer<QWidget> m_host;
+    std::unique_ptr<WarpPage> m_page;
+    NativeWarpPage* m_native = nullptr;
+    std::unique_ptr<WarpBackgroundDriver> m_driver;
+    std::unique_ptr<WindowVisibility> m_visibility;
+    QPointer<QWindow> m_window;
+    QPointer<QScreen> m_screen;
+};
+
+} // namespace vt

@@ -1,0 +1,217 @@
+#include "WarpRenderer.h"
+
+#include "BackgroundArtworkPalette.h"
+#include "GaussianBlur.h"
+#include "SoftImage.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+// One sine of the offset field: amplitude × sin(α u + β v + ω τ + φ), in
+// texture units, with u and v the place in the area from 0 to 1.
+struct WarpTerm {
+    float alpha;
+    float beta;
+    float omega;
+    float phase;
+    float amplitude;
+};
+
+// Three terms push horizontally, three vertically.
+constexpr std::array<WarpTerm, 6> terms{{
+    {2.0f, 3.0f, 0.9f, 0.0f, 0.11f},
+    {-3.5f, 2.2f, -0.7f, 1.3f, 0.07f},
+    {1.2f, -5.0f, 1.3f, 2.4f, 0.035f},
+    {3.1f, 1.7f, -0.8f, 0.6f, 0.11f},
+    {2.4f, -3.3f, 1.1f, 2.2f, 0.07f},
+    {-5.2f, 1.4f, -1.2f, 4.1f, 0.035f},
+}};
+constexpr int termCount = int(terms.size());
+
+// The renderer's time runs the field at this rate.
+constexpr double timeScale = 0.2;
+// The share of the cover seen across the area's longer side; the rest is
+// room for the warp before edge pixels repeat.
+constexpr double zoom = 0.8;
+constexpr double blurDeviation = 1.5;
+
+inline quint32 lerpPacked(quint32 a, quint32 b, quint32 weight)
+{
+    // Two 8-bit channels 16 bits apart at once.
+    return (((a & 0x00ff00ffu) * (256 - weight) + (b & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
+}
+
+inline quint32 lerpPixel(quint32 a, quint32 b, quint32 weight)
+{
+    return lerpPacked(a, b, weight) | (lerpPacked(a >> 8, b >> 8, weight) << 8);
+}
+
+inline quint32 sample(const quint32* texels, int fx, int fy)
+{
+    constexpr int last = WarpRenderer::side - 1;
+    const int x0 = std::clamp(fx >> 8, 0, last);
+    const int y0 = std::clamp(fy >> 8, 0, last);
+    const int x1 = std::min(x0 + 1, last);
+    const int y1 = std::min(y0 + 1, last);
+    const quint32 wx = fx < 0 ? 0 : quint32(fx & 0xff);
+    const quint32 wy = fy < 0 ? 0 : quint32(fy & 0xff);
+    const quint32* row0 = texels + y0 * WarpRenderer::side;
+    const quint32* row1 = texels + y1 * WarpRenderer::side;
+    return lerpPixel(lerpPixel(row0[x0], row0[x1], wx), lerpPixel(row1[x0], row1[x1], wx), wy);
+}
+
+inline int channelWithNoise(quint32 value, int noise)
+{
+    return std::clamp(int(value & 0xffu) + noise, 0, 255);
+}
+
+} // namespace
+
+WarpRenderer::WarpRenderer()
+{
+    // A fixed field of noise, about ±2 levels; its origin moves every frame.
+    quint32 seed = 0x9e3779b9u;
+    const int amplitude = int(std::lround(dithering * 255));
+    for (qint8& value : m_noise) {
+        seed = seed * 1664525u + 1013904223u;
+        value = qint8(int((seed >> 16) % quint32(2 * amplitude + 1)) - amplitude);
+    }
+}
+
+QImage WarpRenderer::prepare(const QImage& cover, double saturation)
+{
+    if (cover.isNull() || cover.width() <= 0 || cover.height() <= 0) {
+        return {};
+    }
+    // The middle of the cover, filling the square.
+    const QImage scaled = cover.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage texture(side, side, QImage::Format_RGB32);
+    if (scaled.isNull() || texture.isNull()) {
+        return {};
+    }
+    texture.fill(Qt::black);
+    {
+        QPainter painter(&texture);
+        painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
+    }
+    BackgroundArtworkPalette::saturate(texture, saturation);
+    GaussianBlur blur(blurDeviation);
+    for (int pass = 0; pass < blurPasses; ++pass) {
+        blur.apply(texture);
+    }
+    return texture;
+}
+
+void WarpRenderer::prepareTables(int width, int height, double time)
+{
+    const size_t columnCount = size_t(termCount) * 2 * size_t(width);
+    const size_t rowCount = size_t(termCount) * 2 * size_t(height);
+    if (m_columns.size() != columnCount) {
+        m_columns.resize(columnCount);
+    }
+    if (m_rows.size() != rowCount) {
+        m_rows.resize(rowCount);
+    }
+    if (m_offsets.size() != 2 * size_t(width)) {
+        m_offsets.resize(2 * size_t(width));
+    }
+    const double tau = time * timeScale;
+    for (int i = 0; i < termCount; ++i) {
+        const WarpTerm& term = terms[size_t(i)];
+        float* columns = m_columns.data() + size_t(i) * 2 * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / width;
+            const double p = term.alpha * u + term.omega * tau + term.phase;
+            columns[2 * x] = float(term.amplitude * std::sin(p));
+            columns[2 * x + 1] = float(term.amplitude * std::cos(p));
+        }
+        float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
+        for (int y = 0; y < height; ++y) {
+            const double q = term.beta * (y + 0.5) / height;
+            rows[2 * y] = float(std::cos(q));
+            rows[2 * y + 1] = float(std::sin(q));
+        }
+    }
+}
+
+void WarpRenderer::render(QImage& target, const WarpState& state, double time)
+{
+    const int width = target.width();
+    const int height = target.height();
+    if (target.isNull() || target.depth() != 32) {
+        return;
+    }
+    const bool hasCover = state.cover.size() == QSize(side, side) && state.cover.depth() == 32;
+    if (!hasCover) {
+        target.fill(Qt::black);
+        return;
+    }
+    const bool fading = state.fade < 1 && state.previous.size() == QSize(side, side) && state.previous.depth() == 32;
+    const quint32 fadeWeight = quint32(std::clamp(int(std::lround(state.fade * 256)), 0, 256));
+    const quint32* cover = reinterpret_cast<const quint32*>(state.cover.constBits());
+    const quint32* previous = fading ? reinterpret_cast<const quint32*>(state.previous.constBits()) : nullptr;
+
+    prepareTables(width, height, time);
+    // Aspect fill: the longer side sees `zoom` of the cover.
+    const double longer = std::max(width, height);
+    const float spanX = float(zoom * width / longer);
+    const float spanY = float(zoom * height / longer);
+    const int noiseOrigin = int(std::fmod(std::abs(time) * 60, 4096.0)) * 23;
+    const float toFixed = float(side * 256);
+
+    for (int y = 0; y < height; ++y) {
+        quint32* out = reinterpret_cast<quint32*>(target.scanLine(y));
+        const float v = (y + 0.5f) / height;
+        const float baseY = 0.5f + (v - 0.5f) * spanY;
+        const qint8* noiseRow = m_noise.data() + ((y + noiseOrigin / 64) & 63) * 64;
+        // The row's offsets, term by term: each is a column table times the
+        // row's cosine and sine.
+        float* offsetX = m_offsets.data();
+        float* offsetY = offsetX + width;
+        std::fill(offsetX, offsetX + 2 * size_t(width), 0.0f);
+        for (int i = 0; i < termCount; ++i) {
+            const float* column = m_columns.data() + size_t(i) * 2 * size_t(width);
+            const float rowCos = m_rows[size_t(i) * 2 * size_t(height) + 2 * size_t(y)];
+            const float rowSin = m_rows[size_t(i) * 2 * size_t(height) + 2 * size_t(y) + 1];
+            float* offsets = i < termCount / 2 ? offsetX : offsetY;
+            for (int x = 0; x < width; ++x) {
+                offsets[x] += column[2 * x] * rowCos + column[2 * x + 1] * rowSin;
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            const float u = (x + 0.5f) / width;
+            const float tx = 0.5f + (u - 0.5f) * spanX + offsetX[x];
+            const float ty = baseY + offsetY[x];
+            const int fx = int(tx * toFixed) - 128;
+            const int fy = int(ty * toFixed) - 128;
+            quint32 pixel = sample(cover, fx, fy);
+            if (fading) {
+                pixel = lerpPixel(sample(previous, fx, fy), pixel, fadeWeight);
+            }
+            const int noise = noiseRow[(x + noiseOrigin) & 63];
+            out[x] = 0xff000000u | (quint32(channelWithNoise(pixel >> 16, noise)) << 16)
+                | (quint32(channelWithNoise(pixel >> 8, noise)) << 8) | quint32(channelWithNoise(pixel, noise));
+        }
+    }
+}
+
+void WarpRenderer::paint(QPainter& painter, const QSize& size, const WarpState& state, double time)
+{
+    if (size.isEmpty()) {
+        return;
+    }
+    const QSize small = SoftImage::renderedSize(size);
+    if (m_frame.size() != small) {
+        m_frame = QImage(small, QImage::Format_RGB32);
+    }
+    render(m_frame, state, time);
+    SoftImage::drawScaledUp(painter, size, m_frame);
+}
+
+} // namespace vt
