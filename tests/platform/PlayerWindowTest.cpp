@@ -4,12 +4,13 @@
 
 #include "platform/PlayerWindow.h"
 
+#include "platform/X11WindowStates.h"
 #include "support/EventLoop.h"
+#include "support/XDisplay.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,25 +18,14 @@
 
 using namespace vt;
 using vt::test::pumpUntil;
+using vt::test::runProgram;
+using vt::test::XDisplay;
 
 namespace {
 
 const char* insideVariable = "VT_PLAYER_WINDOW_INSIDE_X";
 
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {})
-{
-    QProcess process;
-    if (!environment.isEmpty()) {
-        process.setProcessEnvironment(environment);
-    }
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The native window of the widget: changing its flags makes a new one.
+// The native window of the widget.
 QString nativeID(const QWidget& widget)
 {
     return QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
@@ -43,70 +33,17 @@ QString nativeID(const QWidget& widget)
 
 QString netWmState(const QWidget& widget)
 {
-    return run(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_STATE")});
+    return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_STATE")});
 }
 
 // The desktop the window manager put the window on; 4294967295 is all.
 QString netWmDesktop(const QWidget& widget)
 {
-    return run(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_DESKTOP")})
+    return runProgram(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_DESKTOP")})
         .section(QLatin1Char('='), 1)
         .trimmed();
 }
-
-struct XDisplay {
-    QProcess xvfb;
-    QProcess openbox;
-    QString name;
-
-    ~XDisplay()
-    {
-        for (QProcess* process : {&openbox, &xvfb}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(3000)) {
-                    process->kill();
-                    process->waitForFinished(3000);
-                }
-            }
-        }
-    }
-
-    bool start()
-    {
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-        if (!xvfb.waitForStarted(5000)
-            || !pumpUntil([&] { return xvfb.canReadLine() || xvfb.state() == QProcess::NotRunning; }, 10000)) {
-            return false;
-        }
-        const QString number = QString::fromUtf8(xvfb.readLine()).trimmed();
-        if (number.isEmpty()) {
-            return false;
-        }
-        name = QStringLiteral(":") + number;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), name);
-        openbox.setProcessEnvironment(environment);
-        openbox.setStandardOutputFile(QProcess::nullDevice());
-        openbox.setStandardErrorFile(QProcess::nullDevice());
-        openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!openbox.waitForStarted(5000)) {
-            return false;
-        }
-        // The window manager is in charge once it names its check window.
-        return pumpUntil(
-            [&] {
-                return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                           environment)
-                    .contains(QStringLiteral("window id"));
-            },
-            10000);
-    }
-};
 
 } // namespace
 
@@ -115,17 +52,15 @@ TEST(PlayerWindowTest, StatesOnARealWindowManager)
     if (qEnvironmentVariableIsSet(insideVariable)) {
         GTEST_SKIP() << "the inner case runs instead";
     }
-    for (const char* program : {"Xvfb", "openbox", "xprop"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
-            GTEST_SKIP() << program << " is not installed";
-        }
+    const QStringList missing = XDisplay::missing({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop")});
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << missing.join(QLatin1Char(' ')).toStdString() << " not installed";
     }
-    XDisplay display;
+    XDisplay display(QStringLiteral("800x600x24"));
     ASSERT_TRUE(display.start());
 
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name);
+    QProcessEnvironment environment = display.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QString::fromLatin1(insideVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
@@ -152,6 +87,7 @@ TEST(PlayerWindowTest, InsideX)
     window.orderFront();
     ASSERT_TRUE(pumpUntil([&] { return window.isVisible() && window.isExposed(); }));
 
+    const QString firstWindow = nativeID(widget);
     const auto has = [&](const char* state) { return netWmState(widget).contains(QLatin1String(state)); };
     EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE"); })) << netWmState(widget).toStdString();
     // Sticky: on every desktop (openbox has no sticky state, only the desktop).
@@ -166,7 +102,29 @@ TEST(PlayerWindowTest, InsideX)
     EXPECT_TRUE(pumpUntil([&] { return !has("_NET_WM_STATE_ABOVE"); })) << netWmState(widget).toStdString();
     EXPECT_TRUE(pumpUntil([&] { return netWmDesktop(widget) == QLatin1String("0"); }))
         << netWmDesktop(widget).toStdString();
-    EXPECT_TRUE(window.isVisible()) << "changing the flags keeps the window shown";
+    EXPECT_TRUE(window.isVisible()) << "changing the states keeps the window shown";
+    EXPECT_EQ(nativeID(widget), firstWindow) << "the states are set without a new native window";
+    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_SKIP_PAGER"); })) << netWmState(widget).toStdString();
+
+    // Hiding drops the states at the window manager; showing again restores them.
+    window.setLevel(PlayerWindow::floatingLevel);
+    window.orderOut();
+    window.orderFront();
+    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_TASKBAR"); }))
+        << netWmState(widget).toStdString();
+    EXPECT_TRUE(X11WindowStates::read(widget.windowHandle()).testFlag(X11WindowStates::above));
+
+    // Full screen through the window manager, announced both ways.
+    int fullScreenTold = 0;
+    QObject::connect(&window, &PlayerWindow::fullScreenChanged, [&] { ++fullScreenTold; });
+    window.toggleFullScreen();
+    EXPECT_TRUE(pumpUntil([&] { return window.isFullScreen() && has("_NET_WM_STATE_FULLSCREEN"); }))
+        << netWmState(widget).toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return widget.width() == 800 && widget.height() == 600; }));
+    window.toggleFullScreen();
+    EXPECT_TRUE(pumpUntil([&] { return !window.isFullScreen() && !has("_NET_WM_STATE_FULLSCREEN"); }));
+    EXPECT_EQ(fullScreenTold, 2);
+    EXPECT_EQ(nativeID(widget), firstWindow);
 
     bool exposureTold = false;
     QObject::connect(&window, &PlayerWindow::exposureChanged, [&] { exposureTold = true; });
