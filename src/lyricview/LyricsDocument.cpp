@@ -1,10 +1,10 @@
 #include "LyricsDocument.h"
 
+#include "LyricGlyphs.h"
+
 #include "model/LyricMotion.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -44,11 +44,7 @@ namespace LyricRowText {
 
 QFont font(qreal size, QFont::Weight weight)
 {
-    QFont font = QGuiApplication::font();
-    // Sizes are pixels at scale 1.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
-    font.setPointSizeF(std::max(size, qreal(1)) * 72.0 / dpi);
+    QFont font = LyricGlyphs::font(size, false);
     font.setWeight(weight);
     return font;
 }
@@ -209,6 +205,10 @@ LyricsDocument LyricsDocument::make(const Inputs& in)
     const qreal fade = document.metrics.fade;
     const LyricSyncKind kind = in.lyrics.kind;
 
+    auto textHeight = [&](const QString& text, const QFont& font) {
+        return in.measureText ? in.measureText(text, font, width) : LyricRowText::size(text, font, width).height();
+    };
+
     qreal y = in.activeAtTop ? fade : std::max(fade, 0.5 * height - 0.6 * f);
     auto place = [&](Row row, qreal rowHeight) {
         row.frame = QRectF(0, y, width, rowHeight);
@@ -222,8 +222,8 @@ LyricsDocument LyricsDocument::make(const Inputs& in)
         message.kind = Row::Kind::message;
         message.text = emptyMessage(in.presentation, in.lyrics.provider);
         message.fontSize = f;
-        const QSizeF size = LyricRowText::size(message.text, LyricRowText::font(f, QFont::Bold), width);
-        place(std::move(message), size.height());
+        const qreal rowHeight = textHeight(message.text, LyricRowText::font(f, QFont::Bold));
+        place(std::move(message), rowHeight);
     } else {
         const auto firstStart = LyricMotion::firstLyricStart(in.lyrics);
         if (in.active == introID && firstStart && std::isfinite(*firstStart) && *firstStart >= 5) {
@@ -262,11 +262,11 @@ LyricsDocument LyricsDocument::make(const Inputs& in)
                     rowHeight = 1.2 * f;
                 } else if (LyricsAnimations::usesWordTiming(in.style, member.line, kind) && in.measureWords) {
                     row.kind = Row::Kind::words;
-                    rowHeight = in.measureWords(member.line, row.fontSize, width).height();
+                    rowHeight = in.measureWords(member.line, member.index, row.fontSize, width).height();
                 } else {
                     row.kind = Row::Kind::text;
                     const QFont font = LyricRowText::font(row.fontSize, row.background ? QFont::Normal : QFont::Bold);
-                    rowHeight = LyricRowText::size(row.text, font, width).height();
+                    rowHeight = textHeight(row.text, font);
                 }
                 place(std::move(row), rowHeight);
             }
@@ -286,7 +286,7 @@ LyricsDocument LyricsDocument::make(const Inputs& in)
             row.text = credits[i].text;
             row.link = credits[i].link;
             row.fontSize = creditsFontSize(f);
-            const qreal rowHeight = LyricRowText::size(row.text, font, width).height();
+            const qreal rowHeight = textHeight(row.text, font);
             place(std::move(row), rowHeight);
         }
         document.creditsFrame = QRectF(0, top, width, y - top);

@@ -90,8 +90,10 @@ struct LyricsDocument {
         PlaybackPresentation presentation;
         QList<SpicyCredit> credits;
         std::optional<QString> composer;
-        // The size of a word-timed line at a font size for a width.
-        std::function<QSizeF(const LyricLine& line, qreal fontSize, qreal width)> measureWords;
+        // The size of the word-timed line at `index` at a font size for a width.
+        std::function<QSizeF(const LyricLine& line, int index, qreal fontSize, qreal width)> measureWords;
+        // The height of wrapped plain text; none measures it here.
+        std::function<qreal(const QString& text, const QFont& font, qreal width)> measureText;
     };
 
     LyricsMetrics metrics;

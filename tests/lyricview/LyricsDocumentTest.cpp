@@ -35,7 +35,7 @@ LyricsDocument::Inputs inputs(const LyricsTimeline& lyrics, int active, QSizeF v
     in.displayed = LyricMotion::withInterludes(lyrics);
     in.groups = LyricVocalGroups::make(in.displayed.lines, {});
     in.active = active;
-    in.measureWords = [](const LyricLine&, qreal fontSize, qreal) { return QSizeF(100, 1.3 * fontSize); };
+    in.measureWords = [](const LyricLine&, int, qreal fontSize, qreal) { return QSizeF(100, 1.3 * fontSize); };
     return in;
 }
 
