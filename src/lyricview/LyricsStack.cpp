@@ -87,9 +87,9 @@ QImage blurredWhite(const QImage& source, qreal sigma)
     return result;
 }
 
-MotionCurve jump()
+LyricMotionCurve jump()
 {
-    return MotionCurve::linear(0);
+    return LyricMotionCurve::linear(0);
 }
 
 } // namespace
@@ -165,8 +165,8 @@ void LyricsStack::setActiveAtTop(bool top)
         if (m_browsing) {
             return;
         }
-        const std::optional<MotionCurve> curve =
-            reduceMotion() ? std::nullopt : std::optional(MotionCurve::easeInOut(0.24));
+        const std::optional<LyricMotionCurve> curve =
+            reduceMotion() ? std::nullopt : std::optional(LyricMotionCurve::easeInOut(0.24));
         scrollTo(m_finished ? LyricsDocument::creditsID : m_shownFollow, anchor(), curve);
     });
 }
@@ -312,10 +312,10 @@ void LyricsStack::updateRowTargets(Cause cause)
     const double at = now();
     const LyricSyncKind kind = m_host.lyrics().kind;
     const bool still = reduceMotion() || cause == Cause::none;
-    const MotionCurve curve = still ? jump()
-        : cause == Cause::hover     ? MotionCurve::easeInOut(0.16)
-        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? MotionCurve::easeOut(0.12)
-                                                                     : MotionCurve::easeInOut(0.28);
+    const LyricMotionCurve curve = still ? jump()
+        : cause == Cause::hover     ? LyricMotionCurve::easeInOut(0.16)
+        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? LyricMotionCurve::easeOut(0.12)
+                                                                     : LyricMotionCurve::easeInOut(0.28);
     for (const Row& row : std::as_const(m_document.rows)) {
         if (!row.isLine() && row.kind != Row::Kind::intro) {
             continue;
@@ -419,9 +419,9 @@ void LyricsStack::followChanged(int follow)
     if (m_finished || m_browsing) {
         return;
     }
-    const std::optional<MotionCurve> curve = reduceMotion() || m_lastFollowJump != seen
+    const std::optional<LyricMotionCurve> curve = reduceMotion() || m_lastFollowJump != seen
         ? std::nullopt
-        : std::optional(MotionCurve::spring(0.42, 0.92));
+        : std::optional(LyricMotionCurve::spring(0.42, 0.92));
     deferred([this, follow, curve] {
         if (!m_browsing) {
             scrollTo(follow, anchor(), curve);
@@ -434,8 +434,8 @@ void LyricsStack::finishedChanged(bool finished)
     if (m_browsing) {
         return;
     }
-    const std::optional<MotionCurve> curve =
-        reduceMotion() ? std::nullopt : std::optional(MotionCurve::easeInOut(0.5));
+    const std::optional<LyricMotionCurve> curve =
+        reduceMotion() ? std::nullopt : std::optional(LyricMotionCurve::easeInOut(0.5));
     if (finished) {
         scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
     } else {
@@ -443,7 +443,7 @@ void LyricsStack::finishedChanged(bool finished)
     }
 }
 
-void LyricsStack::scrollToFollowTarget(std::optional<MotionCurve> curve, bool current)
+void LyricsStack::scrollToFollowTarget(std::optional<LyricMotionCurve> curve, bool current)
 {
     if (m_finished) {
         scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
@@ -452,7 +452,7 @@ void LyricsStack::scrollToFollowTarget(std::optional<MotionCurve> curve, bool cu
     }
 }
 
-void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<MotionCurve> curve)
+void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<LyricMotionCurve> curve)
 {
     const auto target = m_document.scrollOffset(id, anchor);
     if (!target) {
@@ -508,7 +508,7 @@ void LyricsStack::returnToFollowing()
         return;
     }
     m_browsing = false;
-    scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(MotionCurve::easeInOut(0.3)), true);
+    scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(LyricMotionCurve::easeInOut(0.3)), true);
 }
 
 void LyricsStack::scrollToEdge(Edge edge)

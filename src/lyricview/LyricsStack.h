@@ -5,7 +5,7 @@
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
 #include "LyricVocalGroups.h"
-#include "MotionCurve.h"
+#include "LyricMotionCurve.h"
 
 #include "core/LyricsTimeline.h"
 
@@ -130,7 +130,7 @@ private:
         QPointF anchor;
         double from = 0;
         double start = 0;
-        MotionCurve curve;
+        LyricMotionCurve curve;
     };
     struct WordLine {
         CompositedLyricView view;
@@ -153,8 +153,8 @@ private:
     void returnToFollowing();
     int followIndexNow() const;
     // Scrolls the row `id` to `anchor` of the viewport; no curve jumps.
-    void scrollTo(int id, QPointF anchor, std::optional<MotionCurve> curve);
-    void scrollToFollowTarget(std::optional<MotionCurve> curve, bool now);
+    void scrollTo(int id, QPointF anchor, std::optional<LyricMotionCurve> curve);
+    void scrollToFollowTarget(std::optional<LyricMotionCurve> curve, bool now);
     void setHovered(std::optional<int> index);
     void updateFrames();
     void frame(double frameTime);

@@ -96,7 +96,9 @@ void WidgetPlayerWindow::makeKeyAndOrderFront()
 {
     if (m_widget) {
         orderFront();
-        m_widget->activateWindow();
+        if (m_activates) {
+            m_widget->activateWindow();
+        }
     }
 }
 

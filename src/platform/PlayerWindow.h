@@ -82,6 +82,10 @@ public:
     void miniaturize() override;
     void close() override;
 
+    // A non-activating panel: ordering it front never takes the keyboard
+    // focus from the application the user works in.
+    void setActivatesWhenKey(bool activates) { m_activates = activates; }
+
     bool floatingPanel() const { return m_floating; }
     int level() const { return m_level; }
     quint64 collectionBehavior() const { return m_behavior; }
@@ -98,6 +102,7 @@ private:
     quint64 m_behavior = managed;
     bool m_fullScreen = false;
     bool m_statesPending = false;
+    bool m_activates = true;
 };
 
 } // namespace vt

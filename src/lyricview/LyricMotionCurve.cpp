@@ -1,4 +1,4 @@
-#include "MotionCurve.h"
+#include "LyricMotionCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,16 +53,16 @@ constexpr double pi = 3.14159265358979323846;
 
 } // namespace
 
-MotionCurve MotionCurve::linear(double duration)
+LyricMotionCurve LyricMotionCurve::linear(double duration)
 {
-    MotionCurve curve;
+    LyricMotionCurve curve;
     curve.m_duration = std::max(duration, 0.0);
     return curve;
 }
 
-MotionCurve MotionCurve::easeInOut(double duration)
+LyricMotionCurve LyricMotionCurve::easeInOut(double duration)
 {
-    MotionCurve curve = linear(duration);
+    LyricMotionCurve curve = linear(duration);
     curve.m_kind = Kind::cubic;
     curve.m_x1 = 0.42;
     curve.m_y1 = 0;
@@ -71,9 +71,9 @@ MotionCurve MotionCurve::easeInOut(double duration)
     return curve;
 }
 
-MotionCurve MotionCurve::easeOut(double duration)
+LyricMotionCurve LyricMotionCurve::easeOut(double duration)
 {
-    MotionCurve curve = linear(duration);
+    LyricMotionCurve curve = linear(duration);
     curve.m_kind = Kind::cubic;
     curve.m_x1 = 0;
     curve.m_y1 = 0;
@@ -82,9 +82,9 @@ MotionCurve MotionCurve::easeOut(double duration)
     return curve;
 }
 
-MotionCurve MotionCurve::spring(double response, double damping)
+LyricMotionCurve LyricMotionCurve::spring(double response, double damping)
 {
-    MotionCurve curve;
+    LyricMotionCurve curve;
     curve.m_kind = Kind::spring;
     curve.m_omega = 2 * pi / std::max(response, 0.001);
     curve.m_damping = std::clamp(damping, 0.01, 1.0);
@@ -96,7 +96,7 @@ MotionCurve MotionCurve::spring(double response, double damping)
     return curve;
 }
 
-double MotionCurve::progress(double elapsed) const
+double LyricMotionCurve::progress(double elapsed) const
 {
     if (!(elapsed < m_duration)) {
         return 1;

@@ -1,4 +1,4 @@
-#include "lyricview/MotionCurve.h"
+#include "lyricview/LyricMotionCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@ using namespace vt;
 
 TEST(MotionCurveTest, CubicCurvesMatchTheirControlPoints)
 {
-    const MotionCurve inOut = MotionCurve::easeInOut(0.5);
+    const LyricMotionCurve inOut = LyricMotionCurve::easeInOut(0.5);
     EXPECT_DOUBLE_EQ(inOut.progress(0), 0);
     EXPECT_NEAR(inOut.progress(0.25), 0.5, 1e-6) << "symmetric about its middle";
     EXPECT_LT(inOut.progress(0.05), 0.1 * 0.5) << "starts slowly";
     EXPECT_DOUBLE_EQ(inOut.progress(0.5), 1);
     EXPECT_TRUE(inOut.isFinished(0.5));
 
-    const MotionCurve out = MotionCurve::easeOut(1);
+    const LyricMotionCurve out = LyricMotionCurve::easeOut(1);
     EXPECT_GT(out.progress(0.1), 0.1) << "starts at speed";
     EXPECT_NEAR(out.progress(1 - 1e-9), 1, 1e-6);
     // A point of the curve itself: x and y at the parameter 0.3.
@@ -27,7 +27,7 @@ TEST(MotionCurveTest, CubicCurvesMatchTheirControlPoints)
 
 TEST(MotionCurveTest, SpringIsTheDampedResponseAndSettles)
 {
-    const MotionCurve spring = MotionCurve::spring(0.42, 0.92);
+    const LyricMotionCurve spring = LyricMotionCurve::spring(0.42, 0.92);
     EXPECT_DOUBLE_EQ(spring.progress(0), 0);
     // Lightly underdamped: it overshoots by well under a percent.
     double peak = 0;
@@ -42,7 +42,7 @@ TEST(MotionCurveTest, SpringIsTheDampedResponseAndSettles)
     EXPECT_NEAR(spring.progress(spring.duration() - 1e-6), 1, 1e-3);
     EXPECT_DOUBLE_EQ(spring.progress(spring.duration()), 1);
 
-    const Tween tween{10, 20, 100, MotionCurve::easeInOut(0.3)};
+    const Tween tween{10, 20, 100, LyricMotionCurve::easeInOut(0.3)};
     EXPECT_DOUBLE_EQ(tween.value(99), 10);
     EXPECT_NEAR(tween.value(100.15), 15, 1e-4);
     EXPECT_DOUBLE_EQ(tween.value(100.3), 20);

@@ -5,16 +5,16 @@ namespace vt {
 // A time curve of the lyric column's tweens and glides: progress from 0 to
 // 1 over elapsed seconds. Cubic curves run for their duration; a spring is
 // the damped response of its response and damping and settles by itself.
-class MotionCurve {
+class LyricMotionCurve {
 public:
-    static MotionCurve linear(double duration);
+    static LyricMotionCurve linear(double duration);
     // The cubic (0.42, 0, 0.58, 1).
-    static MotionCurve easeInOut(double duration);
+    static LyricMotionCurve easeInOut(double duration);
     // The cubic (0, 0, 0.58, 1).
-    static MotionCurve easeOut(double duration);
+    static LyricMotionCurve easeOut(double duration);
     // Response: the period of the undamped oscillation in seconds; damping:
     // the fraction of critical damping (1 never overshoots).
-    static MotionCurve spring(double response, double damping);
+    static LyricMotionCurve spring(double response, double damping);
 
     // Progress after `elapsed` seconds; 1 once finished (a spring may pass 1
     // on the way).
@@ -23,7 +23,7 @@ public:
     // Seconds until finished; a spring's until it rests within a thousandth.
     double duration() const { return m_duration; }
 
-    MotionCurve() = default;
+    LyricMotionCurve() = default;
 
 private:
     enum class Kind { linear, cubic, spring };
@@ -40,7 +40,7 @@ struct Tween {
     double from = 0;
     double to = 0;
     double start = 0;
-    MotionCurve curve;
+    LyricMotionCurve curve;
 
     double value(double now) const;
     bool isFinished(double now) const { return curve.isFinished(now - start); }
