@@ -38,6 +38,29 @@ public:
     void perform(Command command) override;
     void seek(double fraction) override;
     void openApplication(const QUrl& application) override;
+    bool showLyrics() const override;
+    void setShowLyrics(bool show) override;
+    void setMediaControlsVisible(bool visible) override;
+    const PlaybackPresentation& presentation() const override;
+    bool hasLyricLines() const override;
+    PlayerLayoutMode effectiveLayoutMode() const override;
+    void selectLayout(PlayerLayoutMode mode) override;
+    void cycleWidgetMode() override;
+    bool cinemaWindowZoomed() const override;
+    WidgetBackground effectiveWidgetBackground() const override;
+    void setWidgetBackground(WidgetBackground background) override;
+    DynamicGlassTone dynamicGlassTone() const override;
+    void setDynamicGlassTone(DynamicGlassTone tone) override;
+    bool pinned() const override;
+    void setPinned(bool pinned) override;
+    double cinemaFontScale() const override;
+    void setCinemaFontScale(double scale) override;
+    PlayerWindow* window() const override;
+    QString status() const override;
+    bool enabled() const override;
+    void enable() override;
+    const std::optional<QString>& playbackError() const override;
+    void clearPlaybackError() override;
 
     // Tests record the opening instead of starting a process.
     void setApplicationOpener(ApplicationOpener opener) { m_opener = std::move(opener); }
