@@ -3,8 +3,6 @@
 #include "core/Clock.h"
 #include "model/PlayerModel.h"
 
-#include <QFileInfo>
-#include <QProcess>
 
 namespace vt {
 
@@ -215,17 +213,6 @@ const std::optional<QString>& PlayerCinemaHost::playbackError() const
 void PlayerCinemaHost::clearPlaybackError()
 {
     m_model.setPlaybackError(std::nullopt);
-}
-
-void PlayerCinemaHost::launchDesktopEntry(const QUrl& entry)
-{
-    // Only an installed desktop entry, never an address from elsewhere.
-    const QString path = entry.isLocalFile() ? entry.toLocalFile() : QString();
-    if (!path.endsWith(QLatin1StringView(".desktop")) || !QFileInfo(path).isFile()) {
-        return;
-    }
-    // A failure to open is not reported, as nothing waits for it.
-    QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("launch"), path});
 }
 
 } // namespace vt

@@ -3,6 +3,7 @@
 #include "CinemaHost.h"
 
 #include "core/ChangeCoalescer.h"
+#include "platform/PlayerApplicationOpener.h"
 
 #include <QPointer>
 
@@ -62,16 +63,15 @@ public:
     const std::optional<QString>& playbackError() const override;
     void clearPlaybackError() override;
 
-    // Tests record the opening instead of starting a process.
+    // Tests record the opening instead of raising or starting a player.
     void setApplicationOpener(ApplicationOpener opener) { m_opener = std::move(opener); }
-    // Launches a desktop entry with `gio launch`, an argument vector and no shell.
-    static void launchDesktopEntry(const QUrl& entry);
 
 private:
     PlayerModel& m_model;
     Clock& m_clock;
     ChangeCoalescer m_changes;
-    ApplicationOpener m_opener = &PlayerCinemaHost::launchDesktopEntry;
+    // The player's MPRIS Raise, else its desktop entry launched.
+    ApplicationOpener m_opener = [](const QUrl& entry) { PlayerApplicationOpener::system().open(entry); };
 };
 
 } // namespace vt
