@@ -134,6 +134,8 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
 
 LyricsStack::~LyricsStack()
 {
+    // Hiding the widget as it goes must not reach members already gone.
+    m_visibility->disconnect(this);
     LyricsStackAccessible::forget(this);
 }
 
