@@ -454,3 +454,43 @@ TEST(LyricsStackTest, AColumnShorterThanAPixelPaintsNothing)
     painter.end();
     EXPECT_EQ(maxAlpha(image, QRectF(0, 0, 600, 10)), 0);
 }
+
+TEST(LyricsStackTest, RenderShowsTheActiveLineBrightAtTheAnchorAndFadesTheEdges)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::word;
+    song.provider = QStringLiteral("Spicy Lyrics");
+    for (int i = 0; i < 8; ++i) {
+        song.lines.append(tenWordLine(1 + 5.2 * i));
+    }
+    Rig rig(song, 0.5, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    Rig::settle();
+    for (double at : {3.2, 13.6, 27.4}) {
+        rig.host.jumpTo(at);
+        Rig::settle();
+        // The rows ease to their new look.
+        rig.advance(0.4);
+        const int active = rig.stack->activeIndex();
+        ASSERT_GE(active, 0);
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        rig.stack->paintColumn(painter, rig.frames.now());
+        painter.end();
+        keep(image, QStringLiteral("lyrics-stack-%1").arg(at));
+
+        // The active line sits at the follow anchor, bright.
+        const QRectF row = rig.stack->document().frame(active)->translated(0, -rig.stack->scrollOffset());
+        EXPECT_NEAR(row.center().y(), 200, 1) << at;
+        EXPECT_GT(maxAlpha(image, row), 240) << at;
+        // Lines further off are dimmer, and the top and bottom edges fade
+        // out whatever lies there.
+        if (const auto below = rig.stack->document().frame(active + 3)) {
+            const QRectF far = below->translated(0, -rig.stack->scrollOffset()).intersected(QRectF(0, 0, 600, 300));
+            EXPECT_LT(maxAlpha(image, far), 0.4 * 255) << at;
+        }
+        EXPECT_LT(maxAlpha(image, QRectF(0, 0, 600, 2)), 40) << at;
+        EXPECT_LT(maxAlpha(image, QRectF(0, 398, 600, 2)), 40) << at;
+    }
+}
