@@ -272,7 +272,7 @@ void CompositedLyricView::stop()
     m_placedWidth.reset();
 }
 
-const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width)
+const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width) const
 {
     if (!m_cachedArrangement || m_lastLayoutWidth != width) {
         QList<QSizeF> sizes;
@@ -286,7 +286,7 @@ const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width)
     return *m_cachedArrangement;
 }
 
-QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width)
+QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width) const
 {
     const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
     const qreal proposed = width ? *width : qreal(INFINITY);
@@ -295,7 +295,7 @@ QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width)
     return QSizeF(answerWidth, k * placed.size.height());
 }
 
-void CompositedLyricView::placeFragments(qreal width)
+void CompositedLyricView::placeFragments(qreal width) const
 {
     if (m_placedWidth == width && m_placedRightAligned == m_rightAligned && !m_centres.empty()) {
         return;
@@ -329,7 +329,7 @@ void CompositedLyricView::placeFragments(qreal width)
     m_placedRightAligned = m_rightAligned;
 }
 
-std::vector<QRectF> CompositedLyricView::textRects(qreal width)
+std::vector<QRectF> CompositedLyricView::textRects(qreal width) const
 {
     const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
     placeFragments(width / k);

@@ -13,6 +13,16 @@ namespace vt::LyricGlyphs {
 
 namespace {
 
+// Qt draws glyphs above 64 device pixels as outlines, every time; lyrics at
+// 48 px on a scale-2 screen are 96. Raising the raster engine's glyph cache
+// limit must happen before anything draws text, hence at start-up.
+const bool glyphCacheRaised = [] {
+    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE")) {
+        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
+    }
+    return true;
+}();
+
 // One pass of a running-sum box blur along a row or column of alpha values.
 void boxPass(const std::vector<int>& in, std::vector<int>& out, int count, int stride, int offset, int radius)
 {

@@ -30,6 +30,11 @@ QSizeF InstrumentalDots::size(qreal fontSize)
     return QSizeF(1.7 * fontSize, 1.2 * fontSize);
 }
 
+qreal InstrumentalDots::glowMargin(qreal fontSize)
+{
+    return glowRadius * fontSize;
+}
+
 const QImage& InstrumentalDots::glowSprite(qreal fontSize, qreal scale)
 {
     if (m_glow.isNull() || m_glowFontSize != fontSize || m_glow.devicePixelRatio() != scale) {
@@ -163,7 +168,8 @@ bool LyricsIntroDots::isTicking() const
 
 QSize LyricsIntroDots::sizeHint() const
 {
-    const QSizeF size = InstrumentalDots::size(m_fontSize);
+    const qreal margin = 2 * InstrumentalDots::glowMargin(m_fontSize);
+    const QSizeF size = InstrumentalDots::size(m_fontSize) + QSizeF(margin, margin);
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 

@@ -55,7 +55,7 @@ private:
     Accessibility& m_accessibility;
     std::unique_ptr<FrameClockSubscription> m_frames;
     WindowVisibility* m_visibility;
-    mutable CompositedLyricView m_view;
+    CompositedLyricView m_view;
     LyricLine m_line;
     std::optional<QList<LyricMotion::WordGroup>> m_groups;
     qreal m_fontSize = 40;
