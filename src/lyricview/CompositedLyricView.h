@@ -32,9 +32,12 @@ public:
         FragmentTiming timing;
         // The line height, in points.
         qreal height = 0;
-        // The glyphs with `padding` around them, at the rendered scale; a
-        // null image is a fragment that could not be drawn.
+        // The inked glyphs at the rendered scale, placed at `imageRect`
+        // (points) inside the root; a null image is a fragment without an
+        // image (nothing inked, or none could be made).
         QImage image;
+        QRectF imageRect;
+        // The glyphs with `padding` around them on every side.
         QSizeF rootSize;
         FragmentAnimation animation;
         // The glow: the glyphs blurred at a small and a large radius.
@@ -60,7 +63,8 @@ public:
     void synchronize(double position, bool playing, double now);
     // A hidden view freezes its clock where it stands.
     void setHidden(bool hidden, double now);
-    // Releases the fragments and stops the clock.
+    // Releases the fragments and stops the clock; the next configure()
+    // builds them again.
     void stop();
 
     // Rows at the rendered size for a width in points.

@@ -2,6 +2,7 @@
 
 #include "InstrumentalDotAppearance.h"
 #include "LyricGlyphs.h"
+#include "LyricAccessibility.h"
 #include "LyricViewHost.h"
 
 #include "platform/Accessibility.h"
@@ -103,6 +104,7 @@ LyricsIntroDots::LyricsIntroDots(LyricViewHost& host, QWidget* parent, FrameCloc
       m_accessibility(accessibility ? *accessibility : Accessibility::application()),
       m_visibility(new WindowVisibility(this, this))
 {
+    LyricAccessibility::install();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);

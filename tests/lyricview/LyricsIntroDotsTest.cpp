@@ -7,6 +7,7 @@
 #include "support/FixedAccessibility.h"
 #include "support/ManualFrameClock.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QWindow>
 
@@ -156,4 +157,9 @@ TEST(LyricsIntroDots, RunsFramesOnlyWhileActivePlayingVisibleAndMoving)
     f.window.show();
     ASSERT_TRUE(pumpUntil([&] { return f.clock.isTicking(); }, 2000));
     EXPECT_TRUE(f.dots->testAttribute(Qt::WA_TransparentForMouseEvents));
+    f.dots->setAccessibilityDescription(QStringLiteral("Instrumental break. Lyrics resume after this interval."));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.dots);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Instrumental break. Lyrics resume after this interval."));
 }

@@ -6,6 +6,7 @@
 #include "support/FixedAccessibility.h"
 #include "support/ManualFrameClock.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QWindow>
 
@@ -132,8 +133,10 @@ TEST(PlaybackSyncedLine, AHiddenWindowFreezesTheClock)
     EXPECT_NEAR(frozen, 10.5, 1e-9);
     f.clock.advance(2);
     EXPECT_DOUBLE_EQ(f.line->view().clockTime(f.clock.now()), frozen);
+    EXPECT_TRUE(f.line->view().groups().empty()) << "a hidden line keeps no glyph images";
     f.window.show();
     ASSERT_TRUE(pumpUntil([&] { return f.line->view().isRunning(); }, 2000));
+    EXPECT_FALSE(f.line->view().groups().empty());
     EXPECT_NEAR(f.line->view().clockTime(f.clock.now()), 12.5, 1e-9) << "the last sample plus the time since";
 }
 
@@ -176,5 +179,8 @@ TEST(PlaybackSyncedLine, ReportsItsSizeAndTakesNoMouseEvents)
     EXPECT_TRUE(f.line->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_GT(f.line->sizeHint().width(), 200);
     EXPECT_GT(f.line->heightForWidth(150), f.line->sizeHint().height()) << "narrow: more rows";
-    EXPECT_EQ(f.line->accessibleName(), f.lyric.text);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.line);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), f.lyric.text) << "labelled with the line's text";
 }
