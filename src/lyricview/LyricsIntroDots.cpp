@@ -2,6 +2,7 @@
 
 #include "InstrumentalDotAppearance.h"
 #include "LyricGlyphs.h"
+#include "LyricAccessibility.h"
 #include "LyricViewHost.h"
 
 #include "platform/Accessibility.h"
@@ -28,6 +29,11 @@ constexpr qreal glowRadius = 0.28;
 QSizeF InstrumentalDots::size(qreal fontSize)
 {
     return QSizeF(1.7 * fontSize, 1.2 * fontSize);
+}
+
+qreal InstrumentalDots::glowMargin(qreal fontSize)
+{
+    return glowRadius * fontSize;
 }
 
 const QImage& InstrumentalDots::glowSprite(qreal fontSize, qreal scale)
@@ -98,6 +104,7 @@ LyricsIntroDots::LyricsIntroDots(LyricViewHost& host, QWidget* parent, FrameCloc
       m_accessibility(accessibility ? *accessibility : Accessibility::application()),
       m_visibility(new WindowVisibility(this, this))
 {
+    LyricAccessibility::install();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -163,7 +170,8 @@ bool LyricsIntroDots::isTicking() const
 
 QSize LyricsIntroDots::sizeHint() const
 {
-    const QSizeF size = InstrumentalDots::size(m_fontSize);
+    const qreal margin = 2 * InstrumentalDots::glowMargin(m_fontSize);
+    const QSizeF size = InstrumentalDots::size(m_fontSize) + QSizeF(margin, margin);
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 

@@ -21,6 +21,8 @@ class InstrumentalDots {
 public:
     // The frame the dots fill exactly: 1.7 by 1.2 font sizes.
     static QSizeF size(qreal fontSize);
+    // The room the glow takes beyond the frame on every side.
+    static qreal glowMargin(qreal fontSize);
     // Paints the dots centred in `rect` for the playback `position`.
     void paint(QPainter& painter, const QRectF& rect, qreal fontSize, double position, double start, double end,
                bool active, bool reduceMotion);
@@ -51,6 +53,7 @@ public:
     void setAccessibilityDescription(const QString& description);
 
     bool isTicking() const;
+    // The dots' frame with room for their glow around it.
     QSize sizeHint() const override;
 
 protected:

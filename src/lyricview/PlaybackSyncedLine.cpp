@@ -1,5 +1,6 @@
 #include "PlaybackSyncedLine.h"
 
+#include "LyricAccessibility.h"
 #include "LyricViewHost.h"
 
 #include "platform/Accessibility.h"
@@ -21,6 +22,7 @@ PlaybackSyncedLine::PlaybackSyncedLine(LyricViewHost& host, QWidget* parent, Fra
       m_accessibility(accessibility ? *accessibility : Accessibility::application()),
       m_visibility(new WindowVisibility(this, this))
 {
+    LyricAccessibility::install();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -115,6 +117,22 @@ void PlaybackSyncedLine::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     update();
+}
+
+void PlaybackSyncedLine::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_view.stop();
+    m_applied.reset();
+    updateFrames();
+}
+
+void PlaybackSyncedLine::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_applied) {
+        refresh(true);
+    }
 }
 
 void PlaybackSyncedLine::paintEvent(QPaintEvent*)

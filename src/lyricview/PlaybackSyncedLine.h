@@ -45,6 +45,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A hidden line keeps no glyph images; shown again, it renders them anew.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh(bool force = false);
@@ -55,7 +58,7 @@ private:
     Accessibility& m_accessibility;
     std::unique_ptr<FrameClockSubscription> m_frames;
     WindowVisibility* m_visibility;
-    mutable CompositedLyricView m_view;
+    CompositedLyricView m_view;
     LyricLine m_line;
     std::optional<QList<LyricMotion::WordGroup>> m_groups;
     qreal m_fontSize = 40;
