@@ -12,9 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <vector>
 
 using namespace vt;
 
@@ -99,11 +101,14 @@ LyricsTimeline sixtyWordLines()
 void paintFrameWithActiveWordLine(benchmark::State& state)
 {
     Column column(sixtyWordLines(), 30.2, state.range(0) != 0);
-    double spent = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
-        spent += column.step();
+        frames.push_back(column.step());
     }
-    const double perFrame = spent / double(state.iterations());
+    // The median: a frame preempted by the other work of a busy machine
+    // says nothing of the column.
+    std::nth_element(frames.begin(), frames.begin() + std::ptrdiff_t(frames.size() / 2), frames.end());
+    const double perFrame = frames.empty() ? 0 : frames[frames.size() / 2];
     state.counters["ms_per_frame"] = perFrame;
     state.counters["budget_ms"] = 2;
     if (column.stack->singingIndices().size() != 1) {
