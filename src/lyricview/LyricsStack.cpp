@@ -216,7 +216,8 @@ void LyricsStack::rebuild(bool first)
     m_builtFirstLine = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
     m_looks.clear();
     m_wordViews.clear();
-    m_images.clear();
+    m_lineImages.clear();
+    m_otherImages.clear();
     m_glide.reset();
     m_followed.reset();
     if (first) {
@@ -652,26 +653,16 @@ CompositedLyricView& LyricsStack::wordView(const LyricLine& line, int index, qre
 const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
 {
     const qreal scale = devicePixelRatioF();
-    QString id;
-    QString key = QString::number(row.frame.width()) + QLatin1Char('|') + QString::number(row.frame.height())
-        + QLatin1Char('|') + QString::number(row.fontSize) + QLatin1Char('|') + QString::number(scale);
-    if (row.kind == Row::Kind::words || row.kind == Row::Kind::text) {
-        id = row.line.id.toString();
-        key += QLatin1Char('|') + QString::number(int(row.kind)) + QLatin1Char('|') + QString::number(row.opposite)
-            + QString::number(row.background);
-        if (row.kind == Row::Kind::words) {
-            // An inactive word line stands at its settled position.
-            key += QLatin1Char('|')
-                + QString::number(LyricMotion::settledPosition(row.line, m_host.interpolatedPosition()))
-                + QLatin1Char('|') + QString::number(int(m_host.effectiveLyricsAnimation()));
-        }
-    } else {
-        id = QString::number(int(row.kind)) + QLatin1Char(':') + QString::number(row.index);
-        key += QLatin1Char('|') + row.text;
+    ImageKey key{row.kind, row.frame.size(), row.fontSize, scale, row.opposite, row.background, row.text, 0, 0};
+    if (row.kind == Row::Kind::words) {
+        // An inactive word line stands at its settled position.
+        key.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
+        key.style = int(m_host.effectiveLyricsAnimation());
     }
-    RowImage& entry = m_images[id];
+    RowImage& entry = row.isLine() ? m_lineImages[row.line.id]
+                                   : m_otherImages[(quint64(row.kind) << 32) | quint32(row.index)];
     entry.used = true;
-    if (entry.key != key || entry.sharp.isNull()) {
+    if (!(entry.key == key) || entry.sharp.isNull()) {
         entry.key = key;
         entry.blurred.clear();
         // Room for the glyphs' padding and the widest blur.
@@ -785,14 +776,18 @@ void LyricsStack::paintColumn(QPainter& target, double at)
 
 void LyricsStack::trimCaches()
 {
-    if (m_images.size() > imageCacheBound) {
-        for (auto it = m_images.begin(); it != m_images.end();) {
-            it = it->used ? std::next(it) : m_images.erase(it);
+    auto trim = [](auto& images) {
+        if (images.size() > imageCacheBound) {
+            for (auto it = images.begin(); it != images.end();) {
+                it = it->used ? std::next(it) : images.erase(it);
+            }
         }
-    }
-    for (RowImage& image : m_images) {
-        image.used = false;
-    }
+        for (RowImage& image : images) {
+            image.used = false;
+        }
+    };
+    trim(m_lineImages);
+    trim(m_otherImages);
 }
 
 void LyricsStack::paintEvent(QPaintEvent*)

@@ -116,8 +116,23 @@ private:
         Tween opacity;
         Tween blur;
     };
+    // What a row image was painted from.
+    struct ImageKey {
+        LyricsDocument::Row::Kind kind = LyricsDocument::Row::Kind::text;
+        QSizeF size;
+        qreal fontSize = 0;
+        qreal scale = 0;
+        bool opposite = false;
+        bool background = false;
+        QString text;
+        // A word line's settled position and style.
+        double settled = 0;
+        int style = 0;
+
+        friend bool operator==(const ImageKey&, const ImageKey&) = default;
+    };
     struct RowImage {
-        QString key;
+        ImageKey key;
         QImage sharp;
         // Blur variants by quarter points of radius.
         std::map<int, QImage> blurred;
@@ -220,7 +235,9 @@ private:
     QHash<int, RowLook> m_looks;
     QHash<QUuid, std::shared_ptr<WordLine>> m_wordViews;
     QHash<QString, qreal> m_textHeights;
-    QHash<QString, RowImage> m_images;
+    // By line id, or by kind and index for the rows without a line.
+    QHash<QUuid, RowImage> m_lineImages;
+    QHash<quint64, RowImage> m_otherImages;
     InstrumentalDots m_dots;
     QImage m_layer;
     double m_frameTime = 0;
