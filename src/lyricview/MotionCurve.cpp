@@ -60,26 +60,25 @@ MotionCurve MotionCurve::linear(double duration)
     return curve;
 }
 
-MotionCurve MotionCurve::easeInOut(double duration)
+MotionCurve MotionCurve::cubicBezier(double duration, double x1, double y1, double x2, double y2)
 {
     MotionCurve curve = linear(duration);
     curve.m_kind = Kind::cubic;
-    curve.m_x1 = 0.42;
-    curve.m_y1 = 0;
-    curve.m_x2 = 0.58;
-    curve.m_y2 = 1;
+    curve.m_x1 = x1;
+    curve.m_y1 = y1;
+    curve.m_x2 = x2;
+    curve.m_y2 = y2;
     return curve;
+}
+
+MotionCurve MotionCurve::easeInOut(double duration)
+{
+    return cubicBezier(duration, 0.42, 0, 0.58, 1);
 }
 
 MotionCurve MotionCurve::easeOut(double duration)
 {
-    MotionCurve curve = linear(duration);
-    curve.m_kind = Kind::cubic;
-    curve.m_x1 = 0;
-    curve.m_y1 = 0;
-    curve.m_x2 = 0.58;
-    curve.m_y2 = 1;
-    return curve;
+    return cubicBezier(duration, 0, 0, 0.58, 1);
 }
 
 MotionCurve MotionCurve::spring(double response, double damping)

@@ -28,6 +28,8 @@ public:
 private:
     enum class Kind { linear, cubic, spring };
 
+    static MotionCurve cubicBezier(double duration, double x1, double y1, double x2, double y2);
+
     Kind m_kind = Kind::linear;
     double m_duration = 0;
     double m_x1 = 0, m_y1 = 0, m_x2 = 1, m_y2 = 1;
