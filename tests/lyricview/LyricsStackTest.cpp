@@ -494,3 +494,21 @@ TEST(LyricsStackTest, RenderShowsTheActiveLineBrightAtTheAnchorAndFadesTheEdges)
         EXPECT_LT(maxAlpha(image, QRectF(0, 398, 600, 2)), 40) << at;
     }
 }
+
+TEST(LyricsStackTest, SwitchingToTheTopAnchorGlidesThere)
+{
+    Rig rig(lineSong(), 5.5);
+    rig.stack->setActiveAtTop(true);
+    Rig::settle();
+    EXPECT_TRUE(rig.stack->isGliding());
+    rig.advance(0.26, 0.02);
+    EXPECT_FALSE(rig.stack->isGliding());
+    EXPECT_NEAR(rig.stack->scrollOffset(), *rig.stack->document().scrollOffset(2, QPointF(0.5, 0.14)), 0.01);
+
+    // Under Reduce Motion the switch back is a jump.
+    rig.accessibility.setReduceMotion(true);
+    rig.stack->setActiveAtTop(false);
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->isGliding());
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(2), 0.01);
+}
