@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
@@ -595,28 +596,41 @@ bool LyricsStack::isTicking() const
     return m_frames->isActive();
 }
 
-void LyricsStack::updateFrames()
+bool LyricsStack::movesAsAWhole() const
 {
     const double at = now();
-    bool moving = m_glide.has_value();
-    for (const RowLook& look : std::as_const(m_looks)) {
-        moving = moving || !look.opacity.isFinished(at) || !look.blur.isFinished(at);
+    return m_glide.has_value() || std::any_of(m_looks.cbegin(), m_looks.cend(), [at](const RowLook& look) {
+               return !look.opacity.isFinished(at) || !look.blur.isFinished(at);
+           });
+}
+
+QRect LyricsStack::rowsMovingOnTheirOwn() const
+{
+    QRectF moving;
+    if (!m_visibility->isVisible() || !m_host.widgetVisible()) {
+        return {};
     }
-    const bool visible = m_visibility->isVisible() && m_host.widgetVisible();
-    if (visible && !moving) {
-        for (const Row& row : std::as_const(m_document.rows)) {
-            if (row.kind == Row::Kind::words && isSung(row.index)) {
-                const auto found = m_wordViews.constFind(row.line.id);
-                moving = found != m_wordViews.constEnd() && (*found)->view.needsFrames();
-            } else if (row.kind == Row::Kind::intro || (row.kind == Row::Kind::dots && isSung(row.index))) {
-                moving = m_host.isPlaying() && !reduceMotion();
-            }
-            if (moving) {
-                break;
-            }
+    const qreal offset = scrollOffset();
+    // The lift and glow of a sung line reach past its frame.
+    const qreal reach = 0.5 * m_document.metrics.fontSize;
+    for (const Row& row : std::as_const(m_document.rows)) {
+        bool own = false;
+        if (row.kind == Row::Kind::words && isSung(row.index)) {
+            const auto found = m_wordViews.constFind(row.line.id);
+            own = found != m_wordViews.constEnd() && (*found)->view.needsFrames();
+        } else if (row.kind == Row::Kind::intro || (row.kind == Row::Kind::dots && isSung(row.index))) {
+            own = m_host.isPlaying() && !reduceMotion();
+        }
+        if (own) {
+            moving |= row.frame.translated(0, -offset).adjusted(-reach, -reach, reach, reach);
         }
     }
-    m_frames->setActive(moving);
+    return moving.toAlignedRect().intersected(rect());
+}
+
+void LyricsStack::updateFrames()
+{
+    m_frames->setActive(movesAsAWhole() || !rowsMovingOnTheirOwn().isEmpty());
 }
 
 void LyricsStack::frame(double frameTime)
@@ -626,7 +640,13 @@ void LyricsStack::frame(double frameTime)
         m_offset = scrollOffset();
         m_glide.reset();
     }
-    update();
+    // Only the rows that move by their own clock repaint while the column
+    // stands still.
+    if (movesAsAWhole()) {
+        update();
+    } else {
+        update(rowsMovingOnTheirOwn());
+    }
     updateFrames();
 }
 
@@ -736,10 +756,14 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
     painter.setOpacity(1);
 }
 
-void LyricsStack::paintColumn(QPainter& target, double at)
+void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> area)
 {
     const auto stop = LyricsDocument::fadeStop(m_document.metrics.fade, height());
     if (!stop) {
+        return;
+    }
+    const QRect dirty = area ? area->intersected(rect()) : rect();
+    if (dirty.isEmpty()) {
         return;
     }
     const qreal scale = devicePixelRatioF();
@@ -748,15 +772,18 @@ void LyricsStack::paintColumn(QPainter& target, double at)
         m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     }
     m_layer.setDevicePixelRatio(scale);
-    m_layer.fill(Qt::transparent);
     const qreal offset = scrollOffset();
     {
         QPainter painter(&m_layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(dirty, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(dirty);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const qreal reach = m_document.metrics.fontSize;
         for (const Row& row : std::as_const(m_document.rows)) {
             const QRectF frame = row.frame.translated(0, -offset);
-            if (frame.bottom() + reach < 0 || frame.top() - reach > height()) {
+            if (frame.bottom() + reach < dirty.top() || frame.top() - reach > dirty.bottom()) {
                 continue;
             }
             paintRow(painter, row, frame, at);
@@ -768,9 +795,10 @@ void LyricsStack::paintColumn(QPainter& target, double at)
         fade.setColorAt(1 - *stop, Qt::black);
         fade.setColorAt(1, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillRect(QRectF(rect()), fade);
+        painter.fillRect(dirty, fade);
     }
-    target.drawImage(QPointF(0, 0), m_layer);
+    const QRectF source(dirty.x() * scale, dirty.y() * scale, dirty.width() * scale, dirty.height() * scale);
+    target.drawImage(QRectF(dirty), m_layer, source);
     trimCaches();
 }
 
@@ -790,10 +818,10 @@ void LyricsStack::trimCaches()
     trim(m_otherImages);
 }
 
-void LyricsStack::paintEvent(QPaintEvent*)
+void LyricsStack::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintColumn(painter, now());
+    paintColumn(painter, now(), event->rect());
 }
 
 void LyricsStack::resizeEvent(QResizeEvent* event)

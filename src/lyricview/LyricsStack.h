@@ -99,8 +99,9 @@ public:
     // One unit of the user's own scrolling, as each wheel event gives.
     void userScrolled();
 
-    // Paints the column as it stands at the frame time `now`.
-    void paintColumn(QPainter& painter, double now);
+    // Paints the column (or only `area` of it) as it stands at the frame
+    // time `now`.
+    void paintColumn(QPainter& painter, double now, std::optional<QRect> area = std::nullopt);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -171,6 +172,10 @@ private:
     void scrollTo(int id, QPointF anchor, std::optional<MotionCurve> curve);
     void scrollToFollowTarget(std::optional<MotionCurve> curve, bool now);
     void setHovered(std::optional<int> index);
+    // A glide or a row tween: every row moves.
+    bool movesAsAWhole() const;
+    // Where the sung word lines and the running dots are.
+    QRect rowsMovingOnTheirOwn() const;
     void updateFrames();
     void frame(double frameTime);
     double now() const;

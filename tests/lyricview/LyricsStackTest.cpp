@@ -331,6 +331,8 @@ TEST(LyricsStackTest, PauseAndAHiddenWindowLeaveNoTimer)
     Rig::settle();
     EXPECT_FALSE(rig.stack->isTimingScheduled());
     EXPECT_EQ(rig.clock.pendingTimers(), 0);
+    rig.advance(0.7);
+    EXPECT_FALSE(rig.stack->isTicking()) << "a paused column costs no frames";
     rig.host.setPlaying(true);
     Rig::settle();
     EXPECT_TRUE(rig.stack->isTimingScheduled()) << "playing again restarts it at once";
