@@ -78,15 +78,15 @@ TEST(CompositedLyricView, ASyllableWithNothingToDrawKeepsItsPlaceWithoutAnImage)
 {
     LyricLine line;
     line.text = QStringLiteral("oh   yes");
-    line.words = {syllable(QStringLiteral("oh"), 0, 1), syllable(QStringLiteral("   "), 1, 2),
-                  syllable(QStringLiteral("yes"), 2, 3)};
+    line.words = {syllable(QStringLiteral("oh"), 0, 0.4), syllable(QStringLiteral("   "), 0.4, 0.8),
+                  syllable(QStringLiteral("yes"), 2, 2.5)};
     CompositedLyricView view;
     view.configure(line, LyricMotion::groups(line), 40, 2, true, false, LyricsAnimation::word, false, false, false);
     ASSERT_EQ(view.groups().size(), 2u) << "the spaces close the first word";
     const auto& blank = view.groups()[0].fragments.back();
     EXPECT_TRUE(blank.image.isNull());
     EXPECT_GT(blank.timing.width, 10) << "its spaces still take their width";
-    view.synchronize(1.5, true, 100);
+    view.synchronize(1, true, 100);
     const QImage image = render(view, QSizeF(300, 80), 2, 100);
     EXPECT_GT(maxAlpha(image, view.textRects(300)[2]), 60) << "the words around it are drawn";
 }
