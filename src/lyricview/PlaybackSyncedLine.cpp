@@ -57,7 +57,6 @@ CompositedLyricLine PlaybackSyncedLine::inputs() const
 {
     CompositedLyricLine out;
     out.line = m_line;
-    out.groups = m_groups ? *m_groups : m_host.wordGroups(m_line);
     out.fontSize = m_fontSize;
     out.active = m_active;
     const double position = m_host.interpolatedPosition();
@@ -79,6 +78,8 @@ void PlaybackSyncedLine::refresh(bool force)
         return;
     }
     const QSizeF before = m_view.sizeThatFits(std::nullopt);
+    // The groups are not compared, so they are only looked up to be used.
+    next.groups = m_groups ? *m_groups : m_host.wordGroups(m_line);
     next.apply(m_view, devicePixelRatioF(), m_accessibility.reduceMotion(), m_frameClock.now());
     m_applied = std::move(next);
     setAccessibleName(m_view.accessibleText());

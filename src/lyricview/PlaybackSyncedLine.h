@@ -25,7 +25,7 @@ public:
     void setFontSize(qreal size);
     void setActive(bool active);
 
-    // The inputs for the host's state now.
+    // The compared inputs for the host's state now (without the groups).
     CompositedLyricLine inputs() const;
     const CompositedLyricView& view() const { return m_view; }
 

@@ -194,6 +194,8 @@ TEST(CompositedLyricView, SizeThatFitsWrapsAndAlignsRows)
     const auto rects = line.view.textRects(twoRows);
     const auto& world = rects[2];
     EXPECT_NEAR(world.x() + world.width(), twoRows, 1e-6) << "\"world \" ends the first row with its space";
+    line.view.synchronize(11.5, false, 100);
+    keep(render(line.view, QSizeF(twoRows, 2 * rowHeight), 2, 100), QStringLiteral("right-aligned@2x"));
     const auto& lastLetter = rects.back();
     EXPECT_NEAR(lastLetter.right(), twoRows - 0.22 * 40, 1e-6) << "the second row ends with its gap at the edge";
 }
