@@ -287,7 +287,10 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
 
     if (model->m_artworkSource == AppArtworkSource::automatic && report->artworkData) {
         const QByteArray bytes = *report->artworkData;
-        if (model->m_lastArtworkData && *model->m_lastArtworkData == bytes) {
+        // Players hand the same cover over pass after pass; comparing 20 MiB
+        // of it would cost the main thread more than the pass itself.
+        if (model->m_lastArtworkData
+            && (model->m_lastArtworkData->isSharedWith(bytes) || *model->m_lastArtworkData == bytes)) {
             co_return;
         }
         // A large cover takes a while to decode; the main thread goes on,
