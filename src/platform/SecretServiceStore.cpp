@@ -125,19 +125,11 @@ struct Attempt {
 // daemon restarts the cache keeps the old owner and the old session.
 bool isStale(const GError* error)
 {
-    if (error->domain == G_DBUS_ERROR) {
-        switch (error->code) {
-        case G_DBUS_ERROR_SERVICE_UNKNOWN:
-        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
-        case G_DBUS_ERROR_NO_REPLY:
-        case G_DBUS_ERROR_DISCONNECTED:
-        case G_DBUS_ERROR_UNKNOWN_OBJECT:
-            return true;
-        default:
-            break;
-        }
+    if (isMissingService(error)) {
+        return true;
     }
-    if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CLOSED) {
+    if (error->domain == G_DBUS_ERROR
+        && (error->code == G_DBUS_ERROR_NO_REPLY || error->code == G_DBUS_ERROR_UNKNOWN_OBJECT)) {
         return true;
     }
     // The new daemon does not know the session the old one opened.
@@ -203,6 +195,27 @@ Attempt search(SecretService* service, const SecureItemQuery& query, SecretSearc
     return {out.items ? SecureStore::success : SecureStore::itemNotFound};
 }
 
+// Does `change` to every matching item, unlocking them if need be (only
+// writes do that); the first failure ends it.
+Attempt eachItem(SecretService* service, const SecureItemQuery& query,
+                 const std::function<gboolean(SecretItem*, GError**)>& change)
+{
+    ItemList found;
+    const Attempt searched = search(service, query, SECRET_SEARCH_UNLOCK, found);
+    if (searched.status != SecureStore::success) {
+        return searched;
+    }
+    for (GList* node = found.items; node; node = node->next) {
+        GError* raw = nullptr;
+        change(static_cast<SecretItem*>(node->data), &raw);
+        ErrorPtr error(raw);
+        if (error) {
+            return attemptOf(error.get());
+        }
+    }
+    return {SecureStore::success};
+}
+
 struct ValueDeleter {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
@@ -250,21 +263,10 @@ qint32 SecretServiceStore::update(const SecureItemQuery& query, const QByteArray
 {
     QMutexLocker lock(&libsecretLock());
     const auto value = valueOf(data);
-    return withService([&](SecretService* service) -> Attempt {
-        ItemList found;
-        const Attempt searched = search(service, query, SECRET_SEARCH_UNLOCK, found);
-        if (searched.status != success) {
-            return searched;
-        }
-        for (GList* node = found.items; node; node = node->next) {
-            GError* raw = nullptr;
-            secret_item_set_secret_sync(static_cast<SecretItem*>(node->data), value.get(), nullptr, &raw);
-            ErrorPtr error(raw);
-            if (error) {
-                return attemptOf(error.get());
-            }
-        }
-        return {success};
+    return withService([&](SecretService* service) {
+        return eachItem(service, query, [&value](SecretItem* item, GError** error) {
+            return secret_item_set_secret_sync(item, value.get(), nullptr, error);
+        });
     });
 }
 
@@ -290,21 +292,10 @@ qint32 SecretServiceStore::add(const SecureItemQuery& query, const QByteArray& d
 qint32 SecretServiceStore::remove(const SecureItemQuery& query)
 {
     QMutexLocker lock(&libsecretLock());
-    return withService([&](SecretService* service) -> Attempt {
-        ItemList found;
-        const Attempt searched = search(service, query, SECRET_SEARCH_UNLOCK, found);
-        if (searched.status != success) {
-            return searched;
-        }
-        for (GList* node = found.items; node; node = node->next) {
-            GError* raw = nullptr;
-            secret_item_delete_sync(static_cast<SecretItem*>(node->data), nullptr, &raw);
-            ErrorPtr error(raw);
-            if (error) {
-                return attemptOf(error.get());
-            }
-        }
-        return {success};
+    return withService([&](SecretService* service) {
+        return eachItem(service, query, [](SecretItem* item, GError** error) {
+            return secret_item_delete_sync(item, nullptr, error);
+        });
     });
 }
 

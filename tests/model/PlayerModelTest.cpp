@@ -56,6 +56,13 @@ QByteArray png(int width)
     return bytes;
 }
 
+// Starts a pass without waiting for it; `done` turns true when it ends.
+QCoro::Task<void> refreshUntilDone(PlayerModel* model, bool* done)
+{
+    co_await model->refresh();
+    *done = true;
+}
+
 // Holds the thread covers are prepared on, so that a cover is still being
 // prepared while the test changes what the model shows.
 struct PreparingGate {
@@ -603,10 +610,7 @@ TEST(PlayerModelTest, APlayersCoverIsPreparedOffTheMainThread)
     h.clock.advance(0.5);
     PreparingGate gate;
     bool done = false;
-    auto pass = [](PlayerModel* m, bool* d) -> QCoro::Task<void> {
-        co_await m->refresh();
-        *d = true;
-    }(model.get(), &done);
+    auto pass = refreshUntilDone(model.get(), &done);
     h.settle();
     EXPECT_FALSE(done) << "the pass waits for its cover while the main thread goes on";
     EXPECT_FALSE(model->artwork());
@@ -657,10 +661,7 @@ TEST(PlayerModelTest, ACoverPreparedForAnOlderSongOrLoadIsDropped)
         h.clock.advance(0.5);
         PreparingGate gate;
         bool done = false;
-        auto pass = [](PlayerModel* m, bool* d) -> QCoro::Task<void> {
-            co_await m->refresh();
-            *d = true;
-        }(model.get(), &done);
+        auto pass = refreshUntilDone(model.get(), &done);
         QImage catalog(800, 800, QImage::Format_RGB32);
         catalog.fill(Qt::darkBlue);
         h.artworkAnswers = {catalog};
