@@ -31,15 +31,10 @@ bool skips(const QWidget& window)
 
 TEST(ActivationPolicyTest, AccessoryWindowsSkipTheTaskbarOnARealWindowManager)
 {
-    if (qEnvironmentVariableIsSet(insideVariable)) {
-        GTEST_SKIP() << "the inner case runs instead";
+    const auto result = XDisplay::runCase(QStringLiteral("ActivationPolicyTest.InsideX"), insideVariable);
+    if (!result.skipped.isEmpty()) {
+        GTEST_SKIP() << result.skipped.toStdString();
     }
-    if (const QString missing = XDisplay::missingProgram(); !missing.isEmpty()) {
-        GTEST_SKIP() << missing.toStdString() << " is not installed";
-    }
-    XDisplay display;
-    ASSERT_TRUE(display.start());
-    const auto result = display.runInside(QStringLiteral("ActivationPolicyTest.InsideX"), QString::fromLatin1(insideVariable));
     EXPECT_TRUE(result.passed()) << result.output.toStdString();
 }
 

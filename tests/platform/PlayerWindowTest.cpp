@@ -37,15 +37,10 @@ QString netWmDesktop(const QWidget& widget)
 
 TEST(PlayerWindowTest, StatesOnARealWindowManager)
 {
-    if (qEnvironmentVariableIsSet(insideVariable)) {
-        GTEST_SKIP() << "the inner case runs instead";
+    const auto result = XDisplay::runCase(QStringLiteral("PlayerWindowTest.InsideX"), insideVariable);
+    if (!result.skipped.isEmpty()) {
+        GTEST_SKIP() << result.skipped.toStdString();
     }
-    if (const QString missing = XDisplay::missingProgram(); !missing.isEmpty()) {
-        GTEST_SKIP() << missing.toStdString() << " is not installed";
-    }
-    XDisplay display;
-    ASSERT_TRUE(display.start());
-    const auto result = display.runInside(QStringLiteral("PlayerWindowTest.InsideX"), QString::fromLatin1(insideVariable));
     EXPECT_TRUE(result.passed()) << result.output.toStdString();
 }
 

@@ -85,6 +85,21 @@ bool XDisplay::start()
         10000);
 }
 
+XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVariable)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        return {0, {}, QStringLiteral("the inner case runs instead")};
+    }
+    if (const QString missing = missingProgram(); !missing.isEmpty()) {
+        return {0, {}, missing + QStringLiteral(" is not installed")};
+    }
+    XDisplay display;
+    if (!display.start()) {
+        return {-1, QStringLiteral("the X display did not start")};
+    }
+    return display.runInside(testName, QString::fromLatin1(insideVariable));
+}
+
 XDisplay::Result XDisplay::runInside(const QString& testName, const QString& insideVariable) const
 {
     QProcess child;
@@ -98,9 +113,9 @@ XDisplay::Result XDisplay::runInside(const QString& testName, const QString& ins
     if (!child.waitForStarted(5000) || !pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
         child.kill();
         child.waitForFinished(3000);
-        return {-1, QString::fromUtf8(child.readAll())};
+        return {-1, QString::fromUtf8(child.readAll()), {}};
     }
-    return {child.exitCode(), QString::fromUtf8(child.readAll())};
+    return {child.exitCode(), QString::fromUtf8(child.readAll()), {}};
 }
 
 } // namespace vt::test

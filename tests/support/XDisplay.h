@@ -31,8 +31,15 @@ public:
     struct Result {
         int exitCode = -1;
         QString output;
+        // Why the case did not run here; empty when it ran.
+        QString skipped;
         bool passed() const { return exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test")); }
     };
+
+    // The outer half of a desktop test: unless this process is already the
+    // inner one, or a program is missing (a skip), starts a display and runs
+    // the inner case `testName` on it.
+    static Result runCase(const QString& testName, const char* insideVariable);
     // Runs this test program's case `testName` on the display with the xcb
     // platform and `insideVariable` set to 1.
     Result runInside(const QString& testName, const QString& insideVariable) const;
