@@ -59,10 +59,12 @@ bool XDisplay::start()
                                           QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted(5000)
         || !pumpUntil([&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 10000)) {
+        m_failure = QStringLiteral("Xvfb named no display");
         return false;
     }
     const QString number = QString::fromUtf8(m_xvfb.readLine()).trimmed();
     if (number.isEmpty()) {
+        m_failure = QStringLiteral("Xvfb ended: ") + QString::fromUtf8(m_xvfb.readAllStandardError());
         return false;
     }
     m_name = QStringLiteral(":") + number;
@@ -70,19 +72,28 @@ bool XDisplay::start()
     environment.insert(QStringLiteral("DISPLAY"), m_name);
     m_openbox.setProcessEnvironment(environment);
     m_openbox.setStandardOutputFile(QProcess::nullDevice());
-    m_openbox.setStandardErrorFile(QProcess::nullDevice());
     m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_openbox.waitForStarted(5000)) {
+        m_failure = QStringLiteral("openbox did not start");
         return false;
     }
     // The window manager is in charge once it names its check window.
-    return pumpUntil(
+    const bool managed = pumpUntil(
         [&] {
-            return runProgram(QStringLiteral("xprop"),
+            return m_openbox.state() == QProcess::NotRunning
+                || runProgram(QStringLiteral("xprop"),
                               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, environment)
-                .contains(QStringLiteral("window id"));
+                       .contains(QStringLiteral("window id"));
         },
         10000);
+    if (!managed || m_openbox.state() == QProcess::NotRunning) {
+        m_failure = QStringLiteral("openbox did not take the display %1 (%2): %3")
+                        .arg(m_name, m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended")
+                                                                               : QStringLiteral("running"),
+                             QString::fromUtf8(m_openbox.readAllStandardError()));
+        return false;
+    }
+    return true;
 }
 
 XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVariable)
@@ -95,7 +106,7 @@ XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVa
     }
     XDisplay display;
     if (!display.start()) {
-        return {-1, QStringLiteral("the X display did not start")};
+        return {-1, QStringLiteral("the X display did not start: ") + display.m_failure};
     }
     return display.runInside(testName, QString::fromLatin1(insideVariable));
 }

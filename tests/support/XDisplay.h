@@ -48,6 +48,7 @@ private:
     QProcess m_xvfb;
     QProcess m_openbox;
     QString m_name;
+    QString m_failure;
 };
 
 } // namespace vt::test
