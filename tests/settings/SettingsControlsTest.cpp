@@ -14,6 +14,7 @@
 #include "settings/SpotifyBrandIcon.h"
 
 #include "support/FixedWorkspace.h"
+#include "support/RenderWidget.h"
 #include "support/ManualFrameClock.h"
 
 #include <QAccessible>
@@ -33,13 +34,7 @@ namespace {
 
 using namespace SettingsAppearance;
 
-QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using test::renderWidget;
 
 // A window that carries a look, as the settings window does.
 struct LookedWindow {
@@ -63,7 +58,7 @@ TEST(SettingsControlsTest, CardFillAndOutlineFollowTheGlassFlag)
         host.layout->addWidget(card);
         card->setFixedSize(200, 100);
         host.window.show();
-        const QImage image = render(*card);
+        const QImage image = renderWidget(*card);
         const QColor fill = image.pixelColor(100, 50);
         EXPECT_EQ(fill.alpha(), glass ? qRound(0.82 * 255) : 255) << glass;
         EXPECT_EQ(fill.red(), qRound(0.965 * 255));
@@ -154,7 +149,7 @@ TEST(SettingsControlsTest, SwitchReportsOnlyTheUsersFlips)
 
     // The accent colour fills the track when on.
     toggle->showValue(true);
-    const QImage image = render(*toggle->switchControl());
+    const QImage image = renderWidget(*toggle->switchControl());
     EXPECT_EQ(image.pixelColor(5, 11).rgba(), accent().rgba());
 }
 
@@ -190,24 +185,34 @@ TEST(SettingsControlsTest, SlidersStepAndReportOnlyTheUsersMoves)
     EXPECT_DOUBLE_EQ(continuousMoves.last().at(0).toDouble(), 0);
 }
 
-QList<SettingsChoice> threeOptions()
-{
-    return {
-        {1, QStringLiteral("Menu bar only"), QStringLiteral("menubar.rectangle")},
-        {2, QStringLiteral("Dock only"), QStringLiteral("dock.rectangle")},
-        {3, QStringLiteral("Both"), QStringLiteral("rectangle.on.rectangle")},
-    };
-}
-
-TEST(SettingsControlsTest, ChoicesWriteOnEveryClickAndSlideTheHighlight)
-{
+// Three tiles on a shown window, with a manual frame clock.
+struct ChoicesOnWindow {
     test::ManualFrameClock clock;
     test::FixedWorkspace workspace;
     LookedWindow host;
-    auto* choices = new SettingsChoices(QStringLiteral("Show Versetide in"), threeOptions(), nullptr, &clock, &workspace);
-    host.layout->addWidget(choices);
-    host.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+    SettingsChoices* choices;
+
+    explicit ChoicesOnWindow(SettingsLook::State state = {})
+        : host(state),
+          choices(new SettingsChoices(QStringLiteral("Show Versetide in"),
+                                      {
+                                          {1, QStringLiteral("Menu bar only"), QStringLiteral("menubar.rectangle")},
+                                          {2, QStringLiteral("Dock only"), QStringLiteral("dock.rectangle")},
+                                          {3, QStringLiteral("Both"), QStringLiteral("rectangle.on.rectangle")},
+                                      },
+                                      nullptr, &clock, &workspace))
+    {
+        host.layout->addWidget(choices);
+        host.window.show();
+    }
+};
+
+TEST(SettingsControlsTest, ChoicesWriteOnEveryClickAndSlideTheHighlight)
+{
+    ChoicesOnWindow shown;
+    SettingsChoices* choices = shown.choices;
+    test::ManualFrameClock& clock = shown.clock;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.host.window));
     QSignalSpy chosen(choices, &SettingsChoices::chosen);
 
     choices->showSelection(1);
@@ -237,13 +242,13 @@ TEST(SettingsControlsTest, ChoicesWriteOnEveryClickAndSlideTheHighlight)
     EXPECT_FALSE(choices->isSliding());
 
     // Under Reduce Motion the highlight moves at once.
-    host.look.setState({.reduceMotion = true});
+    shown.host.look.setState({.reduceMotion = true});
     QTest::mouseClick(choices->tile(0), Qt::LeftButton);
     EXPECT_FALSE(choices->isSliding());
     EXPECT_EQ(choices->surfaceRect(), first);
 
     // A value from the model moves it at once too.
-    host.look.setState({});
+    shown.host.look.setState({});
     choices->showSelection(2);
     EXPECT_FALSE(choices->isSliding());
     EXPECT_EQ(choices->surfaceRect(), QRectF(choices->tile(1)->geometry()));
@@ -252,12 +257,8 @@ TEST(SettingsControlsTest, ChoicesWriteOnEveryClickAndSlideTheHighlight)
 
 TEST(SettingsControlsTest, ChoicesReadAsLabelledTilesWithTheSelectedTrait)
 {
-    test::ManualFrameClock clock;
-    test::FixedWorkspace workspace;
-    LookedWindow host;
-    auto* choices = new SettingsChoices(QStringLiteral("Show Versetide in"), threeOptions(), nullptr, &clock, &workspace);
-    host.layout->addWidget(choices);
-    host.window.show();
+    ChoicesOnWindow shown;
+    SettingsChoices* choices = shown.choices;
     choices->showSelection(2);
     QAccessibleInterface* control = QAccessible::queryAccessibleInterface(choices);
     ASSERT_NE(control, nullptr);
@@ -273,15 +274,11 @@ TEST(SettingsControlsTest, ChoicesReadAsLabelledTilesWithTheSelectedTrait)
 
 TEST(SettingsControlsTest, SelectionSurfaceIsOpaqueCardUnderReduceTransparency)
 {
-    test::ManualFrameClock clock;
-    test::FixedWorkspace workspace;
     for (const bool reduced : {false, true}) {
-        LookedWindow host({.dark = false, .reduceTransparency = reduced});
-        auto* choices = new SettingsChoices(QStringLiteral("Layout"), threeOptions(), nullptr, &clock, &workspace);
-        host.layout->addWidget(choices);
-        host.window.show();
+        ChoicesOnWindow shown({.dark = false, .reduceTransparency = reduced});
+        SettingsChoices* choices = shown.choices;
         choices->showSelection(1);
-        const QImage image = render(*choices);
+        const QImage image = renderWidget(*choices);
         const QRectF surface = choices->surfaceRect();
         const QColor inside = image.pixelColor(int(surface.left() + 4), int(surface.center().y()));
         if (reduced) {
@@ -357,7 +354,7 @@ TEST(SettingsControlsTest, IconTileHeadingDisclosureAndSymbols)
     EXPECT_NEAR(SettingsSidebarIcon::symbolSize(52), 28.6, 1e-9);
 
     SettingsSidebarIcon icon(SettingsPage::about, 52);
-    const QImage image = render(icon);
+    const QImage image = renderWidget(icon);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     // The white "i" stands in the middle of the blue tile.
     const QColor middle = image.pixelColor(26, 30);
@@ -387,11 +384,11 @@ TEST(SettingsControlsTest, ActionButtonDarkensOnlyWhileHeld)
     host.layout->addWidget(button);
     host.window.show();
     const QPoint probe(8, button->height() / 2);
-    EXPECT_EQ(render(*button).pixelColor(probe).rgba(), action().resolve(false).rgba());
+    EXPECT_EQ(renderWidget(*button).pixelColor(probe).rgba(), action().resolve(false).rgba());
     QTest::mousePress(button, Qt::LeftButton);
-    EXPECT_EQ(render(*button).pixelColor(probe).rgba(), pressed().resolve(false).rgba());
+    EXPECT_EQ(renderWidget(*button).pixelColor(probe).rgba(), pressed().resolve(false).rgba());
     QTest::mouseRelease(button, Qt::LeftButton);
-    EXPECT_EQ(render(*button).pixelColor(probe).rgba(), action().resolve(false).rgba());
+    EXPECT_EQ(renderWidget(*button).pixelColor(probe).rgba(), action().resolve(false).rgba());
 }
 
 TEST(SettingsControlsTest, BackgroundTilesWriteEveryClickAndRingTheSelection)
@@ -416,9 +413,9 @@ TEST(SettingsControlsTest, BackgroundTilesWriteEveryClickAndRingTheSelection)
 
     QAbstractButton* tile = chooser->tile(WidgetBackground::dynamicGlass);
     EXPECT_EQ(tile->accessibleName(), "Tinted Glass");
-    const QImage ringed = render(*tile);
+    const QImage ringed = renderWidget(*tile);
     EXPECT_EQ(ringed.pixelColor(tile->width() / 2, 1).rgba(), accent().rgba());
-    const QImage plain = render(*chooser->tile(WidgetBackground::standard));
+    const QImage plain = renderWidget(*chooser->tile(WidgetBackground::standard));
     EXPECT_NE(plain.pixelColor(tile->width() / 2, 1), accent());
 }
 

@@ -3,6 +3,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "support/FixedAccessibility.h"
+#include "support/RenderWidget.h"
 #include "support/TempDefaults.h"
 
 #include <QImage>
@@ -14,13 +15,7 @@ namespace {
 
 using namespace SettingsAppearance;
 
-QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using test::renderWidget;
 
 int grey(double level)
 {
@@ -107,7 +102,7 @@ TEST_F(SettingsWindowTest, BackdropSolidAndGlassInLightAndDark)
         accessibility.setReduceTransparency(c.reduceTransparency);
         liquidGlass.setValue(c.liquid);
         EXPECT_EQ(window.glass(), c.glass);
-        const QImage image = render(window);
+        const QImage image = renderWidget(window);
         const QColor side = image.pixelColor(inSidebar);
         const QColor detail = image.pixelColor(inDetail);
         const double sidebarLevel = c.dark ? 0.13 : 0.93;
