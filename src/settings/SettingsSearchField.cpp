@@ -70,6 +70,13 @@ void SettingsSearchField::changeEvent(QEvent* event)
     }
 }
 
+void SettingsSearchField::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    // The window may have changed since the field got its parent.
+    watchWindow();
+}
+
 void SettingsSearchField::watchWindow()
 {
     QWidget* top = window();
