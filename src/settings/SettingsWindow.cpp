@@ -3,6 +3,7 @@
 #include "LiquidGlassSetting.h"
 
 #include "platform/Accessibility.h"
+#include "platform/WindowBlur.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -60,6 +61,7 @@ void SettingsWindow::updateLook()
 
 void SettingsWindow::applyLook()
 {
+    WindowBlur::setBlurBehind(this, m_look.glass());
     setPalette(m_look.palette());
     update();
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -106,6 +108,7 @@ void SettingsWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The compositor may have come or gone while the window was away.
     updateLook();
+    WindowBlur::setBlurBehind(this, m_look.glass());
 }
 
 } // namespace vt

@@ -162,6 +162,11 @@ TEST(SettingsDesktopTest, InsideX)
             test::runProgram(QStringLiteral("import"), {QStringLiteral("-window"), target, end});
         }
     }
+    // Where the compositor blurs, it blurs behind the glass only.
+    const QString blur = test::runProgram(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.windowHandle()->winId()),
+                                  QStringLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION")});
+    EXPECT_EQ(blur.contains(QStringLiteral("not found")), !glass) << blur.toStdString();
     EXPECT_TRUE(model.writes.isEmpty());
 }
 
