@@ -5,8 +5,12 @@
 #include "model/PlayerModel.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/PowerEvents.h"
+#include "settings/PlayerModelSettingsHost.h"
+#include "settings/SettingsPageHost.h"
 
 #include <QApplication>
+
+#include <memory>
 
 // A build for screenshots may start idle: -DVT_IDLE_PREVIEW=1.
 #ifndef VT_IDLE_PREVIEW
@@ -32,6 +36,22 @@ int main(int argc, char** argv)
     options.power = power.get();
     options.network = network.get();
     model.start(options);
+
+    // Until the settings window has its sidebar, "--settings-page=general" or
+    // "--settings-page=player" opens that page on its own.
+    const QString pageArgument = QStringLiteral("--settings-page=");
+    vt::PlayerModelSettingsHost settingsHost(model);
+    std::unique_ptr<vt::SettingsPageHost> settingsWindow;
+    for (const QString& argument : QApplication::arguments()) {
+        const auto page = argument.startsWith(pageArgument)
+            ? vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(pageArgument.size()))
+            : std::nullopt;
+        if (page && vt::SettingsPageHost::canShow(*page)) {
+            settingsWindow = std::make_unique<vt::SettingsPageHost>(vt::SettingsServices{.model = &settingsHost});
+            settingsWindow->showPage(*page);
+            settingsWindow->show();
+        }
+    }
 
     return QApplication::exec();
 }
