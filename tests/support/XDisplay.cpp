@@ -78,20 +78,25 @@ bool XDisplay::start()
     m_name = QStringLiteral(":") + number;
     const QProcessEnvironment env = environment();
     m_openbox.setProcessEnvironment(env);
-    m_openbox.setStandardOutputFile(QProcess::nullDevice());
-    m_openbox.setStandardErrorFile(QProcess::nullDevice());
+    m_openbox.setProcessChannelMode(QProcess::MergedChannels);
     m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_openbox.waitForStarted(5000)) {
         return false;
     }
     // The window manager is in charge once it names its check window.
-    return pumpUntil(
+    const bool managed = pumpUntil(
         [&] {
-            return runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+            return m_openbox.state() == QProcess::NotRunning
+                || runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
                               env)
-                .contains(QStringLiteral("window id"));
+                       .contains(QStringLiteral("window id"));
         },
-        10000);
+        20000);
+    if (!managed || m_openbox.state() == QProcess::NotRunning) {
+        qWarning("openbox did not take %s: %s", qPrintable(m_name), m_openbox.readAll().constData());
+        return false;
+    }
+    return true;
 }
 
 bool XDisplay::startCompositor()
