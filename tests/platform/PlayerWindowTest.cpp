@@ -8,36 +8,27 @@
 #include "support/XDisplay.h"
 
 #include <QGuiApplication>
-#include <QProcessEnvironment>
 #include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 using namespace vt;
 using vt::test::pumpUntil;
+using vt::test::XDisplay;
 
 namespace {
 
 const char* insideVariable = "VT_PLAYER_WINDOW_INSIDE_X";
 
-// The native window of the widget: changing its flags makes a new one.
-QString nativeID(const QWidget& widget)
-{
-    return QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
-}
-
 QString netWmState(const QWidget& widget)
 {
-    return vt::test::runProgram(QStringLiteral("xprop"),
-                                {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_STATE")});
+    return vt::test::windowProperty(widget, QStringLiteral("_NET_WM_STATE"));
 }
 
 // The desktop the window manager put the window on; 4294967295 is all.
 QString netWmDesktop(const QWidget& widget)
 {
-    return vt::test::runProgram(QStringLiteral("xprop"),
-                                {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_DESKTOP")})
+    return vt::test::windowProperty(widget, QStringLiteral("_NET_WM_DESKTOP"))
         .section(QLatin1Char('='), 1)
         .trimmed();
 }
@@ -46,20 +37,11 @@ QString netWmDesktop(const QWidget& widget)
 
 TEST(PlayerWindowTest, StatesOnARealWindowManager)
 {
-    if (qEnvironmentVariableIsSet(insideVariable)) {
-        GTEST_SKIP() << "the inner case runs instead";
+    const auto result = XDisplay::runCase(QStringLiteral("PlayerWindowTest.InsideX"), insideVariable);
+    if (!result.skipped.isEmpty()) {
+        GTEST_SKIP() << result.skipped.toStdString();
     }
-    const QString missing = vt::test::missingProgram({"Xvfb", "openbox", "xprop"});
-    if (!missing.isEmpty()) {
-        GTEST_SKIP() << missing.toStdString() << " is not installed";
-    }
-    vt::test::XDisplay display;
-    ASSERT_TRUE(display.start());
-
-    QProcessEnvironment extra;
-    extra.insert(QString::fromLatin1(insideVariable), QStringLiteral("1"));
-    QString output;
-    EXPECT_TRUE(display.runCase(QStringLiteral("PlayerWindowTest.InsideX"), extra, &output)) << output.toStdString();
+    EXPECT_TRUE(result.passed()) << result.output.toStdString();
 }
 
 TEST(PlayerWindowTest, InsideX)

@@ -28,6 +28,7 @@
 namespace vt {
 namespace {
 
+const char* insideVariable = "VT_SETTINGS_INSIDE_X";
 const char* shotsVariable = "VT_SETTINGS_SHOTS";
 const char* lookVariable = "VT_SETTINGS_LOOK";
 
@@ -48,15 +49,15 @@ int greyLevel(double level)
 
 TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
 {
-    if (qEnvironmentVariableIsSet(shotsVariable)) {
+    if (qEnvironmentVariableIsSet(insideVariable)) {
         GTEST_SKIP() << "the inner case runs instead";
     }
-    const QString missing = test::missingProgram({"Xvfb", "openbox", "xprop", "import"});
+    const QString missing = test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop", "import"});
     if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
     test::XDisplay display(QSize(1280, 900));
-    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.start()) << display.failure().toStdString();
     const QString folder = shotsFolder();
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -66,9 +67,9 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
         extra.insert(QString::fromLatin1(shotsVariable), folder);
         extra.insert(QString::fromLatin1(lookVariable), look);
         extra.insert(QStringLiteral("VT_COLOR_SCHEME"), look);
-        QString output;
-        ASSERT_TRUE(display.runCase(QStringLiteral("SettingsDesktopTest.InsideX"), extra, &output))
-            << output.toStdString();
+        const auto result = display.runInside(QStringLiteral("SettingsDesktopTest.InsideX"),
+                                              QString::fromLatin1(insideVariable), extra);
+        ASSERT_TRUE(result.passed()) << result.output.toStdString();
         const bool dark = look == QStringLiteral("dark");
         for (const QString& page : {QStringLiteral("general"), QStringLiteral("player")}) {
             const QImage shot(shotPath(folder, page, look));
@@ -83,7 +84,7 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
         }
     }
 
-    if (!test::missingProgram({"xcompmgr"}).isEmpty()) {
+    if (!test::XDisplay::missingProgram({"xcompmgr"}).isEmpty()) {
         return;
     }
     ASSERT_TRUE(display.startCompositor());
@@ -91,8 +92,9 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
     extra.insert(QString::fromLatin1(shotsVariable), folder);
     extra.insert(QString::fromLatin1(lookVariable), QStringLiteral("glass"));
     extra.insert(QStringLiteral("VT_COLOR_SCHEME"), QStringLiteral("light"));
-    QString output;
-    ASSERT_TRUE(display.runCase(QStringLiteral("SettingsDesktopTest.InsideX"), extra, &output)) << output.toStdString();
+    const auto result = display.runInside(QStringLiteral("SettingsDesktopTest.InsideX"),
+                                          QString::fromLatin1(insideVariable), extra);
+    ASSERT_TRUE(result.passed()) << result.output.toStdString();
     // Over the dark root window the glass look lets the desktop through.
     const QImage glass(shotPath(folder, QStringLiteral("general"), QStringLiteral("glass")));
     ASSERT_FALSE(glass.isNull());
@@ -106,7 +108,8 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
 TEST(SettingsDesktopTest, InsideX)
 {
     const QString folder = qEnvironmentVariable(shotsVariable);
-    if (folder.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!qEnvironmentVariableIsSet(insideVariable) || folder.isEmpty()
+        || QGuiApplication::platformName() != QLatin1String("xcb")) {
         GTEST_SKIP() << "runs on the display its outer case starts";
     }
     const QString look = qEnvironmentVariable(lookVariable);
@@ -163,9 +166,7 @@ TEST(SettingsDesktopTest, InsideX)
         }
     }
     // Where the compositor blurs, it blurs behind the glass only.
-    const QString blur = test::runProgram(
-        QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.windowHandle()->winId()),
-                                  QStringLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION")});
+    const QString blur = test::windowProperty(window, QStringLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION"));
     EXPECT_EQ(blur.contains(QStringLiteral("not found")), !glass) << blur.toStdString();
     EXPECT_TRUE(model.writes.isEmpty());
 }

@@ -4,24 +4,10 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
 
 namespace vt::test {
-
-namespace {
-
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) {
-        return;
-    }
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
-} // namespace
 
 QString runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
@@ -36,7 +22,29 @@ QString runProgram(const QString& program, const QStringList& arguments, const Q
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString missingProgram(const QStringList& programs)
+QString windowProperty(const QWidget& widget, const QString& property)
+{
+    // Changing a widget's flags makes a new native window: ask for the current one.
+    const QString id = QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
+    return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property});
+}
+
+XDisplay::XDisplay(QSize screen) : m_screen(screen) {}
+
+XDisplay::~XDisplay()
+{
+    for (QProcess* process : {&m_compositor, &m_openbox, &m_xvfb}) {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+}
+
+QString XDisplay::missingProgram(const QStringList& programs)
 {
     for (const QString& program : programs) {
         if (QStandardPaths::findExecutable(program).isEmpty()) {
@@ -46,22 +54,6 @@ QString missingProgram(const QStringList& programs)
     return {};
 }
 
-XDisplay::XDisplay(QSize screen) : m_screen(screen) {}
-
-XDisplay::~XDisplay()
-{
-    stop(m_compositor);
-    stop(m_openbox);
-    stop(m_xvfb);
-}
-
-QProcessEnvironment XDisplay::environment() const
-{
-    QProcessEnvironment out = QProcessEnvironment::systemEnvironment();
-    out.insert(QStringLiteral("DISPLAY"), m_name);
-    return out;
-}
-
 bool XDisplay::start()
 {
     const QString geometry = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
@@ -69,31 +61,39 @@ bool XDisplay::start()
                                           QStringLiteral("0"), geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted(5000)
         || !pumpUntil([&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 10000)) {
+        m_failure = QStringLiteral("Xvfb named no display");
         return false;
     }
     const QString number = QString::fromUtf8(m_xvfb.readLine()).trimmed();
     if (number.isEmpty()) {
+        m_failure = QStringLiteral("Xvfb ended: ") + QString::fromUtf8(m_xvfb.readAllStandardError());
         return false;
     }
     m_name = QStringLiteral(":") + number;
-    const QProcessEnvironment env = environment();
-    m_openbox.setProcessEnvironment(env);
-    m_openbox.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_openbox.setProcessEnvironment(environment);
+    m_openbox.setStandardOutputFile(QProcess::nullDevice());
     m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_openbox.waitForStarted(5000)) {
+        m_failure = QStringLiteral("openbox did not start");
         return false;
     }
     // The window manager is in charge once it names its check window.
     const bool managed = pumpUntil(
         [&] {
             return m_openbox.state() == QProcess::NotRunning
-                || runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                              env)
+                || runProgram(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, environment)
                        .contains(QStringLiteral("window id"));
         },
+        // A loaded machine can keep openbox from its first request for a while.
         20000);
     if (!managed || m_openbox.state() == QProcess::NotRunning) {
-        qWarning("openbox did not take %s: %s", qPrintable(m_name), m_openbox.readAll().constData());
+        m_failure = QStringLiteral("openbox did not take the display %1 (%2): %3")
+                        .arg(m_name, m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended")
+                                                                               : QStringLiteral("running"),
+                             QString::fromUtf8(m_openbox.readAllStandardError()));
         return false;
     }
     return true;
@@ -101,43 +101,50 @@ bool XDisplay::start()
 
 bool XDisplay::startCompositor()
 {
-    m_compositor.setProcessEnvironment(environment());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_compositor.setProcessEnvironment(environment);
     m_compositor.setStandardOutputFile(QProcess::nullDevice());
     m_compositor.setStandardErrorFile(QProcess::nullDevice());
     m_compositor.start(QStringLiteral("xcompmgr"), {});
-    // It takes the compositing selection at once; clients notice on their own.
     return m_compositor.waitForStarted(5000);
 }
 
-void XDisplay::stopCompositor()
+XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVariable)
 {
-    stop(m_compositor);
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        return {0, {}, QStringLiteral("the inner case runs instead")};
+    }
+    if (const QString missing = missingProgram(); !missing.isEmpty()) {
+        return {0, {}, missing + QStringLiteral(" is not installed")};
+    }
+    XDisplay display;
+    if (!display.start()) {
+        return {-1, QStringLiteral("the X display did not start: ") + display.m_failure};
+    }
+    return display.runInside(testName, QString::fromLatin1(insideVariable));
 }
 
-bool XDisplay::runCase(const QString& filter, const QProcessEnvironment& extra, QString* output, int timeoutMs) const
+XDisplay::Result XDisplay::runInside(const QString& testName, const QString& insideVariable,
+                                     const QProcessEnvironment& extra) const
 {
     QProcess child;
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(insideVariable, QStringLiteral("1"));
     for (const QString& key : extra.keys()) {
-        env.insert(key, extra.value(key));
+        environment.insert(key, extra.value(key));
     }
-    child.setProcessEnvironment(env);
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    if (!child.waitForStarted(5000)) {
-        return false;
-    }
-    const bool ended = pumpUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
-    if (!ended) {
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    if (!child.waitForStarted(5000) || !pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
         child.kill();
         child.waitForFinished(3000);
+        return {-1, QString::fromUtf8(child.readAll()), {}};
     }
-    const QString text = QString::fromUtf8(child.readAll());
-    if (output) {
-        *output = text;
-    }
-    return ended && child.exitCode() == 0 && text.contains(QStringLiteral("[  PASSED  ] 1 test"));
+    return {child.exitCode(), QString::fromUtf8(child.readAll()), {}};
 }
 
 } // namespace vt::test
