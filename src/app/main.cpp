@@ -5,8 +5,12 @@
 #include "model/PlayerModel.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/PowerEvents.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/SettingsPageHost.h"
+#include "shell/AppPresence.h"
+#include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
 
@@ -41,13 +45,19 @@ int main(int argc, char** argv)
     // "--settings-page=player" opens that page on its own.
     const QString pageArgument = QStringLiteral("--settings-page=");
     vt::PlayerModelSettingsHost settingsHost(model);
+    vt::AppPresence presence(vt::UserDefaults::standard(), vt::ActivationPolicy::application());
     std::unique_ptr<vt::SettingsPageHost> settingsWindow;
     for (const QString& argument : QApplication::arguments()) {
         const auto page = argument.startsWith(pageArgument)
             ? vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(pageArgument.size()))
             : std::nullopt;
         if (page && vt::SettingsPageHost::canShow(*page)) {
-            settingsWindow = std::make_unique<vt::SettingsPageHost>(vt::SettingsServices{.model = &settingsHost});
+            vt::SettingsServices services{
+                .model = &settingsHost,
+                .appPresence = &presence,
+                .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+            };
+            settingsWindow = std::make_unique<vt::SettingsPageHost>(services);
             settingsWindow->showPage(*page);
             settingsWindow->show();
         }

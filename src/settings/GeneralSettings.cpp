@@ -6,8 +6,8 @@
 #include "SettingsCard.h"
 #include "SettingsChoices.h"
 #include "SettingsDisclosure.h"
-#include "SettingsLaunchAtLogin.h"
-#include "SettingsPresence.h"
+#include "SettingsLaunchAtLoginAdapter.h"
+#include "SettingsPresenceAdapter.h"
 #include "SettingsRow.h"
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
@@ -107,12 +107,20 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(26);
 
-    if (services.launchAtLogin) {
-        m_startup = new StartupSettings(*services.launchAtLogin);
+    // The shell's services, seen the way the page uses them.
+    if (!m_services.launchAtLogin && m_services.loginItem) {
+        m_services.launchAtLogin = new SettingsLaunchAtLoginAdapter(m_services.loginItem, this);
+    }
+    if (!m_services.presence && m_services.appPresence) {
+        m_services.presence = new SettingsPresenceAdapter(*m_services.appPresence, this);
+    }
+
+    if (m_services.launchAtLogin) {
+        m_startup = new StartupSettings(*m_services.launchAtLogin);
         layout->addWidget(m_startup);
     }
 
-    if (services.presence) {
+    if (m_services.presence) {
         auto* visibility = new SettingsGroup(QStringLiteral("App visibility"));
         visibility->addWidget(new SettingsRow(QStringLiteral("Show Versetide in"),
                                               QStringLiteral("Choose where you access the app.")));
@@ -132,7 +140,7 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
         connect(m_visibility, &SettingsChoices::chosen, this, [this](const QVariant& value) {
             m_services.presence->setLocation(value.value<Location>());
         });
-        connect(services.presence, &SettingsPresence::locationChanged, this, &GeneralSettings::sync);
+        connect(m_services.presence, &SettingsPresence::locationChanged, this, &GeneralSettings::sync);
     }
 
     if (services.liquidGlass) {
@@ -150,7 +158,7 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
 
     layout->addWidget(SettingsText::note(QStringLiteral("Changes apply immediately and are remembered. No Save button needed.")));
 
-    m_defaultPlayer = new DefaultPlayerSettings(services);
+    m_defaultPlayer = new DefaultPlayerSettings(m_services);
     layout->addWidget(m_defaultPlayer);
     sync();
 }

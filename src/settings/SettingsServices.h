@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+
 namespace vt {
 
+class AppPresence;
 class FrameClock;
+class LoginItemService;
 class LiquidGlassSetting;
 class NativePlayerAutomation;
 class SettingsHost;
@@ -17,7 +21,12 @@ class Workspace;
 // desktop URL opener, the application frame clock).
 struct SettingsServices {
     SettingsHost* model = nullptr;
+    // The shell's presence, or a stand-in for it.
+    AppPresence* appPresence = nullptr;
     SettingsPresence* presence = nullptr;
+    // The login item the General page makes its launch-at-login state from,
+    // anew for each page; or a ready state.
+    std::shared_ptr<LoginItemService> loginItem;
     SettingsLaunchAtLogin* launchAtLogin = nullptr;
     LiquidGlassSetting* liquidGlass = nullptr;
     NativePlayerAutomation* automation = nullptr;

@@ -7,6 +7,8 @@
 #include "settings/SettingsSwitch.h"
 
 #include "platform/AppleEventTransport.h"
+#include "shell/AppPresence.h"
+#include "shell/XdgAutostartLoginItem.h"
 #include "platform/Workspace.h"
 
 #include "support/EventLoop.h"
@@ -16,10 +18,15 @@
 #include "support/FixedWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
+#include "support/RecordingActivationPolicy.h"
+#include "support/ScriptedLoginItem.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/TempDefaults.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -264,6 +271,97 @@ TEST_F(GeneralSettingsTest, AReplyAfterTheCardIsGoneStillEnablesTheModel)
     answer.set_value(0);
     ASSERT_TRUE(test::pumpUntil([&] { return model.enabled(); }));
     EXPECT_EQ(model.writes, QStringList{"enable=true"});
+}
+
+TEST_F(GeneralSettingsTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry)
+{
+    QTemporaryDir config;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.filePath(QStringLiteral("autostart/app.versetide.Versetide.desktop"));
+    SettingsServices s = services();
+    s.launchAtLogin = nullptr;
+    s.loginItem = std::make_shared<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath(), urls);
+    GeneralSettings* page = open(s);
+    StartupSettings* startup = page->startup();
+    SettingsSwitch* launch = startup->launchToggle()->switchControl();
+    EXPECT_FALSE(launch->isChecked());
+
+    QTest::mouseClick(launch, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return launch->isEnabled() && launch->isChecked(); }));
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_FALSE(startup->approvalNote()->isVisible());
+    EXPECT_FALSE(startup->errorNote()->isVisible());
+
+    QTest::mouseClick(launch, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return launch->isEnabled() && !launch->isChecked(); }));
+    EXPECT_FALSE(QFile::exists(entry));
+
+    // A file where the autostart folder belongs: the entry cannot be written.
+    ASSERT_TRUE(QDir(config.filePath(QStringLiteral("autostart"))).removeRecursively());
+    QFile blocker(config.filePath(QStringLiteral("autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTest::mouseClick(launch, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return launch->isEnabled(); }));
+    EXPECT_FALSE(launch->isChecked());
+    EXPECT_TRUE(startup->errorNote()->isVisible());
+    EXPECT_TRUE(startup->errorNote()->text().startsWith(u"Could not update Launch at Login: "))
+        << startup->errorNote()->text().toStdString();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+TEST_F(GeneralSettingsTest, ApprovalAndASlowUnregisterAgainstAScriptedLoginItem)
+{
+    auto item = std::make_shared<test::ScriptedLoginItem>();
+    item->current = LoginItemStatus::requiresApproval;
+    item->holdUnregister = true;
+    SettingsServices s = services();
+    s.launchAtLogin = nullptr;
+    s.loginItem = item;
+    GeneralSettings* page = open(s);
+    StartupSettings* startup = page->startup();
+    SettingsSwitch* launch = startup->launchToggle()->switchControl();
+    EXPECT_TRUE(launch->isChecked());
+    EXPECT_TRUE(startup->approvalNote()->isVisible());
+    QTest::mouseClick(startup->openLoginItemsButton(), Qt::LeftButton);
+    EXPECT_TRUE(item->calls.contains(QStringLiteral("openFolder")));
+
+    QTest::mouseClick(launch, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return item->holding(); }));
+    EXPECT_FALSE(launch->isEnabled());
+    item->release();
+    ASSERT_TRUE(test::pumpUntil([&] { return launch->isEnabled(); }));
+    EXPECT_FALSE(launch->isChecked());
+    EXPECT_FALSE(startup->approvalNote()->isVisible());
+    EXPECT_FALSE(startup->openLoginItemsButton()->isVisible());
+
+    // Approved elsewhere while the window was away.
+    item->current = LoginItemStatus::enabled;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_TRUE(launch->isChecked());
+}
+
+TEST_F(GeneralSettingsTest, VisibilityIsStoredAsAppLocationByThePresence)
+{
+    test::RecordingActivationPolicy policy;
+    AppPresence appPresence(temp.defaults(), policy);
+    SettingsServices s = services();
+    s.presence = nullptr;
+    s.appPresence = &appPresence;
+    GeneralSettings* page = open(s);
+    SettingsChoices* choice = page->visibilityChoice();
+    EXPECT_TRUE(choice->tile(2)->isChecked());
+    EXPECT_FALSE(temp->contains(QStringLiteral("appLocation")));
+
+    QTest::mouseClick(choice->tile(1), Qt::LeftButton);
+    EXPECT_EQ(temp.reopen()->string(QStringLiteral("appLocation")), QStringLiteral("dock"));
+    QTest::mouseClick(choice->tile(0), Qt::LeftButton);
+    EXPECT_EQ(temp.reopen()->string(QStringLiteral("appLocation")), QStringLiteral("menuBar"));
+    EXPECT_EQ(policy.policy(), ActivationPolicy::Policy::accessory);
+    appPresence.setLocation(AppLocation::both);
+    EXPECT_TRUE(choice->tile(2)->isChecked());
 }
 
 } // namespace
