@@ -1,5 +1,7 @@
 #include "SettingsSymbol.h"
 
+#include "cinema/SymbolImage.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -182,19 +184,6 @@ void rectanglePortrait(QPainter& p, const QColor& c)
     strokePath(p, roundedRect(QRectF(6, 2.5, 12, 19), 3), c, 1.7);
 }
 
-void musicNote(QPainter& p, const QColor& c)
-{
-    QPainterPath note;
-    note.addEllipse(QPointF(8, 18), 3.6, 2.8);
-    note.addRect(QRectF(10.2, 4, 1.8, 14));
-    QPainterPath flag;
-    flag.moveTo(12, 4);
-    flag.cubicTo(14, 6.5, 18.5, 7, 18, 11.5);
-    flag.cubicTo(17, 9.5, 14.5, 9, 12, 8.5);
-    flag.closeSubpath();
-    fillPath(p, note.united(flag), c);
-}
-
 void checkmarkCircleFill(QPainter& p, const QColor& c)
 {
     QPainterPath disc;
@@ -208,40 +197,6 @@ void checkmarkCircleFill(QPainter& p, const QColor& c)
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
     fillPath(p, disc.subtracted(stroker.createStroke(tick)), c);
-}
-
-QPainterPath triangle(double left, double right, bool pointingRight)
-{
-    QPainterPath path;
-    if (pointingRight) {
-        path.moveTo(left, 5);
-        path.lineTo(right, 12);
-        path.lineTo(left, 19);
-    } else {
-        path.moveTo(right, 5);
-        path.lineTo(left, 12);
-        path.lineTo(right, 19);
-    }
-    path.closeSubpath();
-    return path;
-}
-
-void backwardFill(QPainter& p, const QColor& c)
-{
-    fillPath(p, triangle(1.5, 12, false).united(triangle(12, 22.5, false)), c);
-}
-
-void forwardFill(QPainter& p, const QColor& c)
-{
-    fillPath(p, triangle(1.5, 12, true).united(triangle(12, 22.5, true)), c);
-}
-
-void pauseFill(QPainter& p, const QColor& c)
-{
-    QPainterPath bars;
-    bars.addRoundedRect(QRectF(6, 4, 4, 16), 1, 1);
-    bars.addRoundedRect(QRectF(14, 4, 4, 16), 1, 1);
-    fillPath(p, bars, c);
 }
 
 const std::map<QString, Glyph>& glyphs()
@@ -258,11 +213,7 @@ const std::map<QString, Glyph>& glyphs()
         {QStringLiteral("rectangle.on.rectangle"), rectangleOnRectangle},
         {QStringLiteral("rectangle.split.2x1"), rectangleSplit},
         {QStringLiteral("rectangle.portrait"), rectanglePortrait},
-        {QStringLiteral("music.note"), musicNote},
         {QStringLiteral("checkmark.circle.fill"), checkmarkCircleFill},
-        {QStringLiteral("backward.fill"), backwardFill},
-        {QStringLiteral("pause.fill"), pauseFill},
-        {QStringLiteral("forward.fill"), forwardFill},
     };
     return table;
 }
@@ -271,12 +222,12 @@ const std::map<QString, Glyph>& glyphs()
 
 bool exists(const QString& name)
 {
-    return glyphs().count(name) > 0;
+    return glyphs().count(name) > 0 || SymbolImage::exists(name);
 }
 
 QStringList names()
 {
-    QStringList out;
+    QStringList out = SymbolImage::names();
     for (const auto& entry : glyphs()) {
         out.append(entry.first);
     }
@@ -285,11 +236,19 @@ QStringList names()
 
 void paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color)
 {
-    const auto found = glyphs().find(name);
-    if (found == glyphs().end() || rect.isEmpty()) {
+    if (rect.isEmpty()) {
         return;
     }
     const double side = std::min(rect.width(), rect.height());
+    // The player's own glyphs serve here too: one drawing per symbol name.
+    if (SymbolImage::exists(name)) {
+        SymbolImage::paint(painter, name, rect, side, color);
+        return;
+    }
+    const auto found = glyphs().find(name);
+    if (found == glyphs().end()) {
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);

@@ -9,7 +9,8 @@ class QPainter;
 
 namespace vt {
 
-// Our own vector glyphs for the symbol names the settings window uses. A glyph
+// Our own vector glyphs for the symbol names the settings window uses, beside
+// the player's (SymbolImage), which serve for the names they share. A glyph
 // is drawn into the largest square centred in the rectangle.
 namespace SettingsSymbol {
 

@@ -371,8 +371,16 @@ TEST(SettingsControlsTest, IconTileHeadingDisclosureAndSymbols)
     QTest::mouseClick(disclosure.header(), Qt::LeftButton);
     EXPECT_TRUE(content->isVisible());
 
+    // Every symbol the settings pages and previews draw.
+    QStringList used{"info.circle.fill", "menubar.rectangle", "dock.rectangle", "rectangle.on.rectangle",
+                     "rectangle.split.2x1", "rectangle.portrait", "music.note", "checkmark.circle.fill",
+                     "backward.fill", "pause.fill", "forward.fill"};
     for (const SettingsPage page : SettingsPages::availablePages()) {
-        EXPECT_TRUE(SettingsSymbol::exists(SettingsPages::symbol(page)));
+        used.append(SettingsPages::symbol(page));
+    }
+    for (const QString& name : used) {
+        EXPECT_TRUE(SettingsSymbol::exists(name)) << name.toStdString();
+        EXPECT_TRUE(SettingsSymbol::names().contains(name)) << name.toStdString();
     }
     EXPECT_FALSE(SettingsSymbol::exists(QStringLiteral("no.such.symbol")));
 }
