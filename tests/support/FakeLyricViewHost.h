@@ -9,9 +9,9 @@ class FrameClock;
 namespace vt::test {
 
 // A host the test sets member by member. The position advances with the
-// given frame clock while playing, from where it was last set.
+// given frame clock while playing, from where it was last set. (No Q_OBJECT:
+// the shared test library must not need the lyric views' meta-objects.)
 class FakeLyricViewHost final : public LyricViewHost {
-    Q_OBJECT
 public:
     explicit FakeLyricViewHost(FrameClock& clock, QObject* parent = nullptr);
 
