@@ -1,7 +1,6 @@
 #include "LyricAccessibility.h"
 
-#include "LyricsIntroDots.h"
-#include "PlaybackSyncedLine.h"
+#include "LyricSurface.h"
 
 #include <QAccessibleWidget>
 
@@ -11,7 +10,7 @@ namespace {
 
 QAccessibleInterface* staticText(const QString&, QObject* object)
 {
-    if (qobject_cast<PlaybackSyncedLine*>(object) || qobject_cast<LyricsIntroDots*>(object)) {
+    if (qobject_cast<LyricSurface*>(object)) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
     }
     return nullptr;

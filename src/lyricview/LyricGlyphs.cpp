@@ -46,19 +46,28 @@ using FontGlyphs = QHash<quint32, GlyphImage>;
 // Bounded: a song needs a few hundred glyphs; past the bound it starts over.
 constexpr qsizetype glyphCacheLimit = 4096;
 
+// Every cached glyph, by font and pixel size.
+struct GlyphCache {
+    QHash<FontKey, FontGlyphs> fonts;
+    qsizetype count = 0;
+};
+
+GlyphCache& glyphCache()
+{
+    static GlyphCache cache;
+    return cache;
+}
+
 // The glyphs of one font at one pixel size.
 FontGlyphs& glyphsOf(const QRawFont& font)
 {
-    static QHash<FontKey, FontGlyphs> cache;
-    static qsizetype count = 0;
-    if (count >= glyphCacheLimit) {
-        cache.clear();
-        count = 0;
+    GlyphCache& cache = glyphCache();
+    if (cache.count >= glyphCacheLimit) {
+        cache.fonts.clear();
+        cache.count = 0;
     }
-    FontGlyphs& glyphs =
-        cache[FontKey{font.familyName(), font.styleName(), font.weight(), int(std::lround(font.pixelSize() * 64))}];
-    count = std::max(count, glyphs.size());
-    return glyphs;
+    return cache.fonts[FontKey{font.familyName(), font.styleName(), font.weight(),
+                               int(std::lround(font.pixelSize() * 64))}];
 }
 
 const GlyphImage& cachedGlyph(FontGlyphs& glyphs, const QRawFont& font, quint32 glyph)
@@ -71,6 +80,7 @@ const GlyphImage& cachedGlyph(FontGlyphs& glyphs, const QRawFont& font, quint32 
         alpha = alpha.convertToFormat(QImage::Format_Alpha8);
     }
     const QRectF bounds = font.boundingRect(glyph);
+    ++glyphCache().count;
     return *glyphs.insert(glyph, GlyphImage{std::move(alpha), QPoint(int(std::lround(bounds.x())),
                                                                      int(std::lround(bounds.y())))});
 }

@@ -88,11 +88,6 @@ QImage blurredWhite(const QImage& source, qreal sigma)
     return result;
 }
 
-MotionCurve jump()
-{
-    return MotionCurve::linear(0);
-}
-
 } // namespace
 
 LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, FrameClock* frameClock,
@@ -168,8 +163,8 @@ void LyricsStack::setActiveAtTop(bool top)
         if (m_browsing) {
             return;
         }
-        const std::optional<MotionCurve> curve =
-            reduceMotion() ? std::nullopt : std::optional(MotionCurve::easeInOut(0.24));
+        const std::optional<TweenCurve> curve =
+            reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.24));
         scrollTo(m_finished ? LyricsDocument::creditsID : m_shownFollow, anchor(), curve);
     });
 }
@@ -316,10 +311,10 @@ void LyricsStack::updateRowTargets(Cause cause)
     const double at = now();
     const LyricSyncKind kind = m_host.lyrics().kind;
     const bool still = reduceMotion() || cause == Cause::none;
-    const MotionCurve curve = still ? jump()
-        : cause == Cause::hover     ? MotionCurve::easeInOut(0.16)
-        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? MotionCurve::easeOut(0.12)
-                                                                     : MotionCurve::easeInOut(0.28);
+    const TweenCurve curve = still ? TweenCurve::immediate()
+        : cause == Cause::hover     ? TweenCurve::easeInOut(0.16)
+        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? TweenCurve::easeOut(0.12)
+                                                                     : TweenCurve::easeInOut(0.28);
     for (const Row& row : std::as_const(m_document.rows)) {
         if (!row.isLine() && row.kind != Row::Kind::intro) {
             continue;
@@ -334,7 +329,7 @@ void LyricsStack::updateRowTargets(Cause cause)
         }
         auto found = m_looks.find(row.index);
         if (found == m_looks.end()) {
-            m_looks.insert(row.index, RowLook{{opacity, opacity, at, jump()}, {blur, blur, at, jump()}});
+            m_looks.insert(row.index, RowLook{{opacity, opacity, at, TweenCurve::immediate()}, {blur, blur, at, TweenCurve::immediate()}});
             continue;
         }
         for (auto [tween, target] : {std::pair{&found->opacity, opacity}, std::pair{&found->blur, blur}}) {
@@ -423,9 +418,9 @@ void LyricsStack::followChanged(int follow)
     if (m_finished || m_browsing) {
         return;
     }
-    const std::optional<MotionCurve> curve = reduceMotion() || m_lastFollowJump != seen
+    const std::optional<TweenCurve> curve = reduceMotion() || m_lastFollowJump != seen
         ? std::nullopt
-        : std::optional(MotionCurve::spring(0.42, 0.92));
+        : std::optional(TweenCurve::spring(0.42, 0.92));
     deferred([this, follow, curve] {
         if (!m_browsing) {
             scrollTo(follow, anchor(), curve);
@@ -438,8 +433,8 @@ void LyricsStack::finishedChanged(bool finished)
     if (m_browsing) {
         return;
     }
-    const std::optional<MotionCurve> curve =
-        reduceMotion() ? std::nullopt : std::optional(MotionCurve::easeInOut(0.5));
+    const std::optional<TweenCurve> curve =
+        reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.5));
     if (finished) {
         scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
     } else {
@@ -447,7 +442,7 @@ void LyricsStack::finishedChanged(bool finished)
     }
 }
 
-void LyricsStack::scrollToFollowTarget(std::optional<MotionCurve> curve, bool current)
+void LyricsStack::scrollToFollowTarget(std::optional<TweenCurve> curve, bool current)
 {
     if (m_finished) {
         scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
@@ -456,7 +451,7 @@ void LyricsStack::scrollToFollowTarget(std::optional<MotionCurve> curve, bool cu
     }
 }
 
-void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<MotionCurve> curve)
+void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve)
 {
     const auto target = m_document.scrollOffset(id, anchor);
     if (!target) {
@@ -512,7 +507,7 @@ void LyricsStack::returnToFollowing()
         return;
     }
     m_browsing = false;
-    scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(MotionCurve::easeInOut(0.3)), true);
+    scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.3)), true);
 }
 
 void LyricsStack::scrollToEdge(Edge edge)
@@ -657,11 +652,12 @@ CompositedLyricView& LyricsStack::wordView(const LyricLine& line, int index, qre
         entry = std::make_shared<WordLine>();
         entry->view.setHidden(!m_visibility->isVisible(), now());
     }
-    CompositedLyricLine next =
-        CompositedLyricLine::read(m_host, line, m_host.wordGroups(line), fontSize, isSung(index));
+    CompositedLyricLine next = CompositedLyricLine::read(m_host, line, fontSize, isSung(index));
     const bool still = reduceMotion();
     const qreal scale = devicePixelRatioF();
     if (!entry->applied || !(*entry->applied == next) || entry->reduceMotion != still || entry->scale != scale) {
+        // The groups are not compared, so they are only looked up to be used.
+        next.groups = m_host.wordGroups(line);
         next.apply(entry->view, scale, still, now());
         entry->applied = std::move(next);
         entry->reduceMotion = still;

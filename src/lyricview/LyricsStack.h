@@ -5,7 +5,7 @@
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
 #include "LyricVocalGroups.h"
-#include "MotionCurve.h"
+#include "TweenCurve.h"
 
 #include "core/LyricsTimeline.h"
 
@@ -146,7 +146,7 @@ private:
         QPointF anchor;
         double from = 0;
         double start = 0;
-        MotionCurve curve;
+        TweenCurve curve;
     };
     struct WordLine {
         CompositedLyricView view;
@@ -169,8 +169,8 @@ private:
     void returnToFollowing();
     int followIndexNow() const;
     // Scrolls the row `id` to `anchor` of the viewport; no curve jumps.
-    void scrollTo(int id, QPointF anchor, std::optional<MotionCurve> curve);
-    void scrollToFollowTarget(std::optional<MotionCurve> curve, bool now);
+    void scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve);
+    void scrollToFollowTarget(std::optional<TweenCurve> curve, bool now);
     void setHovered(std::optional<int> index);
     // A glide or a row tween: every row moves.
     bool movesAsAWhole() const;
