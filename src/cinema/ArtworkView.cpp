@@ -14,22 +14,42 @@ namespace vt {
 
 namespace {
 
-void paintImageFilling(QPainter& painter, const QRectF& frame, const QImage& image)
+void paintImageFilling(QPainter& painter, const QRectF& frame, const QImage& image, ScaledArtwork* cache)
 {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(frame, image, fillSourceRect(image.size(), frame.size()));
+    const QRectF source = fillSourceRect(image.size(), frame.size());
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (frame.size() * ratio).toSize();
+    if (!cache || pixels.isEmpty()) {
+        painter.drawImage(frame, image, source);
+        return;
+    }
+    painter.drawImage(frame, cache->scaled(image, source, pixels));
 }
 
-void paintContent(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image)
+void paintContent(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image, ScaledArtwork* cache)
 {
     if (image && !image->isNull()) {
-        paintImageFilling(painter, frame, *image);
+        paintImageFilling(painter, frame, *image, cache);
     } else {
         BrandArtworkView::paint(painter, frame);
     }
 }
 
 } // namespace
+
+const QImage& ScaledArtwork::scaled(const QImage& image, const QRectF& source, QSize pixels)
+{
+    if (image.cacheKey() != m_key || source != m_source || pixels != m_pixels) {
+        m_key = image.cacheKey();
+        m_source = source;
+        m_pixels = pixels;
+        m_image = image.copy(source.toAlignedRect())
+                      .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return m_image;
+}
 
 QRectF fillSourceRect(QSizeF image, QSizeF frame)
 {
@@ -81,7 +101,8 @@ QRectF ArtworkView::cardRect(const QRectF& frame)
     return QRectF(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
 }
 
-void ArtworkView::paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image)
+void ArtworkView::paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image,
+                        ScaledArtwork* cache)
 {
     const QRectF card = cardRect(frame);
     if (card.isEmpty()) {
@@ -92,7 +113,7 @@ void ArtworkView::paint(QPainter& painter, const QRectF& frame, const std::optio
     QPainterPath clip;
     clip.addRoundedRect(card, cornerRadius, cornerRadius);
     painter.setClipPath(clip, Qt::IntersectClip);
-    paintContent(painter, card, image);
+    paintContent(painter, card, image, cache);
     painter.restore();
 }
 
@@ -108,7 +129,7 @@ void ArtworkView::addShadow(QWidget* widget)
 void ArtworkView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, rect(), m_image);
+    paint(painter, rect(), m_image, &m_scaled);
 }
 
 FullBleedArtwork::FullBleedArtwork(QWidget* parent) : QWidget(parent) {}
@@ -119,18 +140,19 @@ void FullBleedArtwork::setImage(const std::optional<QImage>& image)
     update();
 }
 
-void FullBleedArtwork::paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image)
+void FullBleedArtwork::paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image,
+                             ScaledArtwork* cache)
 {
     painter.save();
     painter.setClipRect(frame, Qt::IntersectClip);
-    paintContent(painter, frame, image);
+    paintContent(painter, frame, image, cache);
     painter.restore();
 }
 
 void FullBleedArtwork::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, rect(), m_image);
+    paint(painter, rect(), m_image, &m_scaled);
 }
 
 } // namespace vt

@@ -10,6 +10,19 @@ class QPainter;
 
 namespace vt {
 
+// The last scaled copy of an artwork, so a repaint at the same size draws a
+// ready image instead of scaling the cover again.
+class ScaledArtwork {
+public:
+    const QImage& scaled(const QImage& image, const QRectF& source, QSize pixels);
+
+private:
+    qint64 m_key = 0;
+    QRectF m_source;
+    QSize m_pixels;
+    QImage m_image;
+};
+
 // The brand placeholder for a song without artwork: electric blue with an
 // ice-blue music note of 0.38 of the shorter side.
 class BrandArtworkView : public QWidget {
@@ -38,7 +51,8 @@ public:
     // The card: the largest square in the frame, centred.
     static QRectF cardRect(const QRectF& frame);
     // Draws the card without its shadow.
-    static void paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image);
+    static void paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image,
+                      ScaledArtwork* cache = nullptr);
     // Gives a widget the card's shadow (black at 0.28, 8 below, soft), drawn
     // outside the widget's own rectangle.
     static void addShadow(QWidget* widget);
@@ -48,6 +62,7 @@ protected:
 
 private:
     std::optional<QImage> m_image;
+    ScaledArtwork m_scaled;
 };
 
 // The artwork filling its whole frame, cut to it; no corners, no shadow.
@@ -58,13 +73,15 @@ public:
 
     void setImage(const std::optional<QImage>& image);
 
-    static void paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image);
+    static void paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image,
+                      ScaledArtwork* cache = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<QImage> m_image;
+    ScaledArtwork m_scaled;
 };
 
 // The part of an image that fills a frame of the given shape: the largest

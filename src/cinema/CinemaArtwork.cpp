@@ -36,8 +36,6 @@ void CinemaArtwork::refresh()
         return;
     }
     setEnabled(m_host->playingApplicationURL().has_value());
-    const bool hasArtwork = m_host->artwork() && !m_host->artwork()->isNull();
-    setAccessibleDescription(hasArtwork ? QString() : QStringLiteral("Artwork unavailable"));
     update();
 }
 
@@ -68,9 +66,9 @@ void CinemaArtwork::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // The plain style: no highlight of its own when pressed or disabled.
     if (m_fullBleed) {
-        FullBleedArtwork::paint(painter, rect(), m_host->artwork());
+        FullBleedArtwork::paint(painter, rect(), m_host->artwork(), &m_scaled);
     } else {
-        ArtworkView::paint(painter, rect(), m_host->artwork());
+        ArtworkView::paint(painter, rect(), m_host->artwork(), &m_scaled);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArtworkView.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 
@@ -28,6 +30,7 @@ private:
 
     QPointer<CinemaHost> m_host;
     bool m_fullBleed = false;
+    ScaledArtwork m_scaled;
 };
 
 } // namespace vt

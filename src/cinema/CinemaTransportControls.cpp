@@ -49,6 +49,34 @@ TransportButton* makeButton(QWidget* parent, CinemaHost& host, Command command, 
     return button;
 }
 
+// Previous, play/pause and next, which every row has.
+struct CoreButtons {
+    TransportButton* previous;
+    TransportButton* playPause;
+    TransportButton* next;
+};
+
+CoreButtons makeCoreButtons(QWidget* parent, CinemaHost& host, FrameClock* clock, Accessibility* accessibility)
+{
+    return {makeButton(parent, host, Command::previous, QStringLiteral("backward.fill"),
+                       QStringLiteral("Previous track"), clock, accessibility),
+            makeButton(parent, host, Command::togglePlayback, playSymbol(host.isPlaying()),
+                       playLabel(host.isPlaying()), clock, accessibility),
+            makeButton(parent, host, Command::next, QStringLiteral("forward.fill"), QStringLiteral("Next track"), clock,
+                       accessibility)};
+}
+
+// The core buttons follow playback and wait while a command is in flight.
+void refreshCoreButtons(const CoreButtons& buttons, const CinemaHost& host)
+{
+    const bool playing = host.isPlaying();
+    buttons.playPause->setSymbol(playSymbol(playing));
+    buttons.playPause->setAccessibleName(playLabel(playing));
+    for (TransportButton* b : {buttons.previous, buttons.playPause, buttons.next}) {
+        b->setEnabled(!host.commandInFlight());
+    }
+}
+
 // Lays buttons side by side, vertically centred, the row centred in `width`.
 void layRow(const QList<TransportButton*>& buttons, double spacing, QSizeF area)
 {
@@ -73,12 +101,10 @@ CinemaTransportControls::CinemaTransportControls(CinemaHost& host, bool compact,
 {
     m_shuffle = makeButton(this, host, Command::advanceShuffle, QStringLiteral("shuffle"), QStringLiteral("Shuffle"),
                            clock, accessibility);
-    m_previous = makeButton(this, host, Command::previous, QStringLiteral("backward.fill"),
-                            QStringLiteral("Previous track"), clock, accessibility);
-    m_playPause = makeButton(this, host, Command::togglePlayback, playSymbol(host.isPlaying()),
-                             playLabel(host.isPlaying()), clock, accessibility);
-    m_next = makeButton(this, host, Command::next, QStringLiteral("forward.fill"), QStringLiteral("Next track"), clock,
-                        accessibility);
+    const CoreButtons core = makeCoreButtons(this, host, clock, accessibility);
+    m_previous = core.previous;
+    m_playPause = core.playPause;
+    m_next = core.next;
     m_repeat = makeButton(this, host, Command::advanceRepeat, QStringLiteral("repeat"), QStringLiteral("Repeat"), clock,
                           accessibility);
     connect(&host, &CinemaHost::changed, this, &CinemaTransportControls::refresh);
@@ -169,11 +195,9 @@ void CinemaTransportControls::refresh()
     if (!m_host) {
         return;
     }
+    refreshCoreButtons({m_previous, m_playPause, m_next}, *m_host);
     const auto& song = m_host->snapshot();
     const bool idle = !m_host->commandInFlight();
-    const bool playing = m_host->isPlaying();
-    m_playPause->setSymbol(playSymbol(playing));
-    m_playPause->setAccessibleName(playLabel(playing));
 
     const bool canShuffle = song && song->supportsShuffle;
     const bool shuffleOn = song && song->shuffleEnabled;
@@ -194,9 +218,6 @@ void CinemaTransportControls::refresh()
     // A command in flight disables the whole row, so a second press cannot queue.
     m_shuffle->setEnabled(idle && canShuffle);
     m_repeat->setEnabled(idle && canRepeat);
-    for (TransportButton* b : {m_previous, m_playPause, m_next}) {
-        b->setEnabled(idle);
-    }
 }
 
 ResponsiveHoverTransport::Metrics ResponsiveHoverTransport::metrics(double width)
@@ -256,12 +277,10 @@ CompactCinemaTransport::CompactCinemaTransport(CinemaHost& host, double height, 
                                                Accessibility* accessibility, QWidget* parent)
     : QWidget(parent), m_host(&host), m_height(height)
 {
-    m_previous = makeButton(this, host, Command::previous, QStringLiteral("backward.fill"),
-                            QStringLiteral("Previous track"), clock, accessibility);
-    m_playPause = makeButton(this, host, Command::togglePlayback, playSymbol(host.isPlaying()),
-                             playLabel(host.isPlaying()), clock, accessibility);
-    m_next = makeButton(this, host, Command::next, QStringLiteral("forward.fill"), QStringLiteral("Next track"), clock,
-                        accessibility);
+    const CoreButtons core = makeCoreButtons(this, host, clock, accessibility);
+    m_previous = core.previous;
+    m_playPause = core.playPause;
+    m_next = core.next;
     const Metrics m = metrics(height);
     m_previous->setMetrics(m.glyphSize, m.sideFrame);
     m_playPause->setMetrics(m.glyphSize, m.centerFrame);
@@ -285,12 +304,7 @@ void CompactCinemaTransport::refresh()
     if (!m_host) {
         return;
     }
-    const bool playing = m_host->isPlaying();
-    m_playPause->setSymbol(playSymbol(playing));
-    m_playPause->setAccessibleName(playLabel(playing));
-    for (TransportButton* b : {m_previous, m_playPause, m_next}) {
-        b->setEnabled(!m_host->commandInFlight());
-    }
+    refreshCoreButtons({m_previous, m_playPause, m_next}, *m_host);
 }
 
 } // namespace vt

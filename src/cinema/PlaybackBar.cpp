@@ -176,7 +176,9 @@ void PlaybackBar::evaluate()
         m_fraction = fraction;
         m_glide->setActive(animate);
     }
-    setToolTip(helpText());
+    if (const QString help = helpText(); help != toolTip()) {
+        setToolTip(help);
+    }
     update();
 }
 

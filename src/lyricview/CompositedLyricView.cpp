@@ -26,8 +26,10 @@ QImage& scratch(QSize atLeast)
     return image;
 }
 
-// The highlight: the glyphs left of the mask's band, and the band fading out.
-void paintHighlight(QPainter& painter, const QImage& image, const QRectF& target, MaskLocations mask, double opacity)
+// The highlight: the glyphs left of the mask's band, and the band fading
+// out. The mask spans the root; the image covers `target` inside it.
+void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, const QRectF& target,
+                    MaskLocations mask, double opacity)
 {
     if (opacity <= 0 || image.isNull() || !(mask.end > 0)) {
         return;
@@ -38,9 +40,11 @@ void paintHighlight(QPainter& painter, const QImage& image, const QRectF& target
         return;
     }
     const qreal scale = image.devicePixelRatio();
-    const qreal pixels = target.width() * scale;
-    const int solid = std::clamp(int(std::floor(mask.start * pixels)), 0, image.width());
-    const int bandEnd = std::clamp(int(std::ceil(mask.end * pixels)), solid, image.width());
+    // The band's edges in the image's pixels.
+    const qreal bandStart = (root.x() + mask.start * root.width() - target.x()) * scale;
+    const qreal bandStop = (root.x() + mask.end * root.width() - target.x()) * scale;
+    const int solid = std::clamp(int(std::floor(bandStart)), 0, image.width());
+    const int bandEnd = std::clamp(int(std::ceil(bandStop)), solid, image.width());
     if (solid > 0) {
         painter.drawImage(QRectF(target.x(), target.y(), solid / scale, target.height()), image,
                           QRectF(0, 0, solid, image.height()));
@@ -56,7 +60,7 @@ void paintHighlight(QPainter& painter, const QImage& image, const QRectF& target
         // Pixel for pixel: the scratch image has no device pixel ratio.
         masked.drawImage(QRectF(0, 0, band, image.height()), image, QRectF(solid, 0, band, image.height()));
         masked.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient fade(mask.start * pixels - solid, 0, mask.end * pixels - solid, 0);
+        QLinearGradient fade(bandStart - solid, 0, bandStop - solid, 0);
         fade.setColorAt(0, Qt::black);
         fade.setColorAt(1, Qt::transparent);
         masked.fillRect(QRect(0, 0, band, image.height()), fade);
@@ -155,8 +159,10 @@ void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::
         out.timing = FragmentTiming{start, end, held, width, padding};
         out.height = height;
         out.rootSize = root;
-        out.image = LyricGlyphs::render(layout, root, m_scale, padding - x0, baseline,
-                                        QRectF(padding, 0, width, root.height()));
+        LyricGlyphs::GlyphBitmap bitmap = LyricGlyphs::render(layout, m_scale, padding - x0, baseline,
+                                                              QRectF(padding, 0, width, root.height()));
+        out.imageRect = QRectF(bitmap.offset, bitmap.image.deviceIndependentSize());
+        out.image = std::move(bitmap.image);
         return out;
     };
 
@@ -266,13 +272,15 @@ bool CompositedLyricView::needsFrames() const
 void CompositedLyricView::stop()
 {
     m_clock.freeze(m_clock.offset);
+    // The next configure builds again, whatever it is given.
+    m_lineID.reset();
     m_groups.clear();
     m_centres.clear();
     m_cachedArrangement.reset();
     m_placedWidth.reset();
 }
 
-const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width)
+const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width) const
 {
     if (!m_cachedArrangement || m_lastLayoutWidth != width) {
         QList<QSizeF> sizes;
@@ -286,7 +294,7 @@ const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width)
     return *m_cachedArrangement;
 }
 
-QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width)
+QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width) const
 {
     const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
     const qreal proposed = width ? *width : qreal(INFINITY);
@@ -295,7 +303,7 @@ QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width)
     return QSizeF(answerWidth, k * placed.size.height());
 }
 
-void CompositedLyricView::placeFragments(qreal width)
+void CompositedLyricView::placeFragments(qreal width) const
 {
     if (m_placedWidth == width && m_placedRightAligned == m_rightAligned && !m_centres.empty()) {
         return;
@@ -329,7 +337,7 @@ void CompositedLyricView::placeFragments(qreal width)
     m_placedRightAligned = m_rightAligned;
 }
 
-std::vector<QRectF> CompositedLyricView::textRects(qreal width)
+std::vector<QRectF> CompositedLyricView::textRects(qreal width) const
 {
     const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
     placeFragments(width / k);
@@ -385,10 +393,11 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
             if (fragment.image.isNull()) {
                 continue;
             }
-            paintGlow(painter, fragment, root, look, m_fontSize, opacity);
+            const QRectF inked = fragment.imageRect.translated(root.topLeft());
+            paintGlow(painter, fragment, inked, look, m_fontSize, opacity);
             painter.setOpacity(opacity * look.baseOpacity);
-            painter.drawImage(root, fragment.image);
-            paintHighlight(painter, fragment.image, root, look.mask, opacity * look.highlightOpacity);
+            painter.drawImage(inked, fragment.image);
+            paintHighlight(painter, fragment.image, root, inked, look.mask, opacity * look.highlightOpacity);
         }
     }
     painter.setTransform(outer);

@@ -32,9 +32,12 @@ public:
         FragmentTiming timing;
         // The line height, in points.
         qreal height = 0;
-        // The glyphs with `padding` around them, at the rendered scale; a
-        // null image is a fragment that could not be drawn.
+        // The inked glyphs at the rendered scale, placed at `imageRect`
+        // (points) inside the root; a null image is a fragment without an
+        // image (nothing inked, or none could be made).
         QImage image;
+        QRectF imageRect;
+        // The glyphs with `padding` around them on every side.
         QSizeF rootSize;
         FragmentAnimation animation;
         // The glow: the glyphs blurred at a small and a large radius.
@@ -60,16 +63,17 @@ public:
     void synchronize(double position, bool playing, double now);
     // A hidden view freezes its clock where it stands.
     void setHidden(bool hidden, double now);
-    // Releases the fragments and stops the clock.
+    // Releases the fragments and stops the clock; the next configure()
+    // builds them again.
     void stop();
 
     // Rows at the rendered size for a width in points.
-    const FlowLayout::Arrangement& arrangement(qreal width);
+    const FlowLayout::Arrangement& arrangement(qreal width) const;
     // The size for a proposed width (none: the natural single-row width).
-    QSizeF sizeThatFits(std::optional<qreal> width);
+    QSizeF sizeThatFits(std::optional<qreal> width) const;
     // The text of every fragment at rest, in order, for a line drawn `width`
     // points wide (without lift, swell or padding).
-    std::vector<QRectF> textRects(qreal width);
+    std::vector<QRectF> textRects(qreal width) const;
     // Paints the line into `rect` at the frame clock's time `now`.
     void paint(QPainter& painter, const QRectF& rect, double now);
 
@@ -100,7 +104,7 @@ private:
     void configureAnimations();
     void settle();
     void applyClock(double now);
-    void placeFragments(qreal width);
+    void placeFragments(qreal width) const;
 
     LineClock m_clock;
     std::vector<Group> m_groups;
@@ -118,12 +122,13 @@ private:
     double m_clockPosition = 0;
     double m_clockSample = 0;
     bool m_playing = false;
-    std::optional<qreal> m_lastLayoutWidth;
-    std::optional<FlowLayout::Arrangement> m_cachedArrangement;
+    // Caches of the layout for one width.
+    mutable std::optional<qreal> m_lastLayoutWidth;
+    mutable std::optional<FlowLayout::Arrangement> m_cachedArrangement;
     // Root centres of every fragment in order, for the placed width.
-    std::vector<QPointF> m_centres;
-    std::optional<qreal> m_placedWidth;
-    bool m_placedRightAligned = false;
+    mutable std::vector<QPointF> m_centres;
+    mutable std::optional<qreal> m_placedWidth;
+    mutable bool m_placedRightAligned = false;
     int m_rebuilds = 0;
     int m_animations = 0;
 };

@@ -20,10 +20,17 @@ QFont font(qreal size, bool background);
 // Lays `text` out as one line in `font`.
 void layOut(QTextLayout& layout, const QString& text, const QFont& font);
 
-// Draws `layout`'s line into a new image of `size` points at `scale`, its
-// baseline `baseline` points from the top and its start at `x`, showing
-// only `clip` (in points). A null image when none can be made.
-QImage render(const QTextLayout& layout, QSizeF size, qreal scale, qreal x, qreal baseline, const QRectF& clip);
+// The inked part of a drawing, placed `offset` points from the drawing's
+// top-left corner.
+struct GlyphBitmap {
+    QImage image;
+    QPointF offset;
+};
+
+// Draws `layout`'s line at `scale` with its baseline `baseline` points from
+// the top and its start at `x`, keeping only what falls inside `clip`
+// (points). A null image when nothing is inked or no image can be made.
+GlyphBitmap render(const QTextLayout& layout, qreal scale, qreal x, qreal baseline, const QRectF& clip);
 
 // The glyphs' alpha blurred by `radius` points, white, with room for the
 // blur around them: the image spans `glyphs` grown by glowMargin() on every

@@ -2,6 +2,7 @@
 
 #include "InstrumentalDotAppearance.h"
 #include "LyricGlyphs.h"
+#include "LyricAccessibility.h"
 #include "LyricViewHost.h"
 
 #include "platform/Accessibility.h"
@@ -28,6 +29,11 @@ constexpr qreal glowRadius = 0.28;
 QSizeF InstrumentalDots::size(qreal fontSize)
 {
     return QSizeF(1.7 * fontSize, 1.2 * fontSize);
+}
+
+qreal InstrumentalDots::glowMargin(qreal fontSize)
+{
+    return glowRadius * fontSize;
 }
 
 const QImage& InstrumentalDots::glowSprite(qreal fontSize, qreal scale)
@@ -92,26 +98,14 @@ void InstrumentalDots::paint(QPainter& painter, const QRectF& rect, qreal fontSi
 
 LyricsIntroDots::LyricsIntroDots(LyricViewHost& host, QWidget* parent, FrameClock* frameClock,
                                  Accessibility* accessibility)
-    : QWidget(parent),
-      m_host(host),
-      m_frameClock(frameClock ? *frameClock : FrameClock::application()),
-      m_accessibility(accessibility ? *accessibility : Accessibility::application()),
-      m_visibility(new WindowVisibility(this, this))
+    : LyricSurface(host, parent, frameClock, accessibility)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
-    m_frames = m_frameClock.subscribe([this](double) { update(); });
-    connect(&m_host, &LyricViewHost::changed, this, [this] {
-        schedule();
-        update();
-    });
-    connect(&m_accessibility, &Accessibility::changed, this, [this] {
-        schedule();
-        update();
-    });
-    connect(m_visibility, &WindowVisibility::visibleChanged, this, &LyricsIntroDots::schedule);
+}
+
+void LyricsIntroDots::hostChanged()
+{
+    schedule();
+    update();
 }
 
 LyricsIntroDots::~LyricsIntroDots() = default;
@@ -151,19 +145,14 @@ void LyricsIntroDots::setAccessibilityDescription(const QString& description)
 
 void LyricsIntroDots::schedule()
 {
-    // Frames at the screen's full rate, only while something can be seen moving.
-    m_frames->setMaximumRate(0);
-    m_frames->setActive(m_active && m_playing && !m_accessibility.reduceMotion() && m_visibility->isVisible());
-}
-
-bool LyricsIntroDots::isTicking() const
-{
-    return m_frames->isActive();
+    // Every frame of the screen, only while something can be seen moving.
+    setTicking(m_active && m_playing && !m_accessibility.reduceMotion() && isWindowVisible());
 }
 
 QSize LyricsIntroDots::sizeHint() const
 {
-    const QSizeF size = InstrumentalDots::size(m_fontSize);
+    const qreal margin = 2 * InstrumentalDots::glowMargin(m_fontSize);
+    const QSizeF size = InstrumentalDots::size(m_fontSize) + QSizeF(margin, margin);
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 

@@ -1,19 +1,12 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "LyricSurface.h"
 
-#include <memory>
+#include <QImage>
 
 class QPainter;
 
 namespace vt {
-
-class Accessibility;
-class FrameClock;
-class FrameClockSubscription;
-class LyricViewHost;
-class WindowVisibility;
 
 // Three dots that fill one after another across an instrumental gap, each
 // swelling a little past full size, rising and glowing as it fills.
@@ -21,6 +14,8 @@ class InstrumentalDots {
 public:
     // The frame the dots fill exactly: 1.7 by 1.2 font sizes.
     static QSizeF size(qreal fontSize);
+    // The room the glow takes beyond the frame on every side.
+    static qreal glowMargin(qreal fontSize);
     // Paints the dots centred in `rect` for the playback `position`.
     void paint(QPainter& painter, const QRectF& rect, qreal fontSize, double position, double start, double end,
                bool active, bool reduceMotion);
@@ -36,7 +31,7 @@ private:
 // reads the position from the host and asks the frame clock for frames only
 // while active, playing, visible and with motion allowed; otherwise it
 // repaints on the host's changes. It never takes mouse events.
-class LyricsIntroDots final : public QWidget {
+class LyricsIntroDots final : public LyricSurface {
     Q_OBJECT
 public:
     // Null clock and accessibility are the application's.
@@ -50,20 +45,18 @@ public:
     void setGap(double start, double end);
     void setAccessibilityDescription(const QString& description);
 
-    bool isTicking() const;
+    // The dots' frame with room for their glow around it.
     QSize sizeHint() const override;
 
 protected:
+    void hostChanged() override;
+    void accessibilityChanged() override { hostChanged(); }
+    void visibilityChanged(bool) override { schedule(); }
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void schedule();
 
-    LyricViewHost& m_host;
-    FrameClock& m_frameClock;
-    Accessibility& m_accessibility;
-    std::unique_ptr<FrameClockSubscription> m_frames;
-    WindowVisibility* m_visibility;
     InstrumentalDots m_dots;
     qreal m_fontSize = 40;
     bool m_active = false;

@@ -4,7 +4,6 @@
 
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
-#include "platform/WindowVisibility.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -15,30 +14,22 @@ namespace vt {
 
 PlaybackSyncedLine::PlaybackSyncedLine(LyricViewHost& host, QWidget* parent, FrameClock* frameClock,
                                        Accessibility* accessibility)
-    : QWidget(parent),
-      m_host(host),
-      m_frameClock(frameClock ? *frameClock : FrameClock::application()),
-      m_accessibility(accessibility ? *accessibility : Accessibility::application()),
-      m_visibility(new WindowVisibility(this, this))
+    : LyricSurface(host, parent, frameClock, accessibility)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
-    m_frames = m_frameClock.subscribe([this](double frameTime) {
-        m_frameTime = frameTime;
-        update();
-    });
-    connect(&m_host, &LyricViewHost::changed, this, [this] { refresh(); });
-    // Reduce Motion is not among the compared inputs, but it must end the
-    // motion at once.
-    connect(&m_accessibility, &Accessibility::changed, this, [this] { refresh(true); });
-    connect(m_visibility, &WindowVisibility::visibleChanged, this, [this](bool visible) {
-        m_view.setHidden(!visible, m_frameClock.now());
-        updateFrames();
-        update();
-    });
-    m_view.setHidden(!m_visibility->isVisible(), m_frameClock.now());
+    m_view.setHidden(!isWindowVisible(), m_frameClock.now());
+}
+
+void PlaybackSyncedLine::visibilityChanged(bool visible)
+{
+    m_view.setHidden(!visible, m_frameClock.now());
+    updateFrames();
+    update();
+}
+
+void PlaybackSyncedLine::frame(double frameTime)
+{
+    m_frameTime = frameTime;
+    update();
 }
 
 PlaybackSyncedLine::~PlaybackSyncedLine() = default;
@@ -64,8 +55,7 @@ void PlaybackSyncedLine::setActive(bool active)
 
 CompositedLyricLine PlaybackSyncedLine::inputs() const
 {
-    return CompositedLyricLine::read(m_host, m_line, m_groups ? *m_groups : m_host.wordGroups(m_line), m_fontSize,
-                                     m_active);
+    return CompositedLyricLine::read(m_host, m_line, m_fontSize, m_active);
 }
 
 void PlaybackSyncedLine::refresh(bool force)
@@ -75,6 +65,8 @@ void PlaybackSyncedLine::refresh(bool force)
         return;
     }
     const QSizeF before = m_view.sizeThatFits(std::nullopt);
+    // The groups are not compared, so they are only looked up to be used.
+    next.groups = m_groups ? *m_groups : m_host.wordGroups(m_line);
     next.apply(m_view, devicePixelRatioF(), m_accessibility.reduceMotion(), m_frameClock.now());
     m_applied = std::move(next);
     setAccessibleName(m_view.accessibleText());
@@ -92,12 +84,7 @@ void PlaybackSyncedLine::updateFrames()
         // The next run paints from the clock's time until its first frame.
         m_frameTime = 0;
     }
-    m_frames->setActive(needs);
-}
-
-bool PlaybackSyncedLine::isTicking() const
-{
-    return m_frames->isActive();
+    setTicking(needs);
 }
 
 QSize PlaybackSyncedLine::sizeHint() const
@@ -117,6 +104,22 @@ void PlaybackSyncedLine::resizeEvent(QResizeEvent* event)
     update();
 }
 
+void PlaybackSyncedLine::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_view.stop();
+    m_applied.reset();
+    updateFrames();
+}
+
+void PlaybackSyncedLine::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_applied) {
+        refresh(true);
+    }
+}
+
 void PlaybackSyncedLine::paintEvent(QPaintEvent*)
 {
     // A move to a screen of another scale renders the glyphs again.
@@ -124,7 +127,7 @@ void PlaybackSyncedLine::paintEvent(QPaintEvent*)
         refresh(true);
     }
     QPainter painter(this);
-    const double now = m_frames->isActive() && m_frameTime > 0 ? m_frameTime : m_frameClock.now();
+    const double now = isTicking() && m_frameTime > 0 ? m_frameTime : m_frameClock.now();
     m_view.paint(painter, QRectF(rect()), now);
 }
 

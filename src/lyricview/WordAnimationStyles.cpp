@@ -27,6 +27,18 @@ KeyframeTrack<T> track(std::vector<T> values, double start, double duration)
     return KeyframeTrack<T>{std::move(values), KeyframeTrack<T>::beginTime(start), duration};
 }
 
+// A track of `value` applied to every sample of a bell-shaped curve.
+template <class F>
+KeyframeTrack<double> alongCurve(const std::vector<double>& curve, double start, double duration, F value)
+{
+    std::vector<double> values;
+    values.reserve(curve.size());
+    for (double s : curve) {
+        values.push_back(value(s));
+    }
+    return track(std::move(values), start, duration);
+}
+
 double sweepDuration(const FragmentTiming& fragment)
 {
     return std::max(fragment.end - fragment.start, 0.001);
@@ -60,17 +72,10 @@ void addWordAnimation(FragmentAnimation& out, const FragmentTiming& fragment, bo
     const double k = fragment.held ? 0.045 : 0.025;
     const double glow = fragment.held ? 0.85 : 0.5;
     const auto curve = sampled(wordSamples, [](double u) { return sinSquared(pi * u); });
-    auto map = [&](auto f) {
-        std::vector<double> values;
-        values.reserve(curve.size());
-        for (double s : curve) {
-            values.push_back(f(s));
-        }
-        return track(std::move(values), fragment.start, motion);
-    };
-    out.translationY = map([&](double s) { return -k * fontSize * s; });
-    out.shadowOpacity = map([&](double s) { return glow * s; });
-    out.shadowRadius = map([&](double s) { return fontSize * (0.08 + 0.22 * s); });
+    out.translationY = alongCurve(curve, fragment.start, motion, [&](double s) { return -k * fontSize * s; });
+    out.shadowOpacity = alongCurve(curve, fragment.start, motion, [&](double s) { return glow * s; });
+    out.shadowRadius =
+        alongCurve(curve, fragment.start, motion, [&](double s) { return fontSize * (0.08 + 0.22 * s); });
 }
 
 // The soft and balanced styles: a wider band that crosses the whole
@@ -100,18 +105,11 @@ void addSoftAnimation(FragmentAnimation& out, const FragmentTiming& fragment, Ly
     if (style == LyricsAnimation::balanced) {
         const double motion = std::max(sweepDuration(fragment) + 0.16, 0.35);
         const auto curve = sampled(softSamples, [](double v) { return sinSquared(pi * v); });
-        auto map = [&](auto g) {
-            std::vector<double> values;
-            values.reserve(curve.size());
-            for (double s : curve) {
-                values.push_back(g(s));
-            }
-            return track(std::move(values), fragment.start, motion);
-        };
-        out.scale = map([](double s) { return 1 + 0.025 * s; });
-        out.translationY = map([&](double s) { return -0.035 * fontSize * s; });
-        out.shadowOpacity = map([](double s) { return 0.25 * s; });
-        out.shadowRadius = map([&](double s) { return fontSize * (0.06 + 0.08 * s); });
+        out.scale = alongCurve(curve, fragment.start, motion, [](double s) { return 1 + 0.025 * s; });
+        out.translationY = alongCurve(curve, fragment.start, motion, [&](double s) { return -0.035 * fontSize * s; });
+        out.shadowOpacity = alongCurve(curve, fragment.start, motion, [](double s) { return 0.25 * s; });
+        out.shadowRadius =
+            alongCurve(curve, fragment.start, motion, [&](double s) { return fontSize * (0.06 + 0.08 * s); });
         return;
     }
     out.translationY = track(sampled(softSamples,

@@ -18,6 +18,9 @@ public:
 
     virtual void setPolicy(Policy policy) = 0;
     virtual Policy policy() const = 0;
+    // The application's own windows (the player panel, the settings window)
+    // follow the policy from now on.
+    virtual void addWindow(QWidget* window) = 0;
     // Whether the desktop shows a system tray at all.
     virtual bool systemTrayAvailable() const = 0;
 
@@ -35,7 +38,7 @@ class WindowActivationPolicy final : public QObject, public ActivationPolicy {
 public:
     explicit WindowActivationPolicy(QObject* parent = nullptr);
 
-    void addWindow(QWidget* window);
+    void addWindow(QWidget* window) override;
 
     void setPolicy(Policy policy) override;
     Policy policy() const override { return m_policy; }

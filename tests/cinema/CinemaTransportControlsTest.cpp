@@ -1,4 +1,5 @@
 #include "cinema/CinemaTransportControls.h"
+#include "cinema/SymbolImage.h"
 #include "cinema/TransportButton.h"
 
 #include "support/FakeCinemaHost.h"
@@ -191,6 +192,10 @@ TEST_F(TransportTest, ShuffleAndRepeatShowWhatThePlayerReports)
         EXPECT_EQ(repeat->isEnabled(), c.repeatEnabled);
         // Without a song the other buttons stay enabled; the model drops their commands.
         EXPECT_TRUE(row.playPauseButton()->isEnabled());
+        // Every glyph a state asks for is one we draw.
+        for (const TransportButton* b : row.findChildren<TransportButton*>()) {
+            EXPECT_TRUE(SymbolImage::exists(b->symbol())) << b->symbol().toStdString();
+        }
     }
 }
 

@@ -74,6 +74,23 @@ TEST(CompositedLyricView, WordsThatDoNotSpellTheLineStandAloneWithGaps)
     EXPECT_DOUBLE_EQ(lo.size.width(), lo.fragments[0].timing.width) << "\"lo \" ends in whitespace";
 }
 
+TEST(CompositedLyricView, ASyllableWithNothingToDrawKeepsItsPlaceWithoutAnImage)
+{
+    LyricLine line;
+    line.text = QStringLiteral("oh   yes");
+    line.words = {syllable(QStringLiteral("oh"), 0, 0.4), syllable(QStringLiteral("   "), 0.4, 0.8),
+                  syllable(QStringLiteral("yes"), 2, 2.5)};
+    CompositedLyricView view;
+    view.configure(line, LyricMotion::groups(line), 40, 2, true, false, LyricsAnimation::word, false, false, false);
+    ASSERT_EQ(view.groups().size(), 2u) << "the spaces close the first word";
+    const auto& blank = view.groups()[0].fragments.back();
+    EXPECT_TRUE(blank.image.isNull());
+    EXPECT_GT(blank.timing.width, 10) << "its spaces still take their width";
+    view.synchronize(1, true, 100);
+    const QImage image = render(view, QSizeF(300, 80), 2, 100);
+    EXPECT_GT(maxAlpha(image, view.textRects(300)[2]), 60) << "the words around it are drawn";
+}
+
 TEST(CompositedLyricView, BackgroundLinesAreRegularAndNarrowerThanBoldLines)
 {
     Configured bold;
@@ -177,6 +194,8 @@ TEST(CompositedLyricView, SizeThatFitsWrapsAndAlignsRows)
     const auto rects = line.view.textRects(twoRows);
     const auto& world = rects[2];
     EXPECT_NEAR(world.x() + world.width(), twoRows, 1e-6) << "\"world \" ends the first row with its space";
+    line.view.synchronize(11.5, false, 100);
+    keep(render(line.view, QSizeF(twoRows, 2 * rowHeight), 2, 100), QStringLiteral("right-aligned@2x"));
     const auto& lastLetter = rects.back();
     EXPECT_NEAR(lastLetter.right(), twoRows - 0.22 * 40, 1e-6) << "the second row ends with its gap at the edge";
 }

@@ -80,6 +80,7 @@ inline void keep(const QImage& image, const QString& name)
         return;
     }
     QImage shown(image.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(image.devicePixelRatio());
     shown.fill(QColor(20, 24, 40));
     QPainter painter(&shown);
     painter.drawImage(QPoint(0, 0), image);

@@ -8,9 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/XDisplay.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,29 +16,21 @@
 
 using namespace vt;
 using vt::test::pumpUntil;
-using vt::test::runProgram;
 using vt::test::XDisplay;
 
 namespace {
 
 const char* insideVariable = "VT_PLAYER_WINDOW_INSIDE_X";
 
-// The native window of the widget.
-QString nativeID(const QWidget& widget)
-{
-    return QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
-}
-
 QString netWmState(const QWidget& widget)
 {
-    return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_STATE")});
+    return vt::test::windowProperty(widget, QStringLiteral("_NET_WM_STATE"));
 }
 
 // The desktop the window manager put the window on; 4294967295 is all.
 QString netWmDesktop(const QWidget& widget)
 {
-    return runProgram(QStringLiteral("xprop"),
-                      {QStringLiteral("-id"), nativeID(widget), QStringLiteral("_NET_WM_DESKTOP")})
+    return vt::test::windowProperty(widget, QStringLiteral("_NET_WM_DESKTOP"))
         .section(QLatin1Char('='), 1)
         .trimmed();
 }
@@ -49,28 +39,11 @@ QString netWmDesktop(const QWidget& widget)
 
 TEST(PlayerWindowTest, StatesOnARealWindowManager)
 {
-    if (qEnvironmentVariableIsSet(insideVariable)) {
-        GTEST_SKIP() << "the inner case runs instead";
+    const auto result = XDisplay::runCase(QStringLiteral("PlayerWindowTest.InsideX"), insideVariable);
+    if (!result.skipped.isEmpty()) {
+        GTEST_SKIP() << result.skipped.toStdString();
     }
-    const QStringList missing = XDisplay::missing({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop")});
-    if (!missing.isEmpty()) {
-        GTEST_SKIP() << missing.join(QLatin1Char(' ')).toStdString() << " not installed";
-    }
-    XDisplay display(QStringLiteral("800x600x24"));
-    ASSERT_TRUE(display.start());
-
-    QProcess child;
-    QProcessEnvironment environment = display.environment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QString::fromLatin1(insideVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PlayerWindowTest.InsideX")});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    ASSERT_TRUE(pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(result.passed()) << result.output.toStdString();
 }
 
 TEST(PlayerWindowTest, InsideX)
@@ -87,7 +60,7 @@ TEST(PlayerWindowTest, InsideX)
     window.orderFront();
     ASSERT_TRUE(pumpUntil([&] { return window.isVisible() && window.isExposed(); }));
 
-    const QString firstWindow = nativeID(widget);
+    const WId firstWindow = widget.windowHandle()->winId();
     const auto has = [&](const char* state) { return netWmState(widget).contains(QLatin1String(state)); };
     EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE"); })) << netWmState(widget).toStdString();
     // Sticky: on every desktop (openbox has no sticky state, only the desktop).
@@ -103,7 +76,7 @@ TEST(PlayerWindowTest, InsideX)
     EXPECT_TRUE(pumpUntil([&] { return netWmDesktop(widget) == QLatin1String("0"); }))
         << netWmDesktop(widget).toStdString();
     EXPECT_TRUE(window.isVisible()) << "changing the states keeps the window shown";
-    EXPECT_EQ(nativeID(widget), firstWindow) << "the states are set without a new native window";
+    EXPECT_EQ(widget.windowHandle()->winId(), firstWindow) << "the states are set without a new native window";
     EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_SKIP_PAGER"); })) << netWmState(widget).toStdString();
 
     // Hiding drops the states at the window manager; showing again restores them.
@@ -124,7 +97,7 @@ TEST(PlayerWindowTest, InsideX)
     window.toggleFullScreen();
     EXPECT_TRUE(pumpUntil([&] { return !window.isFullScreen() && !has("_NET_WM_STATE_FULLSCREEN"); }));
     EXPECT_EQ(fullScreenTold, 2);
-    EXPECT_EQ(nativeID(widget), firstWindow);
+    EXPECT_EQ(widget.windowHandle()->winId(), firstWindow);
 
     bool exposureTold = false;
     QObject::connect(&window, &PlayerWindow::exposureChanged, [&] { exposureTold = true; });

@@ -14,8 +14,9 @@ namespace vt::test {
 
 // A host the test sets member by member. The position advances with the
 // given frame clock (or clock) while playing, from where it was last set.
+// (No Q_OBJECT: the shared test library must not need the lyric views'
+// meta-objects.)
 class FakeLyricViewHost final : public LyricViewHost {
-    Q_OBJECT
 public:
     explicit FakeLyricViewHost(FrameClock& clock, QObject* parent = nullptr);
     explicit FakeLyricViewHost(Clock& clock, QObject* parent = nullptr);

@@ -12,8 +12,10 @@ public:
     void setPolicy(Policy policy) override { applied.append(policy); }
     Policy policy() const override { return applied.isEmpty() ? Policy::regular : applied.last(); }
     bool systemTrayAvailable() const override { return trayAvailable; }
+    void addWindow(QWidget* window) override { windows.append(window); }
 
     QList<Policy> applied;
+    QList<QWidget*> windows;
     bool trayAvailable = true;
 };
 

@@ -2,29 +2,34 @@
 
 #include "EventLoop.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
 
 namespace vt::test {
 
-QString runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                   int timeoutMs)
+QString runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess process;
     if (!environment.isEmpty()) {
         process.setProcessEnvironment(environment);
     }
-    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(1000);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-XDisplay::XDisplay(QString screen) : m_screen(std::move(screen)) {}
+QString windowProperty(const QWidget& widget, const QString& property)
+{
+    // Changing a widget's flags makes a new native window: ask for the current one.
+    const QString id = QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
+    return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property});
+}
+
+XDisplay::XDisplay(QSize screen) : m_screen(screen) {}
 
 XDisplay::~XDisplay()
 {
@@ -39,77 +44,107 @@ XDisplay::~XDisplay()
     }
 }
 
-QStringList XDisplay::missing(const QStringList& programs)
+QString XDisplay::missingProgram(const QStringList& programs)
 {
-    QStringList absent;
     for (const QString& program : programs) {
         if (QStandardPaths::findExecutable(program).isEmpty()) {
-            absent.append(program);
+            return program;
         }
     }
-    return absent;
+    return {};
 }
 
-QProcessEnvironment XDisplay::environment() const
+bool XDisplay::start()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_name);
-    return environment;
-}
-
-QString XDisplay::run(const QString& program, const QStringList& arguments, int timeoutMs) const
-{
-    return runProgram(program, arguments, environment(), timeoutMs);
-}
-
-bool XDisplay::startHelper(QProcess& process, const QString& program, const QStringList& arguments)
-{
-    process.setProcessEnvironment(environment());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForStarted(5000);
-}
-
-bool XDisplay::start(bool compositor)
-{
+    const QString geometry = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), m_screen, QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+                                          QStringLiteral("0"), geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted(5000)
         || !pumpUntil([&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 10000)) {
+        m_failure = QStringLiteral("Xvfb named no display");
         return false;
     }
     const QString number = QString::fromUtf8(m_xvfb.readLine()).trimmed();
     if (number.isEmpty()) {
+        m_failure = QStringLiteral("Xvfb ended: ") + QString::fromUtf8(m_xvfb.readAllStandardError());
         return false;
     }
     m_name = QStringLiteral(":") + number;
-    if (!startHelper(m_openbox, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_openbox.setProcessEnvironment(environment);
+    m_openbox.setStandardOutputFile(QProcess::nullDevice());
+    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_openbox.waitForStarted(5000)) {
+        m_failure = QStringLiteral("openbox did not start");
         return false;
     }
     // The window manager is in charge once it names its check window.
-    if (!pumpUntil(
-            [&] {
-                return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id"));
-            },
-            10000)) {
-        return false;
-    }
-    if (!compositor) {
-        return true;
-    }
-    if (!startHelper(m_compositor, QStringLiteral("xcompmgr"), {})) {
-        return false;
-    }
-    // xcompmgr names the window that owns the compositing selection.
-    return pumpUntil(
+    const bool managed = pumpUntil(
         [&] {
-            return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
-                .contains(QStringLiteral("\"xcompmgr\""));
+            return m_openbox.state() == QProcess::NotRunning
+                || runProgram(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, environment)
+                       .contains(QStringLiteral("window id"));
         },
-        10000);
+        // A loaded machine can keep openbox from its first request for a while.
+        20000);
+    if (!managed || m_openbox.state() == QProcess::NotRunning) {
+        m_failure = QStringLiteral("openbox did not take the display %1 (%2): %3")
+                        .arg(m_name, m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended")
+                                                                               : QStringLiteral("running"),
+                             QString::fromUtf8(m_openbox.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool XDisplay::startCompositor()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_compositor.setProcessEnvironment(environment);
+    m_compositor.setStandardOutputFile(QProcess::nullDevice());
+    m_compositor.setStandardErrorFile(QProcess::nullDevice());
+    m_compositor.start(QStringLiteral("xcompmgr"), {});
+    return m_compositor.waitForStarted(5000);
+}
+
+XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVariable)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        return {0, {}, QStringLiteral("the inner case runs instead")};
+    }
+    if (const QString missing = missingProgram(); !missing.isEmpty()) {
+        return {0, {}, missing + QStringLiteral(" is not installed")};
+    }
+    XDisplay display;
+    if (!display.start()) {
+        return {-1, QStringLiteral("the X display did not start: ") + display.m_failure};
+    }
+    return display.runInside(testName, QString::fromLatin1(insideVariable));
+}
+
+XDisplay::Result XDisplay::runInside(const QString& testName, const QString& insideVariable,
+                                     const QProcessEnvironment& extra) const
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(insideVariable, QStringLiteral("1"));
+    for (const QString& key : extra.keys()) {
+        environment.insert(key, extra.value(key));
+    }
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    if (!child.waitForStarted(5000) || !pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
+        child.kill();
+        child.waitForFinished(3000);
+        return {-1, QString::fromUtf8(child.readAll()), {}};
+    }
+    return {child.exitCode(), QString::fromUtf8(child.readAll()), {}};
 }
 
 } // namespace vt::test

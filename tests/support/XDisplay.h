@@ -2,46 +2,65 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+class QWidget;
 
 namespace vt::test {
 
-// A private X display for desktop tests: Xvfb on a free display number, the
-// openbox window manager and, on request, the xcompmgr compositor. Everything
-// it started stops with it.
+// The output of a program that exited 0 within five seconds; empty otherwise.
+QString runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {});
+
+// A property of a widget's native window as xprop prints it ("_NET_WM_STATE").
+QString windowProperty(const QWidget& widget, const QString& property);
+
+// A private X server (Xvfb) on a free display with openbox managing it, for
+// tests of real window states. The test process itself stays offscreen: it
+// runs its inner case on the display in a child (runInside).
 class XDisplay {
 public:
-    explicit XDisplay(QString screen = QStringLiteral("1024x768x24"));
+    explicit XDisplay(QSize screen = QSize(800, 600));
     ~XDisplay();
 
-    // The programs a desktop test needs that are not installed; empty when
-    // all are there.
-    static QStringList missing(const QStringList& programs);
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
 
-    bool start(bool compositor = false);
+    // The programs it needs, for a clean skip when one is missing.
+    static QString missingProgram(const QStringList& programs = {"Xvfb", "openbox", "xprop"});
+
+    bool start();
     const QString& name() const { return m_name; }
-    // The system environment with DISPLAY set to this display.
-    QProcessEnvironment environment() const;
+    // Why start() failed.
+    const QString& failure() const { return m_failure; }
+    // Starts xcompmgr, which owns the compositing selection from then on.
+    bool startCompositor();
 
-    // Runs a program on this display; its standard output, or an empty text
-    // when it fails or takes longer than `timeoutMs`.
-    QString run(const QString& program, const QStringList& arguments, int timeoutMs = 5000) const;
+    struct Result {
+        int exitCode = -1;
+        QString output;
+        // Why the case did not run here; empty when it ran.
+        QString skipped;
+        bool passed() const { return exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test")); }
+    };
+
+    // The outer half of a desktop test: unless this process is already the
+    // inner one, or a program is missing (a skip), starts a display and runs
+    // the inner case `testName` on it.
+    static Result runCase(const QString& testName, const char* insideVariable);
+    // Runs this test program's case `testName` on the display with the xcb
+    // platform, `insideVariable` set to 1 and `extra` added.
+    Result runInside(const QString& testName, const QString& insideVariable,
+                     const QProcessEnvironment& extra = {}) const;
 
 private:
-    bool startHelper(QProcess& process, const QString& program, const QStringList& arguments);
-
-    QString m_screen;
-    QString m_name;
+    QSize m_screen;
     QProcess m_xvfb;
     QProcess m_openbox;
     QProcess m_compositor;
+    QString m_name;
+    QString m_failure;
 };
-
-// Runs a program with an environment; its output, or empty on failure.
-QString runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {},
-                   int timeoutMs = 5000);
 
 } // namespace vt::test
