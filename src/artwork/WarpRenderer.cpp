@@ -2,7 +2,6 @@
 
 #include "BackgroundArtworkPalette.h"
 #include "GaussianBlur.h"
-#include "SoftImage.h"
 
 #include <QPainter>
 
@@ -66,23 +65,7 @@ inline quint32 sample(const quint32* texels, int fx, int fy)
     return lerpPixel(lerpPixel(row0[x0], row0[x1], wx), lerpPixel(row1[x0], row1[x1], wx), wy);
 }
 
-inline int channelWithNoise(quint32 value, int noise)
-{
-    return std::clamp(int(value & 0xffu) + noise, 0, 255);
-}
-
 } // namespace
-
-WarpRenderer::WarpRenderer()
-{
-    // A fixed field of noise, about ±2 levels; its origin moves every frame.
-    quint32 seed = 0x9e3779b9u;
-    const int amplitude = int(std::lround(dithering * 255));
-    for (qint8& value : m_noise) {
-        seed = seed * 1664525u + 1013904223u;
-        value = qint8(int((seed >> 16) % quint32(2 * amplitude + 1)) - amplitude);
-    }
-}
 
 QImage WarpRenderer::prepare(const QImage& cover, double saturation)
 {
@@ -162,14 +145,12 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
     const double longer = std::max(width, height);
     const float spanX = float(zoom * width / longer);
     const float spanY = float(zoom * height / longer);
-    const int noiseOrigin = int(std::fmod(std::abs(time) * 60, 4096.0)) * 23;
     const float toFixed = float(side * 256);
 
     for (int y = 0; y < height; ++y) {
         quint32* out = reinterpret_cast<quint32*>(target.scanLine(y));
         const float v = (y + 0.5f) / height;
         const float baseY = 0.5f + (v - 0.5f) * spanY;
-        const qint8* noiseRow = m_noise.data() + ((y + noiseOrigin / 64) & 63) * 64;
         // The row's offsets, term by term: each is a column table times the
         // row's cosine and sine.
         float* offsetX = m_offsets.data();
@@ -194,9 +175,7 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
             if (fading) {
                 pixel = lerpPixel(sample(previous, fx, fy), pixel, fadeWeight);
             }
-            const int noise = noiseRow[(x + noiseOrigin) & 63];
-            out[x] = 0xff000000u | (quint32(channelWithNoise(pixel >> 16, noise)) << 16)
-                | (quint32(channelWithNoise(pixel >> 8, noise)) << 8) | quint32(channelWithNoise(pixel, noise));
+            out[x] = 0xff000000u | pixel;
         }
     }
 }
@@ -211,7 +190,7 @@ void WarpRenderer::paint(QPainter& painter, const QSize& size, const WarpState& 
         m_frame = QImage(small, QImage::Format_RGB32);
     }
     render(m_frame, state, time);
-    SoftImage::drawScaledUp(painter, size, m_frame);
+    m_scaler.drawScaledUp(painter, size, m_frame);
 }
 
 } // namespace vt

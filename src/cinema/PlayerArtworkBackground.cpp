@@ -4,7 +4,6 @@
 
 #include "artwork/AmbientGradientLayer.h"
 #include "artwork/BackgroundArtworkPalette.h"
-#include "artwork/SoftImage.h"
 #include "artwork/SolidArtworkColor.h"
 #include "artwork/WarpBackgroundDriver.h"
 #include "artwork/WarpBackgroundLayer.h"
@@ -191,7 +190,7 @@ void PlayerArtworkBackground::paintDynamic(QPainter& painter)
             composite.fillRect(m_composite.rect(), veil);
         }
     }
-    SoftImage::drawScaledUp(painter, size(), m_composite);
+    m_scaler.drawScaledUp(painter, size(), m_composite);
 }
 
 } // namespace vt

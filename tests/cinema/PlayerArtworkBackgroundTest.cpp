@@ -162,11 +162,11 @@ TEST(PlayerArtworkBackgroundTest, DimVeilDarkensTheDynamicBackground)
     const int clear = brightness(rig.probe());
     EXPECT_GT(clear, 220) << "the still layer shows the cover before the warp draws";
     rig.set([](auto& h) { h.dim = 0.5; });
-    EXPECT_NEAR(brightness(rig.probe()), clear / 2, 4);
+    EXPECT_NEAR(brightness(rig.probe()), clear / 2, 5);
     rig.set([](auto& h) { h.dim = 1; });
-    EXPECT_LE(brightness(rig.probe(0, 0)), 1);
+    EXPECT_LE(brightness(rig.probe(0, 0)), 2) << "black, give or take the dither";
     rig.set([](auto& h) { h.dim = std::nan(""); });
-    EXPECT_NEAR(brightness(rig.probe()), clear * 0.85, 4);
+    EXPECT_NEAR(brightness(rig.probe()), clear * 0.85, 5);
 }
 
 TEST(PlayerArtworkBackgroundTest, DynamicWithACoverRunsTheWarpOverTheStillCover)
