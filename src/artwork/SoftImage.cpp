@@ -1,5 +1,6 @@
 #include "SoftImage.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,9 +19,12 @@ namespace {
 // noise plus its amplitude, so that adding it and taking the amplitude away
 // again (both saturating) gives ± the amplitude.
 constexpr int noiseSide = 64;
+// Each row repeats its first entries at its end, so four can be read from
+// any place in it.
+constexpr int noiseStride = noiseSide + 4;
 
 struct NoiseField {
-    std::array<quint32, noiseSide * noiseSide> values{};
+    std::array<quint32, noiseSide * noiseStride> values{};
     quint32 bias = 0;
 
     NoiseField()
@@ -28,9 +32,13 @@ struct NoiseField {
         const int amplitude = int(std::lround(SoftImage::dithering * 255));
         bias = quint32(amplitude) * 0x010101u;
         quint32 seed = 0x9e3779b9u;
-        for (quint32& value : values) {
-            seed = seed * 1664525u + 1013904223u;
-            value = ((seed >> 16) % quint32(2 * amplitude + 1)) * 0x010101u;
+        for (int row = 0; row < noiseSide; ++row) {
+            quint32* entries = values.data() + row * noiseStride;
+            for (int i = 0; i < noiseSide; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                entries[i] = ((seed >> 16) % quint32(2 * amplitude + 1)) * 0x010101u;
+            }
+            std::copy(entries, entries + (noiseStride - noiseSide), entries + noiseSide);
         }
     }
 };
@@ -65,7 +73,7 @@ inline quint32 lerpPixel(quint32 a, quint32 b, quint32 weight)
 // One output row between two scaled rows, four pixels at a time where the
 // processor has SSE2 (every x86-64 one does).
 void blendRows(quint32* out, const quint32* upper, const quint32* lower, int count, quint32 weight,
-               const quint32* noiseRow, quint32 bias)
+               const quint32* noiseRow, int column, quint32 bias)
 {
     int x = 0;
 #ifdef __SSE2__
@@ -84,13 +92,13 @@ void blendRows(quint32* out, const quint32* upper, const quint32* lower, int cou
         const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), upperWeight),
                                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), lowerWeight)),
                                             8);
-        const __m128i plus = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noiseRow + (x & (noiseSide - 1))));
+        const __m128i plus = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noiseRow + ((column + x) & (noiseSide - 1))));
         const __m128i blended = _mm_subs_epu8(_mm_adds_epu8(_mm_packus_epi16(low, high), plus), noiseBias);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(blended, opaque));
     }
 #endif
     for (; x < count; ++x) {
-        out[x] = addNoise(lerpPixel(upper[x], lower[x], weight), noiseRow[x & (noiseSide - 1)], bias);
+        out[x] = addNoise(lerpPixel(upper[x], lower[x], weight), noiseRow[(column + x) & (noiseSide - 1)], bias);
     }
 }
 
@@ -115,28 +123,26 @@ void SoftImage::taps(std::vector<Tap>& out, int source, int target)
     }
 }
 
-void SoftImage::scale(const QImage& image, const QSize& size)
+void SoftImage::scale(const QImage& image, const QSize& size, const QRect& part, quint32* origin, qsizetype stride)
 {
-    if (m_scaled.size() != size) {
-        m_scaled = QImage(size, QImage::Format_RGB32);
-    }
-    m_upper.resize(size_t(size.width()));
-    m_lower.resize(size_t(size.width()));
-    // The taps depend on both sizes; they are cheap beside the pixels.
     taps(m_columns, image.width(), size.width());
     taps(m_rows, image.height(), size.height());
+    const int left = part.left();
+    const int width = part.width();
+    m_upper.resize(size_t(width));
+    m_lower.resize(size_t(width));
     m_upperRow = -1;
     m_lowerRow = -1;
     const NoiseField& field = noise();
 
     const auto scaleRow = [&](int row, std::vector<quint32>& out) {
         const quint32* source = reinterpret_cast<const quint32*>(image.constScanLine(row));
-        for (size_t x = 0; x < out.size(); ++x) {
-            const Tap& tap = m_columns[x];
-            out[x] = lerpPixel(source[tap.first], source[tap.second], tap.weight);
+        const Tap* tap = m_columns.data() + left;
+        for (int x = 0; x < width; ++x) {
+            out[size_t(x)] = lerpPixel(source[tap[x].first], source[tap[x].second], tap[x].weight);
         }
     };
-    for (int y = 0; y < size.height(); ++y) {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
         const Tap& tap = m_rows[size_t(y)];
         if (tap.first != m_upperRow) {
             if (tap.first == m_lowerRow) {
@@ -151,8 +157,8 @@ void SoftImage::scale(const QImage& image, const QSize& size)
             scaleRow(tap.second, m_lower);
             m_lowerRow = tap.second;
         }
-        blendRows(reinterpret_cast<quint32*>(m_scaled.scanLine(y)), m_upper.data(), m_lower.data(), size.width(),
-                  tap.weight, field.values.data() + (y & (noiseSide - 1)) * noiseSide, field.bias);
+        blendRows(origin + y * stride + left, m_upper.data(), m_lower.data(), width, tap.weight,
+                  field.values.data() + (y & (noiseSide - 1)) * noiseStride, left, field.bias);
     }
 }
 
@@ -161,7 +167,41 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
     if (size.isEmpty() || image.isNull() || image.depth() != 32) {
         return;
     }
-    scale(image, size);
+    // Straight into a raster device where nothing stands between: no
+    // scaling, clip, opacity or blending beyond the widget's own region.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (device && device->devType() == QInternal::Image && transform.type() <= QTransform::TxTranslate
+        && !painter.hasClipping() && painter.opacity() == 1
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        QImage* target = static_cast<QImage*>(device);
+        const QImage::Format format = target->format();
+        // A shared image would detach under the engine, which keeps drawing
+        // into the old pixels.
+        const bool opaqueFormat = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
+            || format == QImage::Format_ARGB32;
+        if (target->isDetached() && opaqueFormat) {
+            const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
+            const QRect area = QRect(offset, size).intersected(target->rect());
+            QRegion region(area);
+            const QRegion system = engine->systemClip();
+            if (!system.isEmpty()) {
+                region &= system;
+            }
+            const qsizetype stride = target->bytesPerLine() / 4;
+            quint32* origin = reinterpret_cast<quint32*>(target->bits()) + offset.y() * stride + offset.x();
+            for (const QRect& rect : region) {
+                scale(image, size, rect.translated(-offset), origin, stride);
+            }
+            return;
+        }
+    }
+    if (m_scaled.size() != size) {
+        m_scaled = QImage(size, QImage::Format_RGB32);
+    }
+    scale(image, size, QRect(QPoint(0, 0), size), reinterpret_cast<quint32*>(m_scaled.bits()),
+          m_scaled.bytesPerLine() / 4);
     painter.drawImage(QPoint(0, 0), m_scaled);
 }
 

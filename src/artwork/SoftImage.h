@@ -30,16 +30,15 @@ public:
     // the painter's origin.
     void drawScaledUp(QPainter& painter, const QSize& size, const QImage& image);
 
-    // The image at full size from the last draw.
-    const QImage& scaled() const { return m_scaled; }
-
 private:
     struct Tap {
         int first;
         int second;
         quint32 weight;
     };
-    void scale(const QImage& image, const QSize& size);
+    // Writes the part `part` of the scaled image (target coordinates) at
+    // `origin`, the place of the target's top left, rows `stride` apart.
+    void scale(const QImage& image, const QSize& size, const QRect& part, quint32* origin, qsizetype stride);
     static void taps(std::vector<Tap>& out, int source, int target);
 
     QImage m_scaled;

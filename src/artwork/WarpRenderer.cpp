@@ -93,32 +93,42 @@ QImage WarpRenderer::prepare(const QImage& cover, double saturation)
 
 void WarpRenderer::prepareTables(int width, int height, double time)
 {
-    const size_t columnCount = size_t(termCount) * 2 * size_t(width);
-    const size_t rowCount = size_t(termCount) * 2 * size_t(height);
-    if (m_columns.size() != columnCount) {
-        m_columns.resize(columnCount);
-    }
-    if (m_rows.size() != rowCount) {
-        m_rows.resize(rowCount);
-    }
-    if (m_offsets.size() != 2 * size_t(width)) {
+    if (m_tableSize != QSize(width, height)) {
+        // What does not move: the sines of each term's column and row parts.
+        m_tableSize = QSize(width, height);
+        m_columnBase.resize(size_t(termCount) * 2 * size_t(width));
+        m_columns.resize(m_columnBase.size());
+        m_rows.resize(size_t(termCount) * 2 * size_t(height));
         m_offsets.resize(2 * size_t(width));
+        for (int i = 0; i < termCount; ++i) {
+            const WarpTerm& term = terms[size_t(i)];
+            float* base = m_columnBase.data() + size_t(i) * 2 * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                const double p = term.alpha * (x + 0.5) / width;
+                base[2 * x] = float(std::sin(p));
+                base[2 * x + 1] = float(std::cos(p));
+            }
+            float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
+            for (int y = 0; y < height; ++y) {
+                const double q = term.beta * (y + 0.5) / height;
+                rows[2 * y] = float(std::cos(q));
+                rows[2 * y + 1] = float(std::sin(q));
+            }
+        }
     }
+    // Each term's time shifts its column part: sin(a + t) and cos(a + t)
+    // from the stored sin a and cos a.
     const double tau = time * timeScale;
     for (int i = 0; i < termCount; ++i) {
         const WarpTerm& term = terms[size_t(i)];
+        const double shift = term.omega * tau + term.phase;
+        const float sine = float(term.amplitude * std::sin(shift));
+        const float cosine = float(term.amplitude * std::cos(shift));
+        const float* base = m_columnBase.data() + size_t(i) * 2 * size_t(width);
         float* columns = m_columns.data() + size_t(i) * 2 * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const double u = (x + 0.5) / width;
-            const double p = term.alpha * u + term.omega * tau + term.phase;
-            columns[2 * x] = float(term.amplitude * std::sin(p));
-            columns[2 * x + 1] = float(term.amplitude * std::cos(p));
-        }
-        float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
-        for (int y = 0; y < height; ++y) {
-            const double q = term.beta * (y + 0.5) / height;
-            rows[2 * y] = float(std::cos(q));
-            rows[2 * y + 1] = float(std::sin(q));
+            columns[2 * x] = base[2 * x] * cosine + base[2 * x + 1] * sine;
+            columns[2 * x + 1] = base[2 * x + 1] * cosine - base[2 * x] * sine;
         }
     }
 }

@@ -49,6 +49,8 @@ private:
     // part for every column, and the cosine and sine of its row part for
     // every row, so a pixel's offset is a few products.
     std::vector<float> m_columns;
+    std::vector<float> m_columnBase;
+    QSize m_tableSize;
     std::vector<float> m_rows;
     // One row's horizontal then vertical offsets.
     std::vector<float> m_offsets;
