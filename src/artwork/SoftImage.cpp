@@ -1,5 +1,7 @@
 #include "SoftImage.h"
 
+#include "PackedPixel.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -59,17 +61,6 @@ inline quint32 addNoise(quint32 pixel, quint32 plus, quint32 bias)
     return out;
 }
 
-inline quint32 lerpPacked(quint32 a, quint32 b, quint32 weight)
-{
-    // Two 8-bit channels 16 bits apart at once.
-    return (((a & 0x00ff00ffu) * (256 - weight) + (b & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
-}
-
-inline quint32 lerpPixel(quint32 a, quint32 b, quint32 weight)
-{
-    return lerpPacked(a, b, weight) | (lerpPacked(a >> 8, b >> 8, weight) << 8);
-}
-
 // One output row between two scaled rows, four pixels at a time where the
 // processor has SSE2 (every x86-64 one does).
 void blendRows(quint32* out, const quint32* upper, const quint32* lower, int count, quint32 weight,
@@ -98,7 +89,7 @@ void blendRows(quint32* out, const quint32* upper, const quint32* lower, int cou
     }
 #endif
     for (; x < count; ++x) {
-        out[x] = addNoise(lerpPixel(upper[x], lower[x], weight), noiseRow[(column + x) & (noiseSide - 1)], bias);
+        out[x] = addNoise(PackedPixel::lerp(upper[x], lower[x], weight), noiseRow[(column + x) & (noiseSide - 1)], bias);
     }
 }
 
@@ -139,7 +130,7 @@ void SoftImage::scale(const QImage& image, const QSize& size, const QRect& part,
         const quint32* source = reinterpret_cast<const quint32*>(image.constScanLine(row));
         const Tap* tap = m_columns.data() + left;
         for (int x = 0; x < width; ++x) {
-            out[size_t(x)] = lerpPixel(source[tap[x].first], source[tap[x].second], tap[x].weight);
+            out[size_t(x)] = PackedPixel::lerp(source[tap[x].first], source[tap[x].second], tap[x].weight);
         }
     };
     for (int y = part.top(); y <= part.bottom(); ++y) {

@@ -29,7 +29,8 @@ WarpBackgroundLayer::WarpBackgroundLayer(QWidget* host, FrameClock& clock, std::
     m_visibility = std::make_unique<WindowVisibility>(host);
     connect(m_visibility.get(), &WindowVisibility::visibleChanged, this, [this] { refreshSurface(); });
     host->installEventFilter(this);
-    host->window()->installEventFilter(this);
+    m_top = host->window();
+    m_top->installEventFilter(this);
     m_page->resize(host->size());
     refreshSurface();
 }
@@ -38,7 +39,9 @@ WarpBackgroundLayer::~WarpBackgroundLayer()
 {
     if (m_host) {
         m_host->removeEventFilter(this);
-        m_host->window()->removeEventFilter(this);
+    }
+    if (m_top) {
+        m_top->removeEventFilter(this);
     }
     // The driver goes before the page it drives.
     m_driver.reset();
@@ -69,6 +72,14 @@ bool WarpBackgroundLayer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_host && event->type() == QEvent::Resize) {
         m_page->resize(m_host->size());
+    }
+    if (watched == m_host && event->type() == QEvent::ParentChange) {
+        // A new top-level window: watch its showing instead.
+        if (m_top) {
+            m_top->removeEventFilter(this);
+        }
+        m_top = m_host->window();
+        m_top->installEventFilter(this);
     }
     if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange
         || event->type() == QEvent::ScreenChangeInternal) {

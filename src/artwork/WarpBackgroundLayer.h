@@ -53,6 +53,7 @@ private:
     void refreshSurface();
 
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_top;
     std::unique_ptr<WarpPage> m_page;
     NativeWarpPage* m_native = nullptr;
     std::unique_ptr<WarpBackgroundDriver> m_driver;

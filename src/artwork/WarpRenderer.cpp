@@ -2,11 +2,16 @@
 
 #include "BackgroundArtworkPalette.h"
 #include "GaussianBlur.h"
+#include "PackedPixel.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vt {
 
@@ -40,29 +45,38 @@ constexpr double timeScale = 0.2;
 constexpr double zoom = 0.8;
 constexpr double blurDeviation = 1.5;
 
-inline quint32 lerpPacked(quint32 a, quint32 b, quint32 weight)
-{
-    // Two 8-bit channels 16 bits apart at once.
-    return (((a & 0x00ff00ffu) * (256 - weight) + (b & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
-}
-
-inline quint32 lerpPixel(quint32 a, quint32 b, quint32 weight)
-{
-    return lerpPacked(a, b, weight) | (lerpPacked(a >> 8, b >> 8, weight) << 8);
-}
-
+// Bilinear sample at (fx, fy), texel units × 256, clamped to the texture:
+// the border repeats outward.
 inline quint32 sample(const quint32* texels, int fx, int fy)
 {
-    constexpr int last = WarpRenderer::side - 1;
-    const int x0 = std::clamp(fx >> 8, 0, last);
-    const int y0 = std::clamp(fy >> 8, 0, last);
-    const int x1 = std::min(x0 + 1, last);
-    const int y1 = std::min(y0 + 1, last);
-    const quint32 wx = fx < 0 ? 0 : quint32(fx & 0xff);
-    const quint32 wy = fy < 0 ? 0 : quint32(fy & 0xff);
-    const quint32* row0 = texels + y0 * WarpRenderer::side;
-    const quint32* row1 = texels + y1 * WarpRenderer::side;
-    return lerpPixel(lerpPixel(row0[x0], row0[x1], wx), lerpPixel(row1[x0], row1[x1], wx), wy);
+    constexpr int side = WarpRenderer::side;
+    constexpr int limit = (side - 1) * 256;
+    fx = std::clamp(fx, 0, limit);
+    fy = std::clamp(fy, 0, limit);
+    // The last texel is reached as the far end of the one before it, so
+    // both neighbours always exist.
+    const int x0 = std::min(fx >> 8, side - 2);
+    const int y0 = std::min(fy >> 8, side - 2);
+    const quint32 wx = quint32(fx - x0 * 256);
+    const quint32 wy = quint32(fy - y0 * 256);
+    const quint32* row0 = texels + y0 * side + x0;
+    const quint32* row1 = row0 + side;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
+    // 16-bit lanes: the left and right texels, each first blended down.
+    const __m128i vertical = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - wy))),
+                                                          _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy)))),
+                                            8);
+    const __m128i across = _mm_mullo_epi16(vertical, _mm_set_epi16(short(wx), short(wx), short(wx), short(wx),
+                                                                   short(256 - wx), short(256 - wx), short(256 - wx),
+                                                                   short(256 - wx)));
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
+    return PackedPixel::lerp(PackedPixel::lerp(row0[0], row0[1], wx), PackedPixel::lerp(row1[0], row1[1], wx), wy);
+#endif
 }
 
 } // namespace
@@ -183,7 +197,7 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
             const int fy = int(ty * toFixed) - 128;
             quint32 pixel = sample(cover, fx, fy);
             if (fading) {
-                pixel = lerpPixel(sample(previous, fx, fy), pixel, fadeWeight);
+                pixel = PackedPixel::lerp(sample(previous, fx, fy), pixel, fadeWeight);
             }
             out[x] = 0xff000000u | pixel;
         }
