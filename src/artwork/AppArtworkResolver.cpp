@@ -1,12 +1,11 @@
 #include "AppArtworkResolver.h"
 
 #include "ArtworkService.h"
+#include "core/CoverImage.h"
 #include "playback/NativePlayerAutomation.h"
 #include "playback/NowPlayingArtwork.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
-#include <QImageReader>
 #include <QRegularExpression>
 
 namespace vt {
@@ -114,24 +113,6 @@ QString AppArtworkResolver::cacheKey(AppArtworkSource source, const MusicSnapsho
     return parts.join(QLatin1Char('|'));
 }
 
-std::optional<QImage> AppArtworkResolver::decodeImage(const QByteArray& bytes)
-{
-    if (bytes.isEmpty()) {
-        return std::nullopt;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The reader's allocation limit stays as Qt sets it: a cover that claims
-    // huge dimensions is refused before any memory is taken.
-    QImageReader reader(&buffer);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
-}
-
 AppArtworkResolver::MusicArtwork AppArtworkResolver::musicArtworkFrom(NativePlayerAutomation& automation)
 {
     return [&automation](QString trackID, CancelToken token) {
@@ -150,7 +131,7 @@ QCoro::Task<std::optional<QImage>> AppArtworkResolver::decode(QByteArray bytes)
 {
     // GCC 12 mishandles temporaries inside a co_await expression; each
     // awaited value is named first.
-    QFuture<std::optional<QImage>> decoding = m_decoder.run([bytes = std::move(bytes)] { return decodeImage(bytes); });
+    QFuture<std::optional<QImage>> decoding = m_decoder.run([bytes = std::move(bytes)] { return CoverImage::decode(bytes); });
     std::optional<QImage> image = co_await decoding;
     co_return image;
 }

@@ -80,10 +80,6 @@ public:
     static QString cacheKey(AppArtworkSource source, const MusicSnapshot& snapshot,
                             const std::optional<QUrl>& spotifyArtworkURL);
 
-    // Decodes within the image reader's allocation limit; a refused or broken
-    // image is nothing.
-    static std::optional<QImage> decodeImage(const QByteArray& bytes);
-
     // Music's artwork through the automation of the Music application.
     static MusicArtwork musicArtworkFrom(NativePlayerAutomation& automation);
     // The Now Playing cover through the reader of the system session.

@@ -16,6 +16,7 @@ namespace vt {
 namespace {
 
 constexpr qint64 readBufferSize = 256 * 1024;
+constexpr int maxRedirects = 5;
 
 bool isHttps(const QUrl& url)
 {
@@ -57,23 +58,25 @@ NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+bool isFollowedRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // Watches one reply: collects the body under its cap, restarts the idle timer
-// on progress, and turns a cancel, timeout or refused redirect into an abort.
+// on progress, and turns a cancel or timeout into an abort.
 class Exchange : public QObject {
     Q_OBJECT
 public:
-    enum class Abort { none, cancelled, timedOut, tooLarge, insecureRedirect, lost };
+    enum class Abort { none, cancelled, timedOut, tooLarge, lost };
 
-    Exchange(QNetworkReply* reply, const HttpRequest& request, RedirectPolicy policy, Clock& clock,
-             const CancelToken& token)
-        : m_reply(reply), m_policy(policy), m_clock(clock), m_idleTimeout(request.idleTimeout),
-          m_cap(request.maxBodyBytes)
+    Exchange(QNetworkReply* reply, const HttpRequest& request, Clock& clock, const CancelToken& token)
+        : m_reply(reply), m_clock(clock), m_idleTimeout(request.idleTimeout), m_cap(request.maxBodyBytes)
     {
         connect(reply, &QNetworkReply::readyRead, this, &Exchange::collect);
         connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::checkAnnouncedLength);
         connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::restartIdleTimer);
         connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::restartIdleTimer);
-        connect(reply, &QNetworkReply::redirected, this, &Exchange::checkRedirect);
         connect(reply, &QNetworkReply::finished, this, &Exchange::finish);
         connect(reply, &QObject::destroyed, this, [this] { abortWith(Abort::lost); });
         connect(token.state(), &CancelState::cancelled, this, [this] { abortWith(Abort::cancelled); });
@@ -129,21 +132,6 @@ private:
         }
     }
 
-    void checkRedirect(const QUrl& target)
-    {
-        if (!m_reply) {
-            return;
-        }
-        const bool allowed = m_policy == RedirectPolicy::httpsOnly
-            ? isHttps(target)
-            : Endpoints::isUsableBase(target) && (!isHttps(m_reply->url()) || isHttps(target));
-        if (allowed) {
-            emit m_reply->redirectAllowed();
-        } else {
-            abortWith(Abort::insecureRedirect);
-        }
-    }
-
     void abortWith(Abort reason)
     {
         if (m_done) {
@@ -172,7 +160,6 @@ private:
     }
 
     QPointer<QNetworkReply> m_reply;
-    RedirectPolicy m_policy;
     Clock& m_clock;
     double m_idleTimeout;
     qint64 m_cap;
@@ -207,6 +194,14 @@ void HttpClient::setExtraCaCertificates(QList<QSslCertificate> certificates)
     m_extraCaCertificates = std::move(certificates);
 }
 
+bool HttpClient::mayRedirect(const QUrl& from, const QUrl& to) const
+{
+    // Never down from https; plain http only between loopback addresses, and
+    // not at all for an https-only session.
+    return Endpoints::isUsableBase(to)
+        && (isHttps(to) || (m_policy == RedirectPolicy::follow && !isHttps(from)));
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken token)
 {
     token.throwIfCancelled();
@@ -215,18 +210,47 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken toke
         throw NetworkError(NetworkError::Kind::insecureAddress);
     }
 
+    // Redirects are followed here rather than by Qt, whose own following
+    // loses replies on longer chains over a kept-alive connection. Each hop
+    // is one complete exchange under the request's timeout, cap and token.
+    for (int redirects = 0;; ++redirects) {
+        QCoro::Task<HttpResponse> exchanging = sendOnce(request, token);
+        HttpResponse response = co_await std::move(exchanging);
+        const std::optional<QByteArray> location = response.header("Location");
+        if (m_policy == RedirectPolicy::refuse || !isFollowedRedirect(response.status) || !location
+            || location->isEmpty()) {
+            co_return response;
+        }
+        if (redirects == maxRedirects) {
+            throw NetworkError(NetworkError::Kind::badServerResponse);
+        }
+        const QUrl target = response.url.resolved(QUrl::fromEncoded(*location));
+        if (!mayRedirect(response.url, target)) {
+            throw NetworkError(NetworkError::Kind::insecureAddress);
+        }
+        request.url = target;
+        // As Qt's own following did: only 307 and 308 keep the method and body;
+        // after the others everything but a HEAD continues as a GET.
+        if (response.status != 307 && response.status != 308 && request.method != "HEAD") {
+            request.method = "GET";
+            request.body.clear();
+            request.headers.removeIf([](const auto& header) {
+                return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0
+                    || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+            });
+        }
+    }
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequest request, CancelToken token)
+{
+    token.throwIfCancelled();
     QNetworkRequest outgoing(request.url);
     outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (m_policy == RedirectPolicy::refuse) {
-        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    } else {
-        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                              QNetworkRequest::UserVerifiedRedirectPolicy);
-        outgoing.setMaximumRedirectsAllowed(5);
-    }
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers) {
         outgoing.setRawHeader(name, value);
     }
@@ -240,7 +264,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken toke
     // Body bytes are drained on every readyRead; a bounded buffer makes the
     // transfer wait for us instead of racing ahead of the cap.
     reply->setReadBufferSize(readBufferSize);
-    DeferredPtr<Exchange> exchange(new Exchange(reply, request, m_policy, m_clock, token));
+    DeferredPtr<Exchange> exchange(new Exchange(reply, request, m_clock, token));
     if (!exchange->isDone()) {
         co_await qCoro(exchange.get(), &Exchange::done);
     }
@@ -249,7 +273,6 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken toke
     case Exchange::Abort::cancelled: throw Cancelled();
     case Exchange::Abort::timedOut: throw NetworkError(NetworkError::Kind::timedOut);
     case Exchange::Abort::tooLarge: throw NetworkError(NetworkError::Kind::responseTooLarge);
-    case Exchange::Abort::insecureRedirect: throw NetworkError(NetworkError::Kind::insecureAddress);
     case Exchange::Abort::lost: throw NetworkError(NetworkError::Kind::connectionLost);
     case Exchange::Abort::none: break;
     }
@@ -260,7 +283,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken toke
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
         throw NetworkError(kindOf(error));
     }
-    if (!status.isValid()) {
+    // Without a final status line (none at all, or only an interim 1xx)
+    // there is no answer to give.
+    if (!status.isValid() || status.toInt() < 200) {
         throw NetworkError(NetworkError::Kind::badServerResponse);
     }
 

@@ -20,7 +20,8 @@ namespace vt {
 enum class RedirectPolicy {
     // A 3xx is the reply; its Location is never requested.
     refuse,
-    // Followed while every hop stays on a usable address and never drops from https.
+    // Followed at most five times, while every hop stays on a usable address and
+    // never drops from https.
     follow,
     // Followed only from https to https, at most five times.
     httpsOnly,
@@ -70,6 +71,10 @@ public:
     void setExtraCaCertificates(QList<QSslCertificate> certificates);
 
 private:
+    // One request and its reply, redirects not followed.
+    QCoro::Task<HttpResponse> sendOnce(HttpRequest request, CancelToken token);
+    bool mayRedirect(const QUrl& from, const QUrl& to) const;
+
     RedirectPolicy m_policy;
     Clock& m_clock;
     std::unique_ptr<QNetworkAccessManager> m_manager;

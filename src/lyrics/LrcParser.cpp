@@ -1,5 +1,6 @@
 #include "LrcParser.h"
 
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -131,15 +132,29 @@ LyricsTimeline parse(QStringView text, double duration)
         QStringView text;
     };
     QList<Entry> entries;
+    QVarLengthArray<double, 4> times;
     for (QStringView piece : LyricsText::lines(text)) {
-        const std::optional<Tag> tag = leadingTag(piece);
-        if (!tag) {
+        // A line sung more than once may carry one tag for each time.
+        times.clear();
+        QStringView rest = piece;
+        while (const std::optional<Tag> tag = leadingTag(rest)) {
+            times.append(tag->time);
+            rest = tag->rest;
+        }
+        if (times.isEmpty()) {
             continue;
         }
-        const QStringView body = LyricsText::trimSpaces(tag->rest);
-        if (!body.isEmpty()) {
-            entries.append({tag->time, body});
+        const QStringView body = LyricsText::trimSpaces(rest);
+        if (body.isEmpty()) {
+            continue;
         }
+        for (double time : times) {
+            entries.append({time, body});
+        }
+    }
+    const auto earlier = [](const Entry& a, const Entry& b) { return a.time < b.time; };
+    if (!std::is_sorted(entries.begin(), entries.end(), earlier)) {
+        std::stable_sort(entries.begin(), entries.end(), earlier);
     }
 
     timeline.lines.reserve(entries.size());

@@ -1,6 +1,7 @@
 #include "PlayerModel.h"
 #include "PlayerRecovery.h"
 
+#include "artwork/PreparedArtwork.h"
 #include "artwork/SolidArtworkColor.h"
 #include "core/AppBrand.h"
 #include "core/SerialExecutor.h"
@@ -178,6 +179,7 @@ void PlayerModel::setPinned(bool value)
 {
     m_pinned = value;
     emit pinnedChanged();
+    applyPin();
 }
 
 void PlayerModel::setShowInFullScreenSpaces(bool value)
@@ -302,6 +304,15 @@ void PlayerModel::setArtwork(const OptionalImage& value)
     emit artworkChanged();
     m_solidArtworkColor = SolidArtworkColor::extract(value);
     emit solidArtworkColorChanged();
+}
+
+void PlayerModel::publishArtwork(const PreparedArtwork& value)
+{
+    m_artwork = value.image;
+    emit artworkChanged();
+    m_solidArtworkColor = value.solidColor;
+    emit solidArtworkColorChanged();
+    setPalette(value.palette);
 }
 
 void PlayerModel::setPalette(const ArtworkPalette& value)

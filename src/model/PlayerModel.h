@@ -41,6 +41,7 @@ namespace vt {
 class NetworkMonitor;
 class PlayerRecovery;
 class PowerEvents;
+struct PreparedArtwork;
 class SerialExecutor;
 class UserDefaults;
 
@@ -316,6 +317,8 @@ protected:
     void setBackgroundLyricParents(const LineParentMap& value);
     void setSpicyStatus(const QString& value);
     void setArtwork(const OptionalImage& value);
+    // A cover with its colours worked out in advance, and its palette.
+    void publishArtwork(const PreparedArtwork& value);
     void setPalette(const ArtworkPalette& value);
     void setArtworkStatus(const QString& value);
     void setStatus(const QString& value);

@@ -3,7 +3,7 @@
 
 #include "PlayerModel.h"
 
-#include "artwork/BackgroundArtworkPalette.h"
+#include "artwork/PreparedArtwork.h"
 #include "core/AppBrand.h"
 #include "core/Endpoints.h"
 #include "core/UserDefaults.h"
@@ -232,17 +232,6 @@ void PlayerModel::reloadArtwork()
         return;
     }
     setArtworkStatus(QStringLiteral("Loading artwork…"));
-    if (m_artworkSource == AppArtworkSource::automatic && m_snapshot->artworkData) {
-        const QImage image = QImage::fromData(*m_snapshot->artworkData);
-        if (!image.isNull()) {
-            setArtwork(image);
-            setPalette(BackgroundArtworkPalette::extract(image));
-            setArtworkStatus(QStringLiteral("Artwork from current player"));
-            if (image.width() >= 600 || !m_snapshot->artworkURL) {
-                return;
-            }
-        }
-    }
     artworkLoad(QPointer<PlayerModel>(this), *m_snapshot, m_artworkSource, m_artworkGeneration, m_artworkLoading);
 }
 
@@ -251,6 +240,21 @@ QCoro::Task<void> PlayerModel::artworkLoad(QPointer<PlayerModel> model, MusicSna
 {
     const PlayerServices services = model->m_services;
     Clock& clock = model->m_clock;
+    // The player's own cover first, decoded off the main thread.
+    if (source == AppArtworkSource::automatic && snapshot.artworkData) {
+        QCoro::Task<std::optional<PreparedArtwork>> preparing = PreparedArtwork::prepare(*snapshot.artworkData);
+        const std::optional<PreparedArtwork> prepared = co_await std::move(preparing);
+        if (token.isCancelled() || !model || model->m_artworkGeneration != generation) {
+            co_return;
+        }
+        if (prepared) {
+            model->publishArtwork(*prepared);
+            model->setArtworkStatus(QStringLiteral("Artwork from current player"));
+            if (prepared->image.width() >= 600 || !snapshot.artworkURL) {
+                co_return;
+            }
+        }
+    }
     for (int attempt = 0;; ++attempt) {
         if (token.isCancelled()) {
             co_return;
@@ -272,8 +276,7 @@ QCoro::Task<void> PlayerModel::artworkLoad(QPointer<PlayerModel> model, MusicSna
             co_return;
         }
         if (image && !image->isNull()) {
-            model->setArtwork(*image);
-            model->setPalette(BackgroundArtworkPalette::extract(*image));
+            model->publishArtwork(PreparedArtwork::of(*image));
             model->setArtworkStatus(QStringLiteral("Artwork loaded · ") + artworkSourceTitle(source));
             co_return;
         }

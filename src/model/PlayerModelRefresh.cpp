@@ -3,7 +3,7 @@
 
 #include "PlayerModel.h"
 
-#include "artwork/BackgroundArtworkPalette.h"
+#include "artwork/PreparedArtwork.h"
 #include "core/AppBrand.h"
 #include "core/UserError.h"
 #include "playback/PlaybackRouting.h"
@@ -286,23 +286,31 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
     }
 
     if (model->m_artworkSource == AppArtworkSource::automatic && report->artworkData) {
-        const QByteArray& bytes = *report->artworkData;
-        if (model->m_lastArtworkData && *model->m_lastArtworkData == bytes) {
+        const QByteArray bytes = *report->artworkData;
+        // Players hand the same cover over pass after pass; comparing 20 MiB
+        // of it would cost the main thread more than the pass itself.
+        if (model->m_lastArtworkData
+            && (model->m_lastArtworkData->isSharedWith(bytes) || *model->m_lastArtworkData == bytes)) {
             co_return;
         }
-        const QImage image = QImage::fromData(bytes);
-        if (image.isNull()) {
+        // A large cover takes a while to decode; the main thread goes on,
+        // and the result counts only while the song and its artwork load
+        // are still the ones it was decoded for.
+        const QUuid generation = model->m_artworkGeneration;
+        QCoro::Task<std::optional<PreparedArtwork>> preparing = PreparedArtwork::prepare(bytes);
+        const std::optional<PreparedArtwork> prepared = co_await std::move(preparing);
+        if (!model || model->m_trackKey != key || model->m_artworkGeneration != generation
+            || model->m_artworkSource != AppArtworkSource::automatic || !prepared) {
             co_return;
         }
         model->m_lastArtworkData = bytes;
         // A narrower picture never replaces a wider one.
-        if (model->m_artwork && image.width() < model->m_artwork->width()) {
+        if (model->m_artwork && prepared->image.width() < model->m_artwork->width()) {
             co_return;
         }
-        model->setArtwork(image);
-        model->setPalette(BackgroundArtworkPalette::extract(image));
+        model->publishArtwork(*prepared);
         model->setArtworkStatus(QStringLiteral("Artwork from current player"));
-        if (image.width() < 600 && report->artworkURL) {
+        if (prepared->image.width() < 600 && report->artworkURL) {
             model->reloadArtwork();
         }
     }

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <functional>
 #include <memory>
 
 namespace vt {
@@ -99,6 +100,47 @@ qint32 statusOf(const GError* error)
     return isMissingService(error) ? SecureStore::notAvailable : SecureStore::failure;
 }
 
+// The Secret Service's own error that libsecret leaves unnamed; GDBus gives
+// it this domain once it is registered.
+constexpr int noSession = 0;
+
+GQuark secretServiceErrors()
+{
+    static const GDBusErrorEntry entries[] = {{noSession, "org.freedesktop.Secret.Error.NoSession"}};
+    static gsize quark = 0;
+    g_dbus_error_register_error_domain("vt-secret-service-error-quark", &quark, entries, G_N_ELEMENTS(entries));
+    return GQuark(quark);
+}
+
+// A call's status, and whether its failure showed that libsecret's cached
+// connection still points at a Secret Service that has gone away.
+struct Attempt {
+    qint32 status = SecureStore::failure;
+    bool stale = false;
+};
+
+// libsecret drops its cached service when it sees the name's owner go, but
+// it watches from the main context of the thread that first connected; our
+// calls come from a worker thread whose context never runs, so after the
+// daemon restarts the cache keeps the old owner and the old session.
+bool isStale(const GError* error)
+{
+    if (isMissingService(error)) {
+        return true;
+    }
+    if (error->domain == G_DBUS_ERROR
+        && (error->code == G_DBUS_ERROR_NO_REPLY || error->code == G_DBUS_ERROR_UNKNOWN_OBJECT)) {
+        return true;
+    }
+    // The new daemon does not know the session the old one opened.
+    return error->domain == secretServiceErrors() && error->code == noSession;
+}
+
+Attempt attemptOf(const GError* error)
+{
+    return {statusOf(error), isStale(error)};
+}
+
 // The service with a session open, or the status of why there is none. Any
 // failure to reach it (no session bus, nobody owning the name) means there
 // is no Secret Service.
@@ -115,9 +157,32 @@ std::unique_ptr<SecretService, ObjectDeleter> connect(qint32& status)
     return std::unique_ptr<SecretService, ObjectDeleter>(service);
 }
 
+// Runs `call` against the service; when its failure shows a stale
+// connection, drops libsecret's cached one and runs it once more on a fresh
+// connection. The second run asks nothing more of the user than the first.
+qint32 withService(const std::function<Attempt(SecretService*)>& call)
+{
+    secretServiceErrors();
+    for (int run = 0;; ++run) {
+        qint32 status = SecureStore::failure;
+        Attempt attempt;
+        {
+            const auto service = connect(status);
+            if (!service) {
+                return status;
+            }
+            attempt = call(service.get());
+        }
+        if (!attempt.stale || run > 0) {
+            return attempt.status;
+        }
+        secret_service_disconnect();
+    }
+}
+
 // Every matching item; with `unlock` the store may ask the user to unlock
 // them (only writes do that).
-qint32 search(SecretService* service, const SecureItemQuery& query, SecretSearchFlags flags, ItemList& out)
+Attempt search(SecretService* service, const SecureItemQuery& query, SecretSearchFlags flags, ItemList& out)
 {
     Attributes attributes(query);
     GError* raw = nullptr;
@@ -125,9 +190,30 @@ qint32 search(SecretService* service, const SecureItemQuery& query, SecretSearch
                                            SecretSearchFlags(flags | SECRET_SEARCH_ALL), nullptr, &raw);
     ErrorPtr error(raw);
     if (error) {
-        return statusOf(error.get());
+        return attemptOf(error.get());
     }
-    return out.items ? SecureStore::success : SecureStore::itemNotFound;
+    return {out.items ? SecureStore::success : SecureStore::itemNotFound};
+}
+
+// Does `change` to every matching item, unlocking them if need be (only
+// writes do that); the first failure ends it.
+Attempt eachItem(SecretService* service, const SecureItemQuery& query,
+                 const std::function<gboolean(SecretItem*, GError**)>& change)
+{
+    ItemList found;
+    const Attempt searched = search(service, query, SECRET_SEARCH_UNLOCK, found);
+    if (searched.status != SecureStore::success) {
+        return searched;
+    }
+    for (GList* node = found.items; node; node = node->next) {
+        GError* raw = nullptr;
+        change(static_cast<SecretItem*>(node->data), &raw);
+        ErrorPtr error(raw);
+        if (error) {
+            return attemptOf(error.get());
+        }
+    }
+    return {SecureStore::success};
 }
 
 struct ValueDeleter {
@@ -146,105 +232,71 @@ SecureStore::Lookup SecretServiceStore::copyMatching(const SecureItemQuery& quer
 {
     QMutexLocker lock(&libsecretLock());
     Lookup result;
-    auto service = connect(result.status);
-    if (!service) {
-        return result;
-    }
-    ItemList found;
-    // No SECRET_SEARCH_UNLOCK: a locked item stays locked and yields nothing.
-    result.status = search(service.get(), query, SECRET_SEARCH_LOAD_SECRETS, found);
-    if (result.status != success) {
-        return result;
-    }
-    for (GList* node = found.items; node; node = node->next) {
-        auto* item = static_cast<SecretItem*>(node->data);
-        if (secret_item_get_locked(item)) {
-            continue;
+    result.status = withService([&](SecretService* service) -> Attempt {
+        ItemList found;
+        // No SECRET_SEARCH_UNLOCK: a locked item stays locked and yields nothing.
+        const Attempt searched = search(service, query, SECRET_SEARCH_LOAD_SECRETS, found);
+        if (searched.status != success) {
+            return searched;
         }
-        SecretValue* value = secret_item_get_secret(item);
-        if (!value) {
-            result.status = failure;
-            return result;
+        for (GList* node = found.items; node; node = node->next) {
+            auto* item = static_cast<SecretItem*>(node->data);
+            if (secret_item_get_locked(item)) {
+                continue;
+            }
+            SecretValue* value = secret_item_get_secret(item);
+            if (!value) {
+                return {failure};
+            }
+            gsize length = 0;
+            const gchar* bytes = secret_value_get(value, &length);
+            result.data = QByteArray(bytes, qsizetype(length));
+            secret_value_unref(value);
+            return {success};
         }
-        gsize length = 0;
-        const gchar* bytes = secret_value_get(value, &length);
-        result.data = QByteArray(bytes, qsizetype(length));
-        secret_value_unref(value);
-        result.status = success;
-        return result;
-    }
-    result.status = interactionNotAllowed;
+        return {interactionNotAllowed};
+    });
     return result;
 }
 
 qint32 SecretServiceStore::update(const SecureItemQuery& query, const QByteArray& data)
 {
     QMutexLocker lock(&libsecretLock());
-    qint32 status = failure;
-    auto service = connect(status);
-    if (!service) {
-        return status;
-    }
-    ItemList found;
-    status = search(service.get(), query, SECRET_SEARCH_UNLOCK, found);
-    if (status != success) {
-        return status;
-    }
     const auto value = valueOf(data);
-    for (GList* node = found.items; node; node = node->next) {
-        GError* raw = nullptr;
-        secret_item_set_secret_sync(static_cast<SecretItem*>(node->data), value.get(), nullptr, &raw);
-        ErrorPtr error(raw);
-        if (error) {
-            return statusOf(error.get());
-        }
-    }
-    return success;
+    return withService([&](SecretService* service) {
+        return eachItem(service, query, [&value](SecretItem* item, GError** error) {
+            return secret_item_set_secret_sync(item, value.get(), nullptr, error);
+        });
+    });
 }
 
 qint32 SecretServiceStore::add(const SecureItemQuery& query, const QByteArray& data, const QString& label)
 {
     QMutexLocker lock(&libsecretLock());
-    qint32 status = failure;
-    auto service = connect(status);
-    if (!service) {
-        return status;
-    }
     Attributes attributes(query);
     const auto value = valueOf(data);
     const QByteArray labelText = label.toUtf8();
-    GError* raw = nullptr;
-    const gboolean stored = secret_service_store_sync(service.get(), schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
-                                                      labelText.constData(), value.get(), nullptr, &raw);
-    ErrorPtr error(raw);
-    if (error) {
-        return statusOf(error.get());
-    }
-    return stored ? success : failure;
+    return withService([&](SecretService* service) -> Attempt {
+        GError* raw = nullptr;
+        const gboolean stored = secret_service_store_sync(service, schema(), attributes.table,
+                                                          SECRET_COLLECTION_DEFAULT, labelText.constData(),
+                                                          value.get(), nullptr, &raw);
+        ErrorPtr error(raw);
+        if (error) {
+            return attemptOf(error.get());
+        }
+        return {stored ? success : failure};
+    });
 }
 
 qint32 SecretServiceStore::remove(const SecureItemQuery& query)
 {
     QMutexLocker lock(&libsecretLock());
-    qint32 status = failure;
-    auto service = connect(status);
-    if (!service) {
-        return status;
-    }
-    ItemList found;
-    status = search(service.get(), query, SECRET_SEARCH_UNLOCK, found);
-    if (status != success) {
-        return status;
-    }
-    for (GList* node = found.items; node; node = node->next) {
-        GError* raw = nullptr;
-        secret_item_delete_sync(static_cast<SecretItem*>(node->data), nullptr, &raw);
-        ErrorPtr error(raw);
-        if (error) {
-            return statusOf(error.get());
-        }
-    }
-    return success;
+    return withService([&](SecretService* service) {
+        return eachItem(service, query, [](SecretItem* item, GError** error) {
+            return secret_item_delete_sync(item, nullptr, error);
+        });
+    });
 }
 
 SecureStore& SecureStore::system()

@@ -8,6 +8,8 @@ namespace vt {
 // libsecret. Items carry the attributes "service" and "account". Reads never
 // unlock a collection; writes go to the default collection. When no Secret
 // Service answers every call reports notAvailable: there is no fallback file.
+// A call that finds libsecret's connection stale (the daemon restarted) runs
+// once more on a fresh one.
 class SecretServiceStore final : public SecureStore {
 public:
     Lookup copyMatching(const SecureItemQuery& query) override;

@@ -3,6 +3,8 @@
 #include "ExecutorCall.h"
 #include "MediaRemoteServices.h"
 
+#include "core/CoverImage.h"
+
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -24,11 +26,8 @@ std::optional<MediaRemoteArtworkAdapter::MatchedApplication> matched;
 // Decoding an image is work of its own; it stays off the main thread.
 QCoro::Task<std::optional<QImage>> image(QByteArray bytes)
 {
-    QFuture<QImage> decoding = QtConcurrent::run([bytes] { return QImage::fromData(bytes); });
-    QImage decoded = co_await decoding;
-    if (decoded.isNull()) {
-        co_return std::nullopt;
-    }
+    QFuture<std::optional<QImage>> decoding = QtConcurrent::run([bytes] { return CoverImage::decode(bytes); });
+    std::optional<QImage> decoded = co_await decoding;
     co_return decoded;
 }
 

@@ -1,10 +1,12 @@
 #include "artwork/AppArtworkResolver.h"
 #include "artwork/ArtworkCache.h"
+#include "core/CoverImage.h"
 #include "core/UserError.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeHttpsServer.h"
 #include "support/ManualClock.h"
+#include "support/ShortPaletteBitmap.h"
 #include "support/TestCertificates.h"
 
 #include <QBuffer>
@@ -388,7 +390,7 @@ TEST(AppArtworkResolverTest, OversizedAndUndecodableCoversGiveNothing)
     EXPECT_FALSE(test::await(rig.resolver->remote(rig.cover(QStringLiteral("/huge.png")))));
     EXPECT_FALSE(test::await(rig.resolver->remote(rig.cover(QStringLiteral("/claims.png")))));
     EXPECT_FALSE(test::await(rig.resolver->remote(rig.cover(QStringLiteral("/text.png")))));
-    EXPECT_FALSE(AppArtworkResolver::decodeImage(pngClaiming30000()));
+    EXPECT_FALSE(CoverImage::decode(pngClaiming30000()));
 
     // Report bytes that are refused count as no image; the next step runs.
     rig.https.http().route("/spotify.png", image(640, Qt::green));
@@ -396,6 +398,20 @@ TEST(AppArtworkResolverTest, OversizedAndUndecodableCoversGiveNothing)
     snapshot.artworkData = pngClaiming30000();
     EXPECT_EQ(colorOf(rig.load(snapshot, AppArtworkSource::spotify, rig.cover(QStringLiteral("/spotify.png")))),
               QColor(Qt::green));
+}
+
+TEST(AppArtworkResolverTest, ReportBytesAndDownloadsComeOut32Bit)
+{
+    Rig rig;
+    rig.https.http().route("/short.bmp", FakeResponse{200, {}, test::shortPaletteBitmap()});
+    MusicSnapshot snapshot = song();
+    snapshot.artworkData = test::shortPaletteBitmap();
+    const auto fromBytes = rig.load(snapshot);
+    ASSERT_TRUE(fromBytes);
+    EXPECT_EQ(fromBytes->format(), QImage::Format_RGB32);
+    const auto downloaded = test::await(rig.resolver->remote(rig.cover(QStringLiteral("/short.bmp"))));
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->format(), QImage::Format_RGB32);
 }
 
 TEST(AppArtworkResolverTest, SlowCoverStopsAfterFourSeconds)

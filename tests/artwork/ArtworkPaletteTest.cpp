@@ -2,13 +2,17 @@
 #include "artwork/BackgroundArtworkPalette.h"
 #include "artwork/SolidArtworkColor.h"
 #include "core/AppBrand.h"
+#include "core/CoverImage.h"
+#include "support/ShortPaletteBitmap.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -265,4 +269,75 @@ TEST(SolidArtworkColorTest, DimmedDarkensByTheClampedAmount)
     expectColor(SolidArtworkColor::dimmed(Qt::white, std::nan("")), grey(0.85), "nan");
     expectColor(SolidArtworkColor::dimmed(Qt::white, -1), grey(1), "-1");
     expectColor(SolidArtworkColor::dimmed(QColor(200, 100, 50, 40), 0.5), bytes(100, 50, 25), "opaque");
+}
+
+// Pixels that point past a short palette once made smooth scaling read heap
+// memory; every decoded cover is 32-bit, so the colours are the same each
+// time and come from nothing but the file.
+TEST(CoverDecodingTest, AShortPaletteCoverGivesTheSameColoursEveryTime)
+{
+    const QByteArray bytes = test::shortPaletteBitmap();
+    ASSERT_EQ(bytes.size(), 126);
+    const QImage raw = QImage::fromData(bytes);
+    ASSERT_EQ(raw.format(), QImage::Format_Indexed8) << "the fixture keeps its shape";
+    ASSERT_EQ(raw.colorCount(), 2);
+
+    std::optional<QColor> firstSolid;
+    std::optional<ArtworkPalette> firstPalette;
+    std::optional<ArtworkPalette> firstBackground;
+    for (int run = 0; run < 8; ++run) {
+        const std::optional<QImage> cover = CoverImage::decode(bytes);
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->format(), QImage::Format_RGB32) << run;
+        EXPECT_EQ(cover->size(), QSize(8, 8));
+        EXPECT_EQ(cover->pixel(0, 7), qRgb(0x20, 0x40, 0xe0)) << "index 0, bottom-up";
+        EXPECT_EQ(cover->pixel(2, 7), qRgb(0, 0, 0)) << "an index past the palette is opaque black";
+        const QColor solid = SolidArtworkColor::extract(cover);
+        const ArtworkPalette palette = ArtworkPaletteExtraction::extract(*cover);
+        const ArtworkPalette background = BackgroundArtworkPalette::extract(*cover);
+        if (!firstSolid) {
+            firstSolid = solid;
+            firstPalette = palette;
+            firstBackground = background;
+        }
+        EXPECT_EQ(solid, *firstSolid) << run;
+        EXPECT_EQ(palette, *firstPalette) << run;
+        EXPECT_EQ(background, *firstBackground) << run;
+    }
+}
+
+TEST(CoverDecodingTest, CoversComeOutIn32Bits)
+{
+    auto encoded = [](QImage image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    QImage translucent(4, 4, QImage::Format_ARGB32);
+    translucent.fill(qRgba(200, 100, 50, 128));
+    QImage grey(4, 4, QImage::Format_Grayscale8);
+    grey.fill(90);
+    QImage indexedAlpha(4, 4, QImage::Format_Indexed8);
+    indexedAlpha.setColorTable({qRgba(0, 0, 255, 0), qRgba(255, 0, 0, 255)});
+    indexedAlpha.fill(1);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QImage::Format format;
+    } cases[] = {
+        {"translucent PNG", encoded(translucent, "PNG"), QImage::Format_ARGB32_Premultiplied},
+        {"grey PNG", encoded(grey, "PNG"), QImage::Format_RGB32},
+        {"indexed PNG with alpha", encoded(indexedAlpha, "PNG"), QImage::Format_ARGB32_Premultiplied},
+        {"JPEG", encoded(grey.convertToFormat(QImage::Format_RGB32), "JPEG"), QImage::Format_RGB32},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QImage> cover = CoverImage::decode(c.bytes);
+        ASSERT_TRUE(cover) << c.name;
+        EXPECT_EQ(cover->format(), c.format) << c.name;
+        EXPECT_EQ(cover->size(), QSize(4, 4)) << c.name;
+    }
+    EXPECT_FALSE(CoverImage::decode({}));
+    EXPECT_FALSE(CoverImage::decode("not an image"));
 }

@@ -2,7 +2,9 @@
 #include "core/UserError.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeHttpsServer.h"
 #include "support/ManualClock.h"
+#include "support/TestCertificates.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
@@ -11,6 +13,7 @@
 
 using namespace vt;
 using vt::test::FakeHttpServer;
+using vt::test::FakeHttpsServer;
 using vt::test::FakeResponse;
 
 namespace {
@@ -41,6 +44,57 @@ HttpRequest get(const QUrl& url)
     HttpRequest request;
     request.url = url;
     return request;
+}
+
+// "/hop/N" redirects to "/hop/N-1", alternately by a relative and an absolute
+// address and with a small body to drain; "/hop/0" is the answer. A path in
+// `instead` gets its own response.
+void serveChain(FakeHttpsServer& server, std::map<QByteArray, FakeResponse> instead = {})
+{
+    server.http().setHandler([&server, instead](const test::RecordedRequest& request) {
+        if (const auto it = instead.find(request.path); it != instead.end()) {
+            return it->second;
+        }
+        if (!request.path.startsWith("/hop/")) {
+            FakeResponse missing;
+            missing.status = 404;
+            return missing;
+        }
+        const int hop = request.path.mid(5).toInt();
+        if (hop == 0) {
+            return FakeResponse::json("{\"arrived\":true}");
+        }
+        const QString next = QStringLiteral("/hop/%1").arg(hop - 1);
+        FakeResponse moved = FakeResponse::redirect(hop % 2 ? 302 : 301,
+                                                    hop % 2 ? next.toUtf8() : server.url(next).toEncoded());
+        moved.body = "moved along";
+        return moved;
+    });
+}
+
+// An HTTPS server serving the chain, and a client that trusts it.
+struct ChainRig {
+    FakeHttpsServer server;
+    HttpClient client;
+
+    explicit ChainRig(RedirectPolicy policy, std::map<QByteArray, FakeResponse> instead = {},
+                      Clock& clock = Clock::system())
+        : client(policy, clock)
+    {
+        serveChain(server, std::move(instead));
+        client.setExtraCaCertificates(test::TestCertificates::trusted());
+    }
+
+    QUrl hop(int n) const { return server.url(QStringLiteral("/hop/%1").arg(n)); }
+    const QList<test::RecordedRequest>& requests() const { return server.http().requests(); }
+};
+
+Pending sendAndWait(HttpClient& client, HttpRequest request, CancelToken token = {})
+{
+    Pending pending;
+    run(client, std::move(request), std::move(token), &pending);
+    EXPECT_TRUE(test::pumpUntil([&] { return pending.done; }));
+    return pending;
 }
 
 } // namespace
@@ -271,4 +325,118 @@ TEST(HttpClientTest, TransportFailuresHaveTheirSentences)
     EXPECT_EQ(NetworkError(NetworkError::Kind::cannotParseResponse).message(),
               QStringLiteral("The response could not be parsed."));
     EXPECT_EQ(NetworkError(NetworkError::Kind::cancelled).message(), QStringLiteral("The request was cancelled."));
+}
+
+TEST(HttpClientTest, RedirectChainsOfUpToFiveHopsArriveOverOneConnection)
+{
+    struct Case {
+        RedirectPolicy policy;
+        int hops;
+    };
+    for (const Case& c : {Case{RedirectPolicy::follow, 1}, Case{RedirectPolicy::follow, 3},
+                          Case{RedirectPolicy::follow, 5}, Case{RedirectPolicy::httpsOnly, 1},
+                          Case{RedirectPolicy::httpsOnly, 3}, Case{RedirectPolicy::httpsOnly, 5}}) {
+        const std::string name = std::string(c.policy == RedirectPolicy::follow ? "follow" : "httpsOnly") + ", "
+            + std::to_string(c.hops) + " hops";
+        ChainRig rig(c.policy);
+        const Pending pending = sendAndWait(rig.client, get(rig.hop(c.hops)));
+        ASSERT_TRUE(pending.response) << name;
+        EXPECT_EQ(pending.response->status, 200) << name;
+        EXPECT_EQ(pending.response->body, "{\"arrived\":true}") << name;
+        EXPECT_EQ(pending.response->url.toString(), rig.hop(0).toString()) << name;
+        EXPECT_EQ(rig.requests().size(), c.hops + 1) << name;
+        // Every hop was read to its end, so the connection served the next.
+        EXPECT_EQ(rig.server.acceptedConnections(), 1) << name;
+    }
+}
+
+TEST(HttpClientTest, ASixthRedirectFailsWithoutBeingRequested)
+{
+    for (RedirectPolicy policy : {RedirectPolicy::follow, RedirectPolicy::httpsOnly}) {
+        ChainRig rig(policy);
+        const Pending pending = sendAndWait(rig.client, get(rig.hop(6)));
+        EXPECT_FALSE(pending.response);
+        EXPECT_EQ(pending.error, NetworkError::Kind::badServerResponse);
+        EXPECT_EQ(rig.requests().size(), 6);
+        EXPECT_EQ(rig.server.http().requestCount("/hop/0"), 0);
+    }
+}
+
+TEST(HttpClientTest, ARedirectFromHttpsToPlainHttpFailsAndNothingGoesOutInClear)
+{
+    for (RedirectPolicy policy : {RedirectPolicy::follow, RedirectPolicy::httpsOnly}) {
+        FakeHttpServer clear;
+        clear.route("/cover.jpg", FakeResponse::json("{}"));
+        ChainRig rig(policy, {{"/hop/1", FakeResponse::redirect(302, clear.url("/cover.jpg").toEncoded())}});
+        const Pending pending = sendAndWait(rig.client, get(rig.hop(3)));
+        EXPECT_FALSE(pending.response);
+        EXPECT_EQ(pending.error, NetworkError::Kind::insecureAddress);
+        EXPECT_EQ(rig.requests().size(), 3);
+        EXPECT_TRUE(test::pumpUntil([] { return true; }));
+        EXPECT_EQ(clear.requests().size(), 0);
+        EXPECT_EQ(clear.openConnections() + clear.closedConnections(), 0);
+    }
+}
+
+TEST(HttpClientTest, LaterHopsKeepTheIdleTimeoutTheBodyCapAndTheCancel)
+{
+    FakeResponse silent;
+    silent.hang = true;
+    FakeResponse big;
+    big.body = QByteArray(4096, 'c');
+
+    // The second hop never answers: the idle timeout still holds there.
+    {
+        test::ManualClock clock;
+        ChainRig rig(RedirectPolicy::httpsOnly, {{"/hop/1", silent}}, clock);
+        HttpRequest request = get(rig.hop(2));
+        request.idleTimeout = 10;
+        Pending pending;
+        run(rig.client, request, {}, &pending);
+        ASSERT_TRUE(test::pumpUntil([&] { return rig.requests().size() == 2; }));
+        clock.advance(9.9);
+        EXPECT_FALSE(pending.done);
+        clock.advance(0.2);
+        ASSERT_TRUE(test::pumpUntil([&] { return pending.done; }));
+        EXPECT_EQ(pending.error, NetworkError::Kind::timedOut);
+    }
+    // The cap holds for the answer at the end of the chain.
+    {
+        ChainRig rig(RedirectPolicy::follow, {{"/hop/0", big}});
+        HttpRequest request = get(rig.hop(3));
+        request.maxBodyBytes = 4095;
+        EXPECT_EQ(sendAndWait(rig.client, request).error, NetworkError::Kind::responseTooLarge);
+        request.maxBodyBytes = 4096;
+        EXPECT_EQ(sendAndWait(rig.client, request).response->body.size(), 4096);
+    }
+    // A cancel while a later hop waits ends the whole request.
+    {
+        ChainRig rig(RedirectPolicy::follow, {{"/hop/0", silent}});
+        CancelToken token;
+        Pending pending;
+        run(rig.client, get(rig.hop(2)), token, &pending);
+        ASSERT_TRUE(test::pumpUntil([&] { return rig.requests().size() == 3; }));
+        token.cancel();
+        ASSERT_TRUE(test::pumpUntil([&] { return pending.done; }));
+        EXPECT_TRUE(pending.cancelled);
+    }
+}
+
+TEST(HttpClientTest, OnlyA307Or308RedirectKeepsTheMethodAndBody)
+{
+    for (int status : {302, 303, 307, 308}) {
+        ChainRig rig(RedirectPolicy::httpsOnly, {{"/form", FakeResponse::redirect(status, "/hop/0")}});
+        HttpRequest request = get(rig.server.url(QStringLiteral("/form")));
+        request.method = "POST";
+        request.headers = {{"Content-Type", "application/json"}, {"User-Agent", "Versetide"}};
+        request.body = "{\"x\":1}";
+        ASSERT_TRUE(sendAndWait(rig.client, request).response) << status;
+        ASSERT_EQ(rig.requests().size(), 2) << status;
+        const test::RecordedRequest& second = rig.requests().at(1);
+        const bool keeps = status == 307 || status == 308;
+        EXPECT_EQ(second.method, keeps ? "POST" : "GET") << status;
+        EXPECT_EQ(second.body, keeps ? "{\"x\":1}" : "") << status;
+        EXPECT_EQ(second.header("Content-Type").has_value(), keeps) << status;
+        EXPECT_EQ(second.header("User-Agent"), QByteArray("Versetide")) << status;
+    }
 }

@@ -1,15 +1,19 @@
 #include "model/PlayerModel.h"
 
+#include "artwork/BackgroundArtworkPalette.h"
+#include "artwork/PreparedArtwork.h"
 #include "artwork/SolidArtworkColor.h"
 #include "core/AppBrand.h"
 #include "core/UserError.h"
 #include "lyrics/SpicyLyricsService.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
+#include "support/ShortPaletteBitmap.h"
 #include "support/TempDefaults.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,31 @@ QByteArray png(int width)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// Starts a pass without waiting for it; `done` turns true when it ends.
+QCoro::Task<void> refreshUntilDone(PlayerModel* model, bool* done)
+{
+    co_await model->refresh();
+    *done = true;
+}
+
+// Holds the thread covers are prepared on, so that a cover is still being
+// prepared while the test changes what the model shows.
+struct PreparingGate {
+    QSemaphore released;
+    bool opened = false;
+    QFuture<void> holding = PreparedArtwork::executor().run([this] { released.acquire(); });
+
+    ~PreparingGate() { open(); }
+    void open()
+    {
+        if (!opened) {
+            opened = true;
+            released.release();
+        }
+        holding.waitForFinished();
+    }
+};
 
 LyricsTimeline lines(const QString& provider, int count)
 {
@@ -565,6 +594,86 @@ TEST(PlayerModelTest, ThePlayersOwnArtworkNeverNarrows)
     other.refresh(*second);
     EXPECT_EQ(other.calls.filter("artwork").size(), before + 1) << "a small cover with an address loads a better one";
     EXPECT_EQ(h.calls.filter("artwork").size(), loads);
+}
+
+TEST(PlayerModelTest, APlayersCoverIsPreparedOffTheMainThread)
+{
+    Harness h;
+    MusicSnapshot song = systemReport("com.kaset", "Song");
+    h.kaset = song;
+    auto model = h.make();
+    h.refresh(*model);
+
+    MusicSnapshot next = song;
+    next.artworkData = test::shortPaletteBitmap();
+    h.kaset = next;
+    h.clock.advance(0.5);
+    PreparingGate gate;
+    bool done = false;
+    auto pass = refreshUntilDone(model.get(), &done);
+    h.settle();
+    EXPECT_FALSE(done) << "the pass waits for its cover while the main thread goes on";
+    EXPECT_FALSE(model->artwork());
+
+    gate.open();
+    ASSERT_TRUE(test::pumpUntil([&] { return done; }));
+    ASSERT_TRUE(model->artwork());
+    EXPECT_EQ(model->artwork()->format(), QImage::Format_RGB32) << "never an indexed image";
+    EXPECT_EQ(model->artwork()->size(), QSize(8, 8));
+    EXPECT_EQ(model->artworkStatus(), QStringLiteral("Artwork from current player"));
+    EXPECT_EQ(model->solidArtworkColor(), SolidArtworkColor::extract(model->artwork()));
+    EXPECT_EQ(model->palette(), BackgroundArtworkPalette::extract(*model->artwork()));
+}
+
+TEST(PlayerModelTest, ACoverPreparedForAnOlderSongOrLoadIsDropped)
+{
+    {
+        // A new song's cover is still being prepared when the next song comes.
+        Harness h;
+        MusicSnapshot first = systemReport("com.kaset", "First");
+        first.artworkData = png(640);
+        h.kaset = first;
+        auto model = h.make();
+        PreparingGate gate;
+        h.refresh(*model);
+        EXPECT_EQ(model->artworkStatus(), QStringLiteral("Loading artwork…"));
+        h.kaset = systemReport("com.kaset", "Second");
+        h.clock.advance(0.5);
+        h.refresh(*model);
+        gate.open();
+        h.settle();
+        EXPECT_EQ(model->snapshot()->title, QStringLiteral("Second"));
+        EXPECT_FALSE(model->artwork()) << "the first song's cover is never shown for the second";
+        EXPECT_EQ(model->palette(), AppBrand::palette());
+        EXPECT_EQ(model->artworkStatus(), QStringLiteral("Loading artwork…"));
+    }
+    {
+        // The same song's cover is being prepared in a pass when the user
+        // picks another artwork source, which starts a new load.
+        Harness h;
+        MusicSnapshot song = systemReport("com.kaset", "Song");
+        h.kaset = song;
+        auto model = h.make();
+        h.refresh(*model);
+        MusicSnapshot next = song;
+        next.artworkData = png(640);
+        h.kaset = next;
+        h.clock.advance(0.5);
+        PreparingGate gate;
+        bool done = false;
+        auto pass = refreshUntilDone(model.get(), &done);
+        QImage catalog(800, 800, QImage::Format_RGB32);
+        catalog.fill(Qt::darkBlue);
+        h.artworkAnswers = {catalog};
+        model->setArtworkSource(AppArtworkSource::appleCatalog);
+        ASSERT_TRUE(model->artwork());
+        gate.open();
+        ASSERT_TRUE(test::pumpUntil([&] { return done; }));
+        h.settle();
+        ASSERT_TRUE(model->artwork());
+        EXPECT_EQ(model->artwork()->pixelColor(0, 0), QColor(Qt::darkBlue)) << "the older load's cover stays out";
+        EXPECT_EQ(model->artworkStatus(), QStringLiteral("Artwork loaded · Apple Music"));
+    }
 }
 
 TEST(PlayerModelTest, LyricsStatusSentences)

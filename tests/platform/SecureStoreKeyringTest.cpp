@@ -1,3 +1,4 @@
+#include "core/SerialExecutor.h"
 #include "platform/OptionalCredentialRead.h"
 #include "platform/SecretServiceStore.h"
 #include "support/EventLoop.h"
@@ -121,4 +122,36 @@ TEST(SecretServiceStoreTest, NoSecretServiceMeansNotAvailable)
     const QByteArray output = child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
+// The application reaches the store from a background thread, where
+// libsecret's own watch of the service name never runs: after the daemon
+// restarts, its cached connection names the old daemon and the old session.
+TEST_F(SecureStoreKeyringTest, SavesAfterTheKeyringRestartsSucceed)
+{
+    SerialExecutor executor;
+    auto onWorker = [&executor](auto job) {
+        auto future = executor.run(std::move(job));
+        EXPECT_TRUE(test::pumpUntil([&future] { return future.isFinished(); }));
+        return future.result();
+    };
+    const SecureItemQuery other{item.service, QStringLiteral("after-restart")};
+    ASSERT_EQ(onWorker([&] { return store.add(item, "before", QStringLiteral("Versetide test item")); }),
+              SecureStore::success);
+    ASSERT_EQ(onWorker([&] { return store.copyMatching(item).data; }), QByteArray("before"));
+
+    // The daemon goes and comes back with the same files; first an add meets
+    // the stale connection, then an update.
+    keyring.stop();
+    ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
+    EXPECT_EQ(onWorker([&] { return store.add(other, "after", QStringLiteral("Versetide test item")); }),
+              SecureStore::success);
+    EXPECT_EQ(onWorker([&] { return store.copyMatching(other).data; }), QByteArray("after"));
+    EXPECT_EQ(secretTool({"lookup", "service", other.service, "account", other.account}), "after");
+
+    keyring.stop();
+    ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
+    EXPECT_EQ(onWorker([&] { return store.update(item, "updated"); }), SecureStore::success);
+    EXPECT_EQ(onWorker([&] { return store.copyMatching(item).data; }), QByteArray("updated"));
+    EXPECT_EQ(secretTool({"lookup", "service", item.service, "account", item.account}), "updated");
 }

@@ -6,6 +6,7 @@
 #include "support/FakeExecutable.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ManualClock.h"
+#include "support/ShortPaletteBitmap.h"
 
 #include <QBuffer>
 #include <QDBusObjectPath>
@@ -281,4 +282,30 @@ TEST(NowPlayingArtworkTest, theArtworkRequestIsTheLastStageAndTimesOutOnce)
     moved.clock.advance(1);
     ASSERT_TRUE(vt::test::pumpUntil([&] { return changed.has_value(); }));
     EXPECT_FALSE(*changed);
+}
+
+TEST(NowPlayingArtworkTest, everyStageGivesA32BitCover)
+{
+    // The item's own bytes, the adapter's and the request's: each decoded
+    // cover leaves no indexed image behind.
+    const QByteArray bitmap = vt::test::shortPaletteBitmap();
+    ReaderFixture own;
+    own.session.setItem(itemFor(QStringLiteral("Song"), bitmap));
+    ReaderFixture adapter(payload(QStringLiteral("Song"), bitmap, R"(,"bundleIdentifier":"org.example.web")"));
+    adapter.session.setItem(itemFor(QStringLiteral("Song")));
+    ReaderFixture requested;
+    requested.session.setItem(itemFor(QStringLiteral("Song")));
+    requested.session.requested = bitmap;
+    const char* stages[] = {"own bytes", "adapter", "request"};
+    int stage = 0;
+    for (ReaderFixture* fixture : {&own, &adapter, &requested}) {
+        SCOPED_TRACE(stages[stage++]);
+        const std::optional<QImage> cover = vt::test::await(fixture->reader.load(song()));
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->format(), QImage::Format_RGB32);
+        EXPECT_EQ(cover->size(), QSize(8, 8));
+    }
+    EXPECT_FALSE(own.adapter.ran());
+    EXPECT_TRUE(adapter.adapter.ran());
+    EXPECT_EQ(requested.session.requests, 1);
 }

@@ -1,0 +1,268 @@
+#include "PlayerShortcuts.h"
+
+#include "core/UserDefaults.h"
+#include "model/PlayerModel.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QThread>
+#include <QWindow>
+
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+const QString keyMember = QStringLiteral("key");
+const QString modifiersMember = QStringLiteral("modifiers");
+
+// A JSON number that is a whole 64-bit integer.
+std::optional<qint64> integer(const QJsonValue& value)
+{
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const double number = value.toDouble();
+    if (std::trunc(number) != number || std::fabs(number) >= 9.2e18) {
+        return std::nullopt;
+    }
+    return value.toInteger();
+}
+
+// Typing goes to a focused text field, text view, spin box or editable combo
+// box, never to a shortcut.
+bool takesTyping(const QObject* focus)
+{
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)
+        || qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)) {
+        return true;
+    }
+    const auto* combo = qobject_cast<const QComboBox*>(focus);
+    return combo && combo->isEditable();
+}
+
+} // namespace
+
+PlayerShortcuts::PlayerShortcuts(UserDefaults& defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_bindings(defaultBindings())
+{
+    const QVariant stored = m_defaults.object(QString::fromLatin1(storageKey));
+    if (!stored.isValid()) {
+        return;
+    }
+    QByteArray data;
+    if (stored.typeId() == QMetaType::QByteArray) {
+        data = stored.toByteArray();
+    } else if (stored.typeId() == QMetaType::QString) {
+        data = stored.toString().toUtf8();
+    }
+    if (auto bindings = decode(data)) {
+        m_bindings = std::move(*bindings);
+    }
+}
+
+PlayerShortcuts::Bindings PlayerShortcuts::defaultBindings()
+{
+    using B = PlayerShortcutBinding;
+    const qint64 shiftCommand = B::shift | B::command;
+    auto binding = [](PlayerShortcutAction action) -> PlayerShortcutBinding {
+        switch (action) {
+        case PlayerShortcutAction::lyrics: return {QStringLiteral("l"), B::command};
+        case PlayerShortcutAction::controls: return {QStringLiteral("m"), shiftCommand};
+        case PlayerShortcutAction::layout: return {QStringLiteral("c"), shiftCommand};
+        case PlayerShortcutAction::pin: return {QStringLiteral("p"), shiftCommand};
+        case PlayerShortcutAction::larger: return {QStringLiteral("="), B::command};
+        case PlayerShortcutAction::smaller: return {QStringLiteral("-"), B::command};
+        case PlayerShortcutAction::resetSize: return {QStringLiteral("0"), B::command};
+        case PlayerShortcutAction::playPause: return {QStringLiteral(" "), 0};
+        case PlayerShortcutAction::next: return {QString(QChar(B::rightArrow)), B::command};
+        case PlayerShortcutAction::previous: return {QString(QChar(B::leftArrow)), B::command};
+        }
+        return {};
+    };
+    Bindings bindings;
+    for (PlayerShortcutAction action : allCases<PlayerShortcutAction>()) {
+        bindings.insert(rawValue(action), binding(action));
+    }
+    return bindings;
+}
+
+QByteArray PlayerShortcuts::encode(const Bindings& bindings)
+{
+    QJsonObject object;
+    for (auto it = bindings.begin(); it != bindings.end(); ++it) {
+        // Qt writes members in name order, which puts "key" before "modifiers".
+        object.insert(it.key(), QJsonObject{{keyMember, it->key}, {modifiersMember, it->modifiers}});
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<PlayerShortcuts::Bindings> PlayerShortcuts::decode(const QByteArray& data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    Bindings bindings;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isObject()) {
+            return std::nullopt;
+        }
+        const QJsonObject member = it.value().toObject();
+        const QJsonValue key = member.value(keyMember);
+        const std::optional<qint64> modifiers = integer(member.value(modifiersMember));
+        if (!key.isString() || !modifiers) {
+            return std::nullopt;
+        }
+        const PlayerShortcutBinding binding{key.toString(), *modifiers};
+        if (fromRaw<PlayerShortcutAction>(it.key()) && !binding.validationError()) {
+            bindings.insert(it.key(), binding);
+        }
+    }
+    return bindings;
+}
+
+std::optional<PlayerShortcutBinding> PlayerShortcuts::binding(PlayerShortcutAction action) const
+{
+    const auto it = m_bindings.constFind(rawValue(action));
+    if (it == m_bindings.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+void PlayerShortcuts::setRecording(std::optional<PlayerShortcutAction> action)
+{
+    if (action != m_recording) {
+        m_recording = action;
+        emit recordingChanged();
+    }
+}
+
+void PlayerShortcuts::setMessage(const std::optional<QString>& message)
+{
+    if (message != m_message) {
+        m_message = message;
+        emit messageChanged();
+    }
+}
+
+void PlayerShortcuts::setBindings(const Bindings& bindings)
+{
+    if (bindings != m_bindings) {
+        m_bindings = bindings;
+        emit bindingsChanged();
+    }
+}
+
+bool PlayerShortcuts::assign(const PlayerShortcutBinding& binding, PlayerShortcutAction action)
+{
+    if (const auto refusal = binding.validationError()) {
+        setMessage(refusal);
+        return false;
+    }
+    for (PlayerShortcutAction other : allCases<PlayerShortcutAction>()) {
+        if (other != action && this->binding(other) == binding) {
+            setMessage(QStringLiteral("Already used by ") + PlayerShortcutActions::title(other)
+                       + QStringLiteral(". Clear or change that shortcut first."));
+            return false;
+        }
+    }
+    Bindings bindings = m_bindings;
+    bindings.insert(rawValue(action), binding);
+    setBindings(bindings);
+    save();
+    setMessage(std::nullopt);
+    setRecording(std::nullopt);
+    return true;
+}
+
+void PlayerShortcuts::clear(PlayerShortcutAction action)
+{
+    Bindings bindings = m_bindings;
+    bindings.remove(rawValue(action));
+    setBindings(bindings);
+    save();
+    setRecording(std::nullopt);
+    setMessage(std::nullopt);
+}
+
+void PlayerShortcuts::reset()
+{
+    setBindings(defaultBindings());
+    save();
+    setRecording(std::nullopt);
+    setMessage(std::nullopt);
+}
+
+void PlayerShortcuts::save()
+{
+    m_defaults.set(QString::fromLatin1(storageKey), encode(m_bindings));
+}
+
+void PlayerShortcuts::start(PlayerModel* player)
+{
+    if (m_monitoring) {
+        return;
+    }
+    m_monitoring = true;
+    m_player = player;
+    // Destroying this object removes the filter with it.
+    qApp->installEventFilter(this);
+}
+
+bool PlayerShortcuts::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key press reaches the window first, then the focused widget and its
+    // parents: acting on the window's copy acts once, before the widget.
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) {
+        return false;
+    }
+    Q_ASSERT(QThread::currentThread() == thread());
+    return handleKeyPress(*static_cast<QWindow*>(watched), *static_cast<QKeyEvent*>(event));
+}
+
+bool PlayerShortcuts::handleKeyPress(QWindow& window, const QKeyEvent& event)
+{
+    if (m_recording) {
+        const PlayerShortcutAction action = *m_recording;
+        if (event.key() == Qt::Key_Escape) {
+            setRecording(std::nullopt);
+            setMessage(std::nullopt);
+        } else if (event.key() == Qt::Key_Backspace) {
+            clear(action);
+        } else if (const auto binding = PlayerShortcutBinding::from(event)) {
+            assign(*binding, action);
+        }
+        return true;
+    }
+    if (event.isAutoRepeat() || !m_player) {
+        return false;
+    }
+    const auto binding = PlayerShortcutBinding::from(event);
+    // An open menu keeps its keys, and so does a field being typed in.
+    if (!binding || QApplication::activePopupWidget() || takesTyping(window.focusObject())) {
+        return false;
+    }
+    for (PlayerShortcutAction action : allCases<PlayerShortcutAction>()) {
+        if (this->binding(action) == binding) {
+            PlayerShortcutActions::perform(action, *m_player);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vt

@@ -1,0 +1,165 @@
+#include "XdgAutostartLoginItem.h"
+
+#include "core/UserError.h"
+#include "platform/UrlOpener.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace vt {
+
+namespace {
+
+// True when the entry's own group sets Hidden=true.
+bool isHidden(const QByteArray& contents)
+{
+    bool inEntry = false;
+    for (const QByteArray& raw : contents.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (inEntry && equals > 0 && line.left(equals).trimmed() == "Hidden") {
+            return line.mid(equals + 1).trimmed() == "true";
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(UrlOpener& opener)
+    : XdgAutostartLoginItem(QCoreApplication::applicationFilePath(), opener)
+{
+}
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable, UrlOpener& opener)
+    : m_executable(std::move(executable))
+    , m_opener(opener)
+{
+}
+
+QString XdgAutostartLoginItem::folder()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(config)) {
+        config = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return QDir::cleanPath(config + QStringLiteral("/autostart"));
+}
+
+QString XdgAutostartLoginItem::filePath() const
+{
+    return folder() + QLatin1Char('/') + QLatin1StringView(fileName);
+}
+
+bool XdgAutostartLoginItem::executableFound() const
+{
+    const QFileInfo info(m_executable);
+    return QDir::isAbsolutePath(m_executable) && info.isFile() && info.isExecutable();
+}
+
+LoginItemStatus XdgAutostartLoginItem::status() const
+{
+    if (!executableFound()) {
+        return LoginItemStatus::notFound;
+    }
+    QFile file(filePath());
+    if (!QFileInfo(file).isFile()) {
+        return LoginItemStatus::notRegistered;
+    }
+    // An entry that cannot be read still starts nothing the desktop hides.
+    if (file.open(QIODevice::ReadOnly) && isHidden(file.readAll())) {
+        return LoginItemStatus::notRegistered;
+    }
+    return LoginItemStatus::enabled;
+}
+
+void XdgAutostartLoginItem::registerItem()
+{
+    if (!executableFound()) {
+        throw UserError(QStringLiteral("The application’s executable could not be found."));
+    }
+    const QString dir = folder();
+    if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir()) {
+        throw UserError(QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(dir)));
+    }
+    const QString path = filePath();
+    // A save file writes through a symbolic link to its target; the entry
+    // replaces the link instead.
+    if (QFileInfo(path).isSymLink()) {
+        QFile link(path);
+        if (!link.remove()) {
+            throw UserError(link.errorString());
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw UserError(file.errorString());
+    }
+    file.write(desktopEntry(m_executable));
+    if (!file.commit()) {
+        throw UserError(file.errorString());
+    }
+}
+
+QCoro::Task<void> XdgAutostartLoginItem::unregisterItem()
+{
+    QFile file(filePath());
+    const QFileInfo info(file);
+    if ((info.exists() || info.isSymLink()) && !file.remove()) {
+        throw UserError(file.errorString());
+    }
+    co_return;
+}
+
+bool XdgAutostartLoginItem::openFolder()
+{
+    const QString dir = folder();
+    QDir().mkpath(dir);
+    return m_opener.open(QUrl::fromLocalFile(dir));
+}
+
+QByteArray XdgAutostartLoginItem::desktopEntry(const QString& executable)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Versetide\n"
+                          "Exec=%1\n")
+        .arg(execArgument(executable))
+        .toUtf8();
+}
+
+QString XdgAutostartLoginItem::execArgument(const QString& path)
+{
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            quoted += u'\\';
+        } else if (c == u'%') {
+            quoted += u'%';
+        }
+        quoted += c;
+    }
+    quoted = u'"' + quoted + u'"';
+    // The string escapes apply to the whole value, quoting included.
+    QString value;
+    for (const QChar c : quoted) {
+        switch (c.unicode()) {
+        case u'\\': value += QStringLiteral("\\\\"); break;
+        case u'\n': value += QStringLiteral("\\n"); break;
+        case u'\t': value += QStringLiteral("\\t"); break;
+        case u'\r': value += QStringLiteral("\\r"); break;
+        default: value += c; break;
+        }
+    }
+    return value;
+}
+
+} // namespace vt

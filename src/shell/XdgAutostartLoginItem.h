@@ -1,0 +1,47 @@
+#pragma once
+
+#include "LoginItemService.h"
+
+#include <QString>
+
+namespace vt {
+
+class UrlOpener;
+
+// The login item as an XDG autostart entry:
+// $XDG_CONFIG_HOME/autostart/app.versetide.Versetide.desktop, starting the
+// running executable by its absolute path. It is on while that file exists
+// and is not marked Hidden (a desktop's own switch for turning it off).
+class XdgAutostartLoginItem final : public LoginItemService {
+public:
+    static constexpr const char* fileName = "app.versetide.Versetide.desktop";
+
+    // The executable is the running one unless a test names another; an
+    // empty or relative path, or one that is not an executable file, means
+    // the application cannot be found.
+    explicit XdgAutostartLoginItem(UrlOpener& opener);
+    XdgAutostartLoginItem(QString executable, UrlOpener& opener);
+
+    LoginItemStatus status() const override;
+    void registerItem() override;
+    QCoro::Task<void> unregisterItem() override;
+    bool openFolder() override;
+
+    // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart when that is unset
+    // or not absolute.
+    static QString folder();
+    QString filePath() const;
+    // The entry written for an executable.
+    static QByteArray desktopEntry(const QString& executable);
+    // One argument of an Exec line, quoted and escaped by the Desktop Entry
+    // rules (field codes, quoting, then the string escapes).
+    static QString execArgument(const QString& path);
+
+private:
+    bool executableFound() const;
+
+    QString m_executable;
+    UrlOpener& m_opener;
+};
+
+} // namespace vt
