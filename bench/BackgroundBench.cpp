@@ -101,14 +101,18 @@ double costPerFrame(QWidget& window, const std::function<int()>& frames, double 
 
 } // namespace
 
-// One ambient frame of the colour fields at 640 × 440: under 2 ms.
-static void ambientFieldsFrame(benchmark::State& state)
+// One ambient frame at 640 × 440, of the colour fields (0) or of the
+// blurred, swaying cover (1): under 2 ms.
+static void ambientFrame(benchmark::State& state)
 {
     AmbientGradientRenderer renderer;
     AmbientState look;
     look.look.palette = colours();
     look.look.intensity = 1;
     look.phaseOrigin = 1000;
+    if (state.range(0) == 1) {
+        look.look.cover = BlurredArtworkTexture::make(cover(), 1.5).value_or(QImage());
+    }
     QImage target(windowSize, QImage::Format_RGB32);
     QPainter painter(&target);
     double time = 0;
@@ -116,24 +120,7 @@ static void ambientFieldsFrame(benchmark::State& state)
         renderer.paint(painter, windowSize, look, time += 1.0 / 30);
     }
 }
-BENCHMARK(ambientFieldsFrame)->Unit(benchmark::kMillisecond);
-
-// One ambient frame of the blurred, swaying cover at 640 × 440: under 2 ms.
-static void ambientCoverFrame(benchmark::State& state)
-{
-    AmbientGradientRenderer renderer;
-    AmbientState look;
-    look.look.palette = colours();
-    look.look.intensity = 1;
-    look.look.cover = BlurredArtworkTexture::make(cover(), 1.5).value_or(QImage());
-    QImage target(windowSize, QImage::Format_RGB32);
-    QPainter painter(&target);
-    double time = 0;
-    for (auto _ : state) {
-        renderer.paint(painter, windowSize, look, time += 1.0 / 30);
-    }
-}
-BENCHMARK(ambientCoverFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ambientFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One warp frame at 640 × 440, rendered and scaled up: under 2 ms.
 static void warpFrame(benchmark::State& state)
