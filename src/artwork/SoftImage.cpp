@@ -114,10 +114,17 @@ void SoftImage::taps(std::vector<Tap>& out, int source, int target)
     }
 }
 
-void SoftImage::scale(const QImage& image, const QSize& size, const QRect& part, quint32* origin, qsizetype stride)
+void SoftImage::scale(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
+                      qsizetype stride)
 {
     taps(m_columns, image.width(), size.width());
     taps(m_rows, image.height(), size.height());
+    // The dim scales the horizontal weights, so it costs nothing per pixel.
+    const quint32 keep = quint32(std::lround((1 - std::clamp(dim, 0.0, 1.0)) * 256));
+    for (Tap& tap : m_columns) {
+        tap.firstShare = ((256 - tap.weight) * keep) >> 8;
+        tap.secondShare = (tap.weight * keep) >> 8;
+    }
     const int left = part.left();
     const int width = part.width();
     m_upper.resize(size_t(width));
@@ -130,7 +137,8 @@ void SoftImage::scale(const QImage& image, const QSize& size, const QRect& part,
         const quint32* source = reinterpret_cast<const quint32*>(image.constScanLine(row));
         const Tap* tap = m_columns.data() + left;
         for (int x = 0; x < width; ++x) {
-            out[size_t(x)] = PackedPixel::lerp(source[tap[x].first], source[tap[x].second], tap[x].weight);
+            out[size_t(x)] = PackedPixel::mix(source[tap[x].first], source[tap[x].second], tap[x].firstShare,
+                                              tap[x].secondShare);
         }
     };
     for (int y = part.top(); y <= part.bottom(); ++y) {
@@ -153,7 +161,7 @@ void SoftImage::scale(const QImage& image, const QSize& size, const QRect& part,
     }
 }
 
-void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage& image)
+void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage& image, double dim)
 {
     if (size.isEmpty() || image.isNull() || image.depth() != 32) {
         return;
@@ -183,7 +191,7 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
             const qsizetype stride = target->bytesPerLine() / 4;
             quint32* origin = reinterpret_cast<quint32*>(target->bits()) + offset.y() * stride + offset.x();
             for (const QRect& rect : region) {
-                scale(image, size, rect.translated(-offset), origin, stride);
+                scale(image, size, dim, rect.translated(-offset), origin, stride);
             }
             return;
         }
@@ -191,7 +199,7 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
     if (m_scaled.size() != size) {
         m_scaled = QImage(size, QImage::Format_RGB32);
     }
-    scale(image, size, QRect(QPoint(0, 0), size), reinterpret_cast<quint32*>(m_scaled.bits()),
+    scale(image, size, dim, QRect(QPoint(0, 0), size), reinterpret_cast<quint32*>(m_scaled.bits()),
           m_scaled.bytesPerLine() / 4);
     painter.drawImage(QPoint(0, 0), m_scaled);
 }

@@ -27,18 +27,23 @@ public:
     static QSize renderedSize(const QSize& size);
 
     // Scales a small 32-bit opaque image up over `size` and draws it from
-    // the painter's origin.
-    void drawScaledUp(QPainter& painter, const QSize& size, const QImage& image);
+    // the painter's origin, darkened by `dim` (0...1: black at that opacity
+    // laid over it).
+    void drawScaledUp(QPainter& painter, const QSize& size, const QImage& image, double dim = 0);
 
 private:
     struct Tap {
         int first;
         int second;
         quint32 weight;
+        // The column's weights of its two texels with the dim taken in.
+        quint32 firstShare = 0;
+        quint32 secondShare = 0;
     };
     // Writes the part `part` of the scaled image (target coordinates) at
     // `origin`, the place of the target's top left, rows `stride` apart.
-    void scale(const QImage& image, const QSize& size, const QRect& part, quint32* origin, qsizetype stride);
+    void scale(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
+               qsizetype stride);
     static void taps(std::vector<Tap>& out, int source, int target);
 
     QImage m_scaled;

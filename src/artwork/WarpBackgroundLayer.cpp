@@ -1,7 +1,5 @@
 #include "WarpBackgroundLayer.h"
 
-#include "NativeWarpPage.h"
-
 #include "platform/FrameClock.h"
 #include "platform/WindowVisibility.h"
 
@@ -57,15 +55,6 @@ void WarpBackgroundLayer::stop()
 {
     m_driver->stop();
     m_visibility.reset();
-}
-
-bool WarpBackgroundLayer::drawFrame(QPainter& painter) const
-{
-    if (!m_native || !m_native->hasFrame()) {
-        return false;
-    }
-    m_native->drawFrame(painter, QPoint(0, 0));
-    return true;
 }
 
 bool WarpBackgroundLayer::eventFilter(QObject* watched, QEvent* event)

@@ -74,7 +74,6 @@ private:
     std::unique_ptr<AmbientGradientLayer> m_still;
     std::unique_ptr<AmbientGradientLayer> m_ambient;
     std::unique_ptr<WarpBackgroundLayer> m_warp;
-    QImage m_composite;
     SoftImage m_scaler;
 };
 

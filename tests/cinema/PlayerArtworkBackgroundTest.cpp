@@ -227,11 +227,9 @@ TEST(PlayerArtworkBackgroundTest, NativeWarpDrawsTheCoverOnceItHasAFrame)
     });
     ASSERT_NE(rig.view.warpForeground(), nullptr);
     // Frames come from the page's own thread.
-    QImage scratch(1, 1, QImage::Format_RGB32);
     ASSERT_TRUE(pumpUntil([&] {
         rig.clock.advance(1.0 / 60);
-        QPainter painter(&scratch);
-        return rig.view.warpForeground()->drawFrame(painter);
+        return rig.view.warpForeground()->withFrame([](const QImage&) {});
     }));
     const QRgb middle = rig.probe();
     EXPECT_GT(qGreen(middle), 150);
