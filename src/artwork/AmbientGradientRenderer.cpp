@@ -1,7 +1,5 @@
 #include "AmbientGradientRenderer.h"
 
-#include "SoftImage.h"
-
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -104,7 +102,7 @@ const QImage& AmbientGradientRenderer::render(const QSize& size, const AmbientSt
 void AmbientGradientRenderer::paint(QPainter& painter, const QSize& size, const AmbientState& state, double time)
 {
     if (!size.isEmpty()) {
-        SoftImage::drawScaledUp(painter, size, render(size, state, time));
+        m_scaler.drawScaledUp(painter, size, render(size, state, time));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/ArtworkPalette.h"
 
+#include "SoftImage.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -77,6 +79,7 @@ private:
     QImage m_frame;
     // The new look while it fades in over the old one.
     QImage m_incoming;
+    SoftImage m_scaler;
 };
 
 } // namespace vt

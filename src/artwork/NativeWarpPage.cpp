@@ -3,8 +3,6 @@
 #include "SoftImage.h"
 #include "platform/FrameClock.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace vt {
@@ -46,14 +44,6 @@ bool NativeWarpPage::hasFrame() const
 {
     std::lock_guard lock(m_mutex);
     return m_hasFrame;
-}
-
-void NativeWarpPage::drawFrame(QPainter& painter, const QPoint& origin) const
-{
-    std::lock_guard lock(m_mutex);
-    if (m_hasFrame) {
-        painter.drawImage(origin, m_front);
-    }
 }
 
 QImage NativeWarpPage::frame() const

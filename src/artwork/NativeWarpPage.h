@@ -13,8 +13,6 @@
 #include <optional>
 #include <thread>
 
-class QPainter;
-
 namespace vt {
 
 class FrameClock;
@@ -40,8 +38,18 @@ public:
 
     // Whether a frame has been rendered since the page was made or disposed.
     bool hasFrame() const;
-    // Draws the latest frame into `target` (the rendered size: no scaling).
-    void drawFrame(QPainter& painter, const QPoint& origin) const;
+    // Hands the latest frame (at the rendered size) to `use` while the
+    // worker cannot swap it; false when there is none.
+    template <class Use>
+    bool withFrame(Use&& use) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_hasFrame) {
+            return false;
+        }
+        use(m_front);
+        return true;
+    }
     // A copy of the latest frame and the renderer time it shows (tests).
     QImage frame() const;
     double frameTime() const;

@@ -1,7 +1,5 @@
 #include "WarpBackgroundLayer.h"
 
-#include "NativeWarpPage.h"
-
 #include "platform/FrameClock.h"
 #include "platform/WindowVisibility.h"
 
@@ -29,7 +27,8 @@ WarpBackgroundLayer::WarpBackgroundLayer(QWidget* host, FrameClock& clock, std::
     m_visibility = std::make_unique<WindowVisibility>(host);
     connect(m_visibility.get(), &WindowVisibility::visibleChanged, this, [this] { refreshSurface(); });
     host->installEventFilter(this);
-    host->window()->installEventFilter(this);
+    m_top = host->window();
+    m_top->installEventFilter(this);
     m_page->resize(host->size());
     refreshSurface();
 }
@@ -38,7 +37,9 @@ WarpBackgroundLayer::~WarpBackgroundLayer()
 {
     if (m_host) {
         m_host->removeEventFilter(this);
-        m_host->window()->removeEventFilter(this);
+    }
+    if (m_top) {
+        m_top->removeEventFilter(this);
     }
     // The driver goes before the page it drives.
     m_driver.reset();
@@ -56,19 +57,18 @@ void WarpBackgroundLayer::stop()
     m_visibility.reset();
 }
 
-bool WarpBackgroundLayer::drawFrame(QPainter& painter) const
-{
-    if (!m_native || !m_native->hasFrame()) {
-        return false;
-    }
-    m_native->drawFrame(painter, QPoint(0, 0));
-    return true;
-}
-
 bool WarpBackgroundLayer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_host && event->type() == QEvent::Resize) {
         m_page->resize(m_host->size());
+    }
+    if (watched == m_host && event->type() == QEvent::ParentChange) {
+        // A new top-level window: watch its showing instead.
+        if (m_top) {
+            m_top->removeEventFilter(this);
+        }
+        m_top = m_host->window();
+        m_top->installEventFilter(this);
     }
     if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange
         || event->type() == QEvent::ScreenChangeInternal) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackgroundSettings.h"
+#include "NativeWarpPage.h"
 #include "WarpBackgroundDriver.h"
 
 #include <QImage>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QPainter;
 class QScreen;
 class QWidget;
 class QWindow;
@@ -18,7 +18,6 @@ class QWindow;
 namespace vt {
 
 class FrameClock;
-class NativeWarpPage;
 class WarpPage;
 class WindowVisibility;
 
@@ -35,9 +34,13 @@ public:
     void update(const std::optional<QImage>& artwork, double saturation, bool playing, BackgroundFrameRate frameRate);
     void stop();
 
-    // Draws the page's latest frame at the rendered size from the painter's
-    // origin; false while the page has drawn none (or is not native).
-    bool drawFrame(QPainter& painter) const;
+    // Hands the page's latest frame (at the rendered size) to `use`; false
+    // while the page has drawn none, or is not the native one.
+    template <class Use>
+    bool withFrame(Use&& use) const
+    {
+        return m_native && m_native->withFrame(std::forward<Use>(use));
+    }
 
     WarpBackgroundDriver& driver() { return *m_driver; }
     WarpPage& page() { return *m_page; }
@@ -53,6 +56,7 @@ private:
     void refreshSurface();
 
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_top;
     std::unique_ptr<WarpPage> m_page;
     NativeWarpPage* m_native = nullptr;
     std::unique_ptr<WarpBackgroundDriver> m_driver;

@@ -2,12 +2,16 @@
 
 #include "BackgroundArtworkPalette.h"
 #include "GaussianBlur.h"
-#include "SoftImage.h"
+#include "PackedPixel.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vt {
 
@@ -41,48 +45,41 @@ constexpr double timeScale = 0.2;
 constexpr double zoom = 0.8;
 constexpr double blurDeviation = 1.5;
 
-inline quint32 lerpPacked(quint32 a, quint32 b, quint32 weight)
-{
-    // Two 8-bit channels 16 bits apart at once.
-    return (((a & 0x00ff00ffu) * (256 - weight) + (b & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
-}
-
-inline quint32 lerpPixel(quint32 a, quint32 b, quint32 weight)
-{
-    return lerpPacked(a, b, weight) | (lerpPacked(a >> 8, b >> 8, weight) << 8);
-}
-
+// Bilinear sample at (fx, fy), texel units × 256, clamped to the texture:
+// the border repeats outward.
 inline quint32 sample(const quint32* texels, int fx, int fy)
 {
-    constexpr int last = WarpRenderer::side - 1;
-    const int x0 = std::clamp(fx >> 8, 0, last);
-    const int y0 = std::clamp(fy >> 8, 0, last);
-    const int x1 = std::min(x0 + 1, last);
-    const int y1 = std::min(y0 + 1, last);
-    const quint32 wx = fx < 0 ? 0 : quint32(fx & 0xff);
-    const quint32 wy = fy < 0 ? 0 : quint32(fy & 0xff);
-    const quint32* row0 = texels + y0 * WarpRenderer::side;
-    const quint32* row1 = texels + y1 * WarpRenderer::side;
-    return lerpPixel(lerpPixel(row0[x0], row0[x1], wx), lerpPixel(row1[x0], row1[x1], wx), wy);
-}
-
-inline int channelWithNoise(quint32 value, int noise)
-{
-    return std::clamp(int(value & 0xffu) + noise, 0, 255);
+    constexpr int side = WarpRenderer::side;
+    constexpr int limit = (side - 1) * 256;
+    fx = std::clamp(fx, 0, limit);
+    fy = std::clamp(fy, 0, limit);
+    // The last texel is reached as the far end of the one before it, so
+    // both neighbours always exist.
+    const int x0 = std::min(fx >> 8, side - 2);
+    const int y0 = std::min(fy >> 8, side - 2);
+    const quint32 wx = quint32(fx - x0 * 256);
+    const quint32 wy = quint32(fy - y0 * 256);
+    const quint32* row0 = texels + y0 * side + x0;
+    const quint32* row1 = row0 + side;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
+    // 16-bit lanes: the left and right texels, each first blended down.
+    const __m128i vertical = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - wy))),
+                                                          _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy)))),
+                                            8);
+    const __m128i across = _mm_mullo_epi16(vertical, _mm_set_epi16(short(wx), short(wx), short(wx), short(wx),
+                                                                   short(256 - wx), short(256 - wx), short(256 - wx),
+                                                                   short(256 - wx)));
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
+    return PackedPixel::lerp(PackedPixel::lerp(row0[0], row0[1], wx), PackedPixel::lerp(row1[0], row1[1], wx), wy);
+#endif
 }
 
 } // namespace
-
-WarpRenderer::WarpRenderer()
-{
-    // A fixed field of noise, about ±2 levels; its origin moves every frame.
-    quint32 seed = 0x9e3779b9u;
-    const int amplitude = int(std::lround(dithering * 255));
-    for (qint8& value : m_noise) {
-        seed = seed * 1664525u + 1013904223u;
-        value = qint8(int((seed >> 16) % quint32(2 * amplitude + 1)) - amplitude);
-    }
-}
 
 QImage WarpRenderer::prepare(const QImage& cover, double saturation)
 {
@@ -110,32 +107,42 @@ QImage WarpRenderer::prepare(const QImage& cover, double saturation)
 
 void WarpRenderer::prepareTables(int width, int height, double time)
 {
-    const size_t columnCount = size_t(termCount) * 2 * size_t(width);
-    const size_t rowCount = size_t(termCount) * 2 * size_t(height);
-    if (m_columns.size() != columnCount) {
-        m_columns.resize(columnCount);
-    }
-    if (m_rows.size() != rowCount) {
-        m_rows.resize(rowCount);
-    }
-    if (m_offsets.size() != 2 * size_t(width)) {
+    if (m_tableSize != QSize(width, height)) {
+        // What does not move: the sines of each term's column and row parts.
+        m_tableSize = QSize(width, height);
+        m_columnBase.resize(size_t(termCount) * 2 * size_t(width));
+        m_columns.resize(m_columnBase.size());
+        m_rows.resize(size_t(termCount) * 2 * size_t(height));
         m_offsets.resize(2 * size_t(width));
+        for (int i = 0; i < termCount; ++i) {
+            const WarpTerm& term = terms[size_t(i)];
+            float* base = m_columnBase.data() + size_t(i) * 2 * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                const double p = term.alpha * (x + 0.5) / width;
+                base[2 * x] = float(std::sin(p));
+                base[2 * x + 1] = float(std::cos(p));
+            }
+            float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
+            for (int y = 0; y < height; ++y) {
+                const double q = term.beta * (y + 0.5) / height;
+                rows[2 * y] = float(std::cos(q));
+                rows[2 * y + 1] = float(std::sin(q));
+            }
+        }
     }
+    // Each term's time shifts its column part: sin(a + t) and cos(a + t)
+    // from the stored sin a and cos a.
     const double tau = time * timeScale;
     for (int i = 0; i < termCount; ++i) {
         const WarpTerm& term = terms[size_t(i)];
+        const double shift = term.omega * tau + term.phase;
+        const float sine = float(term.amplitude * std::sin(shift));
+        const float cosine = float(term.amplitude * std::cos(shift));
+        const float* base = m_columnBase.data() + size_t(i) * 2 * size_t(width);
         float* columns = m_columns.data() + size_t(i) * 2 * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const double u = (x + 0.5) / width;
-            const double p = term.alpha * u + term.omega * tau + term.phase;
-            columns[2 * x] = float(term.amplitude * std::sin(p));
-            columns[2 * x + 1] = float(term.amplitude * std::cos(p));
-        }
-        float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
-        for (int y = 0; y < height; ++y) {
-            const double q = term.beta * (y + 0.5) / height;
-            rows[2 * y] = float(std::cos(q));
-            rows[2 * y + 1] = float(std::sin(q));
+            columns[2 * x] = base[2 * x] * cosine + base[2 * x + 1] * sine;
+            columns[2 * x + 1] = base[2 * x + 1] * cosine - base[2 * x] * sine;
         }
     }
 }
@@ -162,14 +169,12 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
     const double longer = std::max(width, height);
     const float spanX = float(zoom * width / longer);
     const float spanY = float(zoom * height / longer);
-    const int noiseOrigin = int(std::fmod(std::abs(time) * 60, 4096.0)) * 23;
     const float toFixed = float(side * 256);
 
     for (int y = 0; y < height; ++y) {
         quint32* out = reinterpret_cast<quint32*>(target.scanLine(y));
         const float v = (y + 0.5f) / height;
         const float baseY = 0.5f + (v - 0.5f) * spanY;
-        const qint8* noiseRow = m_noise.data() + ((y + noiseOrigin / 64) & 63) * 64;
         // The row's offsets, term by term: each is a column table times the
         // row's cosine and sine.
         float* offsetX = m_offsets.data();
@@ -192,11 +197,9 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
             const int fy = int(ty * toFixed) - 128;
             quint32 pixel = sample(cover, fx, fy);
             if (fading) {
-                pixel = lerpPixel(sample(previous, fx, fy), pixel, fadeWeight);
+                pixel = PackedPixel::lerp(sample(previous, fx, fy), pixel, fadeWeight);
             }
-            const int noise = noiseRow[(x + noiseOrigin) & 63];
-            out[x] = 0xff000000u | (quint32(channelWithNoise(pixel >> 16, noise)) << 16)
-                | (quint32(channelWithNoise(pixel >> 8, noise)) << 8) | quint32(channelWithNoise(pixel, noise));
+            out[x] = 0xff000000u | pixel;
         }
     }
 }
@@ -211,7 +214,7 @@ void WarpRenderer::paint(QPainter& painter, const QSize& size, const WarpState& 
         m_frame = QImage(small, QImage::Format_RGB32);
     }
     render(m_frame, state, time);
-    SoftImage::drawScaledUp(painter, size, m_frame);
+    m_scaler.drawScaledUp(painter, size, m_frame);
 }
 
 } // namespace vt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoftImage.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -20,17 +22,13 @@ struct WarpState {
 
 // Draws a prepared cover through a slowly moving domain warp: every pixel
 // samples the cover at a place pushed aside by a sum of time-varying sines,
-// with a little dither noise against banding. It renders at a quarter of the
-// target's size into reused images and scales up smoothly.
+// rendered at a quarter of the target's size into reused images and scaled
+// up smoothly with a little dither noise against banding (SoftImage).
 class WarpRenderer {
 public:
     // Side of a prepared cover in pixels.
     static constexpr int side = 64;
     static constexpr int blurPasses = 8;
-    // Amplitude of the dither noise, in units of full intensity.
-    static constexpr double dithering = 0.008;
-
-    WarpRenderer();
 
     // Per cover: the downscale, the saturation (the background palette's
     // rule) and the blur passes; an opaque side × side image, null for an
@@ -51,11 +49,13 @@ private:
     // part for every column, and the cosine and sine of its row part for
     // every row, so a pixel's offset is a few products.
     std::vector<float> m_columns;
+    std::vector<float> m_columnBase;
+    QSize m_tableSize;
     std::vector<float> m_rows;
     // One row's horizontal then vertical offsets.
     std::vector<float> m_offsets;
-    std::array<qint8, 64 * 64> m_noise{};
     QImage m_frame;
+    SoftImage m_scaler;
 };
 
 } // namespace vt

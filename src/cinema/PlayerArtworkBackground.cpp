@@ -4,7 +4,6 @@
 
 #include "artwork/AmbientGradientLayer.h"
 #include "artwork/BackgroundArtworkPalette.h"
-#include "artwork/SoftImage.h"
 #include "artwork/SolidArtworkColor.h"
 #include "artwork/WarpBackgroundDriver.h"
 #include "artwork/WarpBackgroundLayer.h"
@@ -167,31 +166,17 @@ void PlayerArtworkBackground::paintEvent(QPaintEvent*)
 
 void PlayerArtworkBackground::paintDynamic(QPainter& painter)
 {
-    const QSize small = SoftImage::renderedSize(size());
-    if (m_composite.size() != small) {
-        m_composite = QImage(small, QImage::Format_RGB32);
+    // The foreground covers everything once it has drawn; until then the
+    // still layer shows. The veil darkens while scaling up.
+    const auto draw = [&](const QImage& frame) { m_scaler.drawScaledUp(painter, size(), frame, m_veil); };
+    bool drawn = m_warp && m_warp->withFrame(draw);
+    if (!drawn && m_ambient) {
+        draw(m_ambient->frame(size()));
+        drawn = true;
     }
-    {
-        QPainter composite(&m_composite);
-        // The foreground covers everything once it has drawn; until then
-        // the still layer shows.
-        bool drawn = false;
-        if (m_warp) {
-            drawn = m_warp->drawFrame(composite);
-        } else if (m_ambient) {
-            composite.drawImage(0, 0, m_ambient->frame(size()));
-            drawn = true;
-        }
-        if (!drawn && m_still) {
-            composite.drawImage(0, 0, m_still->frame(size()));
-        }
-        if (m_veil > 0) {
-            QColor veil(Qt::black);
-            veil.setAlphaF(float(m_veil));
-            composite.fillRect(m_composite.rect(), veil);
-        }
+    if (!drawn && m_still) {
+        draw(m_still->frame(size()));
     }
-    SoftImage::drawScaledUp(painter, size(), m_composite);
 }
 
 } // namespace vt

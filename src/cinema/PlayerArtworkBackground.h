@@ -1,5 +1,6 @@
 #pragma once
 
+#include "artwork/SoftImage.h"
 #include "artwork/WidgetBackground.h"
 
 #include <QImage>
@@ -73,7 +74,7 @@ private:
     std::unique_ptr<AmbientGradientLayer> m_still;
     std::unique_ptr<AmbientGradientLayer> m_ambient;
     std::unique_ptr<WarpBackgroundLayer> m_warp;
-    QImage m_composite;
+    SoftImage m_scaler;
 };
 
 } // namespace vt

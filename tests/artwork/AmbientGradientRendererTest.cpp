@@ -192,9 +192,10 @@ TEST(AmbientGradientRendererTest, ShadeDarkensByTheIntensity)
     state.look.palette = colours();
     state.look.cover = solid(Qt::white);
     state.look.intensity = 0;
-    EXPECT_EQ(qRed(at(paint(renderer, state, 0), 0.5, 0.5)), 255);
+    // (The dither adds up to ±2 levels.)
+    EXPECT_NEAR(qRed(at(paint(renderer, state, 0), 0.5, 0.5)), 255, 2);
     state.look.intensity = 1;
-    EXPECT_NEAR(qRed(at(paint(renderer, state, 0), 0.5, 0.5)), 250, 1);
+    EXPECT_NEAR(qRed(at(paint(renderer, state, 0), 0.5, 0.5)), 250, 3);
 }
 
 TEST(AmbientGradientRendererTest, ChangeCrossFadesFromThePreviousLook)

@@ -162,11 +162,11 @@ TEST(PlayerArtworkBackgroundTest, DimVeilDarkensTheDynamicBackground)
     const int clear = brightness(rig.probe());
     EXPECT_GT(clear, 220) << "the still layer shows the cover before the warp draws";
     rig.set([](auto& h) { h.dim = 0.5; });
-    EXPECT_NEAR(brightness(rig.probe()), clear / 2, 4);
+    EXPECT_NEAR(brightness(rig.probe()), clear / 2, 5);
     rig.set([](auto& h) { h.dim = 1; });
-    EXPECT_LE(brightness(rig.probe(0, 0)), 1);
+    EXPECT_LE(brightness(rig.probe(0, 0)), 2) << "black, give or take the dither";
     rig.set([](auto& h) { h.dim = std::nan(""); });
-    EXPECT_NEAR(brightness(rig.probe()), clear * 0.85, 4);
+    EXPECT_NEAR(brightness(rig.probe()), clear * 0.85, 5);
 }
 
 TEST(PlayerArtworkBackgroundTest, DynamicWithACoverRunsTheWarpOverTheStillCover)
@@ -227,11 +227,9 @@ TEST(PlayerArtworkBackgroundTest, NativeWarpDrawsTheCoverOnceItHasAFrame)
     });
     ASSERT_NE(rig.view.warpForeground(), nullptr);
     // Frames come from the page's own thread.
-    QImage scratch(1, 1, QImage::Format_RGB32);
     ASSERT_TRUE(pumpUntil([&] {
         rig.clock.advance(1.0 / 60);
-        QPainter painter(&scratch);
-        return rig.view.warpForeground()->drawFrame(painter);
+        return rig.view.warpForeground()->withFrame([](const QImage&) {});
     }));
     const QRgb middle = rig.probe();
     EXPECT_GT(qGreen(middle), 150);
