@@ -80,8 +80,17 @@ void NativePlayerGlass::applyCorners()
 
 void NativePlayerGlass::applySurface()
 {
-    if (QWindow* handle = window()->windowHandle(); handle && window()->testAttribute(Qt::WA_TranslucentBackground)) {
-        X11WindowStates::setBlurBehind(handle, hasGlass());
+    // Most model changes leave the surface as it is; a repaint here would
+    // repaint the whole window.
+    const bool glass = hasGlass();
+    QWindow* handle = window()->windowHandle();
+    if (glass == m_glassShown && handle == m_blurWindow) {
+        return;
+    }
+    m_glassShown = glass;
+    m_blurWindow = handle;
+    if (handle && window()->testAttribute(Qt::WA_TranslucentBackground)) {
+        X11WindowStates::setBlurBehind(handle, glass);
     }
     update();
 }

@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
+class QWindow;
 
 namespace vt {
 
@@ -65,6 +67,8 @@ private:
     CinemaActions::Hooks m_hooks;
     PlayerContent* m_content;
     double m_radius = -1;
+    std::optional<bool> m_glassShown;
+    QPointer<QWindow> m_blurWindow;
     int m_cornerApplications = 0;
     std::function<void(const QString&)> m_present;
     std::function<void(QMenu&, QPoint)> m_presentMenu;

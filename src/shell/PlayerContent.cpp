@@ -9,9 +9,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vt {
 
@@ -44,6 +47,8 @@ QPainterPath roundedPath(const QRectF& rect, double radius)
 
 // Drawn over everything: clears the corners outside the rounded rectangle,
 // so they show what lies behind the window, and strokes the thin outline.
+// The window repaints under it on every frame of its background, so it
+// draws from four cached corner tiles and four one-pixel edges.
 class PlayerContent::Frame final : public QWidget {
 public:
     explicit Frame(PlayerContent* content) : QWidget(content), m_content(content)
@@ -53,30 +58,73 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         const double radius = m_content->radius();
         if (radius <= 0) {
             return;
         }
+        const int side = int(std::ceil(radius));
+        if (m_tileRadius != radius) {
+            makeTiles(radius, side);
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF all(rect());
-        QPainterPath outside;
-        outside.addRect(all);
-        outside = outside.subtracted(roundedPath(all, radius));
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.fillPath(outside, Qt::black);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const int w = width();
+        const int h = height();
+        const QPoint corners[4] = {{0, 0}, {w - side, 0}, {0, h - side}, {w - side, h - side}};
+        for (int i = 0; i < 4; ++i) {
+            const QRect square(corners[i], QSize(side, side));
+            if (!event->region().intersects(square)) {
+                continue;
+            }
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter.drawImage(corners[i], m_clear[i]);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(corners[i], m_outline[i]);
+        }
         QColor stroke(Qt::white);
         stroke.setAlphaF(0.13);
-        painter.setPen(QPen(stroke, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(roundedPath(all.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+        painter.fillRect(QRect(side, 0, w - 2 * side, 1), stroke);
+        painter.fillRect(QRect(side, h - 1, w - 2 * side, 1), stroke);
+        painter.fillRect(QRect(0, side, 1, h - 2 * side), stroke);
+        painter.fillRect(QRect(w - 1, side, 1, h - 2 * side), stroke);
     }
 
 private:
+    // The top-left tiles, mirrored into the other three corners.
+    void makeTiles(double radius, int side)
+    {
+        m_tileRadius = radius;
+        QImage clear(side, side, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::black);
+        QImage outline(side, side, QImage::Format_ARGB32_Premultiplied);
+        outline.fill(Qt::transparent);
+        const QRectF round(0, 0, 2 * radius + 2, 2 * radius + 2);
+        {
+            QPainter painter(&clear);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.fillPath(roundedPath(round, radius), Qt::black);
+        }
+        {
+            QPainter painter(&outline);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor stroke(Qt::white);
+            stroke.setAlphaF(0.13);
+            painter.setPen(QPen(stroke, 1));
+            painter.drawPath(roundedPath(round.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+        }
+        const bool flips[4][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
+        for (int i = 0; i < 4; ++i) {
+            m_clear[i] = clear.mirrored(flips[i][0], flips[i][1]);
+            m_outline[i] = outline.mirrored(flips[i][0], flips[i][1]);
+        }
+    }
+
     PlayerContent* m_content;
+    double m_tileRadius = -1;
+    QImage m_clear[4];
+    QImage m_outline[4];
 };
 
 PlayerContent::PlayerContent(VersetideCinemaView::Hosts hosts, bool nativeContextMenu, CinemaActions::Hooks hooks,
@@ -145,7 +193,11 @@ void PlayerContent::evaluate()
     m_status->setText(m_host.status());
     m_button->setText(m_host.enabled() ? QStringLiteral("Refresh") : QStringLiteral("Enable player integration"));
     m_frame->raise();
-    m_frame->update();
+    // The frame covers the window: repainting it repaints everything.
+    if (radius() != m_paintedRadius) {
+        m_paintedRadius = radius();
+        m_frame->update();
+    }
     updatePlaybackAlert();
 }
 

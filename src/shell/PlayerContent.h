@@ -70,6 +70,7 @@ private:
     QLabel* m_status;
     QPushButton* m_button;
     Frame* m_frame;
+    double m_paintedRadius = -1;
     QPointer<QMessageBox> m_playbackAlert;
     QPointer<QMessageBox> m_noLyricsAlert;
 };
