@@ -6,6 +6,7 @@
 #include "cinema/PlaybackBar.h"
 #include "cinema/TrackMetaView.h"
 #include "lyricview/LyricsStack.h"
+#include "model/ModelHarness.h"
 #include "support/FakeBackgroundHost.h"
 #include "support/FakeCinemaHost.h"
 #include "support/FakeLyricViewHost.h"
@@ -24,19 +25,6 @@ using Composition = VersetideCinemaView::Composition;
 
 namespace {
 
-LyricsTimeline someLines()
-{
-    LyricsTimeline timeline{LyricSyncKind::line, {}, QStringLiteral("test")};
-    for (int i = 0; i < 6; ++i) {
-        LyricLine line;
-        line.text = QStringLiteral("Line number %1").arg(i);
-        line.start = i * 4.0;
-        line.end = i * 4.0 + 4;
-        timeline.lines.append(line);
-    }
-    return timeline;
-}
-
 class CinemaViewTest : public testing::Test {
 protected:
     void SetUp() override
@@ -44,7 +32,7 @@ protected:
         test::useTestFont();
         host.play(200, 30);
         host.lyricLines = true;
-        lyricHost.setLyrics(someLines());
+        lyricHost.setLyrics(test::lineTimeline(QStringLiteral("test"), 6));
     }
 
     VersetideCinemaView& make(QSize size)
