@@ -5,6 +5,7 @@
 
 #include "core/DeferredDelete.h"
 #include "core/HttpClient.h"
+#include "core/JsonFields.h"
 #include "core/UserError.h"
 
 #include <QJsonArray>
@@ -24,45 +25,6 @@ namespace {
 constexpr double requestTimeout = 12;
 constexpr qint64 maxBodyBytes = 5 * 1024 * 1024;
 const QByteArray userAgent = QByteArrayLiteral("Versetide/1.2 (Quillo Quillet)");
-
-bool readText(const QJsonObject& object, QLatin1StringView key, std::optional<QString>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return true;
-    }
-    if (!value.isString()) {
-        return false;
-    }
-    out = value.toString();
-    return true;
-}
-
-bool readNumber(const QJsonObject& object, QLatin1StringView key, std::optional<double>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return true;
-    }
-    if (!value.isDouble()) {
-        return false;
-    }
-    out = value.toDouble();
-    return true;
-}
-
-bool readBool(const QJsonObject& object, QLatin1StringView key, std::optional<bool>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return true;
-    }
-    if (!value.isBool()) {
-        return false;
-    }
-    out = value.toBool();
-    return true;
-}
 
 // Whole seconds, halves away from zero; a duration that is not finite or does
 // not fit counts as 0.
@@ -255,21 +217,22 @@ bool isMark(char32_t c)
 
 std::optional<LRCLIBResponse> LRCLIBResponse::fromJson(const QJsonObject& object)
 {
-    const QJsonValue instrumental = object.value(QLatin1StringView("instrumental"));
-    if (!instrumental.isBool()) {
+    JsonFields fields(object);
+    const std::optional<bool> instrumental = fields.boolean("instrumental");
+    if (!instrumental) {
         return std::nullopt;
     }
     LRCLIBResponse record;
-    record.instrumental = instrumental.toBool();
-    const bool ok = readText(object, QLatin1StringView("trackName"), record.trackName)
-        && readText(object, QLatin1StringView("artistName"), record.artistName)
-        && readText(object, QLatin1StringView("albumName"), record.albumName)
-        && readNumber(object, QLatin1StringView("duration"), record.duration)
-        && readBool(object, QLatin1StringView("hasWordSync"), record.hasWordSync)
-        && readText(object, QLatin1StringView("plainLyrics"), record.plainLyrics)
-        && readText(object, QLatin1StringView("syncedLyrics"), record.syncedLyrics)
-        && readText(object, QLatin1StringView("lyricsfile"), record.lyricsfile);
-    if (!ok) {
+    record.instrumental = *instrumental;
+    record.trackName = fields.text("trackName");
+    record.artistName = fields.text("artistName");
+    record.albumName = fields.text("albumName");
+    record.duration = fields.number("duration");
+    record.hasWordSync = fields.boolean("hasWordSync");
+    record.plainLyrics = fields.text("plainLyrics");
+    record.syncedLyrics = fields.text("syncedLyrics");
+    record.lyricsfile = fields.text("lyricsfile");
+    if (!fields.usable()) {
         return std::nullopt;
     }
     return record;
@@ -542,7 +505,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
     // An answer made while a request failed is not kept, so the next load
     // asks the service again.
     if (!answer->lines.isEmpty() && !someFailed) {
-        cache.insert(*answer, key);
+        cache.insert(key, *answer);
     }
     co_return std::move(*answer);
 }

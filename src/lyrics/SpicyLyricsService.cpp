@@ -203,14 +203,14 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
     const bool viaAnyBackend = *mode != Mode::direct;
     switch (response.status) {
     case 404:
-        cache.insert(std::nullopt, cacheKey, clock.now());
+        cache.insert(cacheKey, std::nullopt, clock.now());
         co_return std::nullopt;
     case 200: {
         if (response.body.size() > maxLyricsBytes) {
             throw SpicyLyricsError::message(QStringLiteral("Lyrics response exceeded the size limit."));
         }
         SpicyLyricsResult result = parse(response.body, trackID, endpoints);
-        cache.insert(result, cacheKey, clock.now());
+        cache.insert(cacheKey, result, clock.now());
         co_return result;
     }
     case 502:

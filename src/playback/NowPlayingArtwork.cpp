@@ -4,6 +4,7 @@
 #include "MediaRemoteServices.h"
 
 #include "core/CoverImage.h"
+#include "core/JsonFields.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -75,22 +76,14 @@ std::optional<MediaRemoteArtworkAdapter::Payload> MediaRemoteArtworkAdapter::Pay
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }
-    const QJsonObject object = document.object();
-    bool usable = true;
-    auto text = [&](const char* key) -> std::optional<QString> {
-        const QJsonValue value = object.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull()) {
-            return std::nullopt;
-        }
-        if (!value.isString()) {
-            usable = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    };
-    Payload payload{text("title"), text("artist"), text("bundleIdentifier"), text("parentApplicationBundleIdentifier"),
-                    text("artworkData")};
-    if (!usable) {
+    JsonFields fields(document.object());
+    Payload payload;
+    payload.title = fields.text("title");
+    payload.artist = fields.text("artist");
+    payload.bundleIdentifier = fields.text("bundleIdentifier");
+    payload.parentApplicationBundleIdentifier = fields.text("parentApplicationBundleIdentifier");
+    payload.artworkData = fields.text("artworkData");
+    if (!fields.usable()) {
         return std::nullopt;
     }
     return payload;
