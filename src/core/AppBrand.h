@@ -3,6 +3,11 @@
 #include "ArtworkPalette.h"
 
 #include <QColor>
+#include <QIcon>
+#include <QSize>
+#include <QRectF>
+
+class QPainter;
 
 namespace vt::AppBrand {
 
@@ -13,5 +18,16 @@ const QColor& onyxBlack();
 
 // Used whenever no cover palette exists.
 const ArtworkPalette& palette();
+
+// The logo, two tilted speech bubbles with faces, drawn from its 224 x 174
+// design space into `rect` (y down, from the rectangle's own origin). The eyes
+// and mouth are cut out of the bubbles, so they show what lies behind.
+// Answers false and draws nothing without an active painter.
+bool drawLogo(QPainter* painter, const QRectF& rect, const QColor& color = Qt::black);
+
+// The tray's 22 x 17 logo: a mask icon, drawn afresh at every paint in the
+// palette's window-text colour. Each call builds a new icon.
+QIcon menuBarImage();
+inline constexpr QSize menuBarImageSize{22, 17};
 
 } // namespace vt::AppBrand

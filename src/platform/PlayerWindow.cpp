@@ -1,5 +1,7 @@
 #include "PlayerWindow.h"
 
+#include "X11NetWmState.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
@@ -7,7 +9,6 @@
 
 #if VT_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #endif
 
 namespace vt {
@@ -15,41 +16,7 @@ namespace vt {
 namespace {
 
 #if VT_HAVE_XCB
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
-}
-
-// Asks the window manager to add or remove states of a mapped window.
-void setNetWmStates(QWindow* window, bool add, std::initializer_list<const char*> states)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window) {
-        return;
-    }
-    xcb_connection_t* connection = x11->connection();
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_atom_t netWmState = atom(connection, "_NET_WM_STATE");
-    for (const char* name : states) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = netWmState;
-        message.data.data32[0] = add ? 1 : 0;
-        message.data.data32[1] = atom(connection, name);
-        message.data.data32[3] = 1;
-        xcb_send_event(connection, 0, screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-    }
-    xcb_flush(connection);
-}
+using X11NetWmState::atom;
 
 // Puts a mapped window on every desktop (0xFFFFFFFF) or back on the current
 // one. Window managers that do not know the sticky state (openbox among
@@ -142,9 +109,9 @@ void WidgetPlayerWindow::applySticky()
 #if VT_HAVE_XCB
     if (m_widget && m_widget->windowHandle() && m_widget->isVisible()) {
         const bool sticky = (m_behavior & canJoinAllSpaces) != 0;
-        setNetWmStates(m_widget->windowHandle(), sticky, {"_NET_WM_STATE_STICKY"});
+        X11NetWmState::change(m_widget->windowHandle(), sticky, {"_NET_WM_STATE_STICKY"});
         setAllDesktops(m_widget->windowHandle(), sticky);
-        setNetWmStates(m_widget->windowHandle(), true, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+        X11NetWmState::change(m_widget->windowHandle(), true, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     }
 #endif
 }

@@ -1,0 +1,76 @@
+#include "ActivationPolicy.h"
+
+#include "X11NetWmState.h"
+
+#include <QEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+namespace vt {
+
+namespace {
+
+ActivationPolicy* installed = nullptr;
+
+} // namespace
+
+ActivationPolicy& ActivationPolicy::application()
+{
+    if (installed) {
+        return *installed;
+    }
+    static WindowActivationPolicy* desktop = new WindowActivationPolicy;
+    return *desktop;
+}
+
+void ActivationPolicy::setApplication(ActivationPolicy* policy)
+{
+    installed = policy;
+}
+
+WindowActivationPolicy::WindowActivationPolicy(QObject* parent) : QObject(parent) {}
+
+void WindowActivationPolicy::addWindow(QWidget* window)
+{
+    if (!window || m_windows.contains(window)) {
+        return;
+    }
+    m_windows.append(window);
+    window->installEventFilter(this);
+    applyTo(window);
+}
+
+void WindowActivationPolicy::setPolicy(Policy policy)
+{
+    m_policy = policy;
+    for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        applyTo(window);
+    }
+}
+
+bool WindowActivationPolicy::systemTrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool WindowActivationPolicy::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        // The window is mapped on the next turn; the states go to the mapped window.
+        QPointer<QWidget> window = qobject_cast<QWidget*>(watched);
+        QTimer::singleShot(0, this, [this, window] { applyTo(window); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowActivationPolicy::applyTo(QWidget* window) const
+{
+    if (!window || !window->isVisible() || !window->windowHandle()) {
+        return;
+    }
+    X11NetWmState::change(window->windowHandle(), m_policy == Policy::accessory,
+                          {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+} // namespace vt

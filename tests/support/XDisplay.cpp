@@ -1,0 +1,132 @@
+#include "XDisplay.h"
+
+#include "EventLoop.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
+
+namespace vt::test {
+
+QString runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    if (!environment.isEmpty()) {
+        process.setProcessEnvironment(environment);
+    }
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString windowProperty(const QWidget& widget, const QString& property)
+{
+    // Changing a widget's flags makes a new native window: ask for the current one.
+    const QString id = QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
+    return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property});
+}
+
+XDisplay::~XDisplay()
+{
+    for (QProcess* process : {&m_openbox, &m_xvfb}) {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+}
+
+QString XDisplay::missingProgram(const QStringList& programs)
+{
+    for (const QString& program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            return program;
+        }
+    }
+    return {};
+}
+
+bool XDisplay::start()
+{
+    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    if (!m_xvfb.waitForStarted(5000)
+        || !pumpUntil([&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 10000)) {
+        m_failure = QStringLiteral("Xvfb named no display");
+        return false;
+    }
+    const QString number = QString::fromUtf8(m_xvfb.readLine()).trimmed();
+    if (number.isEmpty()) {
+        m_failure = QStringLiteral("Xvfb ended: ") + QString::fromUtf8(m_xvfb.readAllStandardError());
+        return false;
+    }
+    m_name = QStringLiteral(":") + number;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_openbox.setProcessEnvironment(environment);
+    m_openbox.setStandardOutputFile(QProcess::nullDevice());
+    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_openbox.waitForStarted(5000)) {
+        m_failure = QStringLiteral("openbox did not start");
+        return false;
+    }
+    // The window manager is in charge once it names its check window.
+    const bool managed = pumpUntil(
+        [&] {
+            return m_openbox.state() == QProcess::NotRunning
+                || runProgram(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, environment)
+                       .contains(QStringLiteral("window id"));
+        },
+        10000);
+    if (!managed || m_openbox.state() == QProcess::NotRunning) {
+        m_failure = QStringLiteral("openbox did not take the display %1 (%2): %3")
+                        .arg(m_name, m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended")
+                                                                               : QStringLiteral("running"),
+                             QString::fromUtf8(m_openbox.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVariable)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        return {0, {}, QStringLiteral("the inner case runs instead")};
+    }
+    if (const QString missing = missingProgram(); !missing.isEmpty()) {
+        return {0, {}, missing + QStringLiteral(" is not installed")};
+    }
+    XDisplay display;
+    if (!display.start()) {
+        return {-1, QStringLiteral("the X display did not start: ") + display.m_failure};
+    }
+    return display.runInside(testName, QString::fromLatin1(insideVariable));
+}
+
+XDisplay::Result XDisplay::runInside(const QString& testName, const QString& insideVariable) const
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(insideVariable, QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    if (!child.waitForStarted(5000) || !pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
+        child.kill();
+        child.waitForFinished(3000);
+        return {-1, QString::fromUtf8(child.readAll()), {}};
+    }
+    return {child.exitCode(), QString::fromUtf8(child.readAll()), {}};
+}
+
+} // namespace vt::test

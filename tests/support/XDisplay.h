@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vt::test {
+
+// The output of a program that exited 0 within five seconds; empty otherwise.
+QString runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {});
+
+// A property of a widget's native window as xprop prints it ("_NET_WM_STATE").
+QString windowProperty(const QWidget& widget, const QString& property);
+
+// A private X server (Xvfb) on a free display with openbox managing it, for
+// tests of real window states. The test process itself stays offscreen: it
+// runs its inner case on the display in a child (runInside).
+class XDisplay {
+public:
+    ~XDisplay();
+
+    // The programs it needs, for a clean skip when one is missing.
+    static QString missingProgram(const QStringList& programs = {"Xvfb", "openbox", "xprop"});
+
+    bool start();
+    const QString& name() const { return m_name; }
+
+    struct Result {
+        int exitCode = -1;
+        QString output;
+        // Why the case did not run here; empty when it ran.
+        QString skipped;
+        bool passed() const { return exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test")); }
+    };
+
+    // The outer half of a desktop test: unless this process is already the
+    // inner one, or a program is missing (a skip), starts a display and runs
+    // the inner case `testName` on it.
+    static Result runCase(const QString& testName, const char* insideVariable);
+    // Runs this test program's case `testName` on the display with the xcb
+    // platform and `insideVariable` set to 1.
+    Result runInside(const QString& testName, const QString& insideVariable) const;
+
+private:
+    QProcess m_xvfb;
+    QProcess m_openbox;
+    QString m_name;
+    QString m_failure;
+};
+
+} // namespace vt::test
