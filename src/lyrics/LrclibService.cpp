@@ -6,6 +6,7 @@
 #include "core/DeferredDelete.h"
 #include "core/HttpClient.h"
 #include "core/JsonFields.h"
+#include "core/Logging.h"
 #include "core/UserError.h"
 
 #include <QJsonArray>
@@ -175,12 +176,18 @@ QCoro::Task<void> fetchOne(HttpClient* session, QUrl url, CancelToken token, Rep
         if (response.status == 200) {
             if (auto record = decodeOne(response.body)) {
                 reply = {std::move(record), true, false};
+            } else {
+                qCDebug(vtLyrics) << "LRCLIB exact lookup: the reply is not a record";
             }
         } else if (response.status == 404) {
+            qCDebug(vtLyrics) << "LRCLIB exact lookup: no record (404)";
             reply = {std::nullopt, true, false};
+        } else {
+            qCDebug(vtLyrics) << "LRCLIB exact lookup: status" << response.status;
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // Transport failures, timeouts and cancellation all leave it failed.
+        qCDebug(vtLyrics) << "LRCLIB exact lookup failed:" << error.what();
     }
     board->post(std::move(reply));
 }
@@ -195,10 +202,18 @@ QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapsho
         if (response.status == 200) {
             if (auto records = decodeMany(response.body)) {
                 reply = {LyricsService::bestMatch(*records, snapshot), false, false};
+                if (!reply.payload) {
+                    qCDebug(vtLyrics) << "LRCLIB search: none of" << records->size() << "records matches the song";
+                }
+            } else {
+                qCDebug(vtLyrics) << "LRCLIB search: the reply is not a list of records";
             }
+        } else {
+            qCDebug(vtLyrics) << "LRCLIB search: status" << response.status;
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // As for the exact request.
+        qCDebug(vtLyrics) << "LRCLIB search failed:" << error.what();
     }
     board->post(std::move(reply));
 }
@@ -422,6 +437,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
 
     const QUrl base = environment.endpoints->lrclib;
     if (!Endpoints::isUsableBase(base)) {
+        qCDebug(vtLyrics) << "LRCLIB not asked: no usable address";
         co_return LyricsTimeline::empty();
     }
     const LookupFields fields = lookupFields(snapshot);
@@ -439,6 +455,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
                                    {{QStringLiteral("track_name"), fields.title},
                                     {QStringLiteral("artist_name"), fields.artist}});
     if (!exactURL.isValid() || !searchURL.isValid()) {
+        qCDebug(vtLyrics) << "LRCLIB not asked: the song makes no valid request";
         co_return LyricsTimeline::empty();
     }
 
@@ -501,6 +518,9 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
         answer = kept ? std::move(*kept)
                       : fallback(snapshot.staticLyrics, someFailed ? QStringLiteral("LRCLIB \u00B7 Network unavailable")
                                                                    : QStringLiteral("LRCLIB \u00B7 No match"));
+    }
+    if (answer->lines.isEmpty()) {
+        qCDebug(vtLyrics) << "LRCLIB gave no lines:" << answer->provider;
     }
     // An answer made while a request failed is not kept, so the next load
     // asks the service again.

@@ -2,7 +2,7 @@
 
 #include "AppleMusicBridge.h"
 #include "AutomationError.h"
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 #include "SpotifyBridge.h"
 
 namespace vt {

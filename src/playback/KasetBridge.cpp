@@ -1,6 +1,6 @@
 #include "KasetBridge.h"
 
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 
 #include "core/JsonFields.h"
 

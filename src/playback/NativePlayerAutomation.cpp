@@ -1,7 +1,7 @@
 #include "NativePlayerAutomation.h"
 
 #include "AutomationError.h"
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "NowPlayingArtwork.h"
 
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 #include "MediaRemoteServices.h"
 
 #include "core/CoverImage.h"

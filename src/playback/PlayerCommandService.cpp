@@ -1,7 +1,7 @@
 #include "PlayerCommandService.h"
 
 #include "AutomationError.h"
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 #include "MediaRemoteServices.h"
 #include "PlaybackRouting.h"
 

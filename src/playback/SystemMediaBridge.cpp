@@ -1,6 +1,6 @@
 #include "SystemMediaBridge.h"
 
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 #include "MediaRemoteServices.h"
 
 #include "core/JsonFields.h"
