@@ -1,8 +1,5 @@
 #include "LrclibService.h"
 
-#include "LrcParser.h"
-#include "LyricsfileParser.h"
-
 #include "core/DeferredDelete.h"
 #include "core/HttpClient.h"
 #include "core/JsonFields.h"
@@ -11,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <cmath>
@@ -26,22 +22,6 @@ namespace {
 constexpr double requestTimeout = 12;
 constexpr qint64 maxBodyBytes = 5 * 1024 * 1024;
 const QByteArray userAgent = QByteArrayLiteral("Versetide/1.2 (Quillo Quillet)");
-
-// Whole seconds, halves away from zero; a duration that is not finite or does
-// not fit counts as 0.
-qint64 wholeSeconds(double duration)
-{
-    if (!std::isfinite(duration) || std::fabs(duration) >= 9.0e18) {
-        return 0;
-    }
-    return std::llround(duration);
-}
-
-// Not an empty needle: an empty text is contained in nothing.
-bool contains(const QString& haystack, const QString& needle)
-{
-    return !needle.isEmpty() && haystack.contains(needle);
-}
 
 // Everything outside the unreserved set is escaped, so a server decoding the
 // query form-style reads back "+", "&" and "#" as they were.
@@ -218,214 +198,9 @@ QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapsho
     board->post(std::move(reply));
 }
 
-bool isMark(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
-std::optional<LRCLIBResponse> LRCLIBResponse::fromJson(const QJsonObject& object)
-{
-    JsonFields fields(object);
-    const std::optional<bool> instrumental = fields.boolean("instrumental");
-    if (!instrumental) {
-        return std::nullopt;
-    }
-    LRCLIBResponse record;
-    record.instrumental = *instrumental;
-    record.trackName = fields.text("trackName");
-    record.artistName = fields.text("artistName");
-    record.albumName = fields.text("albumName");
-    record.duration = fields.number("duration");
-    record.hasWordSync = fields.boolean("hasWordSync");
-    record.plainLyrics = fields.text("plainLyrics");
-    record.syncedLyrics = fields.text("syncedLyrics");
-    record.lyricsfile = fields.text("lyricsfile");
-    if (!fields.usable()) {
-        return std::nullopt;
-    }
-    return record;
-}
-
 namespace LyricsService {
-
-LyricsTimeline fallback(QStringView text, const QString& provider)
-{
-    LyricsTimeline timeline;
-    timeline.kind = LyricSyncKind::staticText;
-    timeline.provider = provider;
-    for (QStringView piece : LyricsText::lines(text)) {
-        const QStringView trimmed = piece.trimmed();
-        if (trimmed.isEmpty()) {
-            continue;
-        }
-        LyricLine line;
-        line.text = trimmed.toString();
-        timeline.lines.append(std::move(line));
-    }
-    return timeline;
-}
-
-LyricsTimeline timeline(const LRCLIBResponse& record, double duration)
-{
-    if (record.instrumental) {
-        LyricsTimeline instrumental;
-        instrumental.kind = LyricSyncKind::staticText;
-        instrumental.provider = QStringLiteral("LRCLIB \u00B7 Instrumental");
-        return instrumental;
-    }
-    if (record.lyricsfile) {
-        std::optional<LyricsTimeline> parsed = LyricsfileParser::parse(*record.lyricsfile);
-        if (parsed && std::any_of(parsed->lines.cbegin(), parsed->lines.cend(),
-                                  [](const LyricLine& line) { return !line.words.isEmpty(); })) {
-            return std::move(*parsed);
-        }
-    }
-    if (record.syncedLyrics && !record.syncedLyrics->isEmpty()) {
-        return LRCParser::parse(*record.syncedLyrics, duration);
-    }
-    if (record.plainLyrics && !record.plainLyrics->isEmpty()) {
-        return fallback(*record.plainLyrics, QStringLiteral("LRCLIB"));
-    }
-    return LyricsTimeline::empty();
-}
-
-LookupFields lookupFields(const MusicSnapshot& snapshot)
-{
-    if (snapshot.source != PlaybackSource::system) {
-        return {snapshot.title, snapshot.artist};
-    }
-    static const QRegularExpression videoTags(
-        QStringLiteral(R"((?i)\s*[\[(](?:official(?:\s+(?:music|lyric))?\s*(?:video|audio)?|lyrics?|visuali[sz]er|\d+k|hd)[\])])"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression topicSuffix(QStringLiteral(R"((?i)\s*-\s*Topic$)"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-
-    QString title = QString(snapshot.title).remove(videoTags).trimmed();
-    QString artist = QString(snapshot.artist).remove(topicSuffix);
-    if (artist.isEmpty() || artist == QLatin1StringView("Unknown artist")) {
-        const qsizetype dash = title.indexOf(QLatin1StringView(" - "));
-        if (dash >= 0) {
-            artist = title.left(dash);
-            title = title.mid(dash + 3);
-        }
-    }
-    return {title, artist.trimmed()};
-}
-
-QString cacheKey(const MusicSnapshot& snapshot)
-{
-    const LookupFields fields = lookupFields(snapshot);
-    const QChar separator(0x1F);
-    return fields.title + separator + fields.artist + separator + snapshot.album + separator
-        + QString::number(wholeSeconds(snapshot.duration));
-}
-
-QString normalized(QStringView text)
-{
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
-    QList<uint> bare;
-    bare.reserve(decomposed.size());
-    for (uint c : decomposed.toUcs4()) {
-        if (!isMark(c)) {
-            bare.append(c);
-        }
-    }
-    const QString folded =
-        QString::fromUcs4(reinterpret_cast<const char32_t*>(bare.constData()), bare.size()).toCaseFolded().toLower();
-
-    QString out;
-    out.reserve(folded.size());
-    bool pendingSpace = false;
-    for (uint c : folded.toUcs4()) {
-        if (QChar::isLetterOrNumber(c) || isMark(c)) {
-            if (pendingSpace && !out.isEmpty()) {
-                out += QLatin1Char(' ');
-            }
-            pendingSpace = false;
-            if (QChar::requiresSurrogates(c)) {
-                out += QChar(QChar::highSurrogate(c));
-                out += QChar(QChar::lowSurrogate(c));
-            } else {
-                out += QChar(char16_t(c));
-            }
-        } else {
-            pendingSpace = true;
-        }
-    }
-    return out;
-}
-
-int score(const LRCLIBResponse& record, const MusicSnapshot& snapshot)
-{
-    const LookupFields fields = lookupFields(snapshot);
-    const QString wantedTitle = normalized(fields.title);
-    const QString wantedArtist = normalized(fields.artist);
-    const QString title = normalized(record.trackName.value_or(QString()));
-    const QString artist = normalized(record.artistName.value_or(QString()));
-
-    int points = 0;
-    if (title == wantedTitle) {
-        points += 12;
-    } else if (contains(title, wantedTitle) || contains(wantedTitle, title)) {
-        points += 6;
-    }
-    if (artist == wantedArtist) {
-        points += 10;
-    } else if (contains(artist, wantedArtist) || contains(wantedArtist, artist)) {
-        points += 5;
-    }
-    const QString album = normalized(snapshot.album);
-    if (!album.isEmpty() && album == normalized(record.albumName.value_or(QString()))) {
-        points += 3;
-    }
-    if (record.duration) {
-        const double difference = std::fabs(*record.duration - snapshot.duration);
-        if (difference <= 2.5) {
-            points += 6;
-        } else if (difference <= 8) {
-            points += 3;
-        }
-    }
-    if (record.lyricsfile && !record.lyricsfile->isEmpty()) {
-        points += 4;
-    } else if (record.syncedLyrics && !record.syncedLyrics->isEmpty()) {
-        points += 2;
-    }
-    return points;
-}
-
-std::optional<LRCLIBResponse> bestMatch(const QList<LRCLIBResponse>& records, const MusicSnapshot& snapshot)
-{
-    const LookupFields fields = lookupFields(snapshot);
-    const QString wantedTitle = normalized(fields.title);
-    const QString wantedArtist = normalized(fields.artist);
-    if (wantedArtist.isEmpty()) {
-        return std::nullopt;
-    }
-    const LRCLIBResponse* best = nullptr;
-    int bestScore = 0;
-    for (const LRCLIBResponse& record : records) {
-        const QString title = normalized(record.trackName.value_or(QString()));
-        const QString artist = normalized(record.artistName.value_or(QString()));
-        if (title.isEmpty() || artist.isEmpty() || title != wantedTitle
-            || !(artist == wantedArtist || contains(artist, wantedArtist))) {
-            continue;
-        }
-        const int points = score(record, snapshot);
-        if (!best || points > bestScore) {
-            best = &record;
-            bestScore = points;
-        }
-    }
-    return best ? std::optional(*best) : std::nullopt;
-}
 
 QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, LrclibEnvironment environment)
 {

@@ -1,5 +1,6 @@
+#include "SpicyLyricsParser.h"
+
 #include "SpicyLyricsError.h"
-#include "SpicyLyricsService.h"
 
 #include "core/HorizontalSpace.h"
 

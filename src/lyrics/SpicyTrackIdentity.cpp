@@ -1,4 +1,4 @@
-#include "SpicyLyricsService.h"
+#include "SpicyTrackIdentity.h"
 
 #include <cmath>
 #include <limits>
