@@ -14,7 +14,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QCoroTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -114,6 +116,9 @@ struct ModelHarness {
     static QCoro::Task<LyricsTimeline> lyrics(ModelHarness* h)
     {
         ++h->lyricsLoads;
+        // A real lookup never answers before the event loop turns; without
+        // this the load could finish inside the call that started it.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_return LyricsTimeline(h->lrclib);
     }
 
