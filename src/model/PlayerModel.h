@@ -42,6 +42,7 @@ class NetworkMonitor;
 class PlayerRecovery;
 class PowerEvents;
 struct PreparedArtwork;
+struct TrackArtwork;
 class SerialExecutor;
 class UserDefaults;
 
@@ -319,6 +320,8 @@ protected:
     void setArtwork(const OptionalImage& value);
     // A cover with its colours worked out in advance, and its palette.
     void publishArtwork(const PreparedArtwork& value);
+    // A load's cover, when it found one, and its status.
+    void publishTrackArtwork(const TrackArtwork& value);
     void setPalette(const ArtworkPalette& value);
     void setArtworkStatus(const QString& value);
     void setStatus(const QString& value);
@@ -327,8 +330,6 @@ protected:
 
 private:
     static QCoro::Task<void> refreshPass(QPointer<PlayerModel> model);
-    static QCoro::Task<std::optional<MusicSnapshot>> automaticChain(QPointer<PlayerModel> model);
-    static QCoro::Task<std::optional<MusicSnapshot>> fallbackChain(QPointer<PlayerModel> model);
     static QCoro::Task<void> merge(QPointer<PlayerModel> model, std::optional<MusicSnapshot> report,
                                    std::optional<QString> error);
     static QCoro::Task<void> lyricsLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot, QUuid generation,

@@ -2,13 +2,12 @@
 // its own generation so that only the newest one publishes.
 
 #include "PlayerModel.h"
+#include "TrackArtworkLoad.h"
 #include "TrackLyricsLoad.h"
 
-#include "artwork/PreparedArtwork.h"
 #include "core/AppBrand.h"
 #include "core/Endpoints.h"
 #include "core/UserDefaults.h"
-#include "core/UserError.h"
 #include "lyrics/SpicyLyricsService.h"
 
 #include <QCoroFuture>
@@ -18,16 +17,6 @@ namespace vt {
 namespace {
 
 const QString trackMappingsKey = QStringLiteral("spicyTrackMappings");
-
-QString artworkSourceTitle(AppArtworkSource source)
-{
-    switch (source) {
-    case AppArtworkSource::automatic: return QStringLiteral("Automatic");
-    case AppArtworkSource::appleCatalog: return QStringLiteral("Apple Music");
-    case AppArtworkSource::spotify: return QStringLiteral("Spotify");
-    }
-    return {};
-}
 
 // The user's track links; anything but a map of texts reads as none.
 QHash<QString, QString> trackMappings(const UserDefaults& defaults)
@@ -136,57 +125,34 @@ void PlayerModel::reloadArtwork()
 QCoro::Task<void> PlayerModel::artworkLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot,
                                            AppArtworkSource source, QUuid generation, CancelToken token)
 {
-    const PlayerServices services = model->m_services;
-    Clock& clock = model->m_clock;
-    // The player's own cover first, decoded off the main thread.
+    // The player's own cover first.
     if (source == AppArtworkSource::automatic && snapshot.artworkData) {
-        QCoro::Task<std::optional<PreparedArtwork>> preparing = PreparedArtwork::prepare(*snapshot.artworkData);
-        const std::optional<PreparedArtwork> prepared = co_await std::move(preparing);
+        QCoro::Task<std::optional<TrackArtwork>> preparing = TrackArtworkLoad::playerCover(*snapshot.artworkData);
+        const std::optional<TrackArtwork> cover = co_await std::move(preparing);
         if (token.isCancelled() || !model || model->m_artworkGeneration != generation) {
             co_return;
         }
-        if (prepared) {
-            model->publishArtwork(*prepared);
-            model->setArtworkStatus(QStringLiteral("Artwork from current player"));
-            if (prepared->image.width() >= 600 || !snapshot.artworkURL) {
+        if (cover) {
+            model->publishTrackArtwork(*cover);
+            if (!TrackArtworkLoad::wantsBetter(*cover->artwork, snapshot)) {
                 co_return;
             }
         }
     }
-    for (int attempt = 0;; ++attempt) {
-        if (token.isCancelled()) {
-            co_return;
-        }
-        std::optional<QUrl> spotifyAddress;
-        if (model && services.freshSpotifyArtworkURL) {
-            spotifyAddress = services.freshSpotifyArtworkURL(snapshot);
-        }
-        std::optional<QImage> image;
-        try {
-            if (services.resolveArtwork) {
-                image = co_await services.resolveArtwork(snapshot, source, spotifyAddress, token);
-            }
-        } catch (const Cancelled&) {
-            co_return;
-        } catch (const std::exception&) {
-        }
-        if (token.isCancelled() || !model || model->m_artworkGeneration != generation) {
-            co_return;
-        }
-        if (image && !image->isNull()) {
-            model->publishArtwork(PreparedArtwork::of(*image));
-            model->setArtworkStatus(QStringLiteral("Artwork loaded · ") + artworkSourceTitle(source));
-            co_return;
-        }
-        if (attempt >= 2) {
-            model->setArtworkStatus(QStringLiteral("Artwork unavailable · showing Versetide identity"));
-            co_return;
-        }
-        try {
-            co_await clock.sleep(2.0 * (attempt + 1), token);
-        } catch (const Cancelled&) {
-        }
+    QCoro::Task<std::optional<TrackArtwork>> resolving =
+        TrackArtworkLoad::resolve(model->m_services, model->m_clock, snapshot, source, token);
+    const std::optional<TrackArtwork> found = co_await std::move(resolving);
+    if (found && !token.isCancelled() && model && model->m_artworkGeneration == generation) {
+        model->publishTrackArtwork(*found);
     }
+}
+
+void PlayerModel::publishTrackArtwork(const TrackArtwork& value)
+{
+    if (value.artwork) {
+        publishArtwork(*value.artwork);
+    }
+    setArtworkStatus(value.status);
 }
 
 } // namespace vt
