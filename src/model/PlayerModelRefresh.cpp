@@ -40,7 +40,7 @@ QCoro::Task<void> PlayerModel::refreshPass(QPointer<PlayerModel> model)
     model->m_refreshing = true;
     const RefreshingScope scope{model, &model->m_refreshing};
 
-    PlayerReadPass::Choice choice{model->m_enabled, model->m_provider, model->m_snapshot};
+    PlayerReadPass::Choice choice{model->m_settings.directIntegration, model->m_settings.provider, model->m_snapshot};
     QCoro::Task<PlayerReadPass::Outcome> reading =
         PlayerReadPass::read(model->m_services, std::move(choice), QPointer<const QObject>(model.data()));
     PlayerReadPass::Outcome outcome = co_await std::move(reading);
@@ -140,7 +140,7 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
     }
 
     // The same song: react to what changed about it.
-    const AppArtworkSource source = model->m_artworkSource;
+    const AppArtworkSource source = model->m_settings.artworkSource;
     if (source == AppArtworkSource::automatic || source == AppArtworkSource::spotify) {
         std::optional<QUrl> url;
         if (model->m_services.accountMatchingArtworkURL) {
@@ -161,7 +161,7 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
         model->reloadLyrics(false);
     }
 
-    if (model->m_artworkSource == AppArtworkSource::automatic && report->artworkData) {
+    if (model->m_settings.artworkSource == AppArtworkSource::automatic && report->artworkData) {
         const QByteArray bytes = *report->artworkData;
         // Players hand the same cover over pass after pass; comparing 20 MiB
         // of it would cost the main thread more than the pass itself.
@@ -176,7 +176,7 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
         QCoro::Task<std::optional<TrackArtwork>> preparing = TrackArtworkLoad::playerCover(bytes);
         const std::optional<TrackArtwork> cover = co_await std::move(preparing);
         if (!model || model->m_trackKey != key || model->m_artworkGeneration != generation
-            || model->m_artworkSource != AppArtworkSource::automatic || !cover) {
+            || model->m_settings.artworkSource != AppArtworkSource::automatic || !cover) {
             co_return;
         }
         model->m_lastArtworkData = bytes;

@@ -42,7 +42,7 @@ void PlayerModel::applyPin()
     if (m_window->isPanel()) {
         m_window->setFloatingPanel(m_pinned);
     }
-    if (m_pinned && m_showInFullScreenSpaces) {
+    if (m_pinned && m_settings.showInFullScreenSpaces) {
         m_window->setLevel(PlayerWindow::floatingLevel);
         m_window->setCollectionBehavior(PlayerWindow::canJoinAllSpaces | PlayerWindow::fullScreenAuxiliary
                                         | PlayerWindow::canJoinAllApplications);
@@ -75,7 +75,7 @@ void PlayerModel::updateWindowVisibility()
     if (m_snapshot) {
         m_manuallyShowingInactive = false;
     }
-    if (m_hideWhenInactive && !m_snapshot && !m_manuallyShowingInactive) {
+    if (m_settings.hideWhenInactive && !m_snapshot && !m_manuallyShowingInactive) {
         if (!m_window->isFullScreen() && m_window->isVisible()) {
             m_automaticallyHidden = true;
             m_window->orderOut();
