@@ -309,7 +309,7 @@ signals:
     void providerChanged();
     void windowChanged();
 
-protected:
+private:
     // Published writes used by the model's own operations.
     void setSnapshot(const OptionalSnapshot& value);
     void setLyrics(const LyricsTimeline& value);
@@ -329,7 +329,6 @@ protected:
     void setPresentation(const PlaybackPresentation& value);
     void setCompact(bool value);
 
-private:
     static QCoro::Task<void> refreshPass(QPointer<PlayerModel> model);
     static QCoro::Task<void> merge(QPointer<PlayerModel> model, std::optional<MusicSnapshot> report,
                                    std::optional<QString> error);
@@ -345,11 +344,15 @@ private:
     static QCoro::Task<void> recoverPass(QPointer<PlayerModel> model);
     SerialExecutor& keyExecutor();
 
+    // The same song again: follow what changed about it.
+    static QCoro::Task<void> followSong(QPointer<PlayerModel> model, MusicSnapshot report,
+                                        std::optional<MusicSnapshot> previous, std::optional<QString> oldSpotifyID);
+    void startSong(const QString& key, const MusicSnapshot& report);
+    void showNoSong(const QString& text);
     void clearSong(const QString& statusText);
     void applyClockUpdate(const MusicSnapshot& report);
     std::optional<QString> chooseSpotifyID(const MusicSnapshot& snapshot) const;
 
-protected:
     PlayerServices m_services;
     UserDefaults& m_defaults;
     Clock& m_clock;

@@ -6,6 +6,7 @@
 #include "TrackArtworkLoad.h"
 
 #include "core/AppBrand.h"
+#include "core/Logging.h"
 
 namespace vt {
 
@@ -89,7 +90,8 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
         if (!found && model->m_services.resolveSpotifastID) {
             try {
                 found = co_await model->m_services.resolveSpotifastID(*report);
-            } catch (const std::exception&) {
+            } catch (const std::exception& failure) {
+                qCDebug(vtModel) << "merge: the Spotifast track lookup failed:" << failure.what();
             }
             if (!model) {
                 co_return;
@@ -110,41 +112,56 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
     model->m_positionSampleTime = model->m_clock.now();
 
     if (!report) {
-        const QString text = error.value_or(QString::fromLatin1(noSongStatus));
-        if (model->m_status != text) {
-            model->setStatus(text);
-        }
-        if (model->m_artworkStatus != noActiveSong) {
-            model->setArtworkStatus(noActiveSong);
-        }
-        if (model->m_trackKey.isEmpty() && model->m_lyrics.lines.isEmpty() && !model->m_artwork
-            && model->m_presentation == PlaybackPresentation::noTrack()) {
-            co_return;
-        }
-        model->clearSong(text);
+        model->showNoSong(error.value_or(QString::fromLatin1(noSongStatus)));
         co_return;
     }
 
     const QString key = trackKeyOf(*report);
     if (key != model->m_trackKey) {
-        model->m_trackKey = key;
-        model->m_lyricsLoading.cancel();
-        model->m_artworkLoading.cancel();
-        model->setLyrics(LyricsTimeline::empty());
-        model->m_lastArtworkData = report->artworkData;
-        model->setStatus(QStringLiteral("Finding lyrics…"));
-        model->setPresentation(PlaybackPresentation::loadingLyrics());
-        model->reloadArtwork();
-        model->reloadLyrics(false);
+        model->startSong(key, *report);
         co_return;
     }
+    QCoro::Task<void> following = followSong(model, std::move(*report), previous, oldSpotifyID);
+    co_await std::move(following);
+}
 
-    // The same song: react to what changed about it.
+void PlayerModel::showNoSong(const QString& text)
+{
+    if (m_status != text) {
+        setStatus(text);
+    }
+    if (m_artworkStatus != noActiveSong) {
+        setArtworkStatus(noActiveSong);
+    }
+    if (m_trackKey.isEmpty() && m_lyrics.lines.isEmpty() && !m_artwork
+        && m_presentation == PlaybackPresentation::noTrack()) {
+        return;
+    }
+    clearSong(text);
+}
+
+void PlayerModel::startSong(const QString& key, const MusicSnapshot& report)
+{
+    m_trackKey = key;
+    m_lyricsLoading.cancel();
+    m_artworkLoading.cancel();
+    setLyrics(LyricsTimeline::empty());
+    m_lastArtworkData = report.artworkData;
+    setStatus(QStringLiteral("Finding lyrics…"));
+    setPresentation(PlaybackPresentation::loadingLyrics());
+    reloadArtwork();
+    reloadLyrics(false);
+}
+
+QCoro::Task<void> PlayerModel::followSong(QPointer<PlayerModel> model, MusicSnapshot report,
+                                          std::optional<MusicSnapshot> previous, std::optional<QString> oldSpotifyID)
+{
+    const QString key = model->m_trackKey;
     const AppArtworkSource source = model->m_settings.artworkSource;
     if (source == AppArtworkSource::automatic || source == AppArtworkSource::spotify) {
         std::optional<QUrl> url;
         if (model->m_services.accountMatchingArtworkURL) {
-            url = model->m_services.accountMatchingArtworkURL(*report);
+            url = model->m_services.accountMatchingArtworkURL(report);
         }
         if (url != model->m_lastSpotifyArtworkURL) {
             model->m_lastSpotifyArtworkURL = url;
@@ -154,15 +171,15 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
         }
     }
 
-    const bool changed = !previous || previous->album != report->album
-        || std::abs(previous->duration - report->duration) > 1;
+    const bool changed = !previous || previous->album != report.album
+        || std::abs(previous->duration - report.duration) > 1;
     const bool newIdentifier = model->m_automaticSpotifyID && model->m_automaticSpotifyID != oldSpotifyID;
     if ((changed || newIdentifier) && model->m_lyricsSource == AppLyricsSource::spicy) {
         model->reloadLyrics(false);
     }
 
-    if (model->m_settings.artworkSource == AppArtworkSource::automatic && report->artworkData) {
-        const QByteArray bytes = *report->artworkData;
+    if (model->m_settings.artworkSource == AppArtworkSource::automatic && report.artworkData) {
+        const QByteArray bytes = *report.artworkData;
         // Players hand the same cover over pass after pass; comparing 20 MiB
         // of it would cost the main thread more than the pass itself.
         if (model->m_lastArtworkData
@@ -185,7 +202,7 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
             co_return;
         }
         model->publishTrackArtwork(*cover);
-        if (TrackArtworkLoad::wantsBetter(*cover->artwork, *report)) {
+        if (TrackArtworkLoad::wantsBetter(*cover->artwork, report)) {
             model->reloadArtwork();
         }
     }
