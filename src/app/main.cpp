@@ -5,8 +5,16 @@
 #include "model/PlayerModel.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/PowerEvents.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/UrlOpener.h"
+#include "settings/PlayerModelSettingsHost.h"
+#include "settings/SettingsPageHost.h"
+#include "shell/AppPresence.h"
+#include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
+
+#include <memory>
 
 // A build for screenshots may start idle: -DVT_IDLE_PREVIEW=1.
 #ifndef VT_IDLE_PREVIEW
@@ -32,6 +40,28 @@ int main(int argc, char** argv)
     options.power = power.get();
     options.network = network.get();
     model.start(options);
+
+    // Until the settings window has its sidebar, "--settings-page=general" or
+    // "--settings-page=player" opens that page on its own.
+    const QString pageArgument = QStringLiteral("--settings-page=");
+    vt::PlayerModelSettingsHost settingsHost(model);
+    vt::AppPresence presence(vt::UserDefaults::standard(), vt::ActivationPolicy::application());
+    std::unique_ptr<vt::SettingsPageHost> settingsWindow;
+    for (const QString& argument : QApplication::arguments()) {
+        const auto page = argument.startsWith(pageArgument)
+            ? vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(pageArgument.size()))
+            : std::nullopt;
+        if (page && vt::SettingsPageHost::canShow(*page)) {
+            vt::SettingsServices services{
+                .model = &settingsHost,
+                .appPresence = &presence,
+                .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+            };
+            settingsWindow = std::make_unique<vt::SettingsPageHost>(services);
+            settingsWindow->showPage(*page);
+            settingsWindow->show();
+        }
+    }
 
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "AppleEventTransport.h"
 
+#include "Workspace.h"
+
 namespace vt {
 
 namespace {
@@ -34,9 +36,10 @@ AppleEventDescriptor LinuxAppleEventTransport::send(const AppleEvent&, std::int3
     throw AppleEventError(procNotFound);
 }
 
-std::int32_t LinuxAppleEventTransport::determinePermission(const QString&, FourCharCode, FourCharCode, bool)
+std::int32_t LinuxAppleEventTransport::determinePermission(const QString& bundleIdentifier, FourCharCode, FourCharCode,
+                                                           bool)
 {
-    return procNotFound;
+    return LinuxWorkspace::hasMprisPlayer(bundleIdentifier) ? 0 : procNotFound;
 }
 
 } // namespace vt

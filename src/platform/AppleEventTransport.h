@@ -66,7 +66,9 @@ public:
 };
 
 // No application on Linux answers Apple Events: every send fails as for an
-// application that is not running.
+// application that is not running. D-Bus has no per-application consent, so
+// control counts as allowed while the player's MPRIS name is on the session
+// bus, and the player as not running otherwise.
 class LinuxAppleEventTransport final : public AppleEventTransport {
 public:
     AppleEventDescriptor send(const AppleEvent& event, std::int32_t options, double timeoutSeconds) override;

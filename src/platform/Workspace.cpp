@@ -96,22 +96,40 @@ Workspace& Workspace::system()
 
 LinuxWorkspace::LinuxWorkspace(QString procRoot) : m_procRoot(std::move(procRoot)) {}
 
+namespace {
+
+const KnownApplication* knownApplication(const QString& bundleIdentifier)
+{
+    for (const auto& application : knownApplications) {
+        if (bundleIdentifier == QLatin1StringView(application.bundleIdentifier)) {
+            return &application;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool LinuxWorkspace::hasMprisPlayer(const QString& bundleIdentifier)
+{
+    if (!isValidBundleIdentifier(bundleIdentifier)) {
+        return false;
+    }
+    const KnownApplication* known = knownApplication(bundleIdentifier);
+    const QString playerName = known ? QString::fromLatin1(known->playerName ? known->playerName : "")
+                                     : bundleIdentifier;
+    return !playerName.isEmpty() && mprisPlayerNames().contains(playerName);
+}
+
 bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
 {
     if (!isValidBundleIdentifier(bundleIdentifier)) {
         return false;
     }
-    const KnownApplication* known = nullptr;
-    for (const auto& application : knownApplications) {
-        if (bundleIdentifier == QLatin1StringView(application.bundleIdentifier)) {
-            known = &application;
-        }
-    }
-    const QString playerName = known ? QString::fromLatin1(known->playerName ? known->playerName : "")
-                                     : bundleIdentifier;
-    if (!playerName.isEmpty() && mprisPlayerNames().contains(playerName)) {
+    if (hasMprisPlayer(bundleIdentifier)) {
         return true;
     }
+    const KnownApplication* known = knownApplication(bundleIdentifier);
     if (known && known->processName) {
         const QLatin1StringView processName(known->processName);
         for (const RunningProcess& process : scan(false)) {

@@ -62,6 +62,10 @@ public:
     bool isRunning(const QString& bundleIdentifier) const override;
     std::vector<RunningProcess> runningProcesses() const override;
 
+    // Whether the application's MPRIS player is on the session bus (a known
+    // player under its own name, any other under its bundle identifier).
+    static bool hasMprisPlayer(const QString& bundleIdentifier);
+
 private:
     // The current user's processes; resolving each executable costs a
     // readlink per process, which "is it running" on every pass can skip.

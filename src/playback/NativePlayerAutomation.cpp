@@ -97,7 +97,7 @@ QString NativePlayerAutomation::permissionMessage(Player player, std::int32_t st
     switch (status) {
     case -1744:
     case -1743:
-        return QStringLiteral("Allow %1 control in Versetide Settings → Integrations, or use macOS Now Playing. "
+        return QStringLiteral("Allow %1 control in Versetide Settings → General, or use macOS Now Playing. "
                               "Automation status: %2.")
             .arg(name)
             .arg(status);

@@ -224,7 +224,7 @@ TEST_F(DirectPlayerSnapshotTest, OtherFailuresPassOnWithoutAppleScript)
     };
     const Case cases[] = {
         {"pPlS", {.errorNumber = -1743},
-         "Allow Music control in Versetide Settings → Integrations, or use macOS Now Playing. Automation status: -1743."},
+         "Allow Music control in Versetide Settings → General, or use macOS Now Playing. Automation status: -1743."},
         {"pPlS", {.systemError = -600}, "Open Music and try again. The player connection is unavailable (-600)."},
         // A read that times out after the probe is not the probe's timeout message.
         {"pTrk/pArt", {.value = Desc::text("x"), .delay = 0.75},

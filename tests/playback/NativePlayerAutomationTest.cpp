@@ -108,9 +108,9 @@ TEST_F(NativePlayerAutomationTest, PermissionMessagesNameThePlayerAndStatus)
     };
     const Case cases[] = {
         {Player::spotify, -1743,
-         "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation status: -1743."},
+         "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation status: -1743."},
         {Player::music, -1744,
-         "Allow Music control in Versetide Settings → Integrations, or use macOS Now Playing. Automation status: -1744."},
+         "Allow Music control in Versetide Settings → General, or use macOS Now Playing. Automation status: -1744."},
         {Player::music, -1712,
          "Music did not respond in time. Reopen the player or choose Automatic to try macOS Now Playing. Automation "
          "status: -1712."},
@@ -150,7 +150,7 @@ TEST_F(NativePlayerAutomationTest, DefaultPermissionProbesWithoutPromptingAndAsk
     transport.setProperty(spotify, "pPlS", Answer{.errorNumber = -1743});
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, false))),
-              "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation "
+              "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation "
               "status: -1743.");
     const auto sent = transport.sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(NativePlayerAutomationTest, DefaultPermissionProbesWithoutPromptingAndAsk
     transport.setPermissionStatus(spotify, -1744);
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, true))),
-              "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation "
+              "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation "
               "status: -1744.");
     EXPECT_EQ(transport.permissionRequests(), QStringList{spotify});
     EXPECT_TRUE(transport.sent().empty());
@@ -505,7 +505,7 @@ TEST_F(NativePlayerAutomationTest, CommandFailures)
     NativePlayerAutomation refused(transport, clock, {}, [](const QString&, bool) { return -1743; });
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(refused.command(Command::next, Player::spotify, std::nullopt))),
-              "Allow Spotify control in Versetide Settings → Integrations, or use macOS Now Playing. Automation "
+              "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation "
               "status: -1743.");
     EXPECT_TRUE(transport.sent().empty());
 }

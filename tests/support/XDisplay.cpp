@@ -29,9 +29,11 @@ QString windowProperty(const QWidget& widget, const QString& property)
     return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property});
 }
 
+XDisplay::XDisplay(QSize screen) : m_screen(screen) {}
+
 XDisplay::~XDisplay()
 {
-    for (QProcess* process : {&m_openbox, &m_xvfb}) {
+    for (QProcess* process : {&m_compositor, &m_openbox, &m_xvfb}) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(3000)) {
@@ -54,9 +56,9 @@ QString XDisplay::missingProgram(const QStringList& programs)
 
 bool XDisplay::start()
 {
+    const QString geometry = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+                                          QStringLiteral("0"), geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted(5000)
         || !pumpUntil([&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 10000)) {
         m_failure = QStringLiteral("Xvfb named no display");
@@ -85,7 +87,8 @@ bool XDisplay::start()
                               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, environment)
                        .contains(QStringLiteral("window id"));
         },
-        10000);
+        // A loaded machine can keep openbox from its first request for a while.
+        20000);
     if (!managed || m_openbox.state() == QProcess::NotRunning) {
         m_failure = QStringLiteral("openbox did not take the display %1 (%2): %3")
                         .arg(m_name, m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended")
@@ -94,6 +97,17 @@ bool XDisplay::start()
         return false;
     }
     return true;
+}
+
+bool XDisplay::startCompositor()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_compositor.setProcessEnvironment(environment);
+    m_compositor.setStandardOutputFile(QProcess::nullDevice());
+    m_compositor.setStandardErrorFile(QProcess::nullDevice());
+    m_compositor.start(QStringLiteral("xcompmgr"), {});
+    return m_compositor.waitForStarted(5000);
 }
 
 XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVariable)
@@ -111,13 +125,17 @@ XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVa
     return display.runInside(testName, QString::fromLatin1(insideVariable));
 }
 
-XDisplay::Result XDisplay::runInside(const QString& testName, const QString& insideVariable) const
+XDisplay::Result XDisplay::runInside(const QString& testName, const QString& insideVariable,
+                                     const QProcessEnvironment& extra) const
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_name);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(insideVariable, QStringLiteral("1"));
+    for (const QString& key : extra.keys()) {
+        environment.insert(key, extra.value(key));
+    }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});

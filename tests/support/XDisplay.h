@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +21,21 @@ QString windowProperty(const QWidget& widget, const QString& property);
 // runs its inner case on the display in a child (runInside).
 class XDisplay {
 public:
+    explicit XDisplay(QSize screen = QSize(800, 600));
     ~XDisplay();
+
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
 
     // The programs it needs, for a clean skip when one is missing.
     static QString missingProgram(const QStringList& programs = {"Xvfb", "openbox", "xprop"});
 
     bool start();
     const QString& name() const { return m_name; }
+    // Why start() failed.
+    const QString& failure() const { return m_failure; }
+    // Starts xcompmgr, which owns the compositing selection from then on.
+    bool startCompositor();
 
     struct Result {
         int exitCode = -1;
@@ -41,12 +50,15 @@ public:
     // the inner case `testName` on it.
     static Result runCase(const QString& testName, const char* insideVariable);
     // Runs this test program's case `testName` on the display with the xcb
-    // platform and `insideVariable` set to 1.
-    Result runInside(const QString& testName, const QString& insideVariable) const;
+    // platform, `insideVariable` set to 1 and `extra` added.
+    Result runInside(const QString& testName, const QString& insideVariable,
+                     const QProcessEnvironment& extra = {}) const;
 
 private:
+    QSize m_screen;
     QProcess m_xvfb;
     QProcess m_openbox;
+    QProcess m_compositor;
     QString m_name;
     QString m_failure;
 };

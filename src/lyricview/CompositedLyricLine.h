@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/LyricsAnimation.h"
+#include "core/LyricsTimeline.h"
+#include "model/LyricMotion.h"
+
+#include <QList>
+
+namespace vt {
+
+class CompositedLyricView;
+
+// Everything a word-timed line is drawn from. Two inputs are equal when the
+// fields that change what is drawn are: the line's identity, size, activity,
+// playing flag, position, style, alignment, background flag and resize
+// state. The text, the word groups, the scale and Reduce Motion are not
+// compared, so a line whose compared fields stand still is not touched.
+struct CompositedLyricLine {
+    LyricLine line;
+    QList<LyricMotion::WordGroup> groups;
+    qreal fontSize = 0;
+    bool active = false;
+    bool playing = false;
+    double position = 0;
+    LyricsAnimation style = LyricsAnimation::word;
+    bool rightAligned = false;
+    bool isBackground = false;
+    bool resizing = false;
+
+    friend bool operator==(const CompositedLyricLine& a, const CompositedLyricLine& b)
+    {
+        return a.line.id == b.line.id && a.fontSize == b.fontSize && a.active == b.active && a.playing == b.playing
+            && a.position == b.position && a.style == b.style && a.rightAligned == b.rightAligned
+            && a.isBackground == b.isBackground && a.resizing == b.resizing;
+    }
+
+    // Configures the view and hands it the position sampled at `now`.
+    void apply(CompositedLyricView& view, qreal scale, bool reduceMotion, double now) const;
+};
+
+} // namespace vt

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vt {
+
+// A small frameless tool window of fixed width beside its opener. A press
+// outside it closes it, and so does Escape; a press on the opener passes
+// through untouched, so the opener decides (it toggles).
+class SettingsPopover : public QWidget {
+    Q_OBJECT
+public:
+    SettingsPopover(QWidget* opener, int width);
+    ~SettingsPopover() override;
+
+    // Shows the popover below the opener (above it when the screen has no room).
+    void open();
+    QWidget* opener() const { return m_opener; }
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_opener;
+};
+
+} // namespace vt

@@ -1,0 +1,170 @@
+#pragma once
+
+// Header only: the settings interfaces live in vt_settings, which only the
+// settings tests link.
+
+#include "settings/SettingsHost.h"
+#include "settings/SettingsLaunchAtLogin.h"
+#include "settings/SettingsPresence.h"
+
+#include <QStringList>
+
+namespace vt::test {
+
+// A model for the settings pages: plain fields, every write recorded as
+// "member=value" and announced at once.
+class FakeSettingsHost final : public SettingsHost {
+public:
+    MusicProviderChoice providerValue = MusicProviderChoice::automatic;
+    bool enabledValue = false;
+    PlayerLayoutMode layoutValue = PlayerLayoutMode::full;
+    bool showLyricsValue = true;
+    bool mediaControlsValue = true;
+    WidgetBackground backgroundValue = WidgetBackground::dynamic;
+    BackgroundFrameRate frameRateValue = BackgroundFrameRate::fps60;
+    double saturationValue = 4;
+    double dimValue = 0.15;
+    DynamicGlassTone toneValue = DynamicGlassTone::black;
+    bool pinnedValue = true;
+    bool fullScreenValue = false;
+    bool hideWhenInactiveValue = false;
+
+    QStringList writes;
+
+    // Changes a field as the model would by itself, and announces it.
+    template <class T>
+    void change(T& field, T value)
+    {
+        field = value;
+        emit changed();
+    }
+
+    MusicProviderChoice provider() const override { return providerValue; }
+    void setProvider(MusicProviderChoice value) override { write("provider", rawValue(value), providerValue, value); }
+    bool enabled() const override { return enabledValue; }
+    void enable() override { write("enable", QStringLiteral("true"), enabledValue, true); }
+    PlayerLayoutMode effectiveLayoutMode() const override { return layoutValue; }
+    void selectLayout(PlayerLayoutMode mode) override { write("selectLayout", rawValue(mode), layoutValue, mode); }
+    bool showLyrics() const override { return showLyricsValue; }
+    void setShowLyrics(bool value) override { write("showLyrics", text(value), showLyricsValue, value); }
+    bool mediaControlsVisible() const override { return mediaControlsValue; }
+    void setMediaControlsVisible(bool value) override
+    {
+        write("mediaControlsVisible", text(value), mediaControlsValue, value);
+    }
+    WidgetBackground effectiveWidgetBackground() const override { return backgroundValue; }
+    void setWidgetBackground(WidgetBackground value) override
+    {
+        write("widgetBackground", rawValue(value), backgroundValue, value);
+    }
+    BackgroundFrameRate backgroundFrameRate() const override { return frameRateValue; }
+    void setBackgroundFrameRate(BackgroundFrameRate value) override
+    {
+        write("backgroundFrameRate", rawValue(value), frameRateValue, value);
+    }
+    double dynamicBackgroundSaturation() const override { return saturationValue; }
+    void setDynamicBackgroundSaturation(double value) override
+    {
+        write("dynamicBackgroundSaturation", QString::number(value), saturationValue, value);
+    }
+    double dynamicBackgroundDim() const override { return dimValue; }
+    void setDynamicBackgroundDim(double value) override
+    {
+        write("dynamicBackgroundDim", QString::number(value), dimValue, value);
+    }
+    DynamicGlassTone dynamicGlassTone() const override { return toneValue; }
+    void setDynamicGlassTone(DynamicGlassTone value) override
+    {
+        write("dynamicGlassTone", rawValue(value), toneValue, value);
+    }
+    bool pinned() const override { return pinnedValue; }
+    void setPinned(bool value) override { write("pinned", text(value), pinnedValue, value); }
+    bool showInFullScreenSpaces() const override { return fullScreenValue; }
+    void setShowInFullScreenSpaces(bool value) override
+    {
+        write("showInFullScreenSpaces", text(value), fullScreenValue, value);
+    }
+    bool hideWhenInactive() const override { return hideWhenInactiveValue; }
+    void setHideWhenInactive(bool value) override
+    {
+        write("hideWhenInactive", text(value), hideWhenInactiveValue, value);
+    }
+
+private:
+    static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+    template <class T>
+    void write(const char* member, const QString& shown, T& field, T value)
+    {
+        writes.append(QString::fromLatin1(member) + u'=' + shown);
+        field = value;
+        emit changed();
+    }
+};
+
+// Where the application shows itself; records every assignment.
+class FakeSettingsPresence final : public SettingsPresence {
+public:
+    Location value = Location::both;
+    QList<Location> assignments;
+
+    Location location() const override { return value; }
+    void setLocation(Location location) override
+    {
+        assignments.append(location);
+        value = location;
+        emit locationChanged();
+    }
+};
+
+// A scripted login item: a change starts when asked and ends when the test
+// completes it; the system's status is what the test says it is.
+class ScriptedLaunchAtLogin final : public SettingsLaunchAtLogin {
+public:
+    Status systemStatus = Status::notRegistered;
+    QList<bool> requests;
+    int refreshes = 0;
+    int openedLoginItems = 0;
+
+    explicit ScriptedLaunchAtLogin(Status initial = Status::notRegistered) : systemStatus(initial), m_status(initial) {}
+
+    Status status() const override { return m_status; }
+    bool changing() const override { return m_changing; }
+    std::optional<QString> error() const override { return m_error; }
+
+    void setEnabled(bool on) override
+    {
+        if (m_changing) {
+            return;
+        }
+        requests.append(on);
+        m_changing = true;
+        m_error.reset();
+        emit changed();
+    }
+    // Ends the running change: the system now reports `status`.
+    void complete(Status status, std::optional<QString> error = std::nullopt)
+    {
+        systemStatus = status;
+        m_status = status;
+        m_error = std::move(error);
+        m_changing = false;
+        emit changed();
+    }
+    void refreshStatus() override
+    {
+        ++refreshes;
+        if (systemStatus != m_status) {
+            m_status = systemStatus;
+            emit changed();
+        }
+    }
+    void openLoginItems() override { ++openedLoginItems; }
+
+private:
+    Status m_status;
+    bool m_changing = false;
+    std::optional<QString> m_error;
+};
+
+} // namespace vt::test
