@@ -1,5 +1,6 @@
 #include "LiveServices.h"
 #include "EngineServices.h"
+#include "TrackLyricsLoad.h"
 
 #include "artwork/AppArtworkResolver.h"
 #include "core/Clock.h"
@@ -12,7 +13,6 @@
 #include "lyrics/BestSyncedCandidates.h"
 #include "lyrics/LrclibService.h"
 #include "lyrics/LyricsSessionCache.h"
-#include "lyrics/LyricsSourcePipeline.h"
 #include "lyrics/SpicyKeyStore.h"
 #include "lyrics/SpicyLyricsService.h"
 #include "lyrics/SpicySessionCache.h"
@@ -44,11 +44,6 @@ QCoro::Task<QStringList> noCandidates()
     co_return QStringList();
 }
 
-QCoro::Task<std::optional<SpicyLyricsResult>> ready(std::optional<SpicyLyricsResult> result)
-{
-    co_return result;
-}
-
 QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList candidates, std::optional<QString> key,
                                                        CancelToken token, SpicyEnvironment environment)
 {
@@ -59,16 +54,6 @@ QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList candidates, s
                                         publicAccess, token, environment);
     };
     auto task = SpicyLyricsService::bestSync(std::move(candidates), std::move(loader), token, *environment.endpoints);
-    co_return co_await std::move(task);
-}
-
-QCoro::Task<SpicyLyricsResult> chooseLyrics(std::optional<SpicyLyricsResult> spicy,
-                                            std::function<QCoro::Task<LyricsTimeline>()> fallback, CancelToken token)
-{
-    LyricsSourcePipeline::Source spicySource = [spicy] { return ready(spicy); };
-    // No second lyrics service is wired in.
-    LyricsSourcePipeline::Source none = [] { return ready(std::nullopt); };
-    auto task = LyricsSourcePipeline::load(std::move(spicySource), std::move(none), std::move(fallback), token);
     co_return co_await std::move(task);
 }
 
@@ -199,7 +184,7 @@ PlayerServices LiveServices::services()
     };
     s.chooseLyrics = [](std::optional<SpicyLyricsResult> spicyResult,
                         std::function<QCoro::Task<LyricsTimeline>()> fallback, CancelToken token) {
-        return chooseLyrics(std::move(spicyResult), std::move(fallback), std::move(token));
+        return TrackLyricsLoad::choose(std::move(spicyResult), std::move(fallback), std::move(token));
     };
 
     AppArtworkResolver* artwork = m_artwork.get();

@@ -3,12 +3,18 @@
 #include "core/ExecutorCall.h"
 #include "core/Logging.h"
 #include "core/UserError.h"
+#include "lyrics/LyricsSourcePipeline.h"
 
 namespace vt::TrackLyricsLoad {
 
 namespace {
 
 const QString fallbackSuffix = QStringLiteral(" · LRCLIB fallback");
+
+QCoro::Task<std::optional<SpicyLyricsResult>> ready(std::optional<SpicyLyricsResult> result)
+{
+    co_return result;
+}
 
 QString connected(const SpicyLyricsResult& result)
 {
@@ -165,6 +171,15 @@ QCoro::Task<TrackLyrics> run(PlayerServices services, SerialExecutor& keys, Requ
 }
 
 } // namespace
+
+QCoro::Task<SpicyLyricsResult> choose(std::optional<SpicyLyricsResult> spicy,
+                                      std::function<QCoro::Task<LyricsTimeline>()> fallback, CancelToken token)
+{
+    LyricsSourcePipeline::Source spicySource = [spicy] { return ready(spicy); };
+    LyricsSourcePipeline::Source none = [] { return ready(std::nullopt); };
+    auto task = LyricsSourcePipeline::load(std::move(spicySource), std::move(none), std::move(fallback), token);
+    co_return co_await std::move(task);
+}
 
 QCoro::Task<std::optional<TrackLyrics>> load(PlayerServices services, SerialExecutor& keys, Request request,
                                              CancelToken token)

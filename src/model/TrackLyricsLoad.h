@@ -42,6 +42,12 @@ struct Request {
 QCoro::Task<std::optional<TrackLyrics>> load(PlayerServices services, SerialExecutor& keys, Request request,
                                              CancelToken token);
 
+// The live engine's choice between the sources: Spicy Lyrics' result when it
+// has lines, else the fallback's timeline. No second lyrics service is wired
+// in. Throws Cancelled once `token` fires.
+QCoro::Task<SpicyLyricsResult> choose(std::optional<SpicyLyricsResult> spicy,
+                                      std::function<QCoro::Task<LyricsTimeline>()> fallback, CancelToken token);
+
 } // namespace TrackLyricsLoad
 
 } // namespace vt
