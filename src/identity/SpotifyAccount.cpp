@@ -6,6 +6,7 @@
 #include "SpotifyTokenStore.h"
 
 #include "core/JsonFields.h"
+#include "core/Logging.h"
 #include "core/UserError.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "lyrics/SpicyLyricsService.h"
@@ -455,6 +456,9 @@ QCoro::Task<void> SpotifyAccount::signIn(QUuid generation, CancelToken token)
         failure = error.message();
     } catch (const Cancelled&) {
         failure = QString();
+    } catch (const std::exception& error) {
+        qCDebug(vtIdentity) << "Spotify login failed:" << error.what();
+        failure = QStringLiteral("Spotify login failed. Please try again.");
     } catch (...) {
         failure = QStringLiteral("Spotify login failed. Please try again.");
     }
@@ -464,6 +468,7 @@ QCoro::Task<void> SpotifyAccount::signIn(QUuid generation, CancelToken token)
     // A cancellation carries no text; the generation check above keeps the
     // one cancelLogin() set.
     if (failure && !failure->isEmpty()) {
+        qCWarning(vtIdentity) << "Spotify login:" << *failure;
         setStatus(*failure);
     } else if (failure) {
         setStatus(QStringLiteral("Spotify login failed. Please try again."));
@@ -673,6 +678,9 @@ QCoro::Task<void> SpotifyAccount::poll()
     } catch (const SpicyLyricsError& error) {
         failed = true;
         ownText = error.message();
+    } catch (const std::exception& error) {
+        qCDebug(vtIdentity) << "Spotify playback poll failed:" << error.what();
+        failed = true;
     } catch (...) {
         failed = true;
     }
@@ -682,6 +690,7 @@ QCoro::Task<void> SpotifyAccount::poll()
     m_current.reset();
     m_retryAt = m_clock.now() + 30;
     if (ownText) {
+        qCWarning(vtIdentity) << "Spotify playback poll:" << *ownText;
         setConnected(false);
         setStatus(*ownText);
     } else {

@@ -3,6 +3,7 @@
 #include "core/ExecutorCall.h"
 
 #include "core/JsonFields.h"
+#include "core/Logging.h"
 
 #include "platform/NowPlayingSession.h"
 
@@ -152,6 +153,7 @@ std::optional<MusicSnapshot> KasetBridge::report(const QByteArray& json, const Q
     const auto repeating = info.text("repeating");
     const auto trackObject = info.object("currentTrack");
     if (!info.usable() || !trackObject) {
+        qCDebug(vtPlayback) << "Kaset: its player info is unreadable";
         return std::nullopt;
     }
     JsonFields track(*trackObject);
@@ -162,6 +164,7 @@ std::optional<MusicSnapshot> KasetBridge::report(const QByteArray& json, const Q
     const auto videoId = track.text("videoId");
     const auto artworkURL = track.text("artworkURL");
     if (!track.usable() || !name || name->isEmpty()) {
+        qCDebug(vtPlayback) << "Kaset: its current track is unreadable";
         return std::nullopt;
     }
 

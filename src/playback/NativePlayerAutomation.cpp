@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "core/ExecutorCall.h"
+#include "core/Logging.h"
 
 #include <QUrl>
 
@@ -189,8 +190,11 @@ MusicSnapshot NativePlayerAutomation::snapshotNow(Player player, const CancelTok
                 return std::nullopt;
             }
             return m_readValue(bundle, code, container, *timeout);
-        } catch (...) {
+        } catch (const std::exception& error) {
             // Extras never fail the report.
+            qCDebug(vtPlayback) << "player extra" << code << "unreadable:" << error.what();
+            return std::nullopt;
+        } catch (...) {
             return std::nullopt;
         }
     };
