@@ -156,7 +156,7 @@ QCoro::Task<std::optional<HttpResponse>> AppArtworkResolver::fetch(HttpClient& c
     } catch (const std::exception& error) {
         // Transport failures, oversized bodies, refused redirects, timeouts
         // and cancels all leave this step without a reply.
-        qCDebug(vtArtwork) << "artwork request failed:" << error.what();
+        qCDebug(vtArtwork).noquote() << "artwork request failed:" << error.what();
     }
     QObject::disconnect(forward);
     co_return response;
@@ -242,7 +242,7 @@ QCoro::Task<std::optional<QImage>> AppArtworkResolver::load(MusicSnapshot snapsh
                     bytes = co_await std::move(reading);
                 } catch (const std::exception& error) {
                     // A failing automation counts as no artwork.
-                    qCDebug(vtArtwork) << "Music's own artwork failed:" << error.what();
+                    qCDebug(vtArtwork).noquote() << "Music's own artwork failed:" << error.what();
                 }
                 if (bytes) {
                     QCoro::Task<std::optional<QImage>> decoding = decode(*bytes);
@@ -255,7 +255,7 @@ QCoro::Task<std::optional<QImage>> AppArtworkResolver::load(MusicSnapshot snapsh
                     QCoro::Task<std::optional<QImage>> reading = m_sources.nowPlaying(snapshot, token);
                     current = co_await std::move(reading);
                 } catch (const std::exception& error) {
-                    qCDebug(vtArtwork) << "Now Playing artwork failed:" << error.what();
+                    qCDebug(vtArtwork).noquote() << "Now Playing artwork failed:" << error.what();
                     current.reset();
                 }
                 if (current && current->isNull()) {

@@ -457,7 +457,7 @@ QCoro::Task<void> SpotifyAccount::signIn(QUuid generation, CancelToken token)
     } catch (const Cancelled&) {
         failure = QString();
     } catch (const std::exception& error) {
-        qCDebug(vtIdentity) << "Spotify login failed:" << error.what();
+        qCDebug(vtIdentity).noquote() << "Spotify login failed:" << error.what();
         failure = QStringLiteral("Spotify login failed. Please try again.");
     } catch (...) {
         failure = QStringLiteral("Spotify login failed. Please try again.");
@@ -468,7 +468,7 @@ QCoro::Task<void> SpotifyAccount::signIn(QUuid generation, CancelToken token)
     // A cancellation carries no text; the generation check above keeps the
     // one cancelLogin() set.
     if (failure && !failure->isEmpty()) {
-        qCWarning(vtIdentity) << "Spotify login:" << *failure;
+        qCWarning(vtIdentity).noquote() << "Spotify login:" << *failure;
         setStatus(*failure);
     } else if (failure) {
         setStatus(QStringLiteral("Spotify login failed. Please try again."));
@@ -679,7 +679,7 @@ QCoro::Task<void> SpotifyAccount::poll()
         failed = true;
         ownText = error.message();
     } catch (const std::exception& error) {
-        qCDebug(vtIdentity) << "Spotify playback poll failed:" << error.what();
+        qCDebug(vtIdentity).noquote() << "Spotify playback poll failed:" << error.what();
         failed = true;
     } catch (...) {
         failed = true;
@@ -690,7 +690,7 @@ QCoro::Task<void> SpotifyAccount::poll()
     m_current.reset();
     m_retryAt = m_clock.now() + 30;
     if (ownText) {
-        qCWarning(vtIdentity) << "Spotify playback poll:" << *ownText;
+        qCWarning(vtIdentity).noquote() << "Spotify playback poll:" << *ownText;
         setConnected(false);
         setStatus(*ownText);
     } else {

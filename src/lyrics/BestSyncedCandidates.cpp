@@ -50,7 +50,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList trackIDs, Can
             throw;
         } catch (const SpicyLyricsError& error) {
             if (error.isMismatchedRecording()) {
-                qCDebug(vtLyrics) << "Spicy Lyrics candidate" << id << ": a different recording";
+                qCDebug(vtLyrics).noquote() << "Spicy Lyrics candidate" << id << ": a different recording";
                 token.throwIfCancelled();
                 mismatch = error;
                 continue;
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList trackIDs, Can
         token.throwIfCancelled();
         if (failure) {
             if (best) {
-                qCDebug(vtLyrics) << "Spicy Lyrics candidate" << id << "failed; keeping the best so far";
+                qCDebug(vtLyrics).noquote() << "Spicy Lyrics candidate" << id << "failed; keeping the best so far";
                 co_return best;
             }
             std::rethrow_exception(failure);

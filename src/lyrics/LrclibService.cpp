@@ -157,17 +157,17 @@ QCoro::Task<void> fetchOne(HttpClient* session, QUrl url, CancelToken token, Rep
             if (auto record = decodeOne(response.body)) {
                 reply = {std::move(record), true, false};
             } else {
-                qCDebug(vtLyrics) << "LRCLIB exact lookup: the reply is not a record";
+                qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup: the reply is not a record";
             }
         } else if (response.status == 404) {
-            qCDebug(vtLyrics) << "LRCLIB exact lookup: no record (404)";
+            qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup: no record (404)";
             reply = {std::nullopt, true, false};
         } else {
-            qCDebug(vtLyrics) << "LRCLIB exact lookup: status" << response.status;
+            qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup: status" << response.status;
         }
     } catch (const std::exception& error) {
         // Transport failures, timeouts and cancellation all leave it failed.
-        qCDebug(vtLyrics) << "LRCLIB exact lookup failed:" << error.what();
+        qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup failed:" << error.what();
     }
     board->post(std::move(reply));
 }
@@ -183,17 +183,17 @@ QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapsho
             if (auto records = decodeMany(response.body)) {
                 reply = {LyricsService::bestMatch(*records, snapshot), false, false};
                 if (!reply.payload) {
-                    qCDebug(vtLyrics) << "LRCLIB search: none of" << records->size() << "records matches the song";
+                    qCDebug(vtLyrics).noquote() << "LRCLIB search: none of" << records->size() << "records matches the song";
                 }
             } else {
-                qCDebug(vtLyrics) << "LRCLIB search: the reply is not a list of records";
+                qCDebug(vtLyrics).noquote() << "LRCLIB search: the reply is not a list of records";
             }
         } else {
-            qCDebug(vtLyrics) << "LRCLIB search: status" << response.status;
+            qCDebug(vtLyrics).noquote() << "LRCLIB search: status" << response.status;
         }
     } catch (const std::exception& error) {
         // As for the exact request.
-        qCDebug(vtLyrics) << "LRCLIB search failed:" << error.what();
+        qCDebug(vtLyrics).noquote() << "LRCLIB search failed:" << error.what();
     }
     board->post(std::move(reply));
 }
@@ -212,7 +212,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
 
     const QUrl base = environment.endpoints->lrclib;
     if (!Endpoints::isUsableBase(base)) {
-        qCDebug(vtLyrics) << "LRCLIB not asked: no usable address";
+        qCDebug(vtLyrics).noquote() << "LRCLIB not asked: no usable address";
         co_return LyricsTimeline::empty();
     }
     const LookupFields fields = lookupFields(snapshot);
@@ -230,7 +230,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
                                    {{QStringLiteral("track_name"), fields.title},
                                     {QStringLiteral("artist_name"), fields.artist}});
     if (!exactURL.isValid() || !searchURL.isValid()) {
-        qCDebug(vtLyrics) << "LRCLIB not asked: the song makes no valid request";
+        qCDebug(vtLyrics).noquote() << "LRCLIB not asked: the song makes no valid request";
         co_return LyricsTimeline::empty();
     }
 
@@ -295,7 +295,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
                                                                    : QStringLiteral("LRCLIB \u00B7 No match"));
     }
     if (answer->lines.isEmpty()) {
-        qCDebug(vtLyrics) << "LRCLIB gave no lines:" << answer->provider;
+        qCDebug(vtLyrics).noquote() << "LRCLIB gave no lines:" << answer->provider;
     }
     // An answer made while a request failed is not kept, so the next load
     // asks the service again.

@@ -20,7 +20,7 @@ QCoro::Task<SpicyLyricsResult> load(Source spicy, Source musixmatch, Fallback fa
             throw;
         } catch (const std::exception& error) {
             // The caller has reported this source's failure already.
-            qCDebug(vtLyrics) << "lyrics pipeline: a source failed:" << error.what();
+            qCDebug(vtLyrics).noquote() << "lyrics pipeline: a source failed:" << error.what();
             token.throwIfCancelled();
         } catch (...) {
             token.throwIfCancelled();

@@ -166,7 +166,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
 
     if (auto entry = cache.value(cacheKey, clock.now())) {
         if (!entry->result) {
-            qCDebug(vtLyrics) << "Spicy Lyrics" << trackID << ": no lyrics, remembered from earlier";
+            qCDebug(vtLyrics).noquote() << "Spicy Lyrics" << trackID << ": no lyrics, remembered from earlier";
         }
         co_return std::move(entry->result);
     }
@@ -207,7 +207,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
     const bool viaAnyBackend = *mode != Mode::direct;
     switch (response.status) {
     case 404:
-        qCDebug(vtLyrics) << "Spicy Lyrics" << trackID << ": no lyrics (404)";
+        qCDebug(vtLyrics).noquote() << "Spicy Lyrics" << trackID << ": no lyrics (404)";
         cache.insert(cacheKey, std::nullopt, clock.now());
         co_return std::nullopt;
     case 200: {

@@ -5,6 +5,7 @@
 #include "artwork/AppArtworkResolver.h"
 #include "core/Clock.h"
 #include "core/HttpClient.h"
+#include "core/Logging.h"
 #include "core/UserDefaults.h"
 #include "identity/CrossServiceTrackResolver.h"
 #include "identity/SpotifastTrackResolver.h"
@@ -41,6 +42,7 @@ namespace {
 
 QCoro::Task<QStringList> noCandidates()
 {
+    qCDebug(vtModel).noquote() << "lyrics: the catalog is not asked: no lyrics backend is configured";
     co_return QStringList();
 }
 

@@ -47,7 +47,7 @@ QCoro::Task<void> PlayerModel::runCommand(QPointer<PlayerModel> model, Command c
         co_await std::move(sending);
     } catch (const std::exception& error) {
         failure = failureText(error);
-        qCWarning(vtModel) << "command failed:" << *failure;
+        qCWarning(vtModel).noquote() << "command failed:" << *failure;
     }
     if (token.isCancelled() || !model) {
         co_return;

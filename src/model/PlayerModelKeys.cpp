@@ -94,7 +94,7 @@ QCoro::Task<void> PlayerModel::runKeyChange(QPointer<PlayerModel> model, std::op
         co_return;
     }
     if (failure) {
-        qCWarning(vtModel) << "the key store refused the change:" << *failure;
+        qCWarning(vtModel).noquote() << "the key store refused the change:" << *failure;
         model->setSpicyStatus(*failure);
         co_return;
     }

@@ -91,7 +91,7 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
             try {
                 found = co_await model->m_services.resolveSpotifastID(*report);
             } catch (const std::exception& failure) {
-                qCDebug(vtModel) << "merge: the Spotifast track lookup failed:" << failure.what();
+                qCDebug(vtModel).noquote() << "merge: the Spotifast track lookup failed:" << failure.what();
             }
             if (!model) {
                 co_return;

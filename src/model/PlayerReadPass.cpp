@@ -23,7 +23,7 @@ QCoro::Task<std::optional<MusicSnapshot>> readOptional(Reader reader, const char
         std::optional<MusicSnapshot> report = co_await reader();
         co_return report;
     } catch (const std::exception& error) {
-        qCDebug(vtModel) << "read pass:" << name << "failed:" << error.what();
+        qCDebug(vtModel).noquote() << "read pass:" << name << "failed:" << error.what();
         co_return std::nullopt;
     }
 }
@@ -39,7 +39,7 @@ QCoro::Task<std::optional<MusicSnapshot>> readDirectOptional(const PlayerService
         MusicSnapshot report = co_await services.readDirect(player);
         co_return report;
     } catch (const std::exception& error) {
-        qCDebug(vtModel) << "read pass: the direct read failed:" << error.what();
+        qCDebug(vtModel).noquote() << "read pass: the direct read failed:" << error.what();
         co_return std::nullopt;
     }
 }
@@ -122,10 +122,10 @@ QCoro::Task<Outcome> read(PlayerServices services, Choice choice, QPointer<const
                     report = co_await services.readDirect(player);
                 }
             } catch (const UserError& failure) {
-                qCWarning(vtModel) << "read pass: the chosen player cannot be read:" << failure.message();
+                qCWarning(vtModel).noquote() << "read pass: the chosen player cannot be read:" << failure.message();
                 out.error = QStringLiteral("Player access unavailable: ") + failure.message();
             } catch (const std::exception& error) {
-                qCDebug(vtModel) << "read pass: the direct read failed:" << error.what();
+                qCDebug(vtModel).noquote() << "read pass: the direct read failed:" << error.what();
             }
         } else if (provider == MusicProviderChoice::automatic) {
             report = co_await automaticChain(services, choice.previous, owner);
@@ -162,7 +162,7 @@ QCoro::Task<Outcome> read(PlayerServices services, Choice choice, QPointer<const
         }
     }
     if (!report) {
-        qCDebug(vtModel) << "read pass: no player reports a song";
+        qCDebug(vtModel).noquote() << "read pass: no player reports a song";
     }
     co_return out;
 }

@@ -25,7 +25,7 @@ QCoro::Task<std::optional<TrackArtwork>> playerCover(QByteArray bytes)
     QCoro::Task<std::optional<PreparedArtwork>> preparing = PreparedArtwork::prepare(std::move(bytes));
     std::optional<PreparedArtwork> prepared = co_await std::move(preparing);
     if (!prepared) {
-        qCDebug(vtModel) << "artwork: the player's cover is no image";
+        qCDebug(vtModel).noquote() << "artwork: the player's cover is no image";
         co_return std::nullopt;
     }
     co_return TrackArtwork{std::move(prepared), QStringLiteral("Artwork from current player")};
@@ -55,7 +55,7 @@ QCoro::Task<std::optional<TrackArtwork>> resolve(PlayerServices services, Clock&
         } catch (const Cancelled&) {
             co_return std::nullopt;
         } catch (const std::exception& error) {
-            qCDebug(vtModel) << "artwork: the resolver failed:" << error.what();
+            qCDebug(vtModel).noquote() << "artwork: the resolver failed:" << error.what();
         }
         if (token.isCancelled()) {
             co_return std::nullopt;
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<TrackArtwork>> resolve(PlayerServices services, Clock&
             co_return TrackArtwork{PreparedArtwork::of(*image),
                                    QStringLiteral("Artwork loaded · ") + artworkSourceTitle(source)};
         }
-        qCDebug(vtModel) << "artwork: no cover found, attempt" << attempt + 1;
+        qCDebug(vtModel).noquote() << "artwork: no cover found, attempt" << attempt + 1;
         if (attempt >= 2) {
             co_return TrackArtwork{std::nullopt,
                                    QStringLiteral("Artwork unavailable · showing Versetide identity")};

@@ -26,16 +26,16 @@ QCoro::Task<LyricsTimeline> lrclibFallback(std::function<QCoro::Task<LyricsTimel
                                            MusicSnapshot snapshot, CancelToken token)
 {
     if (!load) {
-        qCDebug(vtModel) << "lyrics: no LRCLIB client";
+        qCDebug(vtModel).noquote() << "lyrics: no LRCLIB client";
         co_return LyricsTimeline::empty();
     }
-    qCDebug(vtModel) << "lyrics: asking LRCLIB";
+    qCDebug(vtModel).noquote() << "lyrics: asking LRCLIB";
     try {
         co_return co_await load(std::move(snapshot), token);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
-        qCDebug(vtModel) << "lyrics: LRCLIB failed:" << error.what();
+        qCDebug(vtModel).noquote() << "lyrics: LRCLIB failed:" << error.what();
         co_return LyricsTimeline::empty();
     }
 }
@@ -45,24 +45,24 @@ QCoro::Task<LyricsTimeline> lrclibFallback(std::function<QCoro::Task<LyricsTimel
 QCoro::Task<QStringList> candidatesFor(const PlayerServices& services, const Request& request, QString& status)
 {
     if (request.chosenID) {
-        qCDebug(vtModel) << "lyrics: the song names Spotify track" << *request.chosenID;
+        qCDebug(vtModel).noquote() << "lyrics: the song names Spotify track" << *request.chosenID;
         co_return QStringList{*request.chosenID};
     }
     if (request.forceCatalogRefresh && services.invalidateCatalog) {
         services.invalidateCatalog(request.snapshot);
     }
     if (!services.catalogCandidates) {
-        qCDebug(vtModel) << "lyrics: no catalog to ask for Spotify tracks";
+        qCDebug(vtModel).noquote() << "lyrics: no catalog to ask for Spotify tracks";
         co_return QStringList();
     }
     QStringList candidates;
     try {
         candidates = co_await services.catalogCandidates(request.snapshot);
-        qCDebug(vtModel) << "lyrics: the catalog gave" << candidates.size() << "Spotify tracks";
+        qCDebug(vtModel).noquote() << "lyrics: the catalog gave" << candidates.size() << "Spotify tracks";
     } catch (const Cancelled&) {
         throw;
     } catch (const UserError& failure) {
-        qCWarning(vtModel) << "lyrics: the catalog failed:" << failure.message();
+        qCWarning(vtModel).noquote() << "lyrics: the catalog failed:" << failure.message();
         candidates.clear();
         status = failure.message() + fallbackSuffix;
     }
@@ -75,13 +75,13 @@ QCoro::Task<std::optional<SpicyLyricsResult>> askSpicy(const PlayerServices& ser
                                                        std::optional<QString> key, CancelToken token, QString& status)
 {
     const char* way = key ? "with the stored key" : "through the public backend";
-    qCDebug(vtModel) << "lyrics: asking Spicy Lyrics" << way << "for" << candidates.size() << "tracks";
+    qCDebug(vtModel).noquote() << "lyrics: asking Spicy Lyrics" << way << "for" << candidates.size() << "tracks";
     try {
         std::optional<SpicyLyricsResult> spicy = co_await services.spicyBestSync(candidates, key, token);
         if (spicy) {
             status = connected(*spicy);
         } else {
-            qCDebug(vtModel) << "lyrics: Spicy Lyrics" << way << "has none of them";
+            qCDebug(vtModel).noquote() << "lyrics: Spicy Lyrics" << way << "has none of them";
             if (key) {
                 status = QStringLiteral("No Spicy Lyrics match; using LRCLIB.");
             }
@@ -90,7 +90,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> askSpicy(const PlayerServices& ser
     } catch (const Cancelled&) {
         throw;
     } catch (const UserError& failure) {
-        qCWarning(vtModel) << "lyrics: Spicy Lyrics" << way << "failed:" << failure.message();
+        qCWarning(vtModel).noquote() << "lyrics: Spicy Lyrics" << way << "failed:" << failure.message();
         status = failure.message() + fallbackSuffix;
     }
     co_return std::nullopt;
@@ -106,7 +106,7 @@ QCoro::Task<std::optional<QString>> readKey(const PlayerServices& services, Seri
     try {
         key = co_await callOn(keys, job);
     } catch (const std::exception& error) {
-        qCDebug(vtModel) << "lyrics: the key store failed:" << error.what();
+        qCDebug(vtModel).noquote() << "lyrics: the key store failed:" << error.what();
     }
     co_return key;
 }
@@ -130,10 +130,10 @@ QCoro::Task<TrackLyrics> run(PlayerServices services, SerialExecutor& keys, Requ
         spicy = co_await askSpicy(services, candidates, key, token, status);
     } else if (!spicy && status.isEmpty()) {
         if (candidates.isEmpty()) {
-            qCDebug(vtModel) << "lyrics: Spicy Lyrics not asked: no Spotify track for the song";
+            qCDebug(vtModel).noquote() << "lyrics: Spicy Lyrics not asked: no Spotify track for the song";
             status = QStringLiteral("Private lyrics connection unavailable on this build; using LRCLIB.");
         } else {
-            qCDebug(vtModel) << "lyrics: Spicy Lyrics not asked with a key: none is stored";
+            qCDebug(vtModel).noquote() << "lyrics: Spicy Lyrics not asked with a key: none is stored";
             status = QStringLiteral("Add a publishable key; using LRCLIB.");
         }
     }
@@ -156,7 +156,7 @@ QCoro::Task<TrackLyrics> run(PlayerServices services, SerialExecutor& keys, Requ
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
-        qCDebug(vtModel) << "lyrics: choosing the lyrics failed:" << error.what();
+        qCDebug(vtModel).noquote() << "lyrics: choosing the lyrics failed:" << error.what();
         out.result = SpicyLyricsResult{LyricsTimeline::empty()};
     }
 
@@ -165,7 +165,7 @@ QCoro::Task<TrackLyrics> run(PlayerServices services, SerialExecutor& keys, Requ
             status += QStringLiteral(" · ") + out.result.timeline.provider;
         }
         out.songStatus = QStringLiteral("No matching lyrics for this version.");
-        qCDebug(vtModel) << "lyrics: none found;" << status;
+        qCDebug(vtModel).noquote() << "lyrics: none found;" << status;
     }
     co_return out;
 }

@@ -153,7 +153,7 @@ std::optional<MusicSnapshot> KasetBridge::report(const QByteArray& json, const Q
     const auto repeating = info.text("repeating");
     const auto trackObject = info.object("currentTrack");
     if (!info.usable() || !trackObject) {
-        qCDebug(vtPlayback) << "Kaset: its player info is unreadable";
+        qCDebug(vtPlayback).noquote() << "Kaset: its player info is unreadable";
         return std::nullopt;
     }
     JsonFields track(*trackObject);
@@ -164,7 +164,7 @@ std::optional<MusicSnapshot> KasetBridge::report(const QByteArray& json, const Q
     const auto videoId = track.text("videoId");
     const auto artworkURL = track.text("artworkURL");
     if (!track.usable() || !name || name->isEmpty()) {
-        qCDebug(vtPlayback) << "Kaset: its current track is unreadable";
+        qCDebug(vtPlayback).noquote() << "Kaset: its current track is unreadable";
         return std::nullopt;
     }
 

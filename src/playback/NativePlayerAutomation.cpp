@@ -192,7 +192,7 @@ MusicSnapshot NativePlayerAutomation::snapshotNow(Player player, const CancelTok
             return m_readValue(bundle, code, container, *timeout);
         } catch (const std::exception& error) {
             // Extras never fail the report.
-            qCDebug(vtPlayback) << "player extra" << code << "unreadable:" << error.what();
+            qCDebug(vtPlayback).noquote() << "player extra" << code << "unreadable:" << error.what();
             return std::nullopt;
         } catch (...) {
             return std::nullopt;

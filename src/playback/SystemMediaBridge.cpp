@@ -175,7 +175,7 @@ std::optional<MusicSnapshot> SystemMediaBridge::helperReport(const QByteArray& j
     const auto repeatMode = fields.integer("repeatMode");
     const auto artwork = fields.text("artwork");
     if (!fields.usable() || !title || title->isEmpty()) {
-        qCDebug(vtPlayback) << "Now Playing helper: no usable song in its reply";
+        qCDebug(vtPlayback).noquote() << "Now Playing helper: no usable song in its reply";
         return std::nullopt;
     }
     const double duration = durationField && *durationField >= 0 ? *durationField : 0;
