@@ -48,6 +48,26 @@ QJsonObject record()
                        {QStringLiteral("syncedLyrics"), lrc}};
 }
 
+// The live engine with LRCLIB at `lrclib`, its own settings and secure store.
+struct LiveEngine {
+    explicit LiveEngine(const FakeHttpServer& lrclib) : live(options(lrclib, temp, store)) {}
+
+    static LiveServicesOptions options(const FakeHttpServer& lrclib, test::TempDefaults& temp,
+                                       test::InMemorySecureStore& store)
+    {
+        LiveServicesOptions options;
+        options.endpoints = Endpoints{};
+        options.endpoints.lrclib = lrclib.url(QStringLiteral("/"));
+        options.defaults = &temp.defaults();
+        options.secureStore = &store;
+        return options;
+    }
+
+    test::TempDefaults temp;
+    test::InMemorySecureStore store;
+    LiveServices live;
+};
+
 } // namespace
 
 TEST(EngineEndToEndTest, FollowsARealPlayerFromFirstReportToItsExit)
@@ -67,14 +87,9 @@ TEST(EngineEndToEndTest, FollowsARealPlayerFromFirstReportToItsExit)
         return FakeResponse{.status = 404};
     });
 
-    test::TempDefaults temp;
-    test::InMemorySecureStore store;
-    LiveServicesOptions options;
-    options.endpoints = Endpoints{};
-    options.endpoints.lrclib = lrclib.url(QStringLiteral("/"));
-    options.defaults = &temp.defaults();
-    options.secureStore = &store;
-    LiveServices live(options);
+    LiveEngine engine(lrclib);
+    LiveServices& live = engine.live;
+    test::TempDefaults& temp = engine.temp;
 
     auto mpv = std::make_unique<MpvPeer>(toneTitle, toneArtist, toneSeconds);
     ASSERT_TRUE(mpv->start());
@@ -151,14 +166,9 @@ TEST(EngineEndToEndTest, APlayerWithNoLyricsSaysWhichSourcesWereAskedAndWhy)
         return FakeResponse{.status = 404};
     });
 
-    test::TempDefaults temp;
-    test::InMemorySecureStore store;
-    LiveServicesOptions options;
-    options.endpoints = Endpoints{};
-    options.endpoints.lrclib = lrclib.url(QStringLiteral("/"));
-    options.defaults = &temp.defaults();
-    options.secureStore = &store;
-    LiveServices live(options);
+    LiveEngine engine(lrclib);
+    LiveServices& live = engine.live;
+    test::TempDefaults& temp = engine.temp;
 
     auto mpv = std::make_unique<MpvPeer>(toneTitle, toneArtist, toneSeconds);
     ASSERT_TRUE(mpv->start());
