@@ -2,6 +2,7 @@
 
 #include "core/JsonFields.h"
 #include "lyrics/SpicyLyricsService.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -17,7 +18,6 @@ namespace vt {
 
 namespace {
 
-const QString spotifastMark = QStringLiteral("spotifast.local-ipc");
 // The player's own folder under the data directory.
 const QString playerFolder = QStringLiteral("Spotifast");
 
@@ -137,7 +137,7 @@ std::optional<QString> SpotifastTrackResolver::match(const MusicSnapshot& snapsh
 
 QCoro::Task<std::optional<QString>> SpotifastTrackResolver::resolve(MusicSnapshot snapshot)
 {
-    if (snapshot.sourceBundleIdentifier != spotifastMark) {
+    if (snapshot.sourceBundleIdentifier != PlayerIdentity::spotifastMark) {
         co_return std::nullopt;
     }
     const double now = m_clock.now();

@@ -10,6 +10,7 @@
 #include "core/UserError.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "lyrics/SpicyLyricsService.h"
+#include "platform/PlayerIdentity.h"
 #include "platform/UrlOpener.h"
 
 #include <QCoroFuture>
@@ -122,10 +123,10 @@ QJsonObject parseObject(const QByteArray& json)
 
 bool playsSpotify(const MusicSnapshot& snapshot)
 {
-    return snapshot.sourceBundleIdentifier == QStringLiteral("spotifast.local-ipc")
+    return snapshot.sourceBundleIdentifier == PlayerIdentity::spotifastMark
         || snapshot.source == PlaybackSource::spotify
         || (snapshot.source == PlaybackSource::system
-            && snapshot.sourceBundleIdentifier == QStringLiteral("com.spotify.client"));
+            && snapshot.sourceBundleIdentifier == PlayerIdentity::spotify);
 }
 
 } // namespace

@@ -2,14 +2,12 @@
 
 #include "core/Logging.h"
 #include "core/UserError.h"
+#include "platform/PlayerIdentity.h"
 #include "playback/PlaybackRouting.h"
 
 namespace vt::PlayerReadPass {
 
 namespace {
-
-const QString spotifastBundle = QStringLiteral("spotifast.local-ipc");
-const QString spotifyBundle = QStringLiteral("com.spotify.client");
 
 using Reader = PlayerServices::Async<std::optional<MusicSnapshot>>;
 
@@ -151,12 +149,12 @@ QCoro::Task<Outcome> read(PlayerServices services, Choice choice, QPointer<const
     }
 
     // Spotify desktop cannot say repeat-one; the system session can.
-    if (report && report->source == PlaybackSource::spotify && report->sourceBundleIdentifier != spotifastBundle) {
+    if (report && report->source == PlaybackSource::spotify && report->sourceBundleIdentifier != PlayerIdentity::spotifastMark) {
         const auto nowPlaying = co_await readOptional(services.readNowPlaying, "Now Playing");
         if (!owner) {
             co_return Outcome{};
         }
-        if (nowPlaying && nowPlaying->sourceBundleIdentifier == spotifyBundle && nowPlaying->supportsRepeat
+        if (nowPlaying && nowPlaying->sourceBundleIdentifier == PlayerIdentity::spotify && nowPlaying->supportsRepeat
             && services.nowPlayingMatches && services.nowPlayingMatches(*report, *nowPlaying)) {
             report->repeatOne = report->repeatEnabled && nowPlaying->repeatOne;
         }
