@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -25,10 +24,10 @@ namespace {
 std::optional<MediaRemoteArtworkAdapter::MatchedApplication> matched;
 
 // Decoding an image is work of its own; it stays off the main thread.
-QCoro::Task<std::optional<QImage>> image(QByteArray bytes)
+QCoro::Task<std::optional<QImage>> image(SerialExecutor& decoder, QByteArray bytes)
 {
-    QFuture<std::optional<QImage>> decoding = QtConcurrent::run([bytes] { return CoverImage::decode(bytes); });
-    std::optional<QImage> decoded = co_await decoding;
+    auto job = [bytes] { return CoverImage::decode(bytes); };
+    std::optional<QImage> decoded = co_await callOn(decoder, job);
     co_return decoded;
 }
 
@@ -210,7 +209,7 @@ QCoro::Task<std::optional<QImage>> NowPlayingArtworkReader::load(MusicSnapshot r
         co_return std::nullopt;
     }
     if (current->artworkData) {
-        if (auto made = co_await image(*current->artworkData)) {
+        if (auto made = co_await image(m_decoder, *current->artworkData)) {
             co_return made;
         }
     }
@@ -218,7 +217,7 @@ QCoro::Task<std::optional<QImage>> NowPlayingArtworkReader::load(MusicSnapshot r
     if (auto bytes = co_await m_adapter.load(report, token); bytes && !token.isCancelled()) {
         current = co_await m_bridge.readSnapshot();
         if (current && matches(*current, report)) {
-            if (auto made = co_await image(*bytes)) {
+            if (auto made = co_await image(m_decoder, *bytes)) {
                 co_return made;
             }
         }
@@ -232,7 +231,7 @@ QCoro::Task<std::optional<QImage>> NowPlayingArtworkReader::load(MusicSnapshot r
     if (!current || !matches(*current, report)) {
         co_return std::nullopt;
     }
-    co_return co_await image(*requested);
+    co_return co_await image(m_decoder, *requested);
 }
 
 } // namespace vt
