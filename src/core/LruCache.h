@@ -16,8 +16,7 @@ template <class Key, class Value>
 class LruCache {
 public:
     explicit LruCache(int countLimit, qint64 costLimit = std::numeric_limits<qint64>::max())
-        : m_countLimit(countLimit)
-        , m_costLimit(costLimit)
+        : m_countLimit(countLimit), m_costLimit(costLimit)
     {
     }
 

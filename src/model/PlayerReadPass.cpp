@@ -28,7 +28,7 @@ QCoro::Task<std::optional<MusicSnapshot>> readOptional(Reader reader, const char
 
 // A failing direct read is only an absent report here.
 QCoro::Task<std::optional<MusicSnapshot>> readDirectOptional(const PlayerServices& services,
-                                                              PlayerServices::Player player)
+                                                             PlayerServices::Player player)
 {
     if (!services.readDirect) {
         co_return std::nullopt;
@@ -48,8 +48,8 @@ bool isPlayingReport(const std::optional<MusicSnapshot>& report)
 }
 
 QCoro::Task<std::optional<MusicSnapshot>> automaticChain(const PlayerServices& services,
-                                                          const std::optional<MusicSnapshot>& previous,
-                                                          const QPointer<const QObject>& owner)
+                                                         const std::optional<MusicSnapshot>& previous,
+                                                         const QPointer<const QObject>& owner)
 {
     const auto spotifast = co_await readOptional(services.readSpotifast, "Spotifast");
     if (!owner || isPlayingReport(spotifast)) {
@@ -80,8 +80,8 @@ QCoro::Task<std::optional<MusicSnapshot>> automaticChain(const PlayerServices& s
 }
 
 QCoro::Task<std::optional<MusicSnapshot>> fallbackChain(const PlayerServices& services,
-                                                         const std::optional<MusicSnapshot>& previous,
-                                                         const QPointer<const QObject>& owner)
+                                                        const std::optional<MusicSnapshot>& previous,
+                                                        const QPointer<const QObject>& owner)
 {
     const auto spotifast = co_await readOptional(services.readSpotifast, "Spotifast");
     if (!owner || isPlayingReport(spotifast)) {
@@ -149,7 +149,8 @@ QCoro::Task<Outcome> read(PlayerServices services, Choice choice, QPointer<const
     }
 
     // Spotify desktop cannot say repeat-one; the system session can.
-    if (report && report->source == PlaybackSource::spotify && report->sourceBundleIdentifier != PlayerIdentity::spotifastMark) {
+    if (report && report->source == PlaybackSource::spotify
+        && report->sourceBundleIdentifier != PlayerIdentity::spotifastMark) {
         const auto nowPlaying = co_await readOptional(services.readNowPlaying, "Now Playing");
         if (!owner) {
             co_return Outcome{};

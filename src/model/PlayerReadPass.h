@@ -4,10 +4,10 @@
 
 #include "core/MusicSnapshot.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QCoroTask>
 
 #include <optional>
 

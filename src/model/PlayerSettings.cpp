@@ -33,7 +33,7 @@ PlayerSettings PlayerSettings::restore(UserDefaults& defaults)
     s.backgroundFrameRate = BackgroundFrameRates::saved(defaults);
     s.dynamicBackgroundSaturation = DynamicBackgroundSaturation::saved(defaults);
     s.dynamicGlassTone = defaults.string(glassToneKey) == QStringLiteral("colored") ? DynamicGlassTone::colored
-                                                                                   : DynamicGlassTone::black;
+                                                                                    : DynamicGlassTone::black;
     s.artworkSource = fromRaw<AppArtworkSource>(defaults.string(artworkSourceKey).value_or(QString()))
                           .value_or(AppArtworkSource::automatic);
     s.directIntegration = defaults.boolean(directIntegrationKey);
@@ -59,19 +59,35 @@ void PlayerSettings::store(UserDefaults& defaults, Setting setting) const
                      storedNumber(dynamicBackgroundDim, DynamicBackgroundDim::defaultValue,
                                   DynamicBackgroundDim::minimum, DynamicBackgroundDim::maximum));
         return;
-    case Setting::backgroundFrameRate: defaults.set(BackgroundFrameRates::key, rawValue(backgroundFrameRate)); return;
+    case Setting::backgroundFrameRate:
+        defaults.set(BackgroundFrameRates::key, rawValue(backgroundFrameRate));
+        return;
     case Setting::dynamicBackgroundSaturation:
         defaults.set(DynamicBackgroundSaturation::key,
                      storedNumber(dynamicBackgroundSaturation, DynamicBackgroundSaturation::defaultValue,
                                   DynamicBackgroundSaturation::minimum, DynamicBackgroundSaturation::maximum));
         return;
-    case Setting::dynamicGlassTone: defaults.set(glassToneKey, rawValue(dynamicGlassTone)); return;
-    case Setting::artworkSource: defaults.set(artworkSourceKey, rawValue(artworkSource)); return;
-    case Setting::directIntegration: defaults.set(directIntegrationKey, directIntegration); return;
-    case Setting::showInFullScreenSpaces: defaults.set(fullScreenSpacesKey, showInFullScreenSpaces); return;
-    case Setting::widgetBackground: defaults.set(widgetBackgroundKey, rawValue(widgetBackground)); return;
-    case Setting::hideWhenInactive: defaults.set(hideWhenInactiveKey, hideWhenInactive); return;
-    case Setting::provider: defaults.set(providerKey, rawValue(provider)); return;
+    case Setting::dynamicGlassTone:
+        defaults.set(glassToneKey, rawValue(dynamicGlassTone));
+        return;
+    case Setting::artworkSource:
+        defaults.set(artworkSourceKey, rawValue(artworkSource));
+        return;
+    case Setting::directIntegration:
+        defaults.set(directIntegrationKey, directIntegration);
+        return;
+    case Setting::showInFullScreenSpaces:
+        defaults.set(fullScreenSpacesKey, showInFullScreenSpaces);
+        return;
+    case Setting::widgetBackground:
+        defaults.set(widgetBackgroundKey, rawValue(widgetBackground));
+        return;
+    case Setting::hideWhenInactive:
+        defaults.set(hideWhenInactiveKey, hideWhenInactive);
+        return;
+    case Setting::provider:
+        defaults.set(providerKey, rawValue(provider));
+        return;
     }
 }
 

@@ -11,9 +11,12 @@ namespace {
 QString artworkSourceTitle(AppArtworkSource source)
 {
     switch (source) {
-    case AppArtworkSource::automatic: return QStringLiteral("Automatic");
-    case AppArtworkSource::appleCatalog: return QStringLiteral("Apple Music");
-    case AppArtworkSource::spotify: return QStringLiteral("Spotify");
+    case AppArtworkSource::automatic:
+        return QStringLiteral("Automatic");
+    case AppArtworkSource::appleCatalog:
+        return QStringLiteral("Apple Music");
+    case AppArtworkSource::spotify:
+        return QStringLiteral("Spotify");
     }
     return {};
 }
@@ -66,8 +69,7 @@ QCoro::Task<std::optional<TrackArtwork>> resolve(PlayerServices services, Clock&
         }
         qCDebug(vtModel).noquote() << "artwork: no cover found, attempt" << attempt + 1;
         if (attempt >= 2) {
-            co_return TrackArtwork{std::nullopt,
-                                   QStringLiteral("Artwork unavailable · showing Versetide identity")};
+            co_return TrackArtwork{std::nullopt, QStringLiteral("Artwork unavailable · showing Versetide identity")};
         }
         try {
             co_await clock.sleep(2.0 * (attempt + 1), token);

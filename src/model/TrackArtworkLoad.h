@@ -8,8 +8,8 @@
 #include "core/MusicSnapshot.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 #include <optional>
 
