@@ -1,11 +1,10 @@
 #include "KasetBridge.h"
 
 #include "core/ExecutorCall.h"
-
 #include "core/JsonFields.h"
 #include "core/Logging.h"
-
 #include "platform/NowPlayingSession.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,7 +34,7 @@ bool isScriptSafe(const QString& identifier)
 
 QString KasetBridge::configuredBundleIdentifier()
 {
-    return QStringLiteral("com.sertacozercan.Kaset");
+    return PlayerIdentity::kaset;
 }
 
 KasetBridge::KasetBridge(Applications applications, ChildProcess& processes, QString osascriptPath)

@@ -1,8 +1,10 @@
 #include "NativePlayerAutomation.h"
 
 #include "AutomationError.h"
+
 #include "core/ExecutorCall.h"
 #include "core/Logging.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QUrl>
 
@@ -79,7 +81,7 @@ NativePlayerAutomation& NativePlayerAutomation::shared()
 
 QString NativePlayerAutomation::bundleIdentifier(Player player)
 {
-    return player == Player::spotify ? QStringLiteral("com.spotify.client") : QStringLiteral("com.apple.Music");
+    return player == Player::spotify ? PlayerIdentity::spotify : PlayerIdentity::music;
 }
 
 QString NativePlayerAutomation::displayName(Player player)

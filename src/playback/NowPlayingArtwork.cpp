@@ -1,9 +1,9 @@
 #include "NowPlayingArtwork.h"
 
-#include "core/ExecutorCall.h"
 #include "MediaRemoteServices.h"
 
 #include "core/CoverImage.h"
+#include "core/ExecutorCall.h"
 #include "core/JsonFields.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "SystemMediaBridge.h"
 
-#include "core/ExecutorCall.h"
 #include "MediaRemoteServices.h"
 
+#include "core/ExecutorCall.h"
 #include "core/JsonFields.h"
 #include "core/Logging.h"
 
