@@ -305,6 +305,9 @@ TEST(LyricsStackTest, WheelEventsBrowseAndFollowingReturnsAfterThreeQuietSeconds
     EXPECT_TRUE(rig.stack->browsing());
     EXPECT_EQ(rig.stack->scrollActivityRevision(), 3) << "once per event";
     EXPECT_NEAR(rig.stack->scrollOffset(), followed + 90, 0.01) << "the wheel still scrolls";
+    const Row* under = rig.stack->document().rowAt(QPointF(300, 200 + rig.stack->scrollOffset()));
+    EXPECT_EQ(rig.stack->hoveredIndex(), under ? std::optional(under->index) : std::nullopt)
+        << "the row that scrolled under the pointer is hovered";
 
     // While browsing a new active line scrolls nothing.
     rig.advance(1.6, 0.1);
