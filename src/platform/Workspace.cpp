@@ -1,16 +1,12 @@
 #include "Workspace.h"
 
+#include "ProcessTable.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <array>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vt {
 
@@ -94,7 +90,21 @@ Workspace& Workspace::system()
     return workspace;
 }
 
-LinuxWorkspace::LinuxWorkspace(QString procRoot) : m_procRoot(std::move(procRoot)) {}
+std::vector<Workspace::RunningProcess> Workspace::processesNamed(const NameMatch& matches) const
+{
+    std::vector<RunningProcess> processes = runningProcesses();
+    std::erase_if(processes, [&](const RunningProcess& process) { return !matches(process.name); });
+    return processes;
+}
+
+LinuxWorkspace::LinuxWorkspace(QString procRoot, Clock& clock)
+    : m_ownTable(std::make_unique<LinuxProcessTable>(std::move(procRoot))), m_table(*m_ownTable), m_clock(clock)
+{
+}
+
+LinuxWorkspace::LinuxWorkspace(const ProcessTable& table, Clock& clock) : m_table(table), m_clock(clock) {}
+
+LinuxWorkspace::~LinuxWorkspace() = default;
 
 bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
 {
@@ -114,49 +124,82 @@ bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
     }
     if (known && known->processName) {
         const QLatin1StringView processName(known->processName);
-        for (const RunningProcess& process : scan(false)) {
-            if (process.name == processName) {
-                return true;
-            }
-        }
+        return !matching([&](const QString& name) { return name == processName; }, false).empty();
     }
     return false;
 }
 
 std::vector<Workspace::RunningProcess> LinuxWorkspace::runningProcesses() const
 {
-    return scan(true);
-}
-
-std::vector<Workspace::RunningProcess> LinuxWorkspace::scan(bool withExecutables) const
-{
     std::vector<RunningProcess> processes;
-    const uid_t me = getuid();
-    const QDir root(m_procRoot);
-    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid <= 0) {
+    for (const qint64 pid : m_table.ids()) {
+        if (!m_table.isOwn(pid)) {
             continue;
         }
-        const QString folder = root.filePath(entry);
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid != me) {
-            continue;
-        }
-        QFile comm(folder + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly)) {
+        std::optional<QString> name = m_table.name(pid);
+        if (!name) {
             continue; // the process ended meanwhile
         }
-        RunningProcess process;
-        process.pid = pid;
-        process.name = QString::fromUtf8(comm.read(256)).trimmed();
-        if (withExecutables) {
-            process.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
-        }
-        processes.push_back(std::move(process));
+        processes.push_back({pid, std::move(*name), m_table.executablePath(pid)});
     }
     return processes;
+}
+
+std::vector<Workspace::RunningProcess> LinuxWorkspace::processesNamed(const NameMatch& matches) const
+{
+    return matching(matches, true);
+}
+
+std::vector<Workspace::RunningProcess> LinuxWorkspace::matching(const NameMatch& matches, bool withExecutables) const
+{
+    QMutexLocker lock(&m_mutex);
+    discover();
+    std::vector<RunningProcess> found;
+    for (auto known = m_names.begin(); known != m_names.end();) {
+        if (!matches(known.value())) {
+            ++known;
+            continue;
+        }
+        // The process may have ended, or renamed itself, since it was listed.
+        const qint64 pid = known.key();
+        std::optional<QString> name = m_table.name(pid);
+        if (!name) {
+            known = m_names.erase(known);
+            continue;
+        }
+        known.value() = *name;
+        ++known;
+        if (matches(*name) && m_table.isOwn(pid)) {
+            found.push_back({pid, *name, withExecutables ? m_table.executablePath(pid) : QString()});
+        }
+    }
+    return found;
+}
+
+void LinuxWorkspace::discover() const
+{
+    const double now = m_clock.now();
+    if (m_listed && now - *m_listed < discoveryInterval) {
+        return;
+    }
+    const bool renaming = !m_named || now - *m_named >= renamingInterval;
+    QHash<qint64, QString> names;
+    for (const qint64 pid : m_table.ids()) {
+        if (!renaming) {
+            if (const auto known = m_names.constFind(pid); known != m_names.constEnd()) {
+                names.insert(pid, known.value());
+                continue;
+            }
+        }
+        if (std::optional<QString> name = m_table.name(pid)) {
+            names.insert(pid, std::move(*name));
+        }
+    }
+    m_names = std::move(names);
+    m_listed = now;
+    if (renaming) {
+        m_named = now;
+    }
 }
 
 std::optional<QUrl> Workspace::applicationURL(const QString& bundleIdentifier) const

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "core/Clock.h"
+
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QUrl>
 #include <QStringView>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace vt {
+
+class ProcessTable;
 
 // The running applications and processes of the user's session. Lookups may
 // touch the session bus and /proc, so callers keep them off the main thread;
@@ -27,6 +35,9 @@ public:
         bool operator==(const RunningProcess&) const = default;
     };
 
+    // Takes a process name; true for the processes wanted.
+    using NameMatch = std::function<bool(const QString& name)>;
+
     virtual ~Workspace() = default;
 
     // Whether an application with this bundle identifier is running. An
@@ -36,6 +47,11 @@ public:
 
     // The processes of the current user, in no particular order.
     virtual std::vector<RunningProcess> runningProcesses() const = 0;
+
+    // The processes of the current user whose name `matches` takes, in no
+    // particular order. One that has ended is never given; one that has just
+    // started may be found a moment late (see LinuxWorkspace).
+    virtual std::vector<RunningProcess> processesNamed(const NameMatch& matches) const;
 
     // The installed application with this bundle identifier: its desktop
     // entry ("<identifier>.desktop", or the Linux name of a known player) in
@@ -55,19 +71,41 @@ public:
 // under /proc. A few players are known by their own names (Spotify's player is
 // "spotify"); any other application counts as running when an MPRIS player
 // takes its bundle identifier as its name.
+//
+// Lookups by process name are asked twice a second, so they never walk the
+// whole table: the list of processes is read again only once a discovery
+// interval has passed, a name only for a process new to it (every name again
+// once a renaming interval has passed, for processes that replaced their
+// program), and a process that matches is checked afresh, executable
+// included, on every lookup. A new process is thus found up to a discovery
+// interval late; an ended one is gone at once.
 class LinuxWorkspace final : public Workspace {
 public:
-    explicit LinuxWorkspace(QString procRoot = QStringLiteral("/proc"));
+    static constexpr double discoveryInterval = 3;
+    static constexpr double renamingInterval = 60;
+
+    explicit LinuxWorkspace(QString procRoot = QStringLiteral("/proc"), Clock& clock = Clock::system());
+    LinuxWorkspace(const ProcessTable& table, Clock& clock);
+    ~LinuxWorkspace() override;
 
     bool isRunning(const QString& bundleIdentifier) const override;
     std::vector<RunningProcess> runningProcesses() const override;
+    std::vector<RunningProcess> processesNamed(const NameMatch& matches) const override;
 
 private:
-    // The current user's processes; resolving each executable costs a
-    // readlink per process, which "is it running" on every pass can skip.
-    std::vector<RunningProcess> scan(bool withExecutables) const;
+    std::vector<RunningProcess> matching(const NameMatch& matches, bool withExecutables) const;
+    // Brings the known names up to date when an interval has passed; called
+    // with the mutex held.
+    void discover() const;
 
-    QString m_procRoot;
+    std::unique_ptr<ProcessTable> m_ownTable;
+    const ProcessTable& m_table;
+    Clock& m_clock;
+    mutable QMutex m_mutex;
+    // Every process's name as last read, by process id.
+    mutable QHash<qint64, QString> m_names;
+    mutable std::optional<double> m_listed;
+    mutable std::optional<double> m_named;
 };
 
 } // namespace vt

@@ -1,0 +1,75 @@
+#include "ProcessTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt {
+
+LinuxProcessTable::LinuxProcessTable(QString root) : m_root(std::move(root)) {}
+
+QString LinuxProcessTable::entry(qint64 pid, const char* file) const
+{
+    return m_root + u'/' + QString::number(pid) + (file ? u'/' + QLatin1StringView(file) : QString());
+}
+
+std::vector<qint64> LinuxProcessTable::ids() const
+{
+    // Plain readdir: a listing is asked for often enough that Qt's per-entry
+    // file information would be most of its cost.
+    std::vector<qint64> ids;
+    DIR* folder = ::opendir(QFile::encodeName(m_root).constData());
+    if (!folder) {
+        return ids;
+    }
+    while (const dirent* item = ::readdir(folder)) {
+        const char* text = item->d_name;
+        qint64 pid = 0;
+        bool numeric = *text != '\0';
+        for (const char* c = text; *c && numeric; ++c) {
+            numeric = *c >= '0' && *c <= '9' && pid < (qint64(1) << 40);
+            pid = pid * 10 + (*c - '0');
+        }
+        if (numeric && pid > 0) {
+            ids.push_back(pid);
+        }
+    }
+    ::closedir(folder);
+    return ids;
+}
+
+std::optional<QString> LinuxProcessTable::name(qint64 pid) const
+{
+    const int fd = ::open(QFile::encodeName(entry(pid, "comm")).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return std::nullopt; // the process ended meanwhile
+    }
+    char buffer[256];
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got < 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(buffer, got).trimmed();
+}
+
+bool LinuxProcessTable::isOwn(qint64 pid) const
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(entry(pid, nullptr)).constData(), &info) == 0 && info.st_uid == ::getuid();
+}
+
+QString LinuxProcessTable::executablePath(qint64 pid) const
+{
+    return QFileInfo(entry(pid, "exe")).symLinkTarget();
+}
+
+} // namespace vt
