@@ -43,6 +43,19 @@ std::vector<qint64> LinuxProcessTable::ids() const
     return ids;
 }
 
+std::optional<qint64> LinuxProcessTable::lastCreated() const
+{
+    // "0.52 0.58 0.59 1/467 12345": the last field is the id given last.
+    QFile loadavg(m_root + QStringLiteral("/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray text = loadavg.read(256).trimmed();
+    bool ok = false;
+    const qint64 pid = text.mid(text.lastIndexOf(' ') + 1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(pid) : std::nullopt;
+}
+
 std::optional<QString> LinuxProcessTable::name(qint64 pid) const
 {
     const int fd = ::open(QFile::encodeName(entry(pid, "comm")).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

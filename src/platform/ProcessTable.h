@@ -18,6 +18,10 @@ public:
     // The ids of every process, whoever runs it, in no particular order.
     virtual std::vector<qint64> ids() const = 0;
 
+    // The id the system gave last, to a process or a thread: while it stays
+    // the same nothing has started. None when the system does not tell.
+    virtual std::optional<qint64> lastCreated() const = 0;
+
     // Its name as the system gives it (on Linux /proc/<pid>/comm, at most 15
     // characters).
     virtual std::optional<QString> name(qint64 pid) const = 0;
@@ -36,6 +40,7 @@ public:
     explicit LinuxProcessTable(QString root = QStringLiteral("/proc"));
 
     std::vector<qint64> ids() const override;
+    std::optional<qint64> lastCreated() const override;
     std::optional<QString> name(qint64 pid) const override;
     bool isOwn(qint64 pid) const override;
     QString executablePath(qint64 pid) const override;

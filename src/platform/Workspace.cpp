@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 
 namespace vt {
@@ -90,10 +91,12 @@ Workspace& Workspace::system()
     return workspace;
 }
 
-std::vector<Workspace::RunningProcess> Workspace::processesNamed(const NameMatch& matches) const
+std::vector<Workspace::RunningProcess> Workspace::processesNamed(const QString& fragment) const
 {
     std::vector<RunningProcess> processes = runningProcesses();
-    std::erase_if(processes, [&](const RunningProcess& process) { return !matches(process.name); });
+    std::erase_if(processes, [&](const RunningProcess& process) {
+        return !process.name.contains(fragment, Qt::CaseInsensitive);
+    });
     return processes;
 }
 
@@ -123,8 +126,10 @@ bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
         return true;
     }
     if (known && known->processName) {
-        const QLatin1StringView processName(known->processName);
-        return !matching([&](const QString& name) { return name == processName; }, false).empty();
+        const QString processName = QString::fromLatin1(known->processName);
+        const auto processes = matching(processName, false);
+        return std::any_of(processes.begin(), processes.end(),
+                           [&](const RunningProcess& process) { return process.name == processName; });
     }
     return false;
 }
@@ -145,34 +150,42 @@ std::vector<Workspace::RunningProcess> LinuxWorkspace::runningProcesses() const
     return processes;
 }
 
-std::vector<Workspace::RunningProcess> LinuxWorkspace::processesNamed(const NameMatch& matches) const
+std::vector<Workspace::RunningProcess> LinuxWorkspace::processesNamed(const QString& fragment) const
 {
-    return matching(matches, true);
+    return matching(fragment, true);
 }
 
-std::vector<Workspace::RunningProcess> LinuxWorkspace::matching(const NameMatch& matches, bool withExecutables) const
+std::vector<Workspace::RunningProcess> LinuxWorkspace::matching(const QString& fragment, bool withExecutables) const
 {
     QMutexLocker lock(&m_mutex);
     discover();
-    std::vector<RunningProcess> found;
-    for (auto known = m_names.begin(); known != m_names.end();) {
-        if (!matches(known.value())) {
-            ++known;
-            continue;
+    auto matched = m_matches.find(fragment);
+    if (matched == m_matches.end()) {
+        std::vector<qint64> pids;
+        for (auto known = m_names.cbegin(); known != m_names.cend(); ++known) {
+            if (known.value().contains(fragment, Qt::CaseInsensitive)) {
+                pids.push_back(known.key());
+            }
         }
-        // The process may have ended, or renamed itself, since it was listed.
-        const qint64 pid = known.key();
+        matched = m_matches.insert(fragment, std::move(pids));
+    }
+    std::vector<RunningProcess> found;
+    // Each may have ended, or renamed itself, since it was listed.
+    std::erase_if(*matched, [&](qint64 pid) {
         std::optional<QString> name = m_table.name(pid);
         if (!name) {
-            known = m_names.erase(known);
-            continue;
+            m_names.remove(pid);
+            return true;
         }
-        known.value() = *name;
-        ++known;
-        if (matches(*name) && m_table.isOwn(pid)) {
+        m_names.insert(pid, *name);
+        if (!name->contains(fragment, Qt::CaseInsensitive)) {
+            return true;
+        }
+        if (m_table.isOwn(pid)) {
             found.push_back({pid, *name, withExecutables ? m_table.executablePath(pid) : QString()});
         }
-    }
+        return false;
+    });
     return found;
 }
 
@@ -182,9 +195,19 @@ void LinuxWorkspace::discover() const
     if (m_listed && now - *m_listed < discoveryInterval) {
         return;
     }
+    m_listed = now;
     const bool renaming = !m_named || now - *m_named >= renamingInterval;
+    // Read before the list, so that a process started while listing is
+    // listed next time.
+    const std::optional<qint64> created = m_table.lastCreated();
+    if (!renaming && created && created == m_lastCreated) {
+        return;
+    }
+    m_lastCreated = created;
+    const std::vector<qint64> pids = m_table.ids();
     QHash<qint64, QString> names;
-    for (const qint64 pid : m_table.ids()) {
+    names.reserve(qsizetype(pids.size()));
+    for (const qint64 pid : pids) {
         if (!renaming) {
             if (const auto known = m_names.constFind(pid); known != m_names.constEnd()) {
                 names.insert(pid, known.value());
@@ -196,7 +219,7 @@ void LinuxWorkspace::discover() const
         }
     }
     m_names = std::move(names);
-    m_listed = now;
+    m_matches.clear();
     if (renaming) {
         m_named = now;
     }

@@ -9,7 +9,6 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,9 +34,6 @@ public:
         bool operator==(const RunningProcess&) const = default;
     };
 
-    // Takes a process name; true for the processes wanted.
-    using NameMatch = std::function<bool(const QString& name)>;
-
     virtual ~Workspace() = default;
 
     // Whether an application with this bundle identifier is running. An
@@ -48,10 +44,11 @@ public:
     // The processes of the current user, in no particular order.
     virtual std::vector<RunningProcess> runningProcesses() const = 0;
 
-    // The processes of the current user whose name `matches` takes, in no
-    // particular order. One that has ended is never given; one that has just
-    // started may be found a moment late (see LinuxWorkspace).
-    virtual std::vector<RunningProcess> processesNamed(const NameMatch& matches) const;
+    // The processes of the current user whose name contains `fragment`,
+    // ignoring case, in no particular order. One that has ended is never
+    // given; one that has just started may be found a moment late (see
+    // LinuxWorkspace).
+    virtual std::vector<RunningProcess> processesNamed(const QString& fragment) const;
 
     // The installed application with this bundle identifier: its desktop
     // entry ("<identifier>.desktop", or the Linux name of a known player) in
@@ -73,12 +70,13 @@ public:
 // takes its bundle identifier as its name.
 //
 // Lookups by process name are asked twice a second, so they never walk the
-// whole table: the list of processes is read again only once a discovery
-// interval has passed, a name only for a process new to it (every name again
-// once a renaming interval has passed, for processes that replaced their
-// program), and a process that matches is checked afresh, executable
-// included, on every lookup. A new process is thus found up to a discovery
-// interval late; an ended one is gone at once.
+// whole table: the processes are listed again only once a discovery interval
+// has passed and a process has started since (every name is read again once
+// a renaming interval has passed, for processes that replaced their program),
+// a name is read only for a process new to the list, and only the processes
+// whose names matched are checked afresh, executable included, on each
+// lookup. A new process is thus found up to a discovery interval late; an
+// ended one is gone at once.
 class LinuxWorkspace final : public Workspace {
 public:
     static constexpr double discoveryInterval = 3;
@@ -90,10 +88,10 @@ public:
 
     bool isRunning(const QString& bundleIdentifier) const override;
     std::vector<RunningProcess> runningProcesses() const override;
-    std::vector<RunningProcess> processesNamed(const NameMatch& matches) const override;
+    std::vector<RunningProcess> processesNamed(const QString& fragment) const override;
 
 private:
-    std::vector<RunningProcess> matching(const NameMatch& matches, bool withExecutables) const;
+    std::vector<RunningProcess> matching(const QString& fragment, bool withExecutables) const;
     // Brings the known names up to date when an interval has passed; called
     // with the mutex held.
     void discover() const;
@@ -104,8 +102,11 @@ private:
     mutable QMutex m_mutex;
     // Every process's name as last read, by process id.
     mutable QHash<qint64, QString> m_names;
+    // By name fragment: the processes of the list whose names contain it.
+    mutable QHash<QString, std::vector<qint64>> m_matches;
     mutable std::optional<double> m_listed;
     mutable std::optional<double> m_named;
+    mutable std::optional<qint64> m_lastCreated;
 };
 
 } // namespace vt

@@ -42,8 +42,7 @@ std::optional<QString> SpotifastBridge::run(const QStringList& arguments)
 {
     // Only the user's own processes, in a stable order; the executable is the
     // one the system names for that process, never one found by name.
-    const std::vector<Workspace::RunningProcess> processes = m_workspace.processesNamed(
-        [](const QString& name) { return name.contains(QLatin1StringView("spotifast"), Qt::CaseInsensitive); });
+    const std::vector<Workspace::RunningProcess> processes = m_workspace.processesNamed(QStringLiteral("spotifast"));
     const auto found = std::min_element(processes.begin(), processes.end(),
                                         [](const auto& a, const auto& b) { return a.pid < b.pid; });
     if (found == processes.end() || found->executablePath.isEmpty()) {

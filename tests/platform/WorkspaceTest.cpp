@@ -127,45 +127,46 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
     table.add(41, "spotifast", "/home/other/spotifast", false); // another user's
     test::ManualClock clock;
     LinuxWorkspace workspace(table, clock);
-    const auto spotifast = [](const QString& name) { return name.contains("spotifast", Qt::CaseInsensitive); };
-    auto idleExecutablesRead = [&] {
+    auto idleReads = [&] {
         int reads = 0;
         for (qint64 pid = 100; pid < 300; ++pid) {
-            reads += table.executableReads(pid);
+            reads += table.nameReads(pid) + table.executableReads(pid);
         }
         return reads;
     };
 
-    EXPECT_EQ(workspace.processesNamed(spotifast), (std::vector<Process>{{40, "Spotifast", "/opt/Spotifast/Spotifast"}}));
+    EXPECT_EQ(workspace.processesNamed("spotifast"), (std::vector<Process>{{40, "Spotifast", "/opt/Spotifast/Spotifast"}}));
     EXPECT_EQ(table.listings(), 1);
-    EXPECT_EQ(table.nameReads(150), 1);
+    EXPECT_EQ(idleReads(), 200) << "each name once, no executable";
 
-    // Passes within the interval look again only at what matched.
-    for (int pass = 0; pass < 5; ++pass) {
-        clock.advance(LinuxWorkspace::discoveryInterval / 6);
-        EXPECT_EQ(workspace.processesNamed(spotifast).size(), 1u);
+    // Passes within the interval, and later ones while nothing has started,
+    // look again only at what matched.
+    for (int pass = 0; pass < 12; ++pass) {
+        clock.advance(LinuxWorkspace::discoveryInterval / 2);
+        EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
     }
     EXPECT_EQ(table.listings(), 1);
-    EXPECT_EQ(table.nameReads(150), 1);
-    EXPECT_EQ(table.executableReads(40), 6);
+    EXPECT_EQ(idleReads(), 200);
+    EXPECT_EQ(table.executableReads(40), 13);
 
-    // A new process is found at the next listing, which reads no known name again.
+    // A new process is found at the next discovery, whose listing reads no
+    // known name again.
     table.add(500, "spotifast-agent", "/opt/Spotifast/agent");
-    EXPECT_EQ(workspace.processesNamed(spotifast).size(), 1u);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
     clock.advance(LinuxWorkspace::discoveryInterval);
-    EXPECT_EQ(workspace.processesNamed(spotifast).size(), 2u);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
     EXPECT_EQ(table.listings(), 2);
-    EXPECT_EQ(table.nameReads(150), 1);
+    EXPECT_EQ(idleReads(), 200);
 
     // One that ends is gone at once, whatever the interval.
     table.remove(40);
-    EXPECT_EQ(workspace.processesNamed(spotifast), (std::vector<Process>{{500, "spotifast-agent", "/opt/Spotifast/agent"}}));
+    EXPECT_EQ(workspace.processesNamed("spotifast"), (std::vector<Process>{{500, "spotifast-agent", "/opt/Spotifast/agent"}}));
 
     // A process that replaced its program keeps its id; it is found once
     // every name is read again.
     table.rename(150, "Spotifast");
     clock.advance(LinuxWorkspace::renamingInterval);
-    EXPECT_EQ(workspace.processesNamed(spotifast).size(), 2u);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
     EXPECT_EQ(table.nameReads(151), 2);
 
     // "Is it running" asks for names alone.
@@ -176,7 +177,7 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
     EXPECT_FALSE(workspace.isRunning("com.spotify.client"));
     EXPECT_EQ(table.executableReads(60), 0);
     EXPECT_EQ(table.executableReads(41), 0);
-    EXPECT_EQ(idleExecutablesRead(), 1) << "only the renamed one";
+    EXPECT_EQ(table.executableReads(151), 0);
 }
 
 TEST(WorkspaceTest, ARealProcessIsFoundAtTheNextDiscoveryAndLostWhenItEnds)
@@ -186,7 +187,7 @@ TEST(WorkspaceTest, ARealProcessIsFoundAtTheNextDiscoveryAndLostWhenItEnds)
     const QString script = fakes.write("SpotifastProbe", "read line");
     test::ManualClock clock;
     LinuxWorkspace workspace("/proc", clock);
-    const auto probe = [](const QString& name) { return name == QLatin1StringView("SpotifastProbe"); };
+    const QString probe = "SpotifastProbe";
     EXPECT_TRUE(workspace.processesNamed(probe).empty());
 
     QProcess child;

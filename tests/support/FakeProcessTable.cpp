@@ -8,6 +8,7 @@ void FakeProcessTable::add(qint64 pid, const QString& name, const QString& execu
 {
     std::lock_guard lock(m_mutex);
     m_processes[pid] = {name, executablePath, own};
+    m_lastCreated = pid;
 }
 
 void FakeProcessTable::rename(qint64 pid, const QString& name)
@@ -63,6 +64,12 @@ std::vector<qint64> FakeProcessTable::ids() const
         ids.push_back(pid);
     }
     return ids;
+}
+
+std::optional<qint64> FakeProcessTable::lastCreated() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastCreated;
 }
 
 std::optional<QString> FakeProcessTable::name(qint64 pid) const

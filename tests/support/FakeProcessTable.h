@@ -10,7 +10,8 @@
 namespace vt::test {
 
 // A process table held in memory that counts what is read from it: listings,
-// and names and executables per process.
+// and names and executables per process. Like the system's, the id it gave
+// last is the last one added.
 class FakeProcessTable final : public ProcessTable {
 public:
     void add(qint64 pid, const QString& name, const QString& executablePath = {}, bool own = true);
@@ -25,6 +26,7 @@ public:
     int executableReads(qint64 pid) const;
 
     std::vector<qint64> ids() const override;
+    std::optional<qint64> lastCreated() const override;
     std::optional<QString> name(qint64 pid) const override;
     bool isOwn(qint64 pid) const override;
     QString executablePath(qint64 pid) const override;
@@ -38,6 +40,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<qint64, Process> m_processes;
+    std::optional<qint64> m_lastCreated;
     mutable int m_listings = 0;
     mutable QHash<qint64, int> m_nameReads;
     mutable QHash<qint64, int> m_executableReads;
