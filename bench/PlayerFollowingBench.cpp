@@ -226,8 +226,8 @@ void measure(int milliseconds, pid_t peer, Usage& usage)
 //   playerctl_lifetime_cpu_ms: playerctl's whole CPU, its start included;
 //   first_report_ms, playerctl_first_line_ms: from the start to the first
 //     published report, and from `playerctl metadata`'s spawn to its first line.
-// Under CTest each window lasts two seconds; VT_BENCH_FULL=1 makes them 30,
-// in three slices each.
+// Under CTest each window lasts a second, the idle processes' first listing
+// inside it; VT_BENCH_FULL=1 makes them 30 seconds, in three slices each.
 static void followingMpv(benchmark::State& state)
 {
     if (const QString reason = test::MpvPeer::unavailableReason(); !reason.isEmpty()) {
@@ -239,7 +239,7 @@ static void followingMpv(benchmark::State& state)
         return;
     }
     const bool full = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0;
-    const int windowMs = full ? 30'000 : 2'000;
+    const int windowMs = full ? 30'000 : 1'000;
     test::MpvPeer mpv(QStringLiteral("Bench Tone"), QStringLiteral("Sine Wave"), full ? 300 : 60);
     if (!mpv.start()) {
         state.SkipWithError("mpv did not start");
@@ -284,7 +284,7 @@ static void followingMpv(benchmark::State& state)
         return;
     }
     // The song's own start-up (lyrics and artwork loads) is not following.
-    runEventLoop(full ? 3'000 : 1'000);
+    runEventLoop(full ? 3'000 : 500);
 
     Child follow({QStringLiteral("playerctl"), QStringLiteral("--follow"), QStringLiteral("metadata")});
     if (follow.firstLineMs(10'000) < 0) {
@@ -312,10 +312,14 @@ static void followingMpv(benchmark::State& state)
             }
             processesAfter = processCount();
             // The first listing after they started reads their names once.
-            runEventLoop(int(LinuxWorkspace::discoveryInterval * 1000) + 1000);
+            if (full) {
+                runEventLoop(int(LinuxWorkspace::discoveryInterval * 1000) + 1000);
+            }
             measure(windowMs / slices, follow.pid(), crowded);
             idle.clear();
-            runEventLoop(1000);
+            if (full) {
+                runEventLoop(1000);
+            }
         }
     }
     const double playerctlLifetime = follow.finish();
@@ -344,10 +348,12 @@ BENCHMARK(followingMpv)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTi
 static void processLookup(benchmark::State& state)
 {
     const bool discovering = state.range(0) != 0;
-    std::vector<std::unique_ptr<Child>> idle;
-    for (int i = 0; i < state.range(1); ++i) {
+    // Kept from run to run: the framework calls this several times.
+    static std::vector<std::unique_ptr<Child>> idle;
+    while (idle.size() < size_t(state.range(1))) {
         idle.push_back(std::make_unique<Child>(QStringList{QStringLiteral("sleep"), QStringLiteral("3600")}, false));
     }
+    idle.resize(size_t(state.range(1)));
     test::ManualClock clock;
     LinuxWorkspace workspace(QStringLiteral("/proc"), clock);
     const QString spotifast = QStringLiteral("spotifast");
