@@ -5,6 +5,7 @@
 #include "model/PlayerModel.h"
 #include "platform/Workspace.h"
 
+#include "support/CpuTime.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/InMemorySecureStore.h"
 #include "support/ManualClock.h"
@@ -30,16 +31,9 @@
 extern char** environ;
 
 using namespace vt;
+using vt::bench::cpuSeconds;
 
 namespace {
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // A child's CPU so far, every thread of it: the scheduler's own account
 // where the kernel shows it, else clock ticks.
@@ -166,8 +160,7 @@ public:
         int status = 0;
         rusage usage{};
         if (::wait4(m_pid, &status, 0, &usage) == m_pid) {
-            m_total = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            m_total = cpuSeconds(usage);
         }
         m_pid = -1;
         return m_total;
