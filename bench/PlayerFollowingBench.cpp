@@ -214,12 +214,12 @@ void measure(int milliseconds, pid_t peer, Usage& usage)
 //   cpu_share, playerctl_cpu_share: steady CPU over the window, a fraction of
 //     one core;
 //   cpu_share_idle, playerctl_cpu_share_idle: the same with 1,000 idle
-//     processes more, measured once they have been listed; idle_change is the
+//     processes more, measured once their names have been read; idle_change is the
 //     engine's relative change;
 //   playerctl_lifetime_cpu_ms: playerctl's whole CPU, its start included;
 //   first_report_ms, playerctl_first_line_ms: from the start to the first
 //     published report, and from `playerctl metadata`'s spawn to its first line.
-// Under CTest each window lasts a second, the idle processes' first listing
+// Under CTest each window lasts a second, the idle processes' first reads
 // inside it; VT_BENCH_FULL=1 makes them 30 seconds, in three slices each.
 static void followingMpv(benchmark::State& state)
 {
@@ -304,9 +304,9 @@ static void followingMpv(benchmark::State& state)
                     std::make_unique<Child>(QStringList{QStringLiteral("sleep"), QStringLiteral("3600")}, false));
             }
             processesAfter = processCount();
-            // The first listing after they started reads their names once.
+            // The two listings after they started read their names.
             if (full) {
-                runEventLoop(int(LinuxWorkspace::discoveryInterval * 1000) + 1000);
+                runEventLoop(int(2 * LinuxWorkspace::discoveryInterval * 1000) + 1000);
             }
             measure(windowMs / slices, follow.pid(), crowded);
             idle.clear();

@@ -163,7 +163,7 @@ std::vector<Workspace::RunningProcess> LinuxWorkspace::matching(const QString& f
     if (matched == m_matches.end()) {
         std::vector<qint64> pids;
         for (auto known = m_names.cbegin(); known != m_names.cend(); ++known) {
-            if (known.value().contains(fragment, Qt::CaseInsensitive)) {
+            if (known->name.contains(fragment, Qt::CaseInsensitive)) {
                 pids.push_back(known.key());
             }
         }
@@ -177,7 +177,7 @@ std::vector<Workspace::RunningProcess> LinuxWorkspace::matching(const QString& f
             m_names.remove(pid);
             return true;
         }
-        m_names.insert(pid, *name);
+        m_names[pid].name = *name;
         if (!name->contains(fragment, Qt::CaseInsensitive)) {
             return true;
         }
@@ -205,17 +205,17 @@ void LinuxWorkspace::discover() const
     }
     m_lastCreated = created;
     const std::vector<qint64> pids = m_table.ids();
-    QHash<qint64, QString> names;
+    QHash<qint64, KnownName> names;
     names.reserve(qsizetype(pids.size()));
     for (const qint64 pid : pids) {
-        if (!renaming) {
-            if (const auto known = m_names.constFind(pid); known != m_names.constEnd()) {
-                names.insert(pid, known.value());
-                continue;
-            }
+        const auto known = m_names.constFind(pid);
+        const bool listed = known != m_names.constEnd();
+        if (listed && known->settled && !renaming) {
+            names.insert(pid, known.value());
+            continue;
         }
         if (std::optional<QString> name = m_table.name(pid)) {
-            names.insert(pid, std::move(*name));
+            names.insert(pid, {std::move(*name), listed});
         }
     }
     m_names = std::move(names);

@@ -71,16 +71,17 @@ public:
 //
 // Lookups by process name are asked twice a second, so they never walk the
 // whole table: the processes are listed again only once a discovery interval
-// has passed and a process has started since (every name is read again once
-// a renaming interval has passed, for processes that replaced their program),
-// a name is read only for a process new to the list, and only the processes
+// has passed and a process has started since; a name is read only for a
+// process new to the list, and again at the next listing (a process takes
+// its own name only once it has started its program); and only the processes
 // whose names matched are checked afresh, executable included, on each
 // lookup. A new process is thus found up to a discovery interval late; an
-// ended one is gone at once.
+// ended one is gone at once. Every name is read again once a renaming
+// interval has passed, for a process that started another program later.
 class LinuxWorkspace final : public Workspace {
 public:
-    static constexpr double discoveryInterval = 3;
-    static constexpr double renamingInterval = 60;
+    static constexpr double discoveryInterval = 5;
+    static constexpr double renamingInterval = 300;
 
     explicit LinuxWorkspace(QString procRoot = QStringLiteral("/proc"), Clock& clock = Clock::system());
     LinuxWorkspace(const ProcessTable& table, Clock& clock);
@@ -100,8 +101,14 @@ private:
     const ProcessTable& m_table;
     Clock& m_clock;
     mutable QMutex m_mutex;
+    struct KnownName {
+        QString name;
+        // Read at two listings.
+        bool settled = false;
+    };
+
     // Every process's name as last read, by process id.
-    mutable QHash<qint64, QString> m_names;
+    mutable QHash<qint64, KnownName> m_names;
     // By name fragment: the processes of the list whose names contain it.
     mutable QHash<QString, std::vector<qint64>> m_matches;
     mutable std::optional<double> m_listed;

@@ -149,25 +149,41 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
     EXPECT_EQ(idleReads(), 200);
     EXPECT_EQ(table.executableReads(40), 13);
 
-    // A new process is found at the next discovery, whose listing reads no
-    // known name again.
+    // A new process is found at the next discovery. A listing reads the
+    // names of the processes it did not know and, once more, of those the
+    // one before it found; no others.
     table.add(500, "spotifast-agent", "/opt/Spotifast/agent");
     EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
     clock.advance(LinuxWorkspace::discoveryInterval);
     EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
     EXPECT_EQ(table.listings(), 2);
-    EXPECT_EQ(idleReads(), 200);
+    EXPECT_EQ(idleReads(), 400);
+    table.add(501, "bash", "/usr/bin/bash");
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+    EXPECT_EQ(table.listings(), 3);
+    EXPECT_EQ(idleReads(), 400);
 
     // One that ends is gone at once, whatever the interval.
     table.remove(40);
     EXPECT_EQ(workspace.processesNamed("spotifast"), (std::vector<Process>{{500, "spotifast-agent", "/opt/Spotifast/agent"}}));
 
-    // A process that replaced its program keeps its id; it is found once
-    // every name is read again.
+    // A new process takes its own name once it starts its program, under
+    // the same id: the second look at it finds that.
+    table.add(502, "bash", "/usr/bin/bash");
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
+    table.rename(502, "Spotifast");
+    table.add(503, "bash", "/usr/bin/bash");
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+
+    // An old process that replaced its program is found once every name is
+    // read again.
     table.rename(150, "Spotifast");
     clock.advance(LinuxWorkspace::renamingInterval);
-    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
-    EXPECT_EQ(table.nameReads(151), 2);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 3u);
+    EXPECT_EQ(table.nameReads(151), 3);
 
     // "Is it running" asks for names alone.
     table.add(60, "spotify", "/usr/share/spotify/spotify");
