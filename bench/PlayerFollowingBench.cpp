@@ -214,8 +214,8 @@ void measure(int milliseconds, pid_t peer, Usage& usage)
 //   cpu_share, playerctl_cpu_share: steady CPU over the window, a fraction of
 //     one core;
 //   cpu_share_idle, playerctl_cpu_share_idle: the same with 1,000 idle
-//     processes more, measured once their names have been read; idle_change is the
-//     engine's relative change;
+//     processes more, measured once their names have been read; idle_change
+//     is the engine's relative change;
 //   playerctl_lifetime_cpu_ms: playerctl's whole CPU, its start included;
 //   first_report_ms, playerctl_first_line_ms: from the start to the first
 //     published report, and from `playerctl metadata`'s spawn to its first line.
