@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "PlayerIdentity.h"
 #include "ProcessTable.h"
 
 #include <QDBusConnection>
@@ -14,16 +15,16 @@ namespace vt {
 namespace {
 
 struct KnownApplication {
-    const char* bundleIdentifier;
+    const QString& bundleIdentifier;
     // MPRIS player name (after "org.mpris.MediaPlayer2.") and process name;
     // null where the application has none on Linux.
     const char* playerName;
     const char* processName;
 };
 
-constexpr std::array knownApplications{
-    KnownApplication{"com.spotify.client", "spotify", "spotify"},
-    KnownApplication{"com.apple.Music", nullptr, nullptr},
+const std::array knownApplications{
+    KnownApplication{PlayerIdentity::spotify, "spotify", "spotify"},
+    KnownApplication{PlayerIdentity::music, nullptr, nullptr},
 };
 
 const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
@@ -114,7 +115,7 @@ namespace {
 const KnownApplication* knownApplication(const QString& bundleIdentifier)
 {
     for (const auto& application : knownApplications) {
-        if (bundleIdentifier == QLatin1StringView(application.bundleIdentifier)) {
+        if (bundleIdentifier == application.bundleIdentifier) {
             return &application;
         }
     }
@@ -250,7 +251,7 @@ std::optional<QUrl> Workspace::applicationURL(const QString& bundleIdentifier) c
     }
     QStringList names{bundleIdentifier + QStringLiteral(".desktop")};
     for (const KnownApplication& known : knownApplications) {
-        if (bundleIdentifier == QLatin1String(known.bundleIdentifier) && known.processName) {
+        if (bundleIdentifier == known.bundleIdentifier && known.processName) {
             names.append(QLatin1String(known.processName) + QStringLiteral(".desktop"));
         }
     }
