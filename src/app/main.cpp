@@ -78,6 +78,8 @@ int main(int argc, char** argv)
                 .model = &settingsHost,
                 .appPresence = &presence,
                 .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+                .automation = &live.automation(),
+                .workspace = &live.workspace(),
             };
             settingsWindow = std::make_unique<vt::SettingsPageHost>(services);
             settingsWindow->showPage(*page);

@@ -837,6 +837,9 @@ void LyricsStack::wheelEvent(QWheelEvent* event)
         ? qreal(event->pixelDelta().y())
         : qreal(event->angleDelta().y()) / 120.0 * m_document.metrics.fontSize;
     m_offset = std::clamp(m_offset - delta, qreal(0), m_document.maximumOffset());
+    // The rows move under a pointer that stands still.
+    const Row* row = m_document.rowAt(event->position() + QPointF(0, m_offset));
+    setHovered(row && row->isLine() ? std::optional(row->index) : std::nullopt);
     update();
     event->accept();
 }

@@ -305,6 +305,9 @@ TEST(LyricsStackTest, WheelEventsBrowseAndFollowingReturnsAfterThreeQuietSeconds
     EXPECT_TRUE(rig.stack->browsing());
     EXPECT_EQ(rig.stack->scrollActivityRevision(), 3) << "once per event";
     EXPECT_NEAR(rig.stack->scrollOffset(), followed + 90, 0.01) << "the wheel still scrolls";
+    const Row* under = rig.stack->document().rowAt(QPointF(300, 200 + rig.stack->scrollOffset()));
+    EXPECT_EQ(rig.stack->hoveredIndex(), under ? std::optional(under->index) : std::nullopt)
+        << "the row that scrolled under the pointer is hovered";
 
     // While browsing a new active line scrolls nothing.
     rig.advance(1.6, 0.1);
@@ -513,4 +516,57 @@ TEST(LyricsStackTest, SwitchingToTheTopAnchorGlidesThere)
     Rig::settle();
     EXPECT_FALSE(rig.stack->isGliding());
     EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(2), 0.01);
+}
+
+TEST(LyricsStackTest, RenderShowsABreaksDotsAndTheCreditsAtTheEnd)
+{
+    Rig rig(lineSong(), 20, 40);
+    rig.host.setCredits({{QStringLiteral("Maker: Bo"), QUrl(QStringLiteral("https://example.org/bo"))}});
+    rig.host.setPosition(20);
+    Rig::settle();
+    rig.advance(0.4);
+    auto render = [&](const QString& name) {
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        rig.stack->paintColumn(painter, rig.frames.now());
+        painter.end();
+        keep(image, name);
+        return image;
+    };
+    const QImage dots = render(QStringLiteral("lyrics-stack-break"));
+    const QRectF row = rig.stack->document().frame(8)->translated(0, -rig.stack->scrollOffset());
+    EXPECT_NEAR(row.center().y(), 200, 1);
+    EXPECT_GT(maxAlpha(dots, row), 200) << "the first dot has filled";
+
+    rig.host.jumpTo(34.2);
+    Rig::settle();
+    rig.advance(0.6, 0.05);
+    ASSERT_TRUE(rig.stack->lyricsFinished());
+    const QImage credits = render(QStringLiteral("lyrics-stack-credits"));
+    const QRectF block = rig.stack->document().creditsFrame.translated(0, -rig.stack->scrollOffset());
+    EXPECT_NEAR(block.top() + 0.8 * block.height(), 0.8 * 400, 1);
+    EXPECT_GT(maxAlpha(credits, block), 120);
+    EXPECT_LT(maxAlpha(credits, block), 170) << "credits are drawn at 0.62";
+}
+
+TEST(LyricsStackTest, ABackgroundLineSungAloneKeepsItsLeadFollowed)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::line;
+    song.provider = QStringLiteral("LRCLIB");
+    song.lines = {timed(1, 4, QStringLiteral("Lead")), timed(3, 6, QStringLiteral("Echo")),
+                  timed(6, 9, QStringLiteral("Next"))};
+    Rig rig(song, 2);
+    rig.host.setBackground({song.lines[1].id});
+    rig.host.setBackgroundParents({{song.lines[1].id, song.lines[0].id}});
+    Rig::settle();
+    rig.advance(1.5, 0.1);
+    EXPECT_EQ(rig.stack->singingIndices(), (QSet<int>{0, 1})) << "both are sung while they overlap";
+    rig.advance(1.0, 0.1);
+    EXPECT_EQ(rig.stack->activeIndex(), 1);
+    EXPECT_EQ(rig.stack->followIndex(), 0) << "the echo's group is followed by its lead";
+    EXPECT_DOUBLE_EQ(rig.stack->document().lineRow(1)->fontSize, 36);
+    rig.advance(1.0, 0.1);
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(0), 0.01);
 }
