@@ -3,7 +3,9 @@
 // frames a second in the default 640 x 440 panel) against the floor of a
 // plain window of that size filled and flushed at the same rate, both as
 // processes of their own on one private Xvfb display in the same run; and
-// the player with playback paused, which must cost next to nothing.
+// the player with playback paused, which must cost next to nothing. Under
+// CTest each measurement lasts two seconds; VT_BENCH_FULL=1 gives the full
+// 20 s (10 s paused).
 
 #include "cinema/PlayerBackgroundHost.h"
 #include "cinema/PlayerCinemaHost.h"
@@ -56,6 +58,12 @@ double ownSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The measured window: the benchmark's own under VT_BENCH_FULL=1, else brief.
+double windowSeconds(const benchmark::State& state)
+{
+    return qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? double(state.range(0)) / 1000 : 2;
 }
 
 void wait(double seconds)
@@ -123,7 +131,7 @@ BENCHMARK(floorWindow)->Iterations(1);
 // the player's share must stay within twice the floor's.
 static void wholePlayerAgainstFloor(benchmark::State& state)
 {
-    const double seconds = double(state.range(0)) / 1000;
+    const double seconds = windowSeconds(state);
     if (!test::XDisplay::missingProgram().isEmpty()) {
         state.SkipWithError("Xvfb or openbox is not installed");
         return;
@@ -169,7 +177,7 @@ BENCHMARK(wholePlayerAgainstFloor)->Arg(20000)->Iterations(1)->Unit(benchmark::k
 // of one core over 10 s.
 static void pausedPlayer(benchmark::State& state)
 {
-    const double seconds = double(state.range(0)) / 1000;
+    const double seconds = windowSeconds(state);
     double share = 0;
     int paints = 0;
     int timers = 0;
