@@ -196,6 +196,8 @@ TEST_F(PlayerDesktopTest, ThePlayerOnScreenAsAPersonUsesIt)
     EXPECT_TRUE(states(id).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
     EXPECT_EQ(desktop(id), QStringLiteral("4294967295"));
     QThread::msleep(500); // the first frames
+    const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+    EXPECT_NE(active, id) << "the panel shows without taking the focus";
     const QImage first = screenshot(QStringLiteral("preview"));
     const QColor root = first.pixelColor(5, 5);
     EXPECT_EQ(first.pixelColor(defaultFrame.topLeft() + QPoint(1, 1)), root)
