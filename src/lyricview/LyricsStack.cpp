@@ -216,6 +216,9 @@ void LyricsStack::rebuild(bool first)
     m_otherImages.clear();
     m_glide.reset();
     m_followed.reset();
+    // A new document starts at its top: the old song's offset would hold a
+    // short one (a message) above the viewport.
+    m_offset = 0;
     if (first) {
         m_seenJump = m_host.playbackJumpRevision();
     }

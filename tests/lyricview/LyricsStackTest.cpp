@@ -570,3 +570,23 @@ TEST(LyricsStackTest, ABackgroundLineSungAloneKeepsItsLeadFollowed)
     rig.advance(1.0, 0.1);
     EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(0), 0.01);
 }
+
+TEST(LyricsStackTest, ANewSongsMessageShowsAfterASongScrolledFarDown)
+{
+    Rig rig(lineSong(), 0.5);
+    rig.host.jumpTo(32.5);
+    rig.advance(0.5);
+    ASSERT_GT(rig.stack->scrollOffset(), 400) << "the first song has followed well down its lines";
+
+    // The next song: its lyrics are still being found.
+    rig.host.setPresentation(PlaybackPresentation::loadingLyrics());
+    rig.host.setLyrics(LyricsTimeline::empty());
+    rig.host.setPosition(0);
+    rig.advance(0.5);
+    const LyricsDocument& document = rig.stack->document();
+    ASSERT_EQ(document.rows.size(), 1);
+    ASSERT_EQ(document.rows[0].kind, Row::Kind::message);
+    const QRectF shown = document.rows[0].frame.translated(0, -rig.stack->scrollOffset());
+    EXPECT_TRUE(shown.intersects(QRectF(0, 0, 600, 400)))
+        << "the message sits at " << shown.top() << " in a column 400 high";
+}
