@@ -154,9 +154,10 @@ PlayerContent::PlayerContent(VersetideCinemaView::Hosts hosts, bool nativeContex
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(AppBrand::iceBlue().name()));
     m_button = new QPushButton(m_empty);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                                           " border-radius: 8px; padding: 6px 14px; }")
-                                .arg(AppBrand::electricBlue().name()));
+    // A light bezel: the background behind it is often the same brand blue.
+    m_button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255, 255, 255, 56);"
+                                           " border: none; border-radius: 8px; padding: 6px 14px; }"
+                                           " QPushButton:pressed { background: rgba(255, 255, 255, 90); }"));
     connect(m_button, &QPushButton::clicked, this, [this] { m_host.enable(); });
     column->addWidget(mark, 0, Qt::AlignHCenter);
     column->addWidget(name, 0, Qt::AlignHCenter);

@@ -189,3 +189,19 @@ TEST_F(PlayerContentTest, TheGlassIsADarkTintOverWhatLiesBehind)
     const QImage solid = test::renderView(v, Qt::transparent);
     EXPECT_EQ(solid.pixel(380, 280), qRgb(17, 17, 17)) << "solid onyx under Reduce Transparency";
 }
+
+TEST_F(PlayerContentTest, TheEmptyStatesButtonStandsOutFromTheBackground)
+{
+    auto& v = make();
+    const QImage shot = test::renderView(v, Qt::transparent);
+    test::saveViewShot(shot, QStringLiteral("player-empty-state"));
+    QPushButton* button = content().emptyStateButton();
+    const QRect frame(button->mapTo(&v, QPoint(0, 0)), button->size());
+    // Inside the button's edge, clear of its title, against just outside it.
+    const QColor inside = shot.pixelColor(frame.left() + 3, frame.center().y());
+    const QColor outside = shot.pixelColor(frame.left() - 6, frame.center().y());
+    const int difference = std::abs(inside.red() - outside.red()) + std::abs(inside.green() - outside.green())
+        + std::abs(inside.blue() - outside.blue());
+    EXPECT_GT(difference, 40) << "inside " << inside.name().toStdString() << ", outside "
+                              << outside.name().toStdString();
+}
