@@ -81,6 +81,9 @@ PlayerOverlayPanel::PlayerOverlayPanel(PlayerModel& model, UserDefaults& default
 {
     setWindowTitle(QStringLiteral("Versetide"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Seldom the active window, since it takes no focus: the controls' help
+    // texts show all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // Translucent only where a compositor can show what lies behind;
     // elsewhere the transparent pixels would be black.
     setAttribute(Qt::WA_TranslucentBackground, X11WindowStates::compositing());

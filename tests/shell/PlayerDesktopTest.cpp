@@ -262,6 +262,24 @@ TEST_F(PlayerDesktopTest, ThePlayerOnScreenAsAPersonUsesIt)
         << frame(again).x() << "," << frame(again).y() << " " << frame(again).width() << "x" << frame(again).height();
 }
 
+TEST_F(PlayerDesktopTest, HelpTextsShowOverThePanelThatTookNoFocus)
+{
+    ASSERT_TRUE(launch()) << app.readAll().toStdString();
+    const QString id = window();
+    ASSERT_TRUE(pumpUntil([&] { return frame(id) == defaultFrame; }, 10000));
+    QThread::msleep(500);
+    ASSERT_NE(run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(), id);
+
+    // Resting over the playback bar, under the artwork.
+    const int before = shownWindows();
+    const QPoint bar = defaultFrame.topLeft() + QPoint(157, 344);
+    for (const QPoint& at : {bar - QPoint(4, 0), bar}) {
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+    EXPECT_TRUE(pumpUntil([&] { return shownWindows() > before; }, 5000)) << "the bar's help text shows";
+    screenshot(QStringLiteral("help-text"));
+}
+
 class PlayerWithoutCompositorTest : public PlayerDesktopTest {
 protected:
     void SetUp() override
