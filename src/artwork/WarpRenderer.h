@@ -45,15 +45,22 @@ public:
 
 private:
     void prepareTables(int width, int height, double time);
-    // Per warp term: the amplitude-weighted sine and cosine of its column
+    // Per warp term: the amplitude-weighted sines then cosines of its column
     // part for every column, and the cosine and sine of its row part for
     // every row, so a pixel's offset is a few products.
     std::vector<float> m_columns;
     std::vector<float> m_columnBase;
     QSize m_tableSize;
     std::vector<float> m_rows;
-    // One row's horizontal then vertical offsets.
+    // Each column's place on the cover before the warp.
+    std::vector<float> m_places;
+    // One row's horizontal then vertical places, in texture units and in
+    // fixed point.
     std::vector<float> m_offsets;
+    std::vector<int> m_fixed;
+    // The covers' texels with their channels widened.
+    std::vector<quint64> m_cover;
+    std::vector<quint64> m_previous;
     QImage m_frame;
     SoftImage m_scaler;
 };
