@@ -95,12 +95,6 @@ void blendRows(quint32* out, const quint32* upper, const quint32* lower, int cou
     }
 }
 
-// Per byte (a + b + 1) / 2, as the processor's average instruction.
-inline quint32 averageUp(quint32 a, quint32 b)
-{
-    return (a | b) - (((a ^ b) & 0xfefefefeu) >> 1);
-}
-
 // One output row between two spread rows at `Eighths` of the lower one
 // (1, 3, 5 or 7), by halving: each step is an average. The rows are stored
 // inverted, so that the averages, which round up, round down here and cancel
@@ -112,9 +106,9 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
     constexpr bool nearUpper = Eighths < 4;
     constexpr bool outer = Eighths == 1 || Eighths == 7;
     const auto one = [&](int x) {
-        const quint32 middle = averageUp(upper[x], lower[x]);
+        const quint32 middle = PackedPixel::averageUp(upper[x], lower[x]);
         const quint32 near = nearUpper ? upper[x] : lower[x];
-        const quint32 blended = averageUp(outer ? near : middle, averageUp(near, middle));
+        const quint32 blended = PackedPixel::averageUp(outer ? near : middle, PackedPixel::averageUp(near, middle));
         out[x] = addNoise(~blended, noiseRow[(column + x) & (noiseSide - 1)], bias);
     };
     int x = 0;
@@ -222,14 +216,14 @@ void SoftImage::spreadRow(const QImage& image, int row, quint32 keep, std::vecto
     for (; x + 1 < width; ++x) {
         const quint32 a = dimmed[x];
         const quint32 b = dimmed[x + 1];
-        const quint32 middle = averageUp(a, b);
-        const quint32 nearA = averageUp(a, middle);
-        const quint32 nearB = averageUp(b, middle);
+        const quint32 middle = PackedPixel::averageUp(a, b);
+        const quint32 nearA = PackedPixel::averageUp(a, middle);
+        const quint32 nearB = PackedPixel::averageUp(b, middle);
         quint32* four = spread + 4 * x + 2;
-        four[0] = ~averageUp(a, nearA);
-        four[1] = ~averageUp(middle, nearA);
-        four[2] = ~averageUp(middle, nearB);
-        four[3] = ~averageUp(b, nearB);
+        four[0] = ~PackedPixel::averageUp(a, nearA);
+        four[1] = ~PackedPixel::averageUp(middle, nearA);
+        four[2] = ~PackedPixel::averageUp(middle, nearB);
+        four[3] = ~PackedPixel::averageUp(b, nearB);
     }
     spread[4 * width - 2] = spread[4 * width - 1] = ~dimmed[width - 1];
 }

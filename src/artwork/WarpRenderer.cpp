@@ -2,6 +2,7 @@
 
 #include "BackgroundArtworkPalette.h"
 #include "GaussianBlur.h"
+#include "PackedPixel.h"
 
 #include <QPainter>
 
@@ -116,14 +117,22 @@ inline quint32 packed(Blend blend)
 }
 #endif
 
-void widen(const QImage& texture, std::vector<quint64>& out)
+} // namespace
+
+void WarpRenderer::WideTexture::update(const QImage& texture)
 {
-    const quint32* texels = reinterpret_cast<const quint32*>(texture.constBits());
-    out.resize(size_t(WarpRenderer::side) * WarpRenderer::side);
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = widened(texels[i]);
+    if (key == texture.cacheKey() && !texels.empty()) {
+        return;
+    }
+    key = texture.cacheKey();
+    const quint32* source = reinterpret_cast<const quint32*>(texture.constBits());
+    texels.resize(size_t(side) * side);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = widened(source[i]);
     }
 }
+
+namespace {
 
 // offsets[x] += first[x] × a + second[x] × b over `count` places.
 void addTerm(float* offsets, const float* first, const float* second, float a, float b, int count)
@@ -164,6 +173,53 @@ void toFixed(int* out, const float* places, float scale, int count)
     }
 }
 
+// Doubles a row of `count` pixels from ⌈count / 2⌉: target pixel 2i + 1
+// lies a quarter of the way from source pixel i to i + 1, 2i + 2 three
+// quarters; the first and an even row's last repeat the border.
+void doubleRow(quint32* out, const quint32* in, int count)
+{
+    const int sources = (count + 1) / 2;
+    out[0] = in[0];
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 5 <= sources; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+        const __m128i middle = _mm_avg_epu8(a, b);
+        const __m128i nearA = _mm_avg_epu8(a, middle);
+        const __m128i nearB = _mm_avg_epu8(b, middle);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 1), _mm_unpacklo_epi32(nearA, nearB));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 5), _mm_unpackhi_epi32(nearA, nearB));
+    }
+#endif
+    for (; i + 1 < sources; ++i) {
+        const quint32 middle = PackedPixel::averageUp(in[i], in[i + 1]);
+        out[2 * i + 1] = PackedPixel::averageUp(in[i], middle);
+        out[2 * i + 2] = PackedPixel::averageUp(in[i + 1], middle);
+    }
+    if (count % 2 == 0) {
+        out[count - 1] = in[sources - 1];
+    }
+}
+
+// A row a quarter of the way from `near` to `far`. It rounds down, where
+// doubleRow rounds up, so the two cancel.
+void quarterRow(quint32* out, const quint32* near, const quint32* far, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near + x)), ones);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(far + x)), ones);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(_mm_avg_epu8(a, _mm_avg_epu8(a, b)), ones));
+    }
+#endif
+    for (; x < count; ++x) {
+        out[x] = PackedPixel::averageDown(near[x], PackedPixel::averageDown(near[x], far[x]));
+    }
+}
+
 } // namespace
 
 QImage WarpRenderer::prepare(const QImage& cover, double saturation)
@@ -190,35 +246,36 @@ QImage WarpRenderer::prepare(const QImage& cover, double saturation)
     return texture;
 }
 
-void WarpRenderer::prepareTables(int width, int height, double time)
+void WarpRenderer::prepareTables(int width, int height, const QSize& area, double time)
 {
-    if (m_tableSize != QSize(width, height)) {
+    if (m_tableSize != area) {
         // What does not move: the sines of each term's column and row parts,
-        // and each column's place on the cover before the warp.
-        m_tableSize = QSize(width, height);
+        // and each column's place on the cover before the warp. Sampled
+        // pixel x stands for the area's pixels 2x and 2x + 1.
+        m_tableSize = area;
         m_columnBase.resize(size_t(termCount) * 2 * size_t(width));
         m_columns.resize(m_columnBase.size());
         m_rows.resize(size_t(termCount) * 2 * size_t(height));
         m_offsets.resize(2 * size_t(width));
         m_fixed.resize(2 * size_t(width));
         m_places.resize(size_t(width));
-        const double longer = std::max(width, height);
-        const double span = zoom * width / longer;
+        const double longer = std::max(area.width(), area.height());
+        const double span = zoom * area.width() / longer;
         for (int x = 0; x < width; ++x) {
-            m_places[size_t(x)] = float(0.5 + ((x + 0.5) / width - 0.5) * span);
+            m_places[size_t(x)] = float(0.5 + ((2 * x + 1.0) / area.width() - 0.5) * span);
         }
         for (int i = 0; i < termCount; ++i) {
             const WarpTerm& term = terms[size_t(i)];
             float* sines = m_columnBase.data() + size_t(i) * 2 * size_t(width);
             float* cosines = sines + width;
             for (int x = 0; x < width; ++x) {
-                const double p = term.alpha * (x + 0.5) / width;
+                const double p = term.alpha * (2 * x + 1.0) / area.width();
                 sines[x] = float(std::sin(p));
                 cosines[x] = float(std::cos(p));
             }
             float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
             for (int y = 0; y < height; ++y) {
-                const double q = term.beta * (y + 0.5) / height;
+                const double q = term.beta * (2 * y + 1.0) / area.height();
                 rows[2 * y] = float(std::cos(q));
                 rows[2 * y + 1] = float(std::sin(q));
             }
@@ -245,8 +302,6 @@ void WarpRenderer::prepareTables(int width, int height, double time)
 
 void WarpRenderer::render(QImage& target, const WarpState& state, double time)
 {
-    const int width = target.width();
-    const int height = target.height();
     if (target.isNull() || target.depth() != 32) {
         return;
     }
@@ -255,24 +310,51 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
         target.fill(Qt::black);
         return;
     }
+    // The cover is blurred far beyond its texels and the warp moves slowly
+    // across the area, so half the target's side is sampled and doubled.
+    const QSize half((target.width() + 1) / 2, (target.height() + 1) / 2);
+    if (m_half.size() != half) {
+        m_half = QImage(half, QImage::Format_RGB32);
+        m_line.resize(size_t(half.width()));
+    }
+    sampleWarp(m_half, target.size(), state, time);
+    const auto halfRow = [&](int row) { return reinterpret_cast<const quint32*>(m_half.constScanLine(row)); };
+    for (int y = 0; y < target.height(); ++y) {
+        // Rows double as the pixels across do.
+        const int upper = (y - 1) / 2;
+        const quint32* row = halfRow(std::max(upper, 0));
+        if (y > 0 && upper + 1 < half.height()) {
+            const bool nearUpper = y % 2 == 1;
+            quarterRow(m_line.data(), halfRow(nearUpper ? upper : upper + 1), halfRow(nearUpper ? upper + 1 : upper),
+                       half.width());
+            row = m_line.data();
+        }
+        doubleRow(reinterpret_cast<quint32*>(target.scanLine(y)), row, target.width());
+    }
+}
+
+void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const WarpState& state, double time)
+{
+    const int width = target.width();
+    const int height = target.height();
     const bool fading = state.fade < 1 && state.previous.size() == QSize(side, side) && state.previous.depth() == 32;
     const int fadeWeight = std::clamp(int(std::lround(state.fade * 256)), 0, 256);
-    widen(state.cover, m_cover);
+    m_cover.update(state.cover);
     if (fading) {
-        widen(state.previous, m_previous);
+        m_previous.update(state.previous);
     }
-    const quint64* cover = m_cover.data();
-    const quint64* previous = m_previous.data();
+    const quint64* cover = m_cover.texels.data();
+    const quint64* previous = m_previous.texels.data();
 
-    prepareTables(width, height, time);
+    prepareTables(width, height, area, time);
     // Aspect fill: the longer side sees `zoom` of the cover.
-    const double longer = std::max(width, height);
-    const float spanY = float(zoom * height / longer);
+    const double longer = std::max(area.width(), area.height());
+    const float spanY = float(zoom * area.height() / longer);
     const float toTexels = float(side * 256);
 
     for (int y = 0; y < height; ++y) {
         quint32* out = reinterpret_cast<quint32*>(target.scanLine(y));
-        const float v = (y + 0.5f) / height;
+        const float v = float(2 * y + 1) / float(area.height());
         // The row's places, term by term: each offset is a column table
         // times the row's cosine and sine.
         float* placeX = m_offsets.data();
