@@ -12,6 +12,11 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// Built for every x86-64, but eight pixels at a time where AVX2 runs.
+#define VT_SOFT_IMAGE_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace vt {
 
@@ -21,9 +26,9 @@ namespace {
 // noise plus its amplitude, so that adding it and taking the amplitude away
 // again (both saturating) gives ± the amplitude.
 constexpr int noiseSide = 64;
-// Each row repeats its first entries at its end, so four can be read from
+// Each row repeats its first entries at its end, so eight can be read from
 // any place in it.
-constexpr int noiseStride = noiseSide + 4;
+constexpr int noiseStride = noiseSide + 8;
 
 struct NoiseField {
     std::array<quint32, noiseSide * noiseStride> values{};
@@ -95,6 +100,39 @@ void blendRows(quint32* out, const quint32* upper, const quint32* lower, int cou
     }
 }
 
+#ifdef VT_SOFT_IMAGE_AVX2
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// blendEighths below, eight pixels at a time into 32-byte aligned `out`;
+// gives how many pixels it wrote.
+template <int Eighths>
+__attribute__((target("avx2"))) int blendEighthsAvx2(quint32* out, const quint32* upper, const quint32* lower,
+                                                     int count, const quint32* noiseRow, int column, quint32 bias)
+{
+    constexpr bool nearUpper = Eighths < 4;
+    constexpr bool outer = Eighths == 1 || Eighths == 7;
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i noiseBias = _mm256_set1_epi32(int(bias));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + x));
+        const __m256i middle = _mm256_avg_epu8(a, b);
+        const __m256i near = nearUpper ? a : b;
+        const __m256i blended = _mm256_avg_epu8(outer ? near : middle, _mm256_avg_epu8(near, middle));
+        const __m256i plus =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noiseRow + ((column + x) & (noiseSide - 1))));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(blended, ones), plus), noiseBias));
+    }
+    return x;
+}
+#endif
+
 // One output row between two spread rows at `Eighths` of the lower one
 // (1, 3, 5 or 7), by halving: each step is an average. The rows are stored
 // inverted, so that the averages, which round up, round down here and cancel
@@ -114,10 +152,21 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
     int x = 0;
 #ifdef __SSE2__
     // The target is written past the cache, as a fill is: it is not read
-    // again before it is shown.
-    for (; x < count && (reinterpret_cast<quintptr>(out + x) & 15) != 0; ++x) {
+    // again before it is shown. Those stores want aligned places.
+#ifdef VT_SOFT_IMAGE_AVX2
+    const bool wide = hasAvx2();
+#else
+    const bool wide = false;
+#endif
+    const quintptr alignment = wide ? 31 : 15;
+    for (; x < count && (reinterpret_cast<quintptr>(out + x) & alignment) != 0; ++x) {
         one(x);
     }
+#ifdef VT_SOFT_IMAGE_AVX2
+    if (wide) {
+        x += blendEighthsAvx2<Eighths>(out + x, upper + x, lower + x, count - x, noiseRow, column + x, bias);
+    }
+#endif
     const __m128i ones = _mm_set1_epi32(-1);
     const __m128i noiseBias = _mm_set1_epi32(int(bias));
     for (; x + 4 <= count; x += 4) {
