@@ -1,0 +1,98 @@
+#pragma once
+
+#include "AppPresence.h"
+#include "PlayerShortcuts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vt {
+
+class ActivationPolicy;
+class MenuBarExtra;
+class PlayerModel;
+class PlayerModelMenuHost;
+class PlayerOverlayPanel;
+class UserDefaults;
+
+// What the application asks of the player when it is reopened (a second
+// launch, the taskbar): nothing until the player has first appeared.
+class VersetideAppDelegate {
+public:
+    void setPlayer(PlayerModel* player) { m_player = player; }
+    PlayerModel* player() const;
+
+    // True leaves the reopen to the default (open the player scene); false
+    // when the existing panel was shown and raised here.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+private:
+    QPointer<QObject> m_player;
+};
+
+// The application: the one player model it is given, the one presence and
+// one set of shortcuts, the player scene (the floating panel), the settings
+// window built on request, and the menu-bar item with the player menu.
+class VersetideApp : public QObject {
+    Q_OBJECT
+public:
+    struct Scenes {
+        // The player panel's content; the player view when not given.
+        std::function<QWidget*(PlayerModel&)> playerContent;
+        // The settings window, built on its first opening; without it
+        // "Settings…" opens nothing.
+        std::function<QWidget*(VersetideApp&)> settings;
+        // Opens the settings window beside the player at launch.
+        bool settingsAtLaunch = false;
+    };
+
+    VersetideApp(PlayerModel& player, UserDefaults& defaults, ActivationPolicy& policy, Scenes scenes,
+                 QObject* parent = nullptr);
+    ~VersetideApp() override;
+
+    // The program: one instance per user (a second launch asks the first to
+    // reopen and ends), the live engine, the player scene, the event loop.
+    static int run(Scenes scenes, bool idlePreviewKey);
+
+    // Opens the scenes of a launch: the player, and the settings if asked.
+    void launch();
+
+    PlayerModel& player() { return m_player; }
+    AppPresence& presence() { return m_presence; }
+    PlayerShortcuts& shortcuts() { return m_shortcuts; }
+    VersetideAppDelegate& delegate() { return m_delegate; }
+    MenuBarExtra& menuBarExtra() { return *m_menuBarExtra; }
+    PlayerOverlayPanel* playerPanel() const;
+    QWidget* settingsWindow() const { return m_settings; }
+
+    // "player": the panel, created and handed to the model the first time,
+    // shown and raised afterwards. "settings": the settings window, brought
+    // to the front with the focus.
+    void openWindow(const QString& identifier);
+    // Brings the application's shown windows to the front.
+    void activate();
+    // A second launch or the taskbar asked to reopen.
+    void reopen();
+
+private:
+    void playerAppeared();
+    bool hasVisibleWindows() const;
+
+    PlayerModel& m_player;
+    UserDefaults& m_defaults;
+    ActivationPolicy& m_policy;
+    Scenes m_scenes;
+    AppPresence m_presence;
+    PlayerShortcuts m_shortcuts;
+    VersetideAppDelegate m_delegate;
+    std::unique_ptr<PlayerModelMenuHost> m_menuHost;
+    std::unique_ptr<MenuBarExtra> m_menuBarExtra;
+    std::unique_ptr<PlayerOverlayPanel> m_panel;
+    QPointer<QWidget> m_settings;
+};
+
+} // namespace vt
