@@ -9,6 +9,7 @@
 namespace vt {
 
 class CompositedLyricView;
+class LyricViewHost;
 
 // Everything a word-timed line is drawn from. Two inputs are equal when the
 // fields that change what is drawn are: the line's identity, size, activity,
@@ -33,6 +34,10 @@ struct CompositedLyricLine {
             && a.position == b.position && a.style == b.style && a.rightAligned == b.rightAligned
             && a.isBackground == b.isBackground && a.resizing == b.resizing;
     }
+
+    // The inputs of `line` for the host's state now.
+    static CompositedLyricLine read(const LyricViewHost& host, const LyricLine& line,
+                                    QList<LyricMotion::WordGroup> groups, qreal fontSize, bool active);
 
     // Configures the view and hands it the position sampled at `now`.
     void apply(CompositedLyricView& view, qreal scale, bool reduceMotion, double now) const;

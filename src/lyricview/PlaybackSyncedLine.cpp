@@ -55,20 +55,7 @@ void PlaybackSyncedLine::setActive(bool active)
 
 CompositedLyricLine PlaybackSyncedLine::inputs() const
 {
-    CompositedLyricLine out;
-    out.line = m_line;
-    out.fontSize = m_fontSize;
-    out.active = m_active;
-    const double position = m_host.interpolatedPosition();
-    // An inactive line stands still at its settled position, so it is not
-    // touched while others play.
-    out.playing = m_active && m_host.isPlaying();
-    out.position = m_active ? position : LyricMotion::settledPosition(m_line, position);
-    out.style = m_host.effectiveLyricsAnimation();
-    out.rightAligned = m_host.oppositeAlignedLyricLineIDs().contains(m_line.id);
-    out.isBackground = m_host.backgroundLyricLineIDs().contains(m_line.id);
-    out.resizing = m_host.isResizingPlayer();
-    return out;
+    return CompositedLyricLine::read(m_host, m_line, {}, m_fontSize, m_active);
 }
 
 void PlaybackSyncedLine::refresh(bool force)

@@ -12,7 +12,10 @@ PlayerModelLyricHost::PlayerModelLyricHost(PlayerModel& model, Clock& clock, QOb
     for (auto signal : {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged,
                         &PlayerModel::playbackJumpRevisionChanged, &PlayerModel::lyricsAnimationChanged,
                         &PlayerModel::oppositeAlignedLyricLineIDsChanged, &PlayerModel::backgroundLyricLineIDsChanged,
-                        &PlayerModel::isResizingPlayerChanged, &PlayerModel::lyricsChanged}) {
+                        &PlayerModel::isResizingPlayerChanged, &PlayerModel::lyricsChanged,
+                        &PlayerModel::backgroundLyricParentsChanged, &PlayerModel::presentationChanged,
+                        &PlayerModel::spicyCreditsChanged, &PlayerModel::widgetVisibleChanged,
+                        &PlayerModel::cinemaFontScaleChanged}) {
         connect(&model, signal, this, &PlayerModelLyricHost::notifyChanged);
     }
 }
@@ -50,6 +53,51 @@ bool PlayerModelLyricHost::isResizingPlayer() const
 const QHash<QUuid, QList<LyricMotion::WordGroup>>& PlayerModelLyricHost::wordGroupsByLine() const
 {
     return m_model.wordGroupsByLine();
+}
+
+const LyricsTimeline& PlayerModelLyricHost::lyrics() const
+{
+    return m_model.lyrics();
+}
+
+const QHash<QUuid, QUuid>& PlayerModelLyricHost::backgroundLyricParents() const
+{
+    return m_model.backgroundLyricParents();
+}
+
+const std::optional<MusicSnapshot>& PlayerModelLyricHost::snapshot() const
+{
+    return m_model.snapshot();
+}
+
+const PlaybackPresentation& PlayerModelLyricHost::presentation() const
+{
+    return m_model.presentation();
+}
+
+const QList<SpicyCredit>& PlayerModelLyricHost::spicyCredits() const
+{
+    return m_model.spicyCredits();
+}
+
+int PlayerModelLyricHost::playbackJumpRevision() const
+{
+    return m_model.playbackJumpRevision();
+}
+
+bool PlayerModelLyricHost::widgetVisible() const
+{
+    return m_model.widgetVisible();
+}
+
+double PlayerModelLyricHost::cinemaFontScale() const
+{
+    return m_model.cinemaFontScale();
+}
+
+void PlayerModelLyricHost::perform(SystemMediaTransport::Command command, std::optional<double> position)
+{
+    m_model.perform(command, position);
 }
 
 } // namespace vt

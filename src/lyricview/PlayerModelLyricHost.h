@@ -23,6 +23,15 @@ public:
     const QSet<QUuid>& backgroundLyricLineIDs() const override;
     bool isResizingPlayer() const override;
     const QHash<QUuid, QList<LyricMotion::WordGroup>>& wordGroupsByLine() const override;
+    const LyricsTimeline& lyrics() const override;
+    const QHash<QUuid, QUuid>& backgroundLyricParents() const override;
+    const std::optional<MusicSnapshot>& snapshot() const override;
+    const PlaybackPresentation& presentation() const override;
+    const QList<SpicyCredit>& spicyCredits() const override;
+    int playbackJumpRevision() const override;
+    bool widgetVisible() const override;
+    double cinemaFontScale() const override;
+    void perform(SystemMediaTransport::Command command, std::optional<double> position) override;
 
 private:
     PlayerModel& m_model;

@@ -19,7 +19,7 @@ namespace vt::test {
 // "org.mpris.MediaPlayer2.<name>". Both interfaces hold settable property
 // maps; method calls are recorded and act like a simple player: PlayPause
 // flips Playing and Paused, SetPosition moves Position, Set changes the
-// property. It answers from a thread of its own, so a caller may block on
+// property, Raise answers. It answers from a thread of its own, so a caller may block on
 // the main thread.
 class FakeMprisPlayer {
 public:

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFlags>
+
+class QWindow;
+
+namespace vt {
+
+// The EWMH states of a top-level window (above others, on every desktop, off
+// the taskbar and pager, full screen), changed through the window manager
+// without re-creating the window. A window not mapped yet carries them in its
+// own properties, which the window manager reads when it maps; a mapped one
+// asks the window manager. Off X11 only full screen has an effect, through Qt.
+namespace X11WindowStates {
+
+enum State {
+    above = 1 << 0,
+    // Sticky, and on all desktops (0xFFFFFFFF): window managers that do not
+    // know the sticky state still honour the desktop.
+    sticky = 1 << 1,
+    skipTaskbar = 1 << 2,
+    skipPager = 1 << 3,
+    fullScreen = 1 << 4,
+};
+Q_DECLARE_FLAGS(States, State)
+
+// Adds (`on`) or removes `states`, leaving the window's others.
+void set(QWindow* window, States states, bool on);
+
+// The states the window's _NET_WM_STATE and _NET_WM_DESKTOP properties hold
+// now; nothing off X11.
+States read(QWindow* window);
+
+// Whether the application talks to an X11 server.
+bool available();
+
+} // namespace X11WindowStates
+
+} // namespace vt
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(vt::X11WindowStates::States)
