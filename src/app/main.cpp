@@ -1,15 +1,20 @@
+#include "cinema/PlayerBackgroundHost.h"
+#include "cinema/PlayerCinemaHost.h"
 #include "core/Clock.h"
 #include "core/UserDefaults.h"
+#include "lyricview/PlayerModelLyricHost.h"
 #include "model/EngineServices.h"
 #include "model/LiveServices.h"
 #include "model/PlayerModel.h"
+#include "platform/ActivationPolicy.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/PowerEvents.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/SettingsPageHost.h"
 #include "shell/AppPresence.h"
+#include "shell/PlayerOverlayPanel.h"
+#include "shell/PlayerView.h"
 #include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
@@ -27,12 +32,28 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Versetide"));
     QApplication::setApplicationName(QStringLiteral("Versetide"));
     QApplication::setApplicationVersion(QStringLiteral("1.2"));
+    // "Hide widget" hides the only window; the application keeps running.
     QApplication::setQuitOnLastWindowClosed(false);
 
     vt::LiveServices live;
     const auto power = vt::PowerEvents::system();
     const auto network = vt::NetworkMonitor::system();
-    vt::PlayerModel model(vt::engineServices(live), vt::UserDefaults::standard(), vt::Clock::system());
+    vt::Clock& clock = vt::Clock::system();
+    vt::UserDefaults& defaults = vt::UserDefaults::standard();
+    vt::PlayerModel model(vt::engineServices(live), defaults, clock);
+
+    vt::PlayerCinemaHost cinemaHost(model, clock);
+    vt::PlayerBackgroundHost backgroundHost(model);
+    vt::PlayerModelLyricHost lyricHost(model, clock);
+
+    vt::PlayerOverlayPanel panel(model, defaults);
+    vt::CinemaActions::Hooks hooks;
+    // The settings window comes with its own change; until then the item
+    // only brings the player forward.
+    hooks.openWindow = [](const QString&) {};
+    hooks.activate = [&panel] { panel.activateWindow(); };
+    hooks.terminate = [] { QApplication::quit(); };
+    panel.setContent(new vt::PlayerView({cinemaHost, backgroundHost, lyricHost, clock}, hooks));
 
     vt::StartupOptions options;
     options.arguments = QApplication::arguments();
@@ -40,6 +61,7 @@ int main(int argc, char** argv)
     options.power = power.get();
     options.network = network.get();
     model.start(options);
+    panel.adopt();
 
     // Until the settings window has its sidebar, "--settings-page=general" or
     // "--settings-page=player" opens that page on its own.

@@ -5,12 +5,11 @@
 
 namespace vt {
 
-CompositedLyricLine CompositedLyricLine::read(const LyricViewHost& host, const LyricLine& line,
-                                              QList<LyricMotion::WordGroup> groups, qreal fontSize, bool active)
+CompositedLyricLine CompositedLyricLine::read(const LyricViewHost& host, const LyricLine& line, qreal fontSize,
+                                              bool active)
 {
     CompositedLyricLine out;
     out.line = line;
-    out.groups = std::move(groups);
     out.fontSize = fontSize;
     out.active = active;
     const double position = host.interpolatedPosition();

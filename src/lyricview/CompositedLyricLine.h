@@ -35,9 +35,9 @@ struct CompositedLyricLine {
             && a.isBackground == b.isBackground && a.resizing == b.resizing;
     }
 
-    // The inputs of `line` for the host's state now.
-    static CompositedLyricLine read(const LyricViewHost& host, const LyricLine& line,
-                                    QList<LyricMotion::WordGroup> groups, qreal fontSize, bool active);
+    // The compared inputs of `line` for the host's state now; the groups are
+    // left for the caller to look up when it applies them.
+    static CompositedLyricLine read(const LyricViewHost& host, const LyricLine& line, qreal fontSize, bool active);
 
     // Configures the view and hands it the position sampled at `now`.
     void apply(CompositedLyricView& view, qreal scale, bool reduceMotion, double now) const;

@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
@@ -87,11 +88,6 @@ QImage blurredWhite(const QImage& source, qreal sigma)
     return result;
 }
 
-LyricMotionCurve jump()
-{
-    return LyricMotionCurve::linear(0);
-}
-
 } // namespace
 
 LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, FrameClock* frameClock,
@@ -134,6 +130,8 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
 
 LyricsStack::~LyricsStack()
 {
+    // Hiding the widget as it goes must not reach members already gone.
+    m_visibility->disconnect(this);
     LyricsStackAccessible::forget(this);
 }
 
@@ -165,8 +163,8 @@ void LyricsStack::setActiveAtTop(bool top)
         if (m_browsing) {
             return;
         }
-        const std::optional<LyricMotionCurve> curve =
-            reduceMotion() ? std::nullopt : std::optional(LyricMotionCurve::easeInOut(0.24));
+        const std::optional<TweenCurve> curve =
+            reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.24));
         scrollTo(m_finished ? LyricsDocument::creditsID : m_shownFollow, anchor(), curve);
     });
 }
@@ -214,7 +212,8 @@ void LyricsStack::rebuild(bool first)
     m_builtFirstLine = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
     m_looks.clear();
     m_wordViews.clear();
-    m_images.clear();
+    m_lineImages.clear();
+    m_otherImages.clear();
     m_glide.reset();
     m_followed.reset();
     if (first) {
@@ -312,10 +311,10 @@ void LyricsStack::updateRowTargets(Cause cause)
     const double at = now();
     const LyricSyncKind kind = m_host.lyrics().kind;
     const bool still = reduceMotion() || cause == Cause::none;
-    const LyricMotionCurve curve = still ? jump()
-        : cause == Cause::hover     ? LyricMotionCurve::easeInOut(0.16)
-        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? LyricMotionCurve::easeOut(0.12)
-                                                                     : LyricMotionCurve::easeInOut(0.28);
+    const TweenCurve curve = still ? TweenCurve::immediate()
+        : cause == Cause::hover     ? TweenCurve::easeInOut(0.16)
+        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? TweenCurve::easeOut(0.12)
+                                                                     : TweenCurve::easeInOut(0.28);
     for (const Row& row : std::as_const(m_document.rows)) {
         if (!row.isLine() && row.kind != Row::Kind::intro) {
             continue;
@@ -330,7 +329,7 @@ void LyricsStack::updateRowTargets(Cause cause)
         }
         auto found = m_looks.find(row.index);
         if (found == m_looks.end()) {
-            m_looks.insert(row.index, RowLook{{opacity, opacity, at, jump()}, {blur, blur, at, jump()}});
+            m_looks.insert(row.index, RowLook{{opacity, opacity, at, TweenCurve::immediate()}, {blur, blur, at, TweenCurve::immediate()}});
             continue;
         }
         for (auto [tween, target] : {std::pair{&found->opacity, opacity}, std::pair{&found->blur, blur}}) {
@@ -419,9 +418,9 @@ void LyricsStack::followChanged(int follow)
     if (m_finished || m_browsing) {
         return;
     }
-    const std::optional<LyricMotionCurve> curve = reduceMotion() || m_lastFollowJump != seen
+    const std::optional<TweenCurve> curve = reduceMotion() || m_lastFollowJump != seen
         ? std::nullopt
-        : std::optional(LyricMotionCurve::spring(0.42, 0.92));
+        : std::optional(TweenCurve::spring(0.42, 0.92));
     deferred([this, follow, curve] {
         if (!m_browsing) {
             scrollTo(follow, anchor(), curve);
@@ -434,8 +433,8 @@ void LyricsStack::finishedChanged(bool finished)
     if (m_browsing) {
         return;
     }
-    const std::optional<LyricMotionCurve> curve =
-        reduceMotion() ? std::nullopt : std::optional(LyricMotionCurve::easeInOut(0.5));
+    const std::optional<TweenCurve> curve =
+        reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.5));
     if (finished) {
         scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
     } else {
@@ -443,7 +442,7 @@ void LyricsStack::finishedChanged(bool finished)
     }
 }
 
-void LyricsStack::scrollToFollowTarget(std::optional<LyricMotionCurve> curve, bool current)
+void LyricsStack::scrollToFollowTarget(std::optional<TweenCurve> curve, bool current)
 {
     if (m_finished) {
         scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
@@ -452,7 +451,7 @@ void LyricsStack::scrollToFollowTarget(std::optional<LyricMotionCurve> curve, bo
     }
 }
 
-void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<LyricMotionCurve> curve)
+void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve)
 {
     const auto target = m_document.scrollOffset(id, anchor);
     if (!target) {
@@ -508,7 +507,7 @@ void LyricsStack::returnToFollowing()
         return;
     }
     m_browsing = false;
-    scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(LyricMotionCurve::easeInOut(0.3)), true);
+    scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.3)), true);
 }
 
 void LyricsStack::scrollToEdge(Edge edge)
@@ -592,28 +591,41 @@ bool LyricsStack::isTicking() const
     return m_frames->isActive();
 }
 
-void LyricsStack::updateFrames()
+bool LyricsStack::movesAsAWhole() const
 {
     const double at = now();
-    bool moving = m_glide.has_value();
-    for (const RowLook& look : std::as_const(m_looks)) {
-        moving = moving || !look.opacity.isFinished(at) || !look.blur.isFinished(at);
+    return m_glide.has_value() || std::any_of(m_looks.cbegin(), m_looks.cend(), [at](const RowLook& look) {
+               return !look.opacity.isFinished(at) || !look.blur.isFinished(at);
+           });
+}
+
+QRect LyricsStack::rowsMovingOnTheirOwn() const
+{
+    QRectF moving;
+    if (!m_visibility->isVisible() || !m_host.widgetVisible()) {
+        return {};
     }
-    const bool visible = m_visibility->isVisible() && m_host.widgetVisible();
-    if (visible && !moving) {
-        for (const Row& row : std::as_const(m_document.rows)) {
-            if (row.kind == Row::Kind::words && isSung(row.index)) {
-                const auto found = m_wordViews.constFind(row.line.id);
-                moving = found != m_wordViews.constEnd() && (*found)->view.needsFrames();
-            } else if (row.kind == Row::Kind::intro || (row.kind == Row::Kind::dots && isSung(row.index))) {
-                moving = m_host.isPlaying() && !reduceMotion();
-            }
-            if (moving) {
-                break;
-            }
+    const qreal offset = scrollOffset();
+    // The lift and glow of a sung line reach past its frame.
+    const qreal reach = 0.5 * m_document.metrics.fontSize;
+    for (const Row& row : std::as_const(m_document.rows)) {
+        bool own = false;
+        if (row.kind == Row::Kind::words && isSung(row.index)) {
+            const auto found = m_wordViews.constFind(row.line.id);
+            own = found != m_wordViews.constEnd() && (*found)->view.needsFrames();
+        } else if (row.kind == Row::Kind::intro || (row.kind == Row::Kind::dots && isSung(row.index))) {
+            own = m_host.isPlaying() && !reduceMotion();
+        }
+        if (own) {
+            moving |= row.frame.translated(0, -offset).adjusted(-reach, -reach, reach, reach);
         }
     }
-    m_frames->setActive(moving);
+    return moving.toAlignedRect().intersected(rect());
+}
+
+void LyricsStack::updateFrames()
+{
+    m_frames->setActive(movesAsAWhole() || !rowsMovingOnTheirOwn().isEmpty());
 }
 
 void LyricsStack::frame(double frameTime)
@@ -623,7 +635,13 @@ void LyricsStack::frame(double frameTime)
         m_offset = scrollOffset();
         m_glide.reset();
     }
-    update();
+    // Only the rows that move by their own clock repaint while the column
+    // stands still.
+    if (movesAsAWhole()) {
+        update();
+    } else {
+        update(rowsMovingOnTheirOwn());
+    }
     updateFrames();
 }
 
@@ -634,11 +652,12 @@ CompositedLyricView& LyricsStack::wordView(const LyricLine& line, int index, qre
         entry = std::make_shared<WordLine>();
         entry->view.setHidden(!m_visibility->isVisible(), now());
     }
-    CompositedLyricLine next =
-        CompositedLyricLine::read(m_host, line, m_host.wordGroups(line), fontSize, isSung(index));
+    CompositedLyricLine next = CompositedLyricLine::read(m_host, line, fontSize, isSung(index));
     const bool still = reduceMotion();
     const qreal scale = devicePixelRatioF();
     if (!entry->applied || !(*entry->applied == next) || entry->reduceMotion != still || entry->scale != scale) {
+        // The groups are not compared, so they are only looked up to be used.
+        next.groups = m_host.wordGroups(line);
         next.apply(entry->view, scale, still, now());
         entry->applied = std::move(next);
         entry->reduceMotion = still;
@@ -650,26 +669,16 @@ CompositedLyricView& LyricsStack::wordView(const LyricLine& line, int index, qre
 const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
 {
     const qreal scale = devicePixelRatioF();
-    QString id;
-    QString key = QString::number(row.frame.width()) + QLatin1Char('|') + QString::number(row.frame.height())
-        + QLatin1Char('|') + QString::number(row.fontSize) + QLatin1Char('|') + QString::number(scale);
-    if (row.kind == Row::Kind::words || row.kind == Row::Kind::text) {
-        id = row.line.id.toString();
-        key += QLatin1Char('|') + QString::number(int(row.kind)) + QLatin1Char('|') + QString::number(row.opposite)
-            + QString::number(row.background);
-        if (row.kind == Row::Kind::words) {
-            // An inactive word line stands at its settled position.
-            key += QLatin1Char('|')
-                + QString::number(LyricMotion::settledPosition(row.line, m_host.interpolatedPosition()))
-                + QLatin1Char('|') + QString::number(int(m_host.effectiveLyricsAnimation()));
-        }
-    } else {
-        id = QString::number(int(row.kind)) + QLatin1Char(':') + QString::number(row.index);
-        key += QLatin1Char('|') + row.text;
+    ImageKey key{row.kind, row.frame.size(), row.fontSize, scale, row.opposite, row.background, row.text, 0, 0};
+    if (row.kind == Row::Kind::words) {
+        // An inactive word line stands at its settled position.
+        key.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
+        key.style = int(m_host.effectiveLyricsAnimation());
     }
-    RowImage& entry = m_images[id];
+    RowImage& entry = row.isLine() ? m_lineImages[row.line.id]
+                                   : m_otherImages[(quint64(row.kind) << 32) | quint32(row.index)];
     entry.used = true;
-    if (entry.key != key || entry.sharp.isNull()) {
+    if (!(entry.key == key) || entry.sharp.isNull()) {
         entry.key = key;
         entry.blurred.clear();
         // Room for the glyphs' padding and the widest blur.
@@ -743,10 +752,14 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
     painter.setOpacity(1);
 }
 
-void LyricsStack::paintColumn(QPainter& target, double at)
+void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> area)
 {
     const auto stop = LyricsDocument::fadeStop(m_document.metrics.fade, height());
     if (!stop) {
+        return;
+    }
+    const QRect dirty = area ? area->intersected(rect()) : rect();
+    if (dirty.isEmpty()) {
         return;
     }
     const qreal scale = devicePixelRatioF();
@@ -755,15 +768,18 @@ void LyricsStack::paintColumn(QPainter& target, double at)
         m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     }
     m_layer.setDevicePixelRatio(scale);
-    m_layer.fill(Qt::transparent);
     const qreal offset = scrollOffset();
     {
         QPainter painter(&m_layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(dirty, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(dirty);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const qreal reach = m_document.metrics.fontSize;
         for (const Row& row : std::as_const(m_document.rows)) {
             const QRectF frame = row.frame.translated(0, -offset);
-            if (frame.bottom() + reach < 0 || frame.top() - reach > height()) {
+            if (frame.bottom() + reach < dirty.top() || frame.top() - reach > dirty.bottom()) {
                 continue;
             }
             paintRow(painter, row, frame, at);
@@ -775,28 +791,33 @@ void LyricsStack::paintColumn(QPainter& target, double at)
         fade.setColorAt(1 - *stop, Qt::black);
         fade.setColorAt(1, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillRect(QRectF(rect()), fade);
+        painter.fillRect(dirty, fade);
     }
-    target.drawImage(QPointF(0, 0), m_layer);
+    const QRectF source(dirty.x() * scale, dirty.y() * scale, dirty.width() * scale, dirty.height() * scale);
+    target.drawImage(QRectF(dirty), m_layer, source);
     trimCaches();
 }
 
 void LyricsStack::trimCaches()
 {
-    if (m_images.size() > imageCacheBound) {
-        for (auto it = m_images.begin(); it != m_images.end();) {
-            it = it->used ? std::next(it) : m_images.erase(it);
+    auto trim = [](auto& images) {
+        if (images.size() > imageCacheBound) {
+            for (auto it = images.begin(); it != images.end();) {
+                it = it->used ? std::next(it) : images.erase(it);
+            }
         }
-    }
-    for (RowImage& image : m_images) {
-        image.used = false;
-    }
+        for (RowImage& image : images) {
+            image.used = false;
+        }
+    };
+    trim(m_lineImages);
+    trim(m_otherImages);
 }
 
-void LyricsStack::paintEvent(QPaintEvent*)
+void LyricsStack::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintColumn(painter, now());
+    paintColumn(painter, now(), event->rect());
 }
 
 void LyricsStack::resizeEvent(QResizeEvent* event)

@@ -5,7 +5,7 @@
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
 #include "LyricVocalGroups.h"
-#include "LyricMotionCurve.h"
+#include "TweenCurve.h"
 
 #include "core/LyricsTimeline.h"
 
@@ -99,8 +99,9 @@ public:
     // One unit of the user's own scrolling, as each wheel event gives.
     void userScrolled();
 
-    // Paints the column as it stands at the frame time `now`.
-    void paintColumn(QPainter& painter, double now);
+    // Paints the column (or only `area` of it) as it stands at the frame
+    // time `now`.
+    void paintColumn(QPainter& painter, double now, std::optional<QRect> area = std::nullopt);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,8 +117,23 @@ private:
         Tween opacity;
         Tween blur;
     };
+    // What a row image was painted from.
+    struct ImageKey {
+        LyricsDocument::Row::Kind kind = LyricsDocument::Row::Kind::text;
+        QSizeF size;
+        qreal fontSize = 0;
+        qreal scale = 0;
+        bool opposite = false;
+        bool background = false;
+        QString text;
+        // A word line's settled position and style.
+        double settled = 0;
+        int style = 0;
+
+        friend bool operator==(const ImageKey&, const ImageKey&) = default;
+    };
     struct RowImage {
-        QString key;
+        ImageKey key;
         QImage sharp;
         // Blur variants by quarter points of radius.
         std::map<int, QImage> blurred;
@@ -130,7 +146,7 @@ private:
         QPointF anchor;
         double from = 0;
         double start = 0;
-        LyricMotionCurve curve;
+        TweenCurve curve;
     };
     struct WordLine {
         CompositedLyricView view;
@@ -153,9 +169,13 @@ private:
     void returnToFollowing();
     int followIndexNow() const;
     // Scrolls the row `id` to `anchor` of the viewport; no curve jumps.
-    void scrollTo(int id, QPointF anchor, std::optional<LyricMotionCurve> curve);
-    void scrollToFollowTarget(std::optional<LyricMotionCurve> curve, bool now);
+    void scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve);
+    void scrollToFollowTarget(std::optional<TweenCurve> curve, bool now);
     void setHovered(std::optional<int> index);
+    // A glide or a row tween: every row moves.
+    bool movesAsAWhole() const;
+    // Where the sung word lines and the running dots are.
+    QRect rowsMovingOnTheirOwn() const;
     void updateFrames();
     void frame(double frameTime);
     double now() const;
@@ -220,7 +240,9 @@ private:
     QHash<int, RowLook> m_looks;
     QHash<QUuid, std::shared_ptr<WordLine>> m_wordViews;
     QHash<QString, qreal> m_textHeights;
-    QHash<QString, RowImage> m_images;
+    // By line id, or by kind and index for the rows without a line.
+    QHash<QUuid, RowImage> m_lineImages;
+    QHash<quint64, RowImage> m_otherImages;
     InstrumentalDots m_dots;
     QImage m_layer;
     double m_frameTime = 0;

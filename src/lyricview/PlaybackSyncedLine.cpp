@@ -55,7 +55,7 @@ void PlaybackSyncedLine::setActive(bool active)
 
 CompositedLyricLine PlaybackSyncedLine::inputs() const
 {
-    return CompositedLyricLine::read(m_host, m_line, {}, m_fontSize, m_active);
+    return CompositedLyricLine::read(m_host, m_line, m_fontSize, m_active);
 }
 
 void PlaybackSyncedLine::refresh(bool force)

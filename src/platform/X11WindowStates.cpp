@@ -129,6 +129,53 @@ bool available()
 #endif
 }
 
+bool compositing()
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c) {
+        return false;
+    }
+    // The default screen's selection: the only screen the player uses.
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, X11NetWmState::atom(c, "_NET_WM_CM_S0")), nullptr);
+    const bool running = owner && owner->owner != XCB_NONE;
+    free(owner);
+    return running;
+#else
+    return false;
+#endif
+}
+
+bool setBlurBehind(QWindow* window, bool blur)
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c || !window) {
+        return false;
+    }
+    const xcb_atom_t property = X11NetWmState::atom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    // The compositor's blur announces itself by the property on the root.
+    xcb_get_property_reply_t* announced =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, rootOf(c), property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool supported = announced && announced->type != XCB_NONE;
+    free(announced);
+    const auto id = xcb_window_t(window->winId());
+    if (supported && blur) {
+        // An empty region is the whole window.
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    } else {
+        xcb_delete_property(c, id, property);
+    }
+    xcb_flush(c);
+    return supported && blur;
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(blur);
+    return false;
+#endif
+}
+
 void set(QWindow* window, States states, bool on)
 {
     if (!window) {

@@ -34,6 +34,16 @@ States read(QWindow* window);
 // Whether the application talks to an X11 server.
 bool available();
 
+// A compositing manager owns the selection of the default screen
+// (_NET_WM_CM_S0): translucent windows show what lies behind them.
+bool compositing();
+
+// Asks the compositor to blur what lies behind the whole window
+// (_KDE_NET_WM_BLUR_BEHIND_REGION), or stops asking. Only where the
+// compositor announces the property on the root window; answers whether it
+// was asked.
+bool setBlurBehind(QWindow* window, bool blur);
+
 } // namespace X11WindowStates
 
 } // namespace vt

@@ -4,6 +4,7 @@
 
 #include "core/UserDefaults.h"
 #include "model/PlayerModel.h"
+#include "platform/X11WindowStates.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -80,6 +81,9 @@ PlayerOverlayPanel::PlayerOverlayPanel(PlayerModel& model, UserDefaults& default
 {
     setWindowTitle(QStringLiteral("Versetide"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Translucent only where a compositor can show what lies behind;
+    // elsewhere the transparent pixels would be black.
+    setAttribute(Qt::WA_TranslucentBackground, X11WindowStates::compositing());
     setMinimumSize(int(G::minimumSide), int(G::minimumSide));
     m_window.setActivatesWhenKey(false);
     for (std::size_t i = 0; i < gripEdges.size(); ++i) {

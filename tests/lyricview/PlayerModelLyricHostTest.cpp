@@ -41,3 +41,32 @@ TEST(PlayerModelLyricHost, ReadsTheModelAndFoldsItsChangesIntoOne)
     EXPECT_EQ(&host.backgroundLyricLineIDs(), &model->backgroundLyricLineIDs());
     EXPECT_EQ(&host.oppositeAlignedLyricLineIDs(), &model->oppositeAlignedLyricLineIDs());
 }
+
+TEST(PlayerModelLyricHost, GivesTheColumnItsMembersAndSendsItsSeeks)
+{
+    ModelHarness harness;
+    auto model = harness.make();
+    PlayerModelLyricHost host(*model, harness.clock);
+    int changes = 0;
+    QObject::connect(&host, &LyricViewHost::changed, [&] { ++changes; });
+    model->setCinemaFontScale(1.4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(host.cinemaFontScale(), 1.4);
+
+    harness.nowPlaying = systemReport(QStringLiteral("Song"), true, 42);
+    harness.lrclib = lineTimeline(QStringLiteral("LRCLIB"), 3);
+    harness.refresh(*model);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(&host.lyrics(), &model->lyrics());
+    EXPECT_EQ(&host.snapshot(), &model->snapshot());
+    EXPECT_EQ(&host.spicyCredits(), &model->spicyCredits());
+    EXPECT_EQ(&host.backgroundLyricParents(), &model->backgroundLyricParents());
+    EXPECT_EQ(host.presentation(), model->presentation());
+    EXPECT_EQ(host.widgetVisible(), model->widgetVisible());
+
+    host.perform(SystemMediaTransport::Command::seek, 12.5);
+    harness.refresh(*model);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(harness.commands, QStringList{QStringLiteral("seek 12.5")});
+}

@@ -22,12 +22,6 @@ namespace {
 
 const char* insideVariable = "VT_PLAYER_WINDOW_INSIDE_X";
 
-// The native window of the widget.
-QString nativeID(const QWidget& widget)
-{
-    return QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
-}
-
 QString netWmState(const QWidget& widget)
 {
     return vt::test::windowProperty(widget, QStringLiteral("_NET_WM_STATE"));
@@ -66,7 +60,7 @@ TEST(PlayerWindowTest, InsideX)
     window.orderFront();
     ASSERT_TRUE(pumpUntil([&] { return window.isVisible() && window.isExposed(); }));
 
-    const QString firstWindow = nativeID(widget);
+    const WId firstWindow = widget.windowHandle()->winId();
     const auto has = [&](const char* state) { return netWmState(widget).contains(QLatin1String(state)); };
     EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE"); })) << netWmState(widget).toStdString();
     // Sticky: on every desktop (openbox has no sticky state, only the desktop).
@@ -82,7 +76,7 @@ TEST(PlayerWindowTest, InsideX)
     EXPECT_TRUE(pumpUntil([&] { return netWmDesktop(widget) == QLatin1String("0"); }))
         << netWmDesktop(widget).toStdString();
     EXPECT_TRUE(window.isVisible()) << "changing the states keeps the window shown";
-    EXPECT_EQ(nativeID(widget), firstWindow) << "the states are set without a new native window";
+    EXPECT_EQ(widget.windowHandle()->winId(), firstWindow) << "the states are set without a new native window";
     EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_SKIP_PAGER"); })) << netWmState(widget).toStdString();
 
     // Hiding drops the states at the window manager; showing again restores them.
@@ -103,7 +97,7 @@ TEST(PlayerWindowTest, InsideX)
     window.toggleFullScreen();
     EXPECT_TRUE(pumpUntil([&] { return !window.isFullScreen() && !has("_NET_WM_STATE_FULLSCREEN"); }));
     EXPECT_EQ(fullScreenTold, 2);
-    EXPECT_EQ(nativeID(widget), firstWindow);
+    EXPECT_EQ(widget.windowHandle()->winId(), firstWindow);
 
     bool exposureTold = false;
     QObject::connect(&window, &PlayerWindow::exposureChanged, [&] { exposureTold = true; });
