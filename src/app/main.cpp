@@ -1,20 +1,7 @@
-#include "cinema/PlayerBackgroundHost.h"
-#include "cinema/PlayerCinemaHost.h"
-#include "core/Clock.h"
-#include "core/UserDefaults.h"
-#include "lyricview/PlayerModelLyricHost.h"
-#include "model/EngineServices.h"
-#include "model/LiveServices.h"
-#include "model/PlayerModel.h"
-#include "platform/ActivationPolicy.h"
-#include "platform/NetworkMonitor.h"
-#include "platform/PowerEvents.h"
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/SettingsPageHost.h"
-#include "shell/AppPresence.h"
-#include "shell/PlayerOverlayPanel.h"
-#include "shell/PlayerView.h"
+#include "shell/VersetideApp.h"
 #include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
@@ -26,64 +13,49 @@
 #define VT_IDLE_PREVIEW 0
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+// Until the settings window has its sidebar, "--settings-page=general" or
+// "--settings-page=player" opens that page at launch; "Settings…" opens the
+// General page.
+std::optional<vt::SettingsPage> launchSettingsPage()
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Versetide"));
-    QApplication::setApplicationName(QStringLiteral("Versetide"));
-    QApplication::setApplicationVersion(QStringLiteral("1.2"));
-    // "Hide widget" hides the only window; the application keeps running.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    vt::LiveServices live;
-    const auto power = vt::PowerEvents::system();
-    const auto network = vt::NetworkMonitor::system();
-    vt::Clock& clock = vt::Clock::system();
-    vt::UserDefaults& defaults = vt::UserDefaults::standard();
-    vt::PlayerModel model(vt::engineServices(live), defaults, clock);
-
-    vt::PlayerCinemaHost cinemaHost(model, clock);
-    vt::PlayerBackgroundHost backgroundHost(model);
-    vt::PlayerModelLyricHost lyricHost(model, clock);
-
-    vt::PlayerOverlayPanel panel(model, defaults);
-    vt::CinemaActions::Hooks hooks;
-    // The settings window comes with its own change; until then the item
-    // only brings the player forward.
-    hooks.openWindow = [](const QString&) {};
-    hooks.activate = [&panel] { panel.activateWindow(); };
-    hooks.terminate = [] { QApplication::quit(); };
-    panel.setContent(new vt::PlayerView({cinemaHost, backgroundHost, lyricHost, clock}, hooks));
-
-    vt::StartupOptions options;
-    options.arguments = QApplication::arguments();
-    options.idlePreviewKey = VT_IDLE_PREVIEW != 0;
-    options.power = power.get();
-    options.network = network.get();
-    model.start(options);
-    panel.adopt();
-
-    // Until the settings window has its sidebar, "--settings-page=general" or
-    // "--settings-page=player" opens that page on its own.
-    const QString pageArgument = QStringLiteral("--settings-page=");
-    vt::PlayerModelSettingsHost settingsHost(model);
-    vt::AppPresence presence(vt::UserDefaults::standard(), vt::ActivationPolicy::application());
-    std::unique_ptr<vt::SettingsPageHost> settingsWindow;
+    const QString prefix = QStringLiteral("--settings-page=");
     for (const QString& argument : QApplication::arguments()) {
-        const auto page = argument.startsWith(pageArgument)
-            ? vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(pageArgument.size()))
-            : std::nullopt;
-        if (page && vt::SettingsPageHost::canShow(*page)) {
-            vt::SettingsServices services{
-                .model = &settingsHost,
-                .appPresence = &presence,
-                .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
-            };
-            settingsWindow = std::make_unique<vt::SettingsPageHost>(services);
-            settingsWindow->showPage(*page);
-            settingsWindow->show();
+        if (argument.startsWith(prefix)) {
+            const auto page = vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(prefix.size()));
+            if (page && vt::SettingsPageHost::canShow(*page)) {
+                return page;
+            }
         }
     }
+    return std::nullopt;
+}
 
-    return QApplication::exec();
+QWidget* settingsWindow(vt::VersetideApp& app, vt::SettingsPage page)
+{
+    auto* host = new vt::PlayerModelSettingsHost(app.player());
+    const vt::SettingsServices services{
+        .model = host,
+        .appPresence = &app.presence(),
+        .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+    };
+    auto* window = new vt::SettingsPageHost(services);
+    host->setParent(window);
+    window->showPage(page);
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const auto page = launchSettingsPage();
+    vt::VersetideApp::Scenes scenes;
+    scenes.settings = [page](vt::VersetideApp& app) {
+        return settingsWindow(app, page.value_or(vt::SettingsPage::general));
+    };
+    scenes.settingsAtLaunch = page.has_value();
+    return vt::VersetideApp::run(std::move(scenes), VT_IDLE_PREVIEW != 0);
 }

@@ -13,7 +13,11 @@
 namespace vt {
 
 class ActivationPolicy;
+class Clock;
 class MenuBarExtra;
+class PlayerBackgroundHost;
+class PlayerCinemaHost;
+class PlayerModelLyricHost;
 class PlayerModel;
 class PlayerModelMenuHost;
 class PlayerOverlayPanel;
@@ -23,7 +27,7 @@ class UserDefaults;
 // launch, the taskbar): nothing until the player has first appeared.
 class VersetideAppDelegate {
 public:
-    void setPlayer(PlayerModel* player) { m_player = player; }
+    void setPlayer(PlayerModel* player);
     PlayerModel* player() const;
 
     // True leaves the reopen to the default (open the player scene); false
@@ -41,8 +45,6 @@ class VersetideApp : public QObject {
     Q_OBJECT
 public:
     struct Scenes {
-        // The player panel's content; the player view when not given.
-        std::function<QWidget*(PlayerModel&)> playerContent;
         // The settings window, built on its first opening; without it
         // "Settings…" opens nothing.
         std::function<QWidget*(VersetideApp&)> settings;
@@ -50,7 +52,8 @@ public:
         bool settingsAtLaunch = false;
     };
 
-    VersetideApp(PlayerModel& player, UserDefaults& defaults, ActivationPolicy& policy, Scenes scenes,
+    // `clock` is the model's.
+    VersetideApp(PlayerModel& player, UserDefaults& defaults, Clock& clock, ActivationPolicy& policy, Scenes scenes,
                  QObject* parent = nullptr);
     ~VersetideApp() override;
 
@@ -79,11 +82,13 @@ public:
     void reopen();
 
 private:
+    void createPlayerPanel();
     void playerAppeared();
     bool hasVisibleWindows() const;
 
     PlayerModel& m_player;
     UserDefaults& m_defaults;
+    Clock& m_clock;
     ActivationPolicy& m_policy;
     Scenes m_scenes;
     AppPresence m_presence;
@@ -91,6 +96,10 @@ private:
     VersetideAppDelegate m_delegate;
     std::unique_ptr<PlayerModelMenuHost> m_menuHost;
     std::unique_ptr<MenuBarExtra> m_menuBarExtra;
+    // The player view's hosts live as long as the panel.
+    std::unique_ptr<PlayerCinemaHost> m_cinemaHost;
+    std::unique_ptr<PlayerBackgroundHost> m_backgroundHost;
+    std::unique_ptr<PlayerModelLyricHost> m_lyricHost;
     std::unique_ptr<PlayerOverlayPanel> m_panel;
     QPointer<QWidget> m_settings;
 };
