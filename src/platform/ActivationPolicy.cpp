@@ -1,6 +1,6 @@
 #include "ActivationPolicy.h"
 
-#include "X11NetWmState.h"
+#include "X11WindowStates.h"
 
 #include <QEvent>
 #include <QSystemTrayIcon>
@@ -69,8 +69,7 @@ void WindowActivationPolicy::applyTo(QWidget* window) const
     if (!window || !window->isVisible() || !window->windowHandle()) {
         return;
     }
-    X11NetWmState::change(window->windowHandle(), m_policy == Policy::accessory,
-                          {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    X11WindowStates::set(window->windowHandle(), X11WindowStates::skipTaskbar, m_policy == Policy::accessory);
 }
 
 } // namespace vt
