@@ -32,19 +32,26 @@ std::optional<vt::SettingsPage> launchSettingsPage()
     return std::nullopt;
 }
 
-QWidget* settingsWindow(vt::VersetideApp& app, vt::SettingsPage page)
-{
-    auto* host = new vt::PlayerModelSettingsHost(app.player());
-    const vt::SettingsServices services{
-        .model = host,
-        .appPresence = &app.presence(),
-        .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
-    };
-    auto* window = new vt::SettingsPageHost(services);
-    host->setParent(window);
-    window->showPage(page);
-    return window;
-}
+// The settings window, made on its first opening.
+struct SettingsScene {
+    std::unique_ptr<vt::PlayerModelSettingsHost> host;
+    std::unique_ptr<vt::SettingsPageHost> window;
+
+    QWidget* open(vt::VersetideApp& app, vt::SettingsPage page)
+    {
+        if (!window) {
+            host = std::make_unique<vt::PlayerModelSettingsHost>(app.player());
+            const vt::SettingsServices services{
+                .model = host.get(),
+                .appPresence = &app.presence(),
+                .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+            };
+            window = std::make_unique<vt::SettingsPageHost>(services);
+            window->showPage(page);
+        }
+        return window.get();
+    }
+};
 
 } // namespace
 
@@ -53,8 +60,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const auto page = launchSettingsPage();
     vt::VersetideApp::Scenes scenes;
-    scenes.settings = [page](vt::VersetideApp& app) {
-        return settingsWindow(app, page.value_or(vt::SettingsPage::general));
+    scenes.settings = [page, scene = std::make_shared<SettingsScene>()](vt::VersetideApp& app) {
+        return scene->open(app, page.value_or(vt::SettingsPage::general));
     };
     scenes.settingsAtLaunch = page.has_value();
     return vt::VersetideApp::run(std::move(scenes), VT_IDLE_PREVIEW != 0);

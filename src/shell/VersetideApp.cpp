@@ -67,8 +67,8 @@ VersetideApp::VersetideApp(PlayerModel& player, UserDefaults& defaults, Clock& c
 
 VersetideApp::~VersetideApp()
 {
-    // The settings window goes first: its pages read the presence and the shortcuts.
-    delete m_settings.data();
+    // The settings scene goes first: its pages read the presence and the shortcuts.
+    m_scenes = {};
     m_menuBarExtra.reset();
     m_panel.reset();
     m_lyricHost.reset();
@@ -99,6 +99,7 @@ int VersetideApp::run(Scenes scenes, bool idlePreviewKey)
     PlayerModel model(engineServices(live), UserDefaults::standard(), Clock::system());
     VersetideApp app(model, UserDefaults::standard(), Clock::system(), ActivationPolicy::application(),
                      std::move(scenes));
+    app.m_live = &live;
     connect(&instance, &SingleInstance::reopenRequested, &app, &VersetideApp::reopen);
 
     StartupOptions options;
@@ -135,18 +136,18 @@ void VersetideApp::openWindow(const QString& identifier)
         m_panel->adopt();
         playerAppeared();
     } else if (identifier == QLatin1String("settings")) {
-        if (!m_settings && m_scenes.settings) {
-            m_settings = m_scenes.settings(*this);
-            if (m_settings) {
-                m_policy.addWindow(m_settings);
-                m_shortcuts.start(&m_player);
-            }
+        QWidget* window = m_scenes.settings ? m_scenes.settings(*this) : nullptr;
+        if (!window) {
+            return;
         }
-        if (m_settings) {
-            m_settings->show();
-            m_settings->raise();
-            m_settings->activateWindow();
+        if (window != m_settings) {
+            m_settings = window;
+            m_policy.addWindow(window);
+            m_shortcuts.start(&m_player);
         }
+        window->show();
+        window->raise();
+        window->activateWindow();
     }
 }
 

@@ -14,6 +14,7 @@ namespace vt {
 
 class ActivationPolicy;
 class Clock;
+class LiveServices;
 class MenuBarExtra;
 class PlayerBackgroundHost;
 class PlayerCinemaHost;
@@ -45,8 +46,8 @@ class VersetideApp : public QObject {
     Q_OBJECT
 public:
     struct Scenes {
-        // The settings window, built on its first opening; without it
-        // "Settings…" opens nothing.
+        // Opens the settings window, which it makes on the first call and
+        // owns, and answers it; without it "Settings…" opens nothing.
         std::function<QWidget*(VersetideApp&)> settings;
         // Opens the settings window beside the player at launch.
         bool settingsAtLaunch = false;
@@ -68,6 +69,9 @@ public:
     AppPresence& presence() { return m_presence; }
     PlayerShortcuts& shortcuts() { return m_shortcuts; }
     VersetideAppDelegate& delegate() { return m_delegate; }
+    // The live engine's services (the Spotify account among them); none
+    // when the model runs on others.
+    LiveServices* live() const { return m_live; }
     MenuBarExtra& menuBarExtra() { return *m_menuBarExtra; }
     PlayerOverlayPanel* playerPanel() const;
     QWidget* settingsWindow() const { return m_settings; }
@@ -91,6 +95,7 @@ private:
     Clock& m_clock;
     ActivationPolicy& m_policy;
     Scenes m_scenes;
+    LiveServices* m_live = nullptr;
     AppPresence m_presence;
     PlayerShortcuts m_shortcuts;
     VersetideAppDelegate m_delegate;

@@ -22,6 +22,7 @@ struct AppFixture {
     std::unique_ptr<PlayerModel> model;
     RecordingActivationPolicy policy;
     int settingsBuilt = 0;
+    std::unique_ptr<QWidget> settings;
     std::unique_ptr<VersetideApp> app;
 
     explicit AppFixture(std::optional<QString> storedLocation = std::nullopt)
@@ -32,8 +33,11 @@ struct AppFixture {
         model = h.make();
         VersetideApp::Scenes scenes;
         scenes.settings = [this](VersetideApp&) {
-            ++settingsBuilt;
-            return new QWidget;
+            if (!settings) {
+                ++settingsBuilt;
+                settings = std::make_unique<QWidget>();
+            }
+            return settings.get();
         };
         app = std::make_unique<VersetideApp>(*model, h.temp.defaults(), h.clock, policy, std::move(scenes));
     }
@@ -186,9 +190,5 @@ TEST(VersetideAppTest, MenuBarMenuActsOnTheApplication)
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(f.settingsBuilt, 1);
 
-    // Closed for good, it is built anew the next time.
-    delete settings;
-    f.menuItem(QStringLiteral("Settings…"))->trigger();
-    EXPECT_EQ(f.settingsBuilt, 2);
-    EXPECT_NE(f.app->settingsWindow(), nullptr);
+    EXPECT_EQ(f.policy.windows.count(settings), 1);
 }
