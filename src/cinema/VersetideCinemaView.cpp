@@ -117,7 +117,7 @@ protected:
         }
         QPainter painter(this);
         painter.setOpacity(m_opacity);
-        m_soft.drawScaledUp(painter, size(), m_rendered);
+        painter.drawImage(0, 0, m_rendered);
     }
 
 private:
@@ -144,12 +144,14 @@ private:
         gradient.setColorAt(0.9, Qt::black);
         gradient.setColorAt(1, Qt::black);
         mask.fillRect(m_rendered.rect(), gradient);
+        mask.end();
+        // Kept at the band's size, so a repaint is a plain copy.
+        m_rendered = m_rendered.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
     QImage m_artwork;
     qint64 m_artworkKey = 0;
     QImage m_rendered;
-    SoftImage m_soft;
     QSize m_renderedFor;
     double m_opacity = 0;
 };

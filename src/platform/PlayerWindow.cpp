@@ -26,7 +26,10 @@ bool WidgetPlayerWindow::isFullScreen() const
 
 void WidgetPlayerWindow::setFloatingPanel(bool floating)
 {
+    // As a floating panel does, the flag sets the level; a level set after
+    // it has the last word.
     m_floating = floating;
+    m_level = floating ? floatingLevel : normalLevel;
     applyStates();
 }
 
@@ -49,7 +52,7 @@ void WidgetPlayerWindow::applyStates()
         return;
     }
     QWindow* window = m_widget->windowHandle();
-    const bool onTop = m_level >= floatingLevel || m_floating;
+    const bool onTop = m_level >= floatingLevel;
     X11WindowStates::set(window, X11WindowStates::above, onTop);
     X11WindowStates::set(window, X11WindowStates::sticky, (m_behavior & canJoinAllSpaces) != 0);
     // The taskbar entry is the application's presence (ActivationPolicy).

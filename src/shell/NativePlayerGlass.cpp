@@ -6,6 +6,7 @@
 #include "platform/Accessibility.h"
 #include "platform/X11WindowStates.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,10 +27,15 @@ NativePlayerGlass::NativePlayerGlass(VersetideCinemaView::Hosts hosts, double co
           box->setAttribute(Qt::WA_DeleteOnClose, false);
           box->exec();
           delete box;
-      })
+      }),
+      m_presentMenu([](QMenu& menu, QPoint at) { menu.exec(at); })
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_content = new PlayerContent(hosts, true, m_hooks, this, clock, accessibility);
+    // A disabled button swallows the right click; the menu comes anyway.
+    for (QAbstractButton* button : m_content->findChildren<QAbstractButton*>()) {
+        button->installEventFilter(this);
+    }
     connect(&m_host, &CinemaHost::changed, this, &NativePlayerGlass::applySurface);
     connect(m_accessibility, &Accessibility::changed, this, &NativePlayerGlass::applySurface);
     setCornerRadius(cornerRadius);
@@ -55,8 +61,10 @@ void NativePlayerGlass::setCornerRadius(double radius)
 
 void NativePlayerGlass::applyCorners()
 {
+    // Only the window the surface is shown in: a mask given to a widget
+    // before it moves into its window would stay with it as a clip.
     QWidget* window = this->window();
-    if (window == this || !window->isWindow()) {
+    if (window == this || !isVisible()) {
         return;
     }
     // A translucent window clears its corners itself; without a compositor
@@ -117,11 +125,21 @@ void NativePlayerGlass::populateMenu(QMenu& menu)
     m_content->populateMenu(menu, hooks);
 }
 
+bool NativePlayerGlass::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button && !button->isEnabled() && event->type() == QEvent::ContextMenu) {
+        contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void NativePlayerGlass::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     populateMenu(menu);
-    menu.exec(event->globalPos());
+    m_presentMenu(menu, event->globalPos());
 }
 
 } // namespace vt

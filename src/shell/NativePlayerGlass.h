@@ -41,6 +41,11 @@ public:
 
     // The menu a right click shows now.
     void populateMenu(QMenu& menu);
+    // Shows the menu at a point of the screen; tests look at it instead.
+    void setMenuPresenter(std::function<void(QMenu& menu, QPoint globalPosition)> present)
+    {
+        m_presentMenu = std::move(present);
+    }
     // Shows a modal alert; tests record it instead.
     void setAlertPresenter(std::function<void(const QString& title)> present) { m_present = std::move(present); }
 
@@ -49,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyCorners();
@@ -61,6 +67,7 @@ private:
     double m_radius = -1;
     int m_cornerApplications = 0;
     std::function<void(const QString&)> m_present;
+    std::function<void(QMenu&, QPoint)> m_presentMenu;
 };
 
 } // namespace vt

@@ -95,7 +95,7 @@ PlayerContent::PlayerContent(VersetideCinemaView::Hosts hosts, bool nativeContex
     name->setTextFormat(Qt::PlainText);
     name->setAlignment(Qt::AlignCenter);
     QFont nameFont = name->font();
-    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
+    nameFont.setPixelSize(26);
     nameFont.setBold(true);
     name->setFont(nameFont);
     name->setStyleSheet(QStringLiteral("color: white;"));
