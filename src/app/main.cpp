@@ -8,8 +8,9 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
-#include "settings/SettingsPageHost.h"
+#include "settings/SettingsScene.h"
 #include "shell/AppPresence.h"
+#include "shell/PlayerShortcuts.h"
 #include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
@@ -41,25 +42,27 @@ int main(int argc, char** argv)
     options.network = network.get();
     model.start(options);
 
-    // Until the settings window has its sidebar, "--settings-page=general" or
-    // "--settings-page=player" opens that page on its own.
-    const QString pageArgument = QStringLiteral("--settings-page=");
     vt::PlayerModelSettingsHost settingsHost(model);
     vt::AppPresence presence(vt::UserDefaults::standard(), vt::ActivationPolicy::application());
-    std::unique_ptr<vt::SettingsPageHost> settingsWindow;
+    vt::PlayerShortcuts shortcuts(vt::UserDefaults::standard());
+    const vt::SettingsServices services{
+        .model = &settingsHost,
+        .appPresence = &presence,
+        .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+        .spotifyAccount = &live.account(),
+        .shortcuts = &shortcuts,
+    };
+    // The one settings window; the tray and the player open it through open().
+    vt::SettingsScene settings(services, &model);
+
+    // "--settings-page=<page>" opens the settings window on that page.
+    const QString pageArgument = QStringLiteral("--settings-page=");
     for (const QString& argument : QApplication::arguments()) {
         const auto page = argument.startsWith(pageArgument)
             ? vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(pageArgument.size()))
             : std::nullopt;
-        if (page && vt::SettingsPageHost::canShow(*page)) {
-            vt::SettingsServices services{
-                .model = &settingsHost,
-                .appPresence = &presence,
-                .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
-            };
-            settingsWindow = std::make_unique<vt::SettingsPageHost>(services);
-            settingsWindow->showPage(*page);
-            settingsWindow->show();
+        if (page) {
+            settings.open(*page);
         }
     }
 
