@@ -232,6 +232,9 @@ void PlayerSettings::showPage(SettingsPage page)
     m_scroll->setWidget(holder);
     holder->setAutoFillBackground(false);
     detail()->layout()->addWidget(m_scroll);
+    // At once, not on the layout's next turn: the page is there as soon as
+    // it is chosen.
+    m_scroll->show();
 }
 
 } // namespace vt
