@@ -36,7 +36,7 @@ bool SettingsLink::isOpenable(const QUrl& url)
         return false;
     }
     if (url.scheme() == QLatin1String("mailto")) {
-        return !mail(url.path()).isEmpty();
+        return !url.hasQuery() && !url.hasFragment() && !mail(url.path()).isEmpty();
     }
     return url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
