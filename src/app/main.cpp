@@ -1,12 +1,15 @@
+#include "model/LiveServices.h"
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
-#include "settings/SettingsPageHost.h"
+#include "settings/PlayerSettings.h"
+#include "settings/SettingsScene.h"
 #include "shell/VersetideApp.h"
 #include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 // A build for screenshots may start idle: -DVT_IDLE_PREVIEW=1.
 #ifndef VT_IDLE_PREVIEW
@@ -15,16 +18,13 @@
 
 namespace {
 
-// Until the settings window has its sidebar, "--settings-page=general" or
-// "--settings-page=player" opens that page at launch; "Settings…" opens the
-// General page.
+// "--settings-page=<page>" opens the settings window on that page at launch.
 std::optional<vt::SettingsPage> launchSettingsPage()
 {
     const QString prefix = QStringLiteral("--settings-page=");
     for (const QString& argument : QApplication::arguments()) {
         if (argument.startsWith(prefix)) {
-            const auto page = vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(prefix.size()));
-            if (page && vt::SettingsPageHost::canShow(*page)) {
+            if (const auto page = vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(prefix.size()))) {
                 return page;
             }
         }
@@ -32,24 +32,27 @@ std::optional<vt::SettingsPage> launchSettingsPage()
     return std::nullopt;
 }
 
-// The settings window, made on its first opening.
-struct SettingsScene {
+// The one settings scene, made on the first request for the window.
+struct Settings {
     std::unique_ptr<vt::PlayerModelSettingsHost> host;
-    std::unique_ptr<vt::SettingsPageHost> window;
+    std::unique_ptr<vt::SettingsScene> scene;
+    std::optional<vt::SettingsPage> firstPage;
 
-    QWidget* open(vt::VersetideApp& app, vt::SettingsPage page)
+    QWidget* open(vt::VersetideApp& app)
     {
-        if (!window) {
+        if (!scene) {
             host = std::make_unique<vt::PlayerModelSettingsHost>(app.player());
             const vt::SettingsServices services{
                 .model = host.get(),
                 .appPresence = &app.presence(),
                 .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+                .spotifyAccount = app.live() ? &app.live()->account() : nullptr,
+                .shortcuts = &app.shortcuts(),
             };
-            window = std::make_unique<vt::SettingsPageHost>(services);
-            window->showPage(page);
+            scene = std::make_unique<vt::SettingsScene>(services, &app.player());
         }
-        return window.get();
+        scene->open(std::exchange(firstPage, std::nullopt));
+        return scene->window();
     }
 };
 
@@ -58,11 +61,11 @@ struct SettingsScene {
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    const auto page = launchSettingsPage();
+    auto settings = std::make_shared<Settings>();
+    settings->firstPage = launchSettingsPage();
     vt::VersetideApp::Scenes scenes;
-    scenes.settings = [page, scene = std::make_shared<SettingsScene>()](vt::VersetideApp& app) {
-        return scene->open(app, page.value_or(vt::SettingsPage::general));
-    };
-    scenes.settingsAtLaunch = page.has_value();
+    scenes.settingsAtLaunch = settings->firstPage.has_value();
+    // The scene lives in the application, which ends it before the model.
+    scenes.settings = [settings = std::move(settings)](vt::VersetideApp& app) { return settings->open(app); };
     return vt::VersetideApp::run(std::move(scenes), VT_IDLE_PREVIEW != 0);
 }
