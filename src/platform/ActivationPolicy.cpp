@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace vt {
 
@@ -60,6 +61,17 @@ bool WindowActivationPolicy::eventFilter(QObject* watched, QEvent* event)
         // The window is mapped on the next turn; the states go to the mapped window.
         QPointer<QWidget> window = qobject_cast<QWidget*>(watched);
         QTimer::singleShot(0, this, [this, window] { applyTo(window); });
+        if (window && window->windowHandle()) {
+            window->windowHandle()->installEventFilter(this);
+        }
+    } else if (event->type() == QEvent::Expose) {
+        // The window manager may drop states set while it still withdraws the
+        // window from an earlier hide: set them again once it shows.
+        for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+            if (window && static_cast<QObject*>(window->windowHandle()) == watched && window->windowHandle()->isExposed()) {
+                applyTo(window);
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
