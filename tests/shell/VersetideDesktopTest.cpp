@@ -144,7 +144,8 @@ void chooseFromNextMenu(const QString& text)
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, [timer, text] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) {
+        // On screen, not only shown: a click before the map lands beneath.
+        if (!menu || !menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
             return;
         }
         for (QAction* action : menu->actions()) {
@@ -254,6 +255,7 @@ TEST(VersetideDesktopTest, InsideXInProcess)
     const QString panelID = QString::number(panel->winId());
     ASSERT_TRUE(model->showLyrics());
     run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panelID});
+    ASSERT_TRUE(pumpUntil([&] { return panel->isActiveWindow(); })) << "the panel has the keys";
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
     EXPECT_TRUE(pumpUntil([&] { return !model->showLyrics(); }));
     pumpUntil([] { return false; }, 600);
