@@ -35,10 +35,18 @@ QString iconKey(const QString& path)
 std::optional<QIcon> desktopEntryIcon(const QString& bundleIdentifier, const Workspace& workspace)
 {
     const std::optional<QUrl> entry = workspace.applicationURL(bundleIdentifier);
-    if (!entry || !entry->isLocalFile()) {
+    if (!entry) {
         return std::nullopt;
     }
-    const QString name = iconKey(entry->toLocalFile());
+    return desktopEntryIcon(*entry);
+}
+
+std::optional<QIcon> desktopEntryIcon(const QUrl& entry)
+{
+    if (!entry.isLocalFile()) {
+        return std::nullopt;
+    }
+    const QString name = iconKey(entry.toLocalFile());
     if (name.isEmpty()) {
         return std::nullopt;
     }

@@ -24,6 +24,11 @@ QLabel* note(const QString& text)
     return out;
 }
 
+QString toolTip(const QString& text)
+{
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 void makeSecondary(QLabel* label)
 {
     label->setForegroundRole(QPalette::PlaceholderText);

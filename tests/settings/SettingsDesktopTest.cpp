@@ -4,7 +4,7 @@
 
 #include "settings/LiquidGlassSetting.h"
 #include "settings/SettingsAppearance.h"
-#include "settings/SettingsPageHost.h"
+#include "settings/PlayerSettings.h"
 
 #include "platform/Accessibility.h"
 
@@ -134,7 +134,7 @@ TEST(SettingsDesktopTest, InsideX)
                               .launchAtLogin = &login,
                               .liquidGlass = &liquidGlass,
                               .workspace = &workspace};
-    SettingsPageHost window(services);
+    PlayerSettings window(services);
     window.move(20, 20);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
