@@ -3,6 +3,7 @@
 #include "model/LiveServices.h"
 #include "model/PlayerModel.h"
 
+#include "support/CpuTime.h"
 #include "support/EventLoop.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/InMemorySecureStore.h"
@@ -14,21 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 using namespace vt;
-
-namespace {
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
+using vt::bench::cpuSeconds;
 
 // The live model polls twice a second for the application's life; against a
 // playing mpv it must cost well under 1 % of one core. Each iteration runs

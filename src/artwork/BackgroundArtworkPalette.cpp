@@ -3,6 +3,7 @@
 #include "ArtworkPaletteExtraction.h"
 #include "RgbColor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -128,23 +129,43 @@ ArtworkPalette extract(const QImage& image)
     return palette;
 }
 
+double saturationFactor(double amount)
+{
+    if (!std::isfinite(amount)) {
+        return 4;
+    }
+    return std::clamp(amount, 1.0, 8.0);
+}
+
 QColor saturate(const QColor& color, double amount)
 {
     if (!color.isValid()) {
         return color;
     }
-    double factor;
-    if (!std::isfinite(amount)) {
-        factor = 4;
-    } else if (amount < 1) {
-        factor = 1;
-    } else if (amount < 8) {
-        factor = amount;
-    } else {
-        factor = 8;
-    }
+    const double factor = saturationFactor(amount);
     const RgbColor rgb = RgbColor::fromColor(color);
     return rgb.withSaturation(std::min(rgb.saturation() * factor, 1.0)).toColor();
+}
+
+void saturate(QImage& image, double amount)
+{
+    if (image.isNull() || image.depth() != 32) {
+        return;
+    }
+    const double factor = saturationFactor(amount);
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = premultiplied ? qUnpremultiply(row[x]) : row[x];
+            const RgbColor rgb = RgbColor::fromRgba(pixel);
+            const RgbColor out = rgb.withSaturation(std::min(rgb.saturation() * factor, 1.0));
+            const QRgb value = qRgba(int(std::lround(std::clamp(out.red, 0.0, 1.0) * 255)),
+                                     int(std::lround(std::clamp(out.green, 0.0, 1.0) * 255)),
+                                     int(std::lround(std::clamp(out.blue, 0.0, 1.0) * 255)), qAlpha(pixel));
+            row[x] = premultiplied ? qPremultiply(value) : value;
+        }
+    }
 }
 
 } // namespace vt::BackgroundArtworkPalette

@@ -17,4 +17,11 @@ ArtworkPalette extract(const QImage& image);
 // amount is not finite), capped at 1; hue, brightness and alpha stay.
 QColor saturate(const QColor& color, double amount);
 
+// The boost that `amount` stands for: 4 when not finite, else 1...8.
+double saturationFactor(double amount);
+
+// Every pixel of a 32-bit image (RGB32 or ARGB32 premultiplied) saturated by
+// the same rule, in place.
+void saturate(QImage& image, double amount);
+
 } // namespace vt::BackgroundArtworkPalette

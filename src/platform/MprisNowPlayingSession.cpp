@@ -31,6 +31,12 @@ const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+// The session's own signal, sent to itself.
+const QString probePath = QStringLiteral("/app/versetide/NowPlaying");
+const QString probeInterface = QStringLiteral("app.versetide.NowPlaying");
+const QString probeMember = QStringLiteral("Listening");
 
 QVariantMap asMap(const QVariant& value)
 {
@@ -158,18 +164,73 @@ NowPlayingSession& NowPlayingSession::system()
     return *session;
 }
 
+// Receives the bus's signals for a session, on the session's own thread.
+class MprisSignalWatcher final : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisSignalWatcher(MprisNowPlayingSession& session) : m_session(session) {}
+
+public slots:
+    void nameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
+    {
+        m_session.ownerChanged(name, newOwner);
+    }
+
+    void propertiesChanged(const QString& interface, const QVariantMap&, const QStringList&, const QDBusMessage& message)
+    {
+        m_session.propertiesChanged(message.service(), interface);
+    }
+
+    void listening() { m_session.m_following = true; }
+
+private:
+    MprisNowPlayingSession& m_session;
+};
+
 MprisNowPlayingSession::MprisNowPlayingSession(QDBusConnection bus, Clock& clock)
     : m_bus(std::move(bus))
     , m_clock(clock)
+    , m_watcher(std::make_unique<MprisSignalWatcher>(*this))
 {
-    if (m_bus.isConnected()) {
-        m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
-                      SLOT(nameOwnerChanged(QString, QString, QString)));
+    m_watcherThread.setObjectName(QStringLiteral("MPRIS signals"));
+    m_watcherThread.start();
+    m_watcher->moveToThread(&m_watcherThread);
+    if (!m_bus.isConnected()) {
+        return;
+    }
+    const bool owners = m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"),
+                                      m_watcher.get(), SLOT(nameOwnerChanged(QString, QString, QString)));
+    const bool properties = m_bus.connect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                                          m_watcher.get(),
+                                          SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    // The bus's default connections hold signals back until the main event
+    // loop first runs: players are followed once a signal of the session's
+    // own has come back.
+    if (owners && properties &&
+        m_bus.connect(m_bus.baseService(), probePath, probeInterface, probeMember, m_watcher.get(), SLOT(listening()))) {
+        m_bus.send(QDBusMessage::createSignal(probePath, probeInterface, probeMember));
     }
 }
 
-MprisNowPlayingSession::~MprisNowPlayingSession() = default;
+MprisNowPlayingSession::~MprisNowPlayingSession()
+{
+    if (m_bus.isConnected()) {
+        m_bus.disconnect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), m_watcher.get(),
+                         SLOT(nameOwnerChanged(QString, QString, QString)));
+        m_bus.disconnect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                         m_watcher.get(), SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        m_bus.disconnect(m_bus.baseService(), probePath, probeInterface, probeMember, m_watcher.get(),
+                         SLOT(listening()));
+    }
+    m_watcherThread.quit();
+    m_watcherThread.wait();
+    m_watcher.reset();
+}
+
+bool MprisNowPlayingSession::followsPlayers() const
+{
+    return m_following.load();
+}
 
 QStringList MprisNowPlayingSession::playerNames() const
 {
@@ -177,13 +238,20 @@ QStringList MprisNowPlayingSession::playerNames() const
     return m_names;
 }
 
-void MprisNowPlayingSession::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
+void MprisNowPlayingSession::ownerChanged(const QString& name, const QString& newOwner)
 {
+    if (name.startsWith(u':')) {
+        if (newOwner.isEmpty()) {
+            QMutexLocker lock(&m_mutex);
+            m_changes.remove(name); // the connection is gone
+        }
+        return;
+    }
     if (!name.startsWith(mprisPrefix)) {
         return;
     }
     QMutexLocker lock(&m_mutex);
-    m_identities.remove(name);
+    m_players.remove(name);
     if (!m_discovered) {
         return;
     }
@@ -192,6 +260,23 @@ void MprisNowPlayingSession::nameOwnerChanged(const QString& name, const QString
         m_names.append(name);
         m_names.sort();
     }
+}
+
+void MprisNowPlayingSession::propertiesChanged(const QString& sender, const QString& interface)
+{
+    if (sender.isEmpty() || interface != playerInterface) {
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    ++m_changes[sender];
+}
+
+void MprisNowPlayingSession::settle()
+{
+    // The bus hands signals to the watcher's thread in the order they came,
+    // before the answers that followed them; once this empty call has run
+    // there, so has every signal before it.
+    QMetaObject::invokeMethod(m_watcher.get(), [] {}, Qt::BlockingQueuedConnection);
 }
 
 void MprisNowPlayingSession::discover()
@@ -205,9 +290,7 @@ void MprisNowPlayingSession::discover()
     if (!m_bus.isConnected()) {
         return;
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return;
@@ -226,13 +309,17 @@ void MprisNowPlayingSession::discover()
     }
 }
 
-std::optional<QVariantMap> MprisNowPlayingSession::getAll(const QString& name, const QString& interface) const
+std::optional<QVariantMap> MprisNowPlayingSession::getAll(const QString& name, const QString& interface,
+                                                          QString* sender) const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(name, mprisPath, propertiesInterface, QStringLiteral("GetAll"));
     call << interface;
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
+    }
+    if (sender) {
+        *sender = reply.service();
     }
     return asMap(reply.arguments().constFirst());
 }
@@ -241,8 +328,8 @@ NowPlayingPlayer MprisNowPlayingSession::identity(const QString& name)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (const auto found = m_identities.constFind(name); found != m_identities.constEnd()) {
-            return *found;
+        if (const auto found = m_players.constFind(name); found != m_players.constEnd() && found->identity) {
+            return *found->identity;
         }
     }
     NowPlayingPlayer player;
@@ -255,15 +342,79 @@ NowPlayingPlayer MprisNowPlayingSession::identity(const QString& name)
             PlayerIdentity::bundleIdentifier(asText(root->value(QStringLiteral("DesktopEntry"))).value_or(QString()));
         QMutexLocker lock(&m_mutex);
         if (m_names.contains(name)) {
-            m_identities.insert(name, player);
+            m_players[name].identity = player;
         }
     }
     return player;
 }
 
-std::optional<MprisNowPlayingSession::Player> MprisNowPlayingSession::choose()
+std::optional<QVariantMap> MprisNowPlayingSession::playerProperties(const QString& name, bool fresh)
+{
+    if (fresh || !m_following) {
+        return getAll(name, playerInterface);
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(name, mprisPath, propertiesInterface, QStringLiteral("Get"));
+    call << playerInterface << QStringLiteral("Position");
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    const QString owner = reply.service();
+    std::optional<QVariant> position;
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        position = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    } else if (reply.type() != QDBusMessage::ErrorMessage || !owner.startsWith(u':')) {
+        // Not the player's own refusal: gone, or not answering.
+        return std::nullopt;
+    }
+    settle();
+    // Signals are told apart by their sender, so only a player with a
+    // connection name of its own is kept.
+    const bool keepable = owner.startsWith(u':');
+    std::optional<QVariantMap> properties;
+    quint64 changes = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        changes = m_changes.value(owner);
+        const auto found = m_players.constFind(name);
+        if (keepable && found != m_players.constEnd() && found->properties && found->owner == owner &&
+            found->readAt == changes) {
+            properties = found->properties;
+        }
+    }
+    if (properties) {
+        if (position) {
+            properties->insert(QStringLiteral("Position"), *position);
+        } else {
+            properties->remove(QStringLiteral("Position"));
+        }
+        return properties;
+    }
+    // A change the player signals after this answer counts past `changes`:
+    // the next read reads again.
+    QString sender;
+    properties = getAll(name, playerInterface, &sender);
+    if (properties && keepable && sender == owner) {
+        QMutexLocker lock(&m_mutex);
+        if (m_names.contains(name)) {
+            PlayerState& state = m_players[name];
+            state.owner = owner;
+            state.readAt = changes;
+            state.properties = properties;
+        }
+    }
+    return properties;
+}
+
+std::optional<MprisNowPlayingSession::Player> MprisNowPlayingSession::choose(bool fresh)
 {
     discover();
+    if (m_following) {
+        // Players that came or went before the bus answers this are taken in
+        // before the names are.
+        const QDBusMessage ping = QDBusMessage::createMethodCall(busService, busPath,
+                                                                 QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                                 QStringLiteral("Ping"));
+        m_bus.call(ping, QDBus::Block, callTimeoutMs);
+        settle();
+    }
     QStringList names;
     QString previous;
     {
@@ -280,7 +431,7 @@ std::optional<MprisNowPlayingSession::Player> MprisNowPlayingSession::choose()
     std::optional<Player> firstPlaying;
     std::optional<Player> firstPaused;
     for (const QString& name : std::as_const(names)) {
-        auto properties = getAll(name, playerInterface);
+        auto properties = playerProperties(name, fresh);
         if (!properties || !hasTitle(*properties)) {
             continue;
         }
@@ -314,7 +465,7 @@ std::vector<NowPlayingPlayer> MprisNowPlayingSession::players()
 
 std::optional<NowPlayingItem> MprisNowPlayingSession::nowPlayingItem()
 {
-    const auto player = choose();
+    const auto player = choose(false);
     if (!player) {
         return std::nullopt;
     }
@@ -424,7 +575,9 @@ std::optional<QByteArray> MprisNowPlayingSession::localArtwork(const QUrl& addre
 
 bool MprisNowPlayingSession::sendCommand(NowPlayingCommand command, std::optional<double> position)
 {
-    const auto player = choose();
+    // CanControl and the track may change without a signal; a command is
+    // rare enough to read them afresh.
+    const auto player = choose(true);
     if (!player) {
         return false;
     }
@@ -551,3 +704,5 @@ QCoro::Task<std::optional<QByteArray>> MprisNowPlayingSession::requestArtwork(Ca
 }
 
 } // namespace vt
+
+#include "MprisNowPlayingSession.moc"

@@ -1,16 +1,14 @@
 #include "Workspace.h"
 
+#include "ProcessTable.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vt {
 
@@ -97,7 +95,23 @@ Workspace& Workspace::system()
     return workspace;
 }
 
-LinuxWorkspace::LinuxWorkspace(QString procRoot) : m_procRoot(std::move(procRoot)) {}
+std::vector<Workspace::RunningProcess> Workspace::processesNamed(const QString& fragment) const
+{
+    std::vector<RunningProcess> processes = runningProcesses();
+    std::erase_if(processes, [&](const RunningProcess& process) {
+        return !process.name.contains(fragment, Qt::CaseInsensitive);
+    });
+    return processes;
+}
+
+LinuxWorkspace::LinuxWorkspace(QString procRoot, Clock& clock)
+    : m_ownTable(std::make_unique<LinuxProcessTable>(std::move(procRoot))), m_table(*m_ownTable), m_clock(clock)
+{
+}
+
+LinuxWorkspace::LinuxWorkspace(const ProcessTable& table, Clock& clock) : m_table(table), m_clock(clock) {}
+
+LinuxWorkspace::~LinuxWorkspace() = default;
 
 namespace {
 
@@ -134,50 +148,103 @@ bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
     }
     const KnownApplication* known = knownApplication(bundleIdentifier);
     if (known && known->processName) {
-        const QLatin1StringView processName(known->processName);
-        for (const RunningProcess& process : scan(false)) {
-            if (process.name == processName) {
-                return true;
-            }
-        }
+        const QString processName = QString::fromLatin1(known->processName);
+        const auto processes = matching(processName, false);
+        return std::any_of(processes.begin(), processes.end(),
+                           [&](const RunningProcess& process) { return process.name == processName; });
     }
     return false;
 }
 
 std::vector<Workspace::RunningProcess> LinuxWorkspace::runningProcesses() const
 {
-    return scan(true);
-}
-
-std::vector<Workspace::RunningProcess> LinuxWorkspace::scan(bool withExecutables) const
-{
     std::vector<RunningProcess> processes;
-    const uid_t me = getuid();
-    const QDir root(m_procRoot);
-    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid <= 0) {
+    for (const qint64 pid : m_table.ids()) {
+        if (!m_table.isOwn(pid)) {
             continue;
         }
-        const QString folder = root.filePath(entry);
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid != me) {
-            continue;
-        }
-        QFile comm(folder + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly)) {
+        std::optional<QString> name = m_table.name(pid);
+        if (!name) {
             continue; // the process ended meanwhile
         }
-        RunningProcess process;
-        process.pid = pid;
-        process.name = QString::fromUtf8(comm.read(256)).trimmed();
-        if (withExecutables) {
-            process.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
-        }
-        processes.push_back(std::move(process));
+        processes.push_back({pid, std::move(*name), m_table.executablePath(pid)});
     }
     return processes;
+}
+
+std::vector<Workspace::RunningProcess> LinuxWorkspace::processesNamed(const QString& fragment) const
+{
+    return matching(fragment, true);
+}
+
+std::vector<Workspace::RunningProcess> LinuxWorkspace::matching(const QString& fragment, bool withExecutables) const
+{
+    QMutexLocker lock(&m_mutex);
+    discover();
+    auto matched = m_matches.find(fragment);
+    if (matched == m_matches.end()) {
+        std::vector<qint64> pids;
+        for (auto known = m_names.cbegin(); known != m_names.cend(); ++known) {
+            if (known->name.contains(fragment, Qt::CaseInsensitive)) {
+                pids.push_back(known.key());
+            }
+        }
+        matched = m_matches.insert(fragment, std::move(pids));
+    }
+    std::vector<RunningProcess> found;
+    // Each may have ended, or renamed itself, since it was listed.
+    std::erase_if(*matched, [&](qint64 pid) {
+        std::optional<QString> name = m_table.name(pid);
+        if (!name) {
+            m_names.remove(pid);
+            return true;
+        }
+        m_names[pid].name = *name;
+        if (!name->contains(fragment, Qt::CaseInsensitive)) {
+            return true;
+        }
+        if (m_table.isOwn(pid)) {
+            found.push_back({pid, *name, withExecutables ? m_table.executablePath(pid) : QString()});
+        }
+        return false;
+    });
+    return found;
+}
+
+void LinuxWorkspace::discover() const
+{
+    const double now = m_clock.now();
+    if (m_listed && now - *m_listed < discoveryInterval) {
+        return;
+    }
+    m_listed = now;
+    const bool renaming = !m_named || now - *m_named >= renamingInterval;
+    // Read before the list, so that a process started while listing is
+    // listed next time.
+    const std::optional<qint64> created = m_table.lastCreated();
+    if (!renaming && created && created == m_lastCreated) {
+        return;
+    }
+    m_lastCreated = created;
+    const std::vector<qint64> pids = m_table.ids();
+    QHash<qint64, KnownName> names;
+    names.reserve(qsizetype(pids.size()));
+    for (const qint64 pid : pids) {
+        const auto known = m_names.constFind(pid);
+        const bool listed = known != m_names.constEnd();
+        if (listed && known->settled && !renaming) {
+            names.insert(pid, known.value());
+            continue;
+        }
+        if (std::optional<QString> name = m_table.name(pid)) {
+            names.insert(pid, {std::move(*name), listed});
+        }
+    }
+    m_names = std::move(names);
+    m_matches.clear();
+    if (renaming) {
+        m_named = now;
+    }
 }
 
 QStringList Workspace::desktopEntryNames(const QString& bundleIdentifier)

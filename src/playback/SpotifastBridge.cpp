@@ -42,11 +42,9 @@ std::optional<QString> SpotifastBridge::run(const QStringList& arguments)
 {
     // Only the user's own processes, in a stable order; the executable is the
     // one the system names for that process, never one found by name.
-    std::vector<Workspace::RunningProcess> processes = m_workspace.runningProcesses();
-    std::sort(processes.begin(), processes.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
-    const auto found = std::find_if(processes.begin(), processes.end(), [](const Workspace::RunningProcess& process) {
-        return process.name.contains(QLatin1StringView("spotifast"), Qt::CaseInsensitive);
-    });
+    const std::vector<Workspace::RunningProcess> processes = m_workspace.processesNamed(QStringLiteral("spotifast"));
+    const auto found = std::min_element(processes.begin(), processes.end(),
+                                        [](const auto& a, const auto& b) { return a.pid < b.pid; });
     if (found == processes.end() || found->executablePath.isEmpty()) {
         return std::nullopt;
     }

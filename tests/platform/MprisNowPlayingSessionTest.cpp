@@ -366,3 +366,113 @@ TEST_F(MprisNowPlayingSessionTest, theArtworkRequestFetchesHttpsArtOnceWithinIts
     ASSERT_TRUE(vt::test::pumpUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
 }
+
+namespace {
+
+int playerGetAlls(const FakeMprisPlayer& player)
+{
+    const auto calls = player.calls();
+    return int(std::count_if(calls.begin(), calls.end(), [](const FakeMprisPlayer::Call& call) {
+        return call.member == QStringLiteral("GetAll")
+            && call.arguments.value(0).toString() == QStringLiteral("org.mpris.MediaPlayer2.Player");
+    }));
+}
+
+} // namespace
+
+TEST_F(MprisNowPlayingSessionTest, aFollowedPlayerIsAskedOnlyItsPositionUntilItSignalsAChange)
+{
+    FakeMprisPlayer player(QStringLiteral("followed"), QStringLiteral("Followed"));
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    ASSERT_TRUE(vt::test::pumpUntil([&] { return session.followsPlayers(); }, 5000));
+    ASSERT_TRUE(session.nowPlayingItem());
+    const int reads = playerGetAlls(player);
+    const int positions = player.callCount(QStringLiteral("Get"));
+
+    // Steady passes: the position, fresh each time, and nothing else.
+    for (const qlonglong microseconds : {20'000'000LL, 20'500'000LL, 21'000'000LL}) {
+        player.setProperty(QStringLiteral("Position"), microseconds);
+        const auto item = session.nowPlayingItem();
+        ASSERT_TRUE(item);
+        EXPECT_DOUBLE_EQ(item->info.elapsedTime.value_or(-1), double(microseconds) / 1e6);
+        EXPECT_EQ(item->info.title, QStringLiteral("Fake Song"));
+    }
+    EXPECT_EQ(playerGetAlls(player), reads);
+    EXPECT_EQ(player.callCount(QStringLiteral("Get")), positions + 3);
+
+    // Each change is seen by the very next read, with no turn of the event
+    // loop in between, and costs one read of the properties.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<void(const std::optional<NowPlayingItem>&)> check;
+    };
+    const QList<Change> changes{
+        {"a new song", [&] { player.setMetadata(metadata(QStringLiteral("Second song"))); },
+         [](const auto& item) {
+             ASSERT_TRUE(item);
+             EXPECT_EQ(item->info.title, QStringLiteral("Second song"));
+             EXPECT_DOUBLE_EQ(item->info.duration.value_or(-1), 180);
+         }},
+        {"paused", [&] { player.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")); },
+         [](const auto& item) {
+             ASSERT_TRUE(item);
+             EXPECT_DOUBLE_EQ(item->info.playbackRate.value_or(-1), 0);
+         }},
+        {"shuffle through the player's own Set", [&] {
+             EXPECT_TRUE(session.sendCommand(NowPlayingCommand::advanceShuffleMode, std::nullopt));
+         },
+         [](const auto& item) {
+             ASSERT_TRUE(item);
+             EXPECT_EQ(item->info.shuffleMode, 1);
+         }},
+        {"stopped", [&] { player.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")); },
+         [](const auto& item) { EXPECT_FALSE(item); }},
+    };
+    player.setProperty(QStringLiteral("Shuffle"), false);
+    ASSERT_TRUE(session.nowPlayingItem());
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        const int before = playerGetAlls(player);
+        change.check(session.nowPlayingItem());
+        EXPECT_EQ(playerGetAlls(player), before + 1);
+        session.nowPlayingItem();
+        EXPECT_EQ(playerGetAlls(player), before + 1) << "read once per change";
+    }
+}
+
+TEST_F(MprisNowPlayingSessionTest, aFollowedPlayerThatComesGoesOrReturnsIsNeverReadFromWhatWasKept)
+{
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    ASSERT_TRUE(vt::test::pumpUntil([&] { return session.followsPlayers(); }, 5000));
+    EXPECT_FALSE(session.nowPlayingItem());
+
+    auto player = std::make_unique<FakeMprisPlayer>(QStringLiteral("returning"), QStringLiteral("First run"));
+    player->setMetadata(metadata(QStringLiteral("Old song")));
+    ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.returning")}));
+    auto item = session.nowPlayingItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->info.title, QStringLiteral("Old song"));
+
+    // Gone: the next read, straight away, finds nothing.
+    player.reset();
+    EXPECT_FALSE(session.nowPlayingItem());
+    ASSERT_TRUE(sees(session, {}));
+
+    // The same name on a new connection is read afresh, even before its
+    // arrival has been taken in.
+    player = std::make_unique<FakeMprisPlayer>(QStringLiteral("returning"), QStringLiteral("Second run"));
+    player->setMetadata(metadata(QStringLiteral("New song")));
+    ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.returning")}));
+    item = session.nowPlayingItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->info.title, QStringLiteral("New song"));
+    EXPECT_EQ(item->player.displayName, QStringLiteral("Second run"));
+    player.reset();
+    player = std::make_unique<FakeMprisPlayer>(QStringLiteral("returning"), QStringLiteral("Third run"));
+    player->setMetadata(metadata(QStringLiteral("Newest song")));
+    item = session.nowPlayingItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->info.title, QStringLiteral("Newest song"));
+}

@@ -1,5 +1,8 @@
 #include "platform/Workspace.h"
+#include "support/FakeExecutable.h"
+#include "support/FakeProcessTable.h"
 #include "support/FixedWorkspace.h"
+#include "support/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -7,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,4 +114,109 @@ TEST(WorkspaceTest, AnMprisPlayerOnTheSessionBusCountsAsRunning)
     ASSERT_TRUE(bus.registerService("org.mpris.MediaPlayer2.com.example.Player"));
     EXPECT_TRUE(workspace.isRunning("com.example.Player"));
     bus.unregisterService("org.mpris.MediaPlayer2.com.example.Player");
+}
+
+TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResolveOnlyMatches)
+{
+    using Process = Workspace::RunningProcess;
+    test::FakeProcessTable table;
+    for (qint64 pid = 100; pid < 300; ++pid) {
+        table.add(pid, "sleep", "/usr/bin/sleep");
+    }
+    table.add(40, "Spotifast", "/opt/Spotifast/Spotifast");
+    table.add(41, "spotifast", "/home/other/spotifast", false); // another user's
+    test::ManualClock clock;
+    LinuxWorkspace workspace(table, clock);
+    auto idleReads = [&] {
+        int reads = 0;
+        for (qint64 pid = 100; pid < 300; ++pid) {
+            reads += table.nameReads(pid) + table.executableReads(pid);
+        }
+        return reads;
+    };
+
+    EXPECT_EQ(workspace.processesNamed("spotifast"), (std::vector<Process>{{40, "Spotifast", "/opt/Spotifast/Spotifast"}}));
+    EXPECT_EQ(table.listings(), 1);
+    EXPECT_EQ(idleReads(), 200) << "each name once, no executable";
+
+    // Passes within the interval, and later ones while nothing has started,
+    // look again only at what matched.
+    for (int pass = 0; pass < 12; ++pass) {
+        clock.advance(LinuxWorkspace::discoveryInterval / 2);
+        EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
+    }
+    EXPECT_EQ(table.listings(), 1);
+    EXPECT_EQ(idleReads(), 200);
+    EXPECT_EQ(table.executableReads(40), 13);
+
+    // A new process is found at the next discovery. A listing reads the
+    // names of the processes it did not know and, once more, of those the
+    // one before it found; no others.
+    table.add(500, "spotifast-agent", "/opt/Spotifast/agent");
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+    EXPECT_EQ(table.listings(), 2);
+    EXPECT_EQ(idleReads(), 400);
+    table.add(501, "bash", "/usr/bin/bash");
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+    EXPECT_EQ(table.listings(), 3);
+    EXPECT_EQ(idleReads(), 400);
+
+    // One that ends is gone at once, whatever the interval.
+    table.remove(40);
+    EXPECT_EQ(workspace.processesNamed("spotifast"), (std::vector<Process>{{500, "spotifast-agent", "/opt/Spotifast/agent"}}));
+
+    // A new process takes its own name once it starts its program, under
+    // the same id: the second look at it finds that.
+    table.add(502, "bash", "/usr/bin/bash");
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
+    table.rename(502, "Spotifast");
+    table.add(503, "bash", "/usr/bin/bash");
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+
+    // An old process that replaced its program is found once every name is
+    // read again.
+    table.rename(150, "Spotifast");
+    clock.advance(LinuxWorkspace::renamingInterval);
+    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 3u);
+    EXPECT_EQ(table.nameReads(151), 3);
+
+    // "Is it running" asks for names alone.
+    table.add(60, "spotify", "/usr/share/spotify/spotify");
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    EXPECT_TRUE(workspace.isRunning("com.spotify.client"));
+    table.remove(60);
+    EXPECT_FALSE(workspace.isRunning("com.spotify.client"));
+    EXPECT_EQ(table.executableReads(60), 0);
+    EXPECT_EQ(table.executableReads(41), 0);
+    EXPECT_EQ(table.executableReads(151), 0);
+}
+
+TEST(WorkspaceTest, ARealProcessIsFoundAtTheNextDiscoveryAndLostWhenItEnds)
+{
+    test::FakeExecutable fakes;
+    // A shell builtin waits, so the script's own process is the only one.
+    const QString script = fakes.write("SpotifastProbe", "read line");
+    test::ManualClock clock;
+    LinuxWorkspace workspace("/proc", clock);
+    const QString probe = "SpotifastProbe";
+    EXPECT_TRUE(workspace.processesNamed(probe).empty());
+
+    QProcess child;
+    child.start(script, {});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(workspace.processesNamed(probe).empty()) << "not listed before the interval has passed";
+    clock.advance(LinuxWorkspace::discoveryInterval);
+    const auto found = workspace.processesNamed(probe);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().pid, child.processId());
+    EXPECT_EQ(found.front().executablePath, QFileInfo("/bin/sh").canonicalFilePath());
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_TRUE(workspace.processesNamed(probe).empty());
 }

@@ -99,20 +99,41 @@ QString FakeMprisPlayer::busName() const
 
 void FakeMprisPlayer::setRootProperty(const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&m_mutex);
-    m_root.insert(key, value);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_root.insert(key, value);
+    }
+    signalChange(rootInterface, key, value);
 }
 
 void FakeMprisPlayer::setProperty(const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&m_mutex);
-    m_player.insert(key, value);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_player.insert(key, value);
+    }
+    signalChange(playerInterface, key, value);
 }
 
 void FakeMprisPlayer::removeProperty(const QString& key)
 {
-    QMutexLocker lock(&m_mutex);
-    m_player.remove(key);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_player.remove(key);
+    }
+    signalChange(playerInterface, key, std::nullopt);
+}
+
+void FakeMprisPlayer::signalChange(const QString& interface, const QString& key, const std::optional<QVariant>& value)
+{
+    if (key == QLatin1StringView("Position") || !m_bus.isConnected()) {
+        return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"), propertiesInterface,
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << interface << (value ? QVariantMap{{key, *value}} : QVariantMap())
+           << (value ? QStringList() : QStringList{key});
+    m_bus.send(signal);
 }
 
 QVariant FakeMprisPlayer::property(const QString& key) const
@@ -187,7 +208,10 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
             if (m_failing) {
                 return fail();
             }
-            properties->insert(arguments.value(1).toString(), arguments.value(2).value<QDBusVariant>().variant());
+            const QString key = arguments.value(1).toString();
+            const QVariant value = arguments.value(2).value<QDBusVariant>().variant();
+            properties->insert(key, value);
+            signalChange(target, key, value);
             return reply();
         }
         return fail();
@@ -198,7 +222,9 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
         }
         if (member == QLatin1StringView("PlayPause")) {
             const bool playing = m_player.value(QStringLiteral("PlaybackStatus")).toString() == QLatin1StringView("Playing");
-            m_player.insert(QStringLiteral("PlaybackStatus"), playing ? QStringLiteral("Paused") : QStringLiteral("Playing"));
+            const QString status = playing ? QStringLiteral("Paused") : QStringLiteral("Playing");
+            m_player.insert(QStringLiteral("PlaybackStatus"), status);
+            signalChange(playerInterface, QStringLiteral("PlaybackStatus"), status);
             return reply();
         }
         if (member == QLatin1StringView("SetPosition")) {

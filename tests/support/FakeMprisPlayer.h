@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 namespace vt::test {
 
@@ -19,8 +20,9 @@ namespace vt::test {
 // "org.mpris.MediaPlayer2.<name>". Both interfaces hold settable property
 // maps; method calls are recorded and act like a simple player: PlayPause
 // flips Playing and Paused, SetPosition moves Position, Set changes the
-// property. It answers from a thread of its own, so a caller may block on
-// the main thread.
+// property. Like a real player it signals every change with PropertiesChanged
+// except the position's. It answers from a thread of its own, so a caller
+// may block on the main thread.
 class FakeMprisPlayer {
 public:
     struct Call {
@@ -56,6 +58,9 @@ public:
 
 private:
     class Endpoint;
+
+    // PropertiesChanged for one property of an interface; none for Position.
+    void signalChange(const QString& interface, const QString& key, const std::optional<QVariant>& value);
 
     QString m_name;
     QString m_connectionName;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+namespace vt {
+
+// A separable Gaussian blur whose edges clamp: pixels past the border repeat
+// the edge pixel, so a blurred picture keeps its colours up to its corners
+// instead of fading into black. The kernel reaches three deviations; the
+// scratch line is kept between calls, so blurring again allocates nothing.
+class GaussianBlur {
+public:
+    explicit GaussianBlur(double deviation);
+
+    // Blurs a 32-bit image (RGB32 or ARGB32 premultiplied) in place.
+    void apply(QImage& image);
+
+    int reach() const { return m_reach; }
+
+private:
+    void blurLine(quint32* first, int count, int stride);
+
+    int m_reach = 0;
+    // Fixed-point weights, summing to 1 << 16, from the centre outward.
+    std::vector<quint32> m_weights;
+    // The current line, spread out to two channels per 64-bit word.
+    std::vector<quint64> m_even;
+    std::vector<quint64> m_odd;
+};
+
+} // namespace vt

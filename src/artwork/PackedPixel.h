@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace vt::PackedPixel {
+
+// Blends two 8-bit channels 16 bits apart at once; weight 0...256 gives a...b.
+inline quint32 lerpPair(quint32 a, quint32 b, quint32 weight)
+{
+    return (((a & 0x00ff00ffu) * (256 - weight) + (b & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
+}
+
+// Blends two 32-bit pixels channel by channel; weight 0...256 gives a...b.
+inline quint32 lerp(quint32 a, quint32 b, quint32 weight)
+{
+    return lerpPair(a, b, weight) | (lerpPair(a >> 8, b >> 8, weight) << 8);
+}
+
+// a × firstShare + b × secondShare per channel, shares in 256ths summing to
+// at most 256.
+inline quint32 mix(quint32 a, quint32 b, quint32 firstShare, quint32 secondShare)
+{
+    const quint32 pair = (((a & 0x00ff00ffu) * firstShare + (b & 0x00ff00ffu) * secondShare) >> 8) & 0x00ff00ffu;
+    const quint32 other = ((((a >> 8) & 0x00ff00ffu) * firstShare + ((b >> 8) & 0x00ff00ffu) * secondShare) >> 8)
+        & 0x00ff00ffu;
+    return pair | (other << 8);
+}
+
+} // namespace vt::PackedPixel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SoftImage.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+#include <vector>
+
+class QPainter;
+
+namespace vt {
+
+// One moment of the warp background: the prepared cover (WarpRenderer::prepare),
+// the cover it replaces while `fade` runs from 0 to 1, and the renderer's time.
+struct WarpState {
+    QImage cover;
+    QImage previous;
+    double fade = 1;
+};
+
+// Draws a prepared cover through a slowly moving domain warp: every pixel
+// samples the cover at a place pushed aside by a sum of time-varying sines,
+// rendered at a quarter of the target's size into reused images and scaled
+// up smoothly with a little dither noise against banding (SoftImage).
+class WarpRenderer {
+public:
+    // Side of a prepared cover in pixels.
+    static constexpr int side = 64;
+    static constexpr int blurPasses = 8;
+
+    // Per cover: the downscale, the saturation (the background palette's
+    // rule) and the blur passes; an opaque side × side image, null for an
+    // empty cover.
+    static QImage prepare(const QImage& cover, double saturation);
+
+    // Fills `target` (RGB32, any size) with the state at `time` seconds of
+    // the renderer's clock. Nothing is allocated once the size is known.
+    void render(QImage& target, const WarpState& state, double time);
+
+    // Renders at a quarter of `size` and draws it scaled up from the
+    // painter's origin.
+    void paint(QPainter& painter, const QSize& size, const WarpState& state, double time);
+
+private:
+    void prepareTables(int width, int height, double time);
+    // Per warp term: the amplitude-weighted sine and cosine of its column
+    // part for every column, and the cosine and sine of its row part for
+    // every row, so a pixel's offset is a few products.
+    std::vector<float> m_columns;
+    std::vector<float> m_columnBase;
+    QSize m_tableSize;
+    std::vector<float> m_rows;
+    // One row's horizontal then vertical offsets.
+    std::vector<float> m_offsets;
+    QImage m_frame;
+    SoftImage m_scaler;
+};
+
+} // namespace vt

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "BackgroundHost.h"
+
+#include "core/ChangeCoalescer.h"
+
+namespace vt {
+
+class PlayerModel;
+
+// The player background's host over the live player model: the model's
+// change signals of one turn arrive as one `changed`.
+class PlayerBackgroundHost final : public BackgroundHost {
+    Q_OBJECT
+public:
+    explicit PlayerBackgroundHost(PlayerModel& model, QObject* parent = nullptr);
+
+    WidgetBackground effectiveWidgetBackground() const override;
+    bool hasSong() const override;
+    QColor solidArtworkColor() const override;
+    double dynamicBackgroundDim() const override;
+    double dynamicBackgroundSaturation() const override;
+    BackgroundFrameRate backgroundFrameRate() const override;
+    const std::optional<QImage>& artwork() const override;
+    ArtworkPalette palette() const override;
+    DynamicGlassTone dynamicGlassTone() const override;
+    bool isPlaying() const override;
+    bool widgetVisible() const override;
+
+private:
+    PlayerModel& m_model;
+    ChangeCoalescer m_changes;
+};
+
+} // namespace vt

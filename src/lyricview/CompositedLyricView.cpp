@@ -1,0 +1,407 @@
+#include "CompositedLyricView.h"
+
+#include "LyricGlyphs.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace vt {
+
+namespace {
+
+// The sweep's band is drawn through one shared scratch image, so a frame
+// allocates nothing once it is large enough.
+QImage& scratch(QSize atLeast)
+{
+    static QImage image;
+    if (image.width() < atLeast.width() || image.height() < atLeast.height()) {
+        image = QImage(std::max(atLeast.width(), image.width()), std::max(atLeast.height(), image.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    }
+    return image;
+}
+
+// The highlight: the glyphs left of the mask's band, and the band fading
+// out. The mask spans the root; the image covers `target` inside it.
+void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, const QRectF& target,
+                    MaskLocations mask, double opacity)
+{
+    if (opacity <= 0 || image.isNull() || !(mask.end > 0)) {
+        return;
+    }
+    painter.setOpacity(opacity);
+    if (mask.start >= 1) {
+        painter.drawImage(target, image);
+        return;
+    }
+    const qreal scale = image.devicePixelRatio();
+    // The band's edges in the image's pixels.
+    const qreal bandStart = (root.x() + mask.start * root.width() - target.x()) * scale;
+    const qreal bandStop = (root.x() + mask.end * root.width() - target.x()) * scale;
+    const int solid = std::clamp(int(std::floor(bandStart)), 0, image.width());
+    const int bandEnd = std::clamp(int(std::ceil(bandStop)), solid, image.width());
+    if (solid > 0) {
+        painter.drawImage(QRectF(target.x(), target.y(), solid / scale, target.height()), image,
+                          QRectF(0, 0, solid, image.height()));
+    }
+    const int band = bandEnd - solid;
+    if (band <= 0) {
+        return;
+    }
+    QImage& buffer = scratch(QSize(band, image.height()));
+    {
+        QPainter masked(&buffer);
+        masked.setCompositionMode(QPainter::CompositionMode_Source);
+        // Pixel for pixel: the scratch image has no device pixel ratio.
+        masked.drawImage(QRectF(0, 0, band, image.height()), image, QRectF(solid, 0, band, image.height()));
+        masked.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient fade(bandStart - solid, 0, bandStop - solid, 0);
+        fade.setColorAt(0, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        masked.fillRect(QRect(0, 0, band, image.height()), fade);
+    }
+    painter.drawImage(QRectF(target.x() + solid / scale, target.y(), band / scale, target.height()), buffer,
+                      QRectF(0, 0, band, image.height()));
+}
+
+void paintGlow(QPainter& painter, const CompositedLyricView::Fragment& fragment, const QRectF& root,
+               const FragmentAppearance& look, qreal fontSize, double opacity)
+{
+    if (look.shadowOpacity <= 0 || fragment.glowNear.isNull() || fragment.glowFar.isNull()) {
+        return;
+    }
+    // Between the two pre-blurred radii the sprites cross-fade.
+    const qreal nearRadius = 0.08 * fontSize;
+    const qreal farRadius = 0.3 * fontSize;
+    const double far = std::clamp((look.shadowRadius - nearRadius) / (farRadius - nearRadius), 0.0, 1.0);
+    for (const auto& [sprite, weight] : {std::pair{&fragment.glowNear, 1 - far}, std::pair{&fragment.glowFar, far}}) {
+        if (weight <= 0) {
+            continue;
+        }
+        const qreal margin = LyricGlyphs::glowMargin(*sprite, fragment.image);
+        painter.setOpacity(opacity * look.shadowOpacity * weight);
+        painter.drawImage(root.adjusted(-margin, -margin, margin, margin), *sprite);
+    }
+}
+
+} // namespace
+
+CompositedLyricView::CompositedLyricView() = default;
+
+CompositedLyricView::Change CompositedLyricView::configure(const LyricLine& line,
+                                                           const QList<LyricMotion::WordGroup>& groups,
+                                                           qreal fontSize, qreal scale, bool active, bool reduceMotion,
+                                                           LyricsAnimation style, bool rightAligned, bool isBackground,
+                                                           bool resizing)
+{
+    m_rightAligned = rightAligned;
+    const qreal requested = m_requestedFontSize;
+    // Outside a live resize the size is compared with the one rendered, so
+    // the end of a resize renders the text again at its new size.
+    const bool rebuild = m_lineID != line.id || (!resizing && fontSize != m_fontSize) || scale != m_scale
+        || style != m_style || isBackground != m_isBackground;
+    const bool reanimate = active != m_active || reduceMotion != m_reducedMotion;
+    m_active = active;
+    m_reducedMotion = reduceMotion;
+    m_style = style;
+    m_isBackground = isBackground;
+    if (!rebuild && !reanimate && fontSize == requested) {
+        return Change::nothing;
+    }
+    m_requestedFontSize = fontSize;
+    if (fontSize != requested) {
+        m_cachedArrangement.reset();
+        m_placedWidth.reset();
+    }
+    if (!rebuild && !reanimate) {
+        return Change::resized;
+    }
+    if (rebuild) {
+        m_lineID = line.id;
+        m_fontSize = fontSize;
+        m_scale = scale;
+        build(line, groups);
+        m_cachedArrangement.reset();
+        m_placedWidth.reset();
+        ++m_rebuilds;
+    }
+    configureAnimations();
+    return rebuild ? Change::rebuilt : Change::reanimated;
+}
+
+void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups)
+{
+    m_groups.clear();
+    m_text = line.text;
+    if (groups.isEmpty()) {
+        return;
+    }
+    const QFont font = LyricGlyphs::font(m_fontSize, m_isBackground);
+    QTextLayout whole;
+    LyricGlyphs::layOut(whole, line.text.isEmpty() ? QStringLiteral(" ") : line.text, font);
+    const QTextLine wholeLine = whole.lineAt(0);
+    const qreal descent = wholeLine.descent();
+    const qreal height = std::ceil(wholeLine.ascent() + descent + wholeLine.leading());
+    const qreal gap = 0.22 * m_fontSize;
+    const qreal padding = std::ceil(0.16 * m_fontSize);
+    const qreal rootHeight = height + 2 * padding;
+    // Every fragment of the line shares the line's baseline.
+    const qreal baseline = height + padding - descent;
+
+    auto fragment = [&](const QTextLayout& layout, qreal x0, qreal width, double start, double end, bool held) {
+        const QSizeF root(std::max(std::ceil(width) + 2 * padding, qreal(1)), rootHeight);
+        Fragment out;
+        out.timing = FragmentTiming{start, end, held, width, padding};
+        out.height = height;
+        out.rootSize = root;
+        LyricGlyphs::GlyphBitmap bitmap = LyricGlyphs::render(layout, m_scale, padding - x0, baseline,
+                                                              QRectF(padding, 0, width, root.height()));
+        out.imageRect = QRectF(bitmap.offset, bitmap.image.deviceIndependentSize());
+        out.image = std::move(bitmap.image);
+        return out;
+    };
+
+    m_groups.reserve(size_t(groups.size()));
+    QTextLayout layout;
+    for (const LyricMotion::WordGroup& wordGroup : groups) {
+        Group group;
+        const bool letters = LyricMotion::usesLetterAnimation(wordGroup);
+        for (const LyricWord& syllable : wordGroup.syllables) {
+            LyricGlyphs::layOut(layout, syllable.text, font);
+            const QTextLine text = layout.lineAt(0);
+            const auto held = wordGroup.heldLetters.constFind(syllable.id);
+            if (letters && held != wordGroup.heldLetters.constEnd()) {
+                const bool long_ = syllable.end - syllable.start >= 1;
+                int at = 0;
+                for (const LyricMotion::Letter& letter : *held) {
+                    const qreal x0 = text.cursorToX(at);
+                    const qreal x1 = text.cursorToX(at + int(letter.text.size()));
+                    at += int(letter.text.size());
+                    group.fragments.push_back(
+                        fragment(layout, x0, std::max(x1 - x0, qreal(0)), letter.start, letter.end, long_));
+                }
+            } else {
+                const qreal width = text.cursorToX(int(syllable.text.size())) - text.cursorToX(0);
+                group.fragments.push_back(fragment(layout, 0, std::max(width, qreal(0)), syllable.start,
+                                                   syllable.end, false));
+            }
+        }
+        const QString& last = wordGroup.syllables.last().text;
+        qreal width = !last.isEmpty() && last.back().isSpace() ? 0 : gap;
+        qreal tallest = 0;
+        for (const Fragment& piece : group.fragments) {
+            width += piece.timing.width;
+            tallest = std::max(tallest, piece.height);
+        }
+        group.size = QSizeF(width, group.fragments.empty() ? m_fontSize : tallest);
+        m_groups.push_back(std::move(group));
+    }
+}
+
+void CompositedLyricView::configureAnimations()
+{
+    ++m_animations;
+    const bool glows = m_active && !m_reducedMotion
+        && (m_style == LyricsAnimation::word || m_style == LyricsAnimation::line
+            || m_style == LyricsAnimation::balanced);
+    for (Group& group : m_groups) {
+        for (Fragment& fragment : group.fragments) {
+            fragment.animation = WordAnimationStyles::animation(fragment.timing, m_style, m_active, m_reducedMotion,
+                                                                m_fontSize);
+            // Glow sprites only for a line that glows now; others drop them.
+            if (glows && fragment.glowNear.isNull()) {
+                fragment.glowNear = LyricGlyphs::glow(fragment.image, 0.08 * m_fontSize);
+                fragment.glowFar = LyricGlyphs::glow(fragment.image, 0.3 * m_fontSize);
+            } else if (!glows) {
+                fragment.glowNear = QImage();
+                fragment.glowFar = QImage();
+            }
+        }
+    }
+    settle();
+}
+
+void CompositedLyricView::synchronize(double position, bool playing, double now)
+{
+    m_clockPosition = std::isfinite(position) && position >= 0 ? position : 0;
+    m_clockSample = now;
+    m_playing = playing;
+    settle();
+    applyClock(now);
+}
+
+void CompositedLyricView::settle()
+{
+    if (m_active || m_style != LyricsAnimation::soft) {
+        return;
+    }
+    for (Group& group : m_groups) {
+        for (Fragment& fragment : group.fragments) {
+            fragment.animation.restingLift = WordAnimationStyles::softRestingLift(fragment.timing, m_clockPosition,
+                                                                                  m_reducedMotion, m_fontSize);
+        }
+    }
+}
+
+void CompositedLyricView::setHidden(bool hidden, double now)
+{
+    m_hidden = hidden;
+    applyClock(now);
+}
+
+void CompositedLyricView::applyClock(double now)
+{
+    const double at = m_active ? m_clockPosition + (m_playing ? std::max(now - m_clockSample, 0.0) : 0.0) : 0.0;
+    if (m_active && m_playing && !m_hidden) {
+        m_clock.run(now, at);
+    } else if (!m_clock.isFrozenAt(at)) {
+        m_clock.freeze(at);
+    }
+}
+
+bool CompositedLyricView::needsFrames() const
+{
+    return m_clock.isRunning() && !m_reducedMotion && m_style != LyricsAnimation::line && !m_groups.empty();
+}
+
+void CompositedLyricView::stop()
+{
+    m_clock.freeze(m_clock.offset);
+    // The next configure builds again, whatever it is given.
+    m_lineID.reset();
+    m_groups.clear();
+    m_centres.clear();
+    m_cachedArrangement.reset();
+    m_placedWidth.reset();
+}
+
+const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width) const
+{
+    if (!m_cachedArrangement || m_lastLayoutWidth != width) {
+        QList<QSizeF> sizes;
+        sizes.reserve(qsizetype(m_groups.size()));
+        for (const Group& group : m_groups) {
+            sizes.append(group.size);
+        }
+        m_cachedArrangement = FlowLayout::arrange(sizes, width, 0);
+        m_lastLayoutWidth = width;
+    }
+    return *m_cachedArrangement;
+}
+
+QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width) const
+{
+    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
+    const qreal proposed = width ? *width : qreal(INFINITY);
+    const FlowLayout::Arrangement& placed = arrangement(proposed / k);
+    const qreal answerWidth = std::isfinite(proposed) && m_rightAligned ? proposed : k * placed.size.width();
+    return QSizeF(answerWidth, k * placed.size.height());
+}
+
+void CompositedLyricView::placeFragments(qreal width) const
+{
+    if (m_placedWidth == width && m_placedRightAligned == m_rightAligned && !m_centres.empty()) {
+        return;
+    }
+    const FlowLayout::Arrangement& placed = arrangement(width);
+    std::map<qreal, qreal> rowEnds;
+    if (m_rightAligned) {
+        for (size_t i = 0; i < m_groups.size() && i < size_t(placed.points.size()); ++i) {
+            const QPointF point = placed.points[qsizetype(i)];
+            qreal& end = rowEnds[point.y()];
+            end = std::max(end, point.x() + m_groups[i].size.width());
+        }
+    }
+    m_centres.clear();
+    for (size_t i = 0; i < m_groups.size() && i < size_t(placed.points.size()); ++i) {
+        const Group& group = m_groups[i];
+        qreal x = placed.points[qsizetype(i)].x();
+        const qreal y = placed.points[qsizetype(i)].y();
+        if (m_rightAligned && width - rowEnds[y] >= 0) {
+            x += width - rowEnds[y];
+        }
+        for (const Fragment& fragment : group.fragments) {
+            const qreal padding = fragment.timing.padding;
+            m_centres.emplace_back(x - padding + fragment.rootSize.width() / 2,
+                                   y + (group.size.height() - fragment.height) / 2 - padding
+                                       + fragment.rootSize.height() / 2);
+            x += fragment.timing.width;
+        }
+    }
+    m_placedWidth = width;
+    m_placedRightAligned = m_rightAligned;
+}
+
+std::vector<QRectF> CompositedLyricView::textRects(qreal width) const
+{
+    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
+    placeFragments(width / k);
+    std::vector<QRectF> out;
+    size_t index = 0;
+    for (const Group& group : m_groups) {
+        for (const Fragment& fragment : group.fragments) {
+            if (index >= m_centres.size()) {
+                return out;
+            }
+            const QPointF centre = m_centres[index++];
+            const qreal padding = fragment.timing.padding;
+            const QRectF root(centre.x() - fragment.rootSize.width() / 2, centre.y() - fragment.rootSize.height() / 2,
+                              fragment.rootSize.width(), fragment.rootSize.height());
+            const QRectF text(root.x() + padding, root.y() + padding, fragment.timing.width,
+                              root.height() - 2 * padding);
+            out.emplace_back(text.x() * k, text.y() * k, text.width() * k, text.height() * k);
+        }
+    }
+    return out;
+}
+
+void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double now)
+{
+    if (m_groups.empty()) {
+        return;
+    }
+    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
+    const qreal width = rect.width() / k;
+    placeFragments(width);
+    const double time = m_clock.time(now);
+    const QTransform outer = painter.transform();
+    const double opacity = painter.opacity();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, k != 1);
+    size_t index = 0;
+    for (const Group& group : m_groups) {
+        for (const Fragment& fragment : group.fragments) {
+            if (index >= m_centres.size()) {
+                break;
+            }
+            const QPointF centre = m_centres[index++];
+            const FragmentAppearance look = WordAnimationStyles::appearance(fragment.animation, time);
+            QTransform local = outer;
+            local.translate(rect.x(), rect.y());
+            local.scale(k, k);
+            local.translate(centre.x(), centre.y() + look.lift);
+            if (look.scale != 1) {
+                local.scale(look.scale, look.scale);
+            }
+            painter.setTransform(local);
+            const QRectF root(-fragment.rootSize.width() / 2, -fragment.rootSize.height() / 2,
+                              fragment.rootSize.width(), fragment.rootSize.height());
+            if (fragment.image.isNull()) {
+                continue;
+            }
+            const QRectF inked = fragment.imageRect.translated(root.topLeft());
+            paintGlow(painter, fragment, inked, look, m_fontSize, opacity);
+            painter.setOpacity(opacity * look.baseOpacity);
+            painter.drawImage(inked, fragment.image);
+            paintHighlight(painter, fragment.image, root, inked, look.mask, opacity * look.highlightOpacity);
+        }
+    }
+    painter.setTransform(outer);
+    painter.setOpacity(opacity);
+}
+
+} // namespace vt

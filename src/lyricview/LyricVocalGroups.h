@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/LyricsTimeline.h"
+
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+namespace vt {
+
+// Lead lines with the background vocals sung behind them, one display group
+// per lead line.
+struct LyricVocalGroups {
+    struct Row {
+        // Position in the displayed lines handed to make().
+        int index = 0;
+        LyricLine line;
+    };
+
+    struct Group {
+        // The lead line's id.
+        QUuid id;
+        // The lead line first, then its background lines in line order.
+        QList<Row> rows;
+    };
+
+    // `parents` maps a background line to its lead line; entries naming a
+    // missing line, the line itself or a lead that is itself a background
+    // line are ignored.
+    static QList<Group> make(const QList<LyricLine>& lines, const QHash<QUuid, QUuid>& parents);
+    // The lead's index of the group holding `active`; `active` itself when
+    // no group holds it.
+    static int followIndex(int active, const QList<Group>& groups);
+};
+
+} // namespace vt

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "CompositedLyricLine.h"
+#include "CompositedLyricView.h"
+#include "LyricsDocument.h"
+#include "LyricsIntroDots.h"
+#include "LyricVocalGroups.h"
+#include "TweenCurve.h"
+
+#include "core/LyricsTimeline.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace vt {
+
+class Accessibility;
+class Clock;
+class ClockTimer;
+class FrameClock;
+class FrameClockSubscription;
+class LyricViewHost;
+class UrlOpener;
+class WindowMover;
+class WindowVisibility;
+
+// The scrolling lyric column of the current song: one painted document of
+// rows with its own fractional scroll offset. The lines near the active line
+// are bright and sharp and fade and blur with distance; the column follows
+// the active line, waking exactly at line boundaries, until the user scrolls
+// it by hand, and returns to following three seconds after the last scroll.
+// A click on a timed line seeks there; the top and bottom edges fade out.
+class LyricsStack final : public QWidget {
+    Q_OBJECT
+public:
+    // The identity of the line-timing pass: a change of any field starts it
+    // anew.
+    struct TimingTaskKey {
+        std::optional<QUuid> line;
+        int jump = 0;
+        bool playing = false;
+        bool visible = false;
+        double sample = 0;
+
+        friend bool operator==(const TimingTaskKey&, const TimingTaskKey&) = default;
+    };
+
+    enum class Edge { top, bottom };
+
+    // `clock` paces the line timing and the return from browsing (the
+    // model's clock); null frame clock, accessibility, mover and opener are
+    // the application's.
+    LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent = nullptr, FrameClock* frameClock = nullptr,
+                Accessibility* accessibility = nullptr, WindowMover* mover = nullptr, UrlOpener* opener = nullptr);
+    ~LyricsStack() override;
+
+    // Holds the active line near the top instead of the centre.
+    void setActiveAtTop(bool top);
+    bool activeAtTop() const { return m_activeAtTop; }
+
+    // The column's state.
+    int activeIndex() const { return m_activeIndex; }
+    // The active index the rows show: -1 during a long intro.
+    int displayedActiveIndex() const { return m_shownActive; }
+    int followIndex() const { return m_shownFollow; }
+    const QSet<int>& singingIndices() const { return m_singing; }
+    bool lyricsFinished() const { return m_finished; }
+    bool browsing() const { return m_browsing; }
+    int scrollActivityRevision() const { return m_scrollActivity; }
+    std::optional<int> hoveredIndex() const { return m_hovered; }
+    const LyricsTimeline& displayedLyrics() const { return m_displayed; }
+    const LyricsDocument& document() const { return m_document; }
+    // The scroll offset at the frame clock's time now.
+    qreal scrollOffset() const;
+    bool isGliding() const { return m_glide.has_value(); }
+    // A row's opacity and blur radius as painted now.
+    double rowOpacity(int index) const;
+    double rowBlur(int index) const;
+
+    // The line-timing timer is waiting, and how often it has woken.
+    bool isTimingScheduled() const { return m_timingTimer != nullptr; }
+    int timingWakeCount() const { return m_timingWakes; }
+    bool isTicking() const;
+
+    // What a click or an assistive press on a row does.
+    void activateRow(int index);
+    void openCreditLink(int creditIndex);
+    // The accessibility scroll actions.
+    void scrollToEdge(Edge edge);
+    // One unit of the user's own scrolling, as each wheel event gives.
+    void userScrolled();
+
+    // Paints the column (or only `area` of it) as it stands at the frame
+    // time `now`.
+    void paintColumn(QPainter& painter, double now, std::optional<QRect> area = std::nullopt);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct RowLook {
+        Tween opacity;
+        Tween blur;
+    };
+    // What a row image was painted from.
+    struct ImageKey {
+        LyricsDocument::Row::Kind kind = LyricsDocument::Row::Kind::text;
+        QSizeF size;
+        qreal fontSize = 0;
+        qreal scale = 0;
+        bool opposite = false;
+        bool background = false;
+        QString text;
+        // A word line's settled position and style.
+        double settled = 0;
+        int style = 0;
+
+        friend bool operator==(const ImageKey&, const ImageKey&) = default;
+    };
+    struct RowImage {
+        ImageKey key;
+        QImage sharp;
+        // Blur variants by quarter points of radius.
+        std::map<int, QImage> blurred;
+        // The image's margin around the row's frame, in points.
+        qreal margin = 0;
+        bool used = false;
+    };
+    struct Glide {
+        int id = 0;
+        QPointF anchor;
+        double from = 0;
+        double start = 0;
+        TweenCurve curve;
+    };
+    struct WordLine {
+        CompositedLyricView view;
+        std::optional<CompositedLyricLine> applied;
+        bool reduceMotion = false;
+        qreal scale = 1;
+    };
+    enum class Cause { none, active, hover };
+
+    void evaluate();
+    void rebuild(bool first);
+    void relayout();
+    void refreshDerived();
+    void updateRowTargets(Cause cause);
+    void restartTiming();
+    void timingPass();
+    void followChanged(int follow);
+    void finishedChanged(bool finished);
+    void scheduleReturn();
+    void returnToFollowing();
+    int followIndexNow() const;
+    // Scrolls the row `id` to `anchor` of the viewport; no curve jumps.
+    void scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve);
+    void scrollToFollowTarget(std::optional<TweenCurve> curve, bool now);
+    void setHovered(std::optional<int> index);
+    // A glide or a row tween: every row moves.
+    bool movesAsAWhole() const;
+    // Where the sung word lines and the running dots are.
+    QRect rowsMovingOnTheirOwn() const;
+    void updateFrames();
+    void frame(double frameTime);
+    double now() const;
+    bool reduceMotion() const;
+    bool seekable(const LyricsDocument::Row& row) const;
+    bool isSung(int index) const { return m_singing.contains(index); }
+    QPointF anchor() const { return LyricsDocument::followAnchor(m_activeAtTop); }
+    void deferred(std::function<void()> work);
+
+    // The line's view, brought up to the host's state.
+    CompositedLyricView& wordView(const LyricLine& line, int index, qreal fontSize);
+    const QImage& rowImage(const LyricsDocument::Row& row, double blur, qreal& margin);
+    void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
+    // Drops the row images no frame has used lately.
+    void trimCaches();
+
+    LyricViewHost& m_host;
+    Clock& m_clock;
+    FrameClock& m_frameClock;
+    Accessibility& m_accessibility;
+    WindowMover& m_mover;
+    UrlOpener& m_opener;
+    WindowVisibility* m_visibility;
+    std::unique_ptr<FrameClockSubscription> m_frames;
+
+    // The column's state.
+    bool m_activeAtTop = false;
+    bool m_built = false;
+    bool m_rebuilt = false;
+    bool m_derived = false;
+    bool m_shownFinished = false;
+    std::optional<QUuid> m_builtFirstLine;
+    QHash<QUuid, QUuid> m_parents;
+    LyricsTimeline m_displayed;
+    QList<LyricVocalGroups::Group> m_groups;
+    int m_activeIndex = -1;
+    QSet<int> m_singing;
+    bool m_finished = false;
+    bool m_browsing = false;
+    int m_scrollActivity = 0;
+    std::optional<int> m_hovered;
+    int m_lastFollowJump = 0;
+    int m_seenJump = 0;
+    int m_shownActive = -1;
+    int m_shownFollow = -1;
+
+    // Timing and browsing.
+    std::optional<TimingTaskKey> m_timingKey;
+    std::unique_ptr<ClockTimer> m_timingTimer;
+    int m_timingWakes = 0;
+    std::unique_ptr<ClockTimer> m_returnTimer;
+
+    // The document and its scrolling.
+    LyricsDocument m_document;
+    std::optional<QUuid> m_publishedLayout;
+    qreal m_offset = 0;
+    std::optional<Glide> m_glide;
+    // Where following last put the column, kept through relayouts.
+    std::optional<std::pair<int, QPointF>> m_followed;
+
+    // Painting.
+    QHash<int, RowLook> m_looks;
+    QHash<QUuid, std::shared_ptr<WordLine>> m_wordViews;
+    QHash<QString, qreal> m_textHeights;
+    // By line id, or by kind and index for the rows without a line.
+    QHash<QUuid, RowImage> m_lineImages;
+    QHash<quint64, RowImage> m_otherImages;
+    InstrumentalDots m_dots;
+    QImage m_layer;
+    double m_frameTime = 0;
+
+    // The pointer.
+    std::optional<QPointF> m_down;
+    std::optional<int> m_pressedRow;
+    bool m_dragged = false;
+};
+
+} // namespace vt

@@ -1,0 +1,116 @@
+#include "artwork/BackgroundArtworkPalette.h"
+#include "artwork/BlurredArtworkTexture.h"
+#include "artwork/GaussianBlur.h"
+#include "artwork/RgbColor.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vt;
+
+namespace {
+
+QImage halves(QColor left, QColor right, int side = 64)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(right);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, side / 2, side, left);
+    return image;
+}
+
+} // namespace
+
+TEST(GaussianBlurTest, FlatPictureStaysExactlyFlatUpToItsCorners)
+{
+    // Edge clamping: nothing outside the picture darkens its border.
+    QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 100, 50));
+    GaussianBlur blur(12);
+    blur.apply(image);
+    for (const QPoint p : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29), QPoint(20, 15)}) {
+        EXPECT_EQ(image.pixel(p), QColor(200, 100, 50).rgb()) << p.x() << "," << p.y();
+    }
+}
+
+TEST(GaussianBlurTest, SoftensAnEdgeSymmetricallyAndKeepsTheFarSides)
+{
+    QImage image = halves(Qt::white, Qt::black);
+    GaussianBlur blur(3);
+    blur.apply(image);
+    // Across the edge the ramp is symmetric about the middle.
+    for (int d = 1; d < 8; ++d) {
+        const int left = qRed(image.pixel(32 - d, 10));
+        const int right = qRed(image.pixel(31 + d, 10));
+        EXPECT_NEAR(left + right, 255, 2) << d;
+        EXPECT_GT(left, right);
+    }
+    EXPECT_GT(qRed(image.pixel(31, 10)), 128);
+    EXPECT_LT(qRed(image.pixel(31, 10)), 230);
+    // Far from the edge, and at the clamped borders, the colours hold.
+    EXPECT_EQ(qRed(image.pixel(0, 0)), 255);
+    EXPECT_EQ(qRed(image.pixel(63, 63)), 0);
+    // A vertical edge leaves every row alike.
+    EXPECT_EQ(image.pixel(30, 0), image.pixel(30, 63));
+}
+
+TEST(GaussianBlurTest, BlursAllFourChannelsWithoutCrosstalk)
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setPixel(16, 16, qRgba(255, 255, 255, 255));
+    GaussianBlur blur(2);
+    blur.apply(image);
+    const QRgb centre = image.pixel(16, 16);
+    EXPECT_GT(qAlpha(centre), 0);
+    EXPECT_EQ(qRed(centre), qAlpha(centre));
+    EXPECT_EQ(qGreen(centre), qAlpha(centre));
+    EXPECT_EQ(qBlue(centre), qAlpha(centre));
+    EXPECT_EQ(image.pixel(14, 16), image.pixel(18, 16));
+    EXPECT_EQ(image.pixel(16, 14), image.pixel(16, 18));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+}
+
+TEST(BlurredArtworkTextureTest, GivesNothingForAnEmptyCover)
+{
+    EXPECT_FALSE(BlurredArtworkTexture::make(QImage(), 1.5).has_value());
+}
+
+TEST(BlurredArtworkTextureTest, SqueezesTheCoverBlurredAndResaturated)
+{
+    const QImage cover = halves(QColor(180, 120, 120), QColor(120, 120, 180), 600);
+    const auto texture = BlurredArtworkTexture::make(cover, 1);
+    ASSERT_TRUE(texture.has_value());
+    EXPECT_EQ(texture->size(), QSize(128, 128));
+    // The halves keep their colours at the far sides, blend in the middle.
+    EXPECT_GT(qRed(texture->pixel(2, 64)), qBlue(texture->pixel(2, 64)));
+    EXPECT_GT(qBlue(texture->pixel(125, 64)), qRed(texture->pixel(125, 64)));
+    EXPECT_NEAR(qRed(texture->pixel(64, 64)), qBlue(texture->pixel(64, 64)), 24);
+
+    // Saturation by the palette rule: 3 triples it, capped at full.
+    const auto vivid = BlurredArtworkTexture::make(cover, 3);
+    const RgbColor plain = RgbColor::fromRgba(texture->pixel(2, 64));
+    const RgbColor strong = RgbColor::fromRgba(vivid->pixel(2, 64));
+    EXPECT_NEAR(strong.saturation(), std::min(plain.saturation() * 3, 1.0), 0.03);
+    EXPECT_NEAR(strong.brightness(), plain.brightness(), 0.02);
+}
+
+TEST(BlurredArtworkTextureTest, SaturationFollowsThePaletteRule)
+{
+    struct Case {
+        double amount;
+        double factor;
+    };
+    for (const Case& c : {Case{std::nan(""), 4}, Case{0.375, 1}, Case{1, 1}, Case{3, 3}, Case{8, 8}, Case{12, 8}}) {
+        EXPECT_EQ(BackgroundArtworkPalette::saturationFactor(c.amount), c.factor) << c.amount;
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(QColor(150, 120, 120));
+        BackgroundArtworkPalette::saturate(image, c.amount);
+        const QColor expected = BackgroundArtworkPalette::saturate(QColor(150, 120, 120), c.amount);
+        EXPECT_NEAR(qRed(image.pixel(0, 0)), expected.red(), 1) << c.amount;
+        EXPECT_NEAR(qBlue(image.pixel(0, 0)), expected.blue(), 1) << c.amount;
+    }
+}

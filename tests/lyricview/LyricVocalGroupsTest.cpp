@@ -1,0 +1,75 @@
+#include "lyricview/LyricVocalGroups.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vt;
+
+namespace {
+
+LyricLine named(const QString& text)
+{
+    LyricLine line;
+    line.text = text;
+    return line;
+}
+
+// The groups as text: each group's rows' texts and indices.
+std::vector<std::vector<std::pair<QString, int>>> shape(const QList<LyricVocalGroups::Group>& groups)
+{
+    std::vector<std::vector<std::pair<QString, int>>> out;
+    for (const auto& group : groups) {
+        std::vector<std::pair<QString, int>> rows;
+        for (const auto& row : group.rows) {
+            rows.emplace_back(row.line.text, row.index);
+        }
+        EXPECT_EQ(group.id, group.rows.first().line.id) << "a group is named by its lead line";
+        out.push_back(rows);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LyricVocalGroups, LeadLinesGatherTheirUsableBackgroundLines)
+{
+    const LyricLine a = named("A");
+    const LyricLine b = named("B");
+    const LyricLine c = named("C");
+    const LyricLine d = named("D");
+    const QUuid stranger = QUuid::createUuid();
+    using Shape = std::vector<std::vector<std::pair<QString, int>>>;
+    struct Case {
+        const char* what;
+        QList<LyricLine> lines;
+        QHash<QUuid, QUuid> parents;
+        Shape expected;
+    };
+    const Case cases[] = {
+        {"no map", {a, b, c}, {}, {{{"A", 0}}, {{"B", 1}}, {{"C", 2}}}},
+        {"B behind A", {a, b, c}, {{b.id, a.id}}, {{{"A", 0}, {"B", 1}}, {{"C", 2}}}},
+        {"background listed first", {b, a}, {{b.id, a.id}}, {{{"A", 1}, {"B", 0}}}},
+        {"chains are cut", {a, b, c}, {{a.id, b.id}, {b.id, c.id}}, {{{"A", 0}}, {{"C", 2}, {"B", 1}}}},
+        {"a line behind itself", {a, b}, {{a.id, a.id}}, {{{"A", 0}}, {{"B", 1}}}},
+        {"a lead that is not shown", {a, b}, {{a.id, stranger}}, {{{"A", 0}}, {{"B", 1}}}},
+        {"two backgrounds keep their order", {a, c, b, d}, {{d.id, a.id}, {b.id, a.id}},
+         {{{"A", 0}, {"B", 2}, {"D", 3}}, {{"C", 1}}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shape(LyricVocalGroups::make(c.lines, c.parents)), c.expected) << c.what;
+    }
+}
+
+TEST(LyricVocalGroups, TheFollowIndexIsTheLeadOfTheSungLinesGroup)
+{
+    const LyricLine a = named("A");
+    const LyricLine b = named("B");
+    const LyricLine c = named("C");
+    const auto groups = LyricVocalGroups::make({a, b, c}, {{b.id, a.id}});
+    const std::pair<int, int> cases[] = {{1, 0}, {0, 0}, {2, 2}, {-1, -1}, {7, 7}};
+    for (const auto& [active, expected] : cases) {
+        EXPECT_EQ(LyricVocalGroups::followIndex(active, groups), expected) << active;
+    }
+    EXPECT_EQ(LyricVocalGroups::followIndex(3, {}), 3);
+}

@@ -1,0 +1,572 @@
+#include "LyricFixtures.h"
+
+#include "lyricview/LyricsStack.h"
+
+#include "support/FakeLyricViewHost.h"
+#include "support/FixedAccessibility.h"
+#include "support/ManualClock.h"
+#include "support/ManualFrameClock.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/RecordingWindowMover.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vt;
+using namespace vt::test;
+
+namespace {
+
+using Row = LyricsDocument::Row;
+using Command = SystemMediaTransport::Command;
+
+LyricLine timed(double start, double end, const QString& text)
+{
+    LyricLine line;
+    line.text = text;
+    line.start = start;
+    line.end = end;
+    return line;
+}
+
+// Eight two-second lines from 1 s, a gap, and two more from 30 s.
+LyricsTimeline lineSong()
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::line;
+    song.provider = QStringLiteral("LRCLIB");
+    for (int i = 0; i < 8; ++i) {
+        song.lines.append(timed(1 + 2 * i, 3 + 2 * i, QStringLiteral("Line number %1").arg(i)));
+    }
+    song.lines.append(timed(30, 32, QStringLiteral("After the break")));
+    song.lines.append(timed(32, 34, QStringLiteral("The last line")));
+    return song;
+}
+
+MusicSnapshot report(double duration)
+{
+    MusicSnapshot snapshot;
+    snapshot.title = QStringLiteral("Song");
+    snapshot.duration = duration;
+    snapshot.isPlaying = true;
+    return snapshot;
+}
+
+struct Rig {
+    ManualClock clock{1000};
+    ManualFrameClock frames{100};
+    FixedAccessibility accessibility;
+    RecordingWindowMover mover;
+    RecordingUrlOpener opener;
+    FakeLyricViewHost host{clock};
+    std::unique_ptr<LyricsStack> stack;
+
+    explicit Rig(LyricsTimeline song = lineSong(), double position = 0.5, double duration = 60)
+    {
+        host.setSnapshot(report(duration));
+        host.setLyrics(std::move(song));
+        host.setPosition(position);
+        host.setPlaying(true);
+        stack = std::make_unique<LyricsStack>(host, clock, nullptr, &frames, &accessibility, &mover, &opener);
+        stack->resize(600, 400);
+        stack->show();
+        settle();
+    }
+
+    ~Rig() { stack.reset(); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Both clocks move together, in frames.
+    void advance(double seconds, double step = 1.0 / 60)
+    {
+        for (double done = 0; done < seconds - 1e-9;) {
+            const double dt = std::min(step, seconds - done);
+            clock.advance(dt);
+            frames.advance(dt);
+            settle();
+            done += dt;
+        }
+    }
+
+    double position() const { return host.interpolatedPosition(); }
+
+    // Where following puts a row now.
+    qreal followOffset(int index) const
+    {
+        return *stack->document().scrollOffset(index, LyricsDocument::followAnchor(stack->activeAtTop()));
+    }
+
+    QPoint rowCentre(int index) const
+    {
+        const QRectF frame = *stack->document().frame(index);
+        return frame.translated(0, -stack->scrollOffset()).center().toPoint();
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), stack->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(stack.get(), &event);
+    }
+
+    void click(QPoint at)
+    {
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at);
+    }
+
+    void hover(QPoint at) { mouse(QEvent::MouseMove, at); }
+
+    void wheel(Qt::ScrollPhase phase, int pixels = -30)
+    {
+        QWheelEvent event(QPointF(300, 200), stack->mapToGlobal(QPointF(300, 200)), QPoint(0, pixels),
+                          QPoint(0, pixels * 4), Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(stack.get(), &event);
+    }
+};
+
+} // namespace
+
+TEST(LyricsStackTest, DocumentFollowsTheModel)
+{
+    Rig rig(lineSong(), 0.5);
+    const LyricsDocument& document = rig.stack->document();
+    EXPECT_EQ(rig.stack->activeIndex(), 0) << "a short intro counts as line 0";
+    // Ten lines, an instrumental break between 17 s and 30 s that is hidden
+    // while it is not active, and the credits.
+    EXPECT_EQ(rig.stack->displayedLyrics().lines.size(), 11);
+    EXPECT_FALSE(document.contains(8));
+    EXPECT_EQ(document.rows.last().text, QStringLiteral("Provided by: LRCLIB"));
+    // Centred: line 0 is held at the middle of the viewport.
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(0), 0.5);
+
+    // The break is shown while it is sung, with full opacity.
+    rig.host.jumpTo(20);
+    Rig::settle();
+    EXPECT_EQ(rig.stack->activeIndex(), 8);
+    ASSERT_TRUE(document.contains(8));
+    EXPECT_EQ(document.lineRow(8)->kind, Row::Kind::dots);
+    EXPECT_DOUBLE_EQ(rig.stack->rowOpacity(8), 1);
+    EXPECT_EQ(rig.stack->singingIndices(), QSet<int>{8});
+}
+
+TEST(LyricsStackTest, MessageAndIntroRows)
+{
+    LyricsTimeline none;
+    none.provider = QStringLiteral("LRCLIB · Network unavailable");
+    Rig empty(none);
+    ASSERT_EQ(empty.stack->document().rows.size(), 1);
+    EXPECT_EQ(empty.stack->document().rows[0].text, QStringLiteral("Lyrics unavailable offline"));
+    empty.host.setPresentation(PlaybackPresentation::loadingLyrics());
+    Rig::settle();
+    EXPECT_EQ(empty.stack->document().rows[0].text, QStringLiteral("Finding synced lyrics…"));
+
+    LyricsTimeline late = lineSong();
+    late.lines.removeFirst();
+    late.lines.removeFirst();
+    late.lines.removeFirst(); // the first line starts at 7 s
+    Rig intro(late, 3);
+    EXPECT_EQ(intro.stack->displayedActiveIndex(), -1);
+    EXPECT_EQ(intro.stack->document().rows[0].kind, Row::Kind::intro);
+    EXPECT_NEAR(intro.stack->rowOpacity(0), 0.49, 1e-9) << "line 0 is one away from the intro";
+    EXPECT_NEAR(intro.stack->rowBlur(0), 0.45, 1e-9);
+    EXPECT_NEAR(intro.stack->scrollOffset(), intro.followOffset(LyricsDocument::introID), 0.5);
+}
+
+TEST(LyricsStackTest, RowsAnimateToTheirOpacityAndBlurByDistance)
+{
+    Rig rig(lineSong(), 2.9);
+    const double expected[] = {1, 0.49, 0.36, 0.23, 0.17, 0.17};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(rig.stack->rowOpacity(i), expected[i], 1e-9) << i;
+    }
+    EXPECT_NEAR(rig.stack->rowBlur(5), 2, 1e-9);
+    // Line 1 becomes active: the rows ease there over 0.12 s in the line
+    // style, from where they stood.
+    rig.host.setStyle(LyricsAnimation::line);
+    rig.advance(0.1 + 0.06, 0.02);
+    EXPECT_EQ(rig.stack->activeIndex(), 1);
+    EXPECT_TRUE(rig.stack->isTicking());
+    const double midway = rig.stack->rowOpacity(1);
+    EXPECT_GT(midway, 0.49);
+    EXPECT_LT(midway, 1);
+    rig.advance(0.1, 0.02);
+    EXPECT_DOUBLE_EQ(rig.stack->rowOpacity(1), 1);
+    EXPECT_NEAR(rig.stack->rowOpacity(0), 0.49, 1e-9);
+    EXPECT_NEAR(rig.stack->rowBlur(0), 0.45, 1e-9);
+}
+
+TEST(LyricsStackTest, HoverBrightensAndSharpensARow)
+{
+    Rig rig(lineSong(), 1.5);
+    rig.advance(0.7);
+    rig.hover(rig.rowCentre(3));
+    Rig::settle();
+    EXPECT_EQ(rig.stack->hoveredIndex(), 3);
+    rig.advance(0.08, 0.02);
+    const double midway = rig.stack->rowOpacity(3);
+    EXPECT_GT(midway, 0.23);
+    EXPECT_LT(midway, 0.7);
+    rig.advance(0.1, 0.02);
+    EXPECT_NEAR(rig.stack->rowOpacity(3), 0.7, 1e-9);
+    EXPECT_NEAR(rig.stack->rowBlur(3), 0.5, 1e-9);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rig.stack.get(), &leave);
+    EXPECT_FALSE(rig.stack->hoveredIndex().has_value());
+
+    // Under Reduce Motion a hovered row is not blurred and nothing tweens.
+    rig.accessibility.setReduceMotion(true);
+    Rig::settle();
+    rig.hover(rig.rowCentre(4));
+    Rig::settle();
+    EXPECT_NEAR(rig.stack->rowOpacity(4), 0.7, 1e-9);
+    EXPECT_DOUBLE_EQ(rig.stack->rowBlur(4), 0);
+}
+
+TEST(LyricsStackTest, ClickSeeksToATimedLineOnly)
+{
+    LyricsTimeline song = lineSong();
+    song.lines[2].start.reset();
+    Rig rig(song, 1.5);
+    rig.click(rig.rowCentre(1));
+    ASSERT_EQ(rig.host.performed().size(), 1);
+    EXPECT_EQ(rig.host.performed()[0].first, Command::seek);
+    EXPECT_EQ(rig.host.performed()[0].second, 3.0);
+    // An untimed line does nothing; a press that moves drags the window.
+    rig.click(rig.rowCentre(2));
+    const QPoint from = rig.rowCentre(1);
+    rig.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    rig.mouse(QEvent::MouseMove, from + QPoint(0, 3), Qt::LeftButton);
+    rig.mouse(QEvent::MouseMove, from + QPoint(0, 6), Qt::LeftButton);
+    rig.mouse(QEvent::MouseButtonRelease, from + QPoint(0, 6));
+    EXPECT_EQ(rig.host.performed().size(), 1);
+    EXPECT_EQ(rig.mover.count(RecordingWindowMover::Kind::begin), 1);
+
+    LyricsTimeline text = lineSong();
+    text.kind = LyricSyncKind::staticText;
+    Rig untimed(text, 1.5);
+    untimed.click(untimed.rowCentre(0));
+    EXPECT_TRUE(untimed.host.performed().isEmpty());
+    EXPECT_DOUBLE_EQ(untimed.stack->rowOpacity(0), 1);
+    EXPECT_DOUBLE_EQ(untimed.stack->rowOpacity(1), 0.48);
+}
+
+TEST(LyricsStackTest, ActiveLineChangesWithinOneTimerPassOfEachBoundary)
+{
+    Rig rig(lineSong(), 0.5);
+    for (int boundary = 1; boundary < 8; ++boundary) {
+        const double at = 1 + 2 * boundary;
+        rig.advance(at - rig.position() - 0.002, 0.25);
+        ASSERT_EQ(rig.stack->activeIndex(), boundary - 1) << at;
+        const int wakes = rig.stack->timingWakeCount();
+        rig.clock.advance(0.0035);
+        Rig::settle();
+        EXPECT_EQ(rig.stack->activeIndex(), boundary) << at;
+        EXPECT_EQ(rig.stack->timingWakeCount(), wakes + 1) << "one pass at the boundary";
+    }
+}
+
+TEST(LyricsStackTest, FollowingGlidesOnAndJumpsOnASeek)
+{
+    Rig rig(lineSong(), 2.5);
+    rig.advance(0.6);
+    EXPECT_EQ(rig.stack->followIndex(), 1);
+    EXPECT_TRUE(rig.stack->isGliding()) << "the spring carries line 1 to the anchor";
+    rig.advance(0.6);
+    EXPECT_FALSE(rig.stack->isGliding());
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(1), 0.01);
+
+    rig.host.jumpTo(12);
+    Rig::settle();
+    EXPECT_EQ(rig.stack->followIndex(), 5);
+    EXPECT_FALSE(rig.stack->isGliding()) << "a seek jumps";
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(5), 0.01);
+}
+
+TEST(LyricsStackTest, WheelEventsBrowseAndFollowingReturnsAfterThreeQuietSeconds)
+{
+    Rig rig(lineSong(), 1.5);
+    const qreal followed = rig.stack->scrollOffset();
+    rig.wheel(Qt::ScrollBegin);
+    rig.wheel(Qt::ScrollUpdate);
+    rig.wheel(Qt::ScrollMomentum);
+    EXPECT_TRUE(rig.stack->browsing());
+    EXPECT_EQ(rig.stack->scrollActivityRevision(), 3) << "once per event";
+    EXPECT_NEAR(rig.stack->scrollOffset(), followed + 90, 0.01) << "the wheel still scrolls";
+    const Row* under = rig.stack->document().rowAt(QPointF(300, 200 + rig.stack->scrollOffset()));
+    EXPECT_EQ(rig.stack->hoveredIndex(), under ? std::optional(under->index) : std::nullopt)
+        << "the row that scrolled under the pointer is hovered";
+
+    // While browsing a new active line scrolls nothing.
+    rig.advance(1.6, 0.1);
+    EXPECT_EQ(rig.stack->followIndex(), 1);
+    EXPECT_NEAR(rig.stack->scrollOffset(), followed + 90, 0.01);
+
+    // A scroll in the last second of the wait restarts it.
+    rig.wheel(Qt::ScrollUpdate, 10);
+    rig.advance(2.9, 0.1);
+    EXPECT_TRUE(rig.stack->browsing());
+    rig.advance(0.2, 0.1);
+    EXPECT_FALSE(rig.stack->browsing());
+    EXPECT_TRUE(rig.stack->isGliding()) << "back over 0.3 s";
+    rig.advance(0.32, 0.02);
+    EXPECT_FALSE(rig.stack->isGliding());
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(rig.stack->followIndex()), 0.01);
+}
+
+TEST(LyricsStackTest, PauseAndAHiddenWindowLeaveNoTimer)
+{
+    Rig rig(lineSong(), 1.5);
+    EXPECT_TRUE(rig.stack->isTimingScheduled());
+    rig.host.setPlaying(false);
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->isTimingScheduled());
+    EXPECT_EQ(rig.clock.pendingTimers(), 0);
+    rig.advance(0.7);
+    EXPECT_FALSE(rig.stack->isTicking()) << "a paused column costs no frames";
+    rig.host.setPlaying(true);
+    Rig::settle();
+    EXPECT_TRUE(rig.stack->isTimingScheduled()) << "playing again restarts it at once";
+    rig.host.setWidgetVisible(false);
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->isTimingScheduled());
+    EXPECT_FALSE(rig.stack->isTicking());
+    EXPECT_EQ(rig.clock.pendingTimers(), 0);
+}
+
+TEST(LyricsStackTest, TheEndOfTheSongGlidesToTheCredits)
+{
+    Rig rig(lineSong(), 33.5, 40);
+    rig.advance(0.6, 0.1);
+    EXPECT_TRUE(rig.stack->lyricsFinished());
+    EXPECT_TRUE(rig.stack->isGliding());
+    EXPECT_FALSE(rig.stack->isTimingScheduled()) << "the timing stops after the last lyric";
+    rig.advance(0.5, 0.05);
+    EXPECT_FALSE(rig.stack->isGliding());
+    EXPECT_NEAR(rig.stack->scrollOffset(),
+                *rig.stack->document().scrollOffset(LyricsDocument::creditsID, QPointF(0.5, 0.8)), 0.01);
+    EXPECT_DOUBLE_EQ(rig.stack->rowOpacity(9), 0.48);
+
+    // A seek back before the end clears it again.
+    rig.host.jumpTo(31);
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->lyricsFinished());
+    EXPECT_TRUE(rig.stack->isTimingScheduled());
+}
+
+TEST(LyricsStackTest, AccessibleRowsSeekAndTheColumnScrollsToItsEdges)
+{
+    LyricsTimeline song = lineSong();
+    song.lines.removeFirst();
+    song.lines.removeFirst();
+    song.lines.removeFirst(); // a 7 s intro
+    song.lines[1].start.reset();
+    Rig rig(song, 3);
+    QAccessibleInterface* column = QAccessible::queryAccessibleInterface(rig.stack.get());
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(column->childCount(), rig.stack->document().rows.size());
+    EXPECT_EQ(column->child(0)->text(QAccessible::Name), QStringLiteral("Instrumental intro. Waiting for lyrics."));
+    QAccessibleInterface* first = column->child(1);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Line number 3"));
+    EXPECT_EQ(first->text(QAccessible::Description), QStringLiteral("Seek to this lyric"));
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(rig.host.performed().size(), 1);
+    EXPECT_EQ(rig.host.performed()[0].second, 7.0);
+    QAccessibleInterface* untimed = column->child(2);
+    EXPECT_TRUE(untimed->state().disabled);
+    EXPECT_TRUE(untimed->actionInterface()->actionNames().isEmpty());
+    untimed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(rig.host.performed().size(), 1);
+
+    // During the long intro the top edge is the intro row.
+    QAccessibleActionInterface* scrolling = column->actionInterface();
+    ASSERT_NE(scrolling, nullptr);
+    EXPECT_TRUE(scrolling->actionNames().contains(QAccessibleActionInterface::scrollUpAction()));
+    scrolling->doAction(QAccessibleActionInterface::scrollDownAction());
+    Rig::settle();
+    EXPECT_TRUE(rig.stack->browsing());
+    EXPECT_NEAR(rig.stack->scrollOffset(),
+                *rig.stack->document().scrollOffset(LyricsDocument::creditsID, QPointF(0.5, 1)), 0.01);
+    scrolling->doAction(QAccessibleActionInterface::scrollUpAction());
+    Rig::settle();
+    EXPECT_EQ(rig.stack->scrollActivityRevision(), 2);
+    EXPECT_NEAR(rig.stack->scrollOffset(),
+                *rig.stack->document().scrollOffset(LyricsDocument::introID, QPointF(0.5, 0)), 0.01)
+        << "the intro row at the top";
+
+    // Once the intro has passed its row is gone: the top edge is line 0.
+    rig.advance(3.05, 0.1);
+    rig.advance(1.0, 0.1);
+    EXPECT_FALSE(rig.stack->browsing());
+    EXPECT_FALSE(rig.stack->document().contains(LyricsDocument::introID));
+    scrolling->doAction(QAccessibleActionInterface::scrollUpAction());
+    Rig::settle();
+    EXPECT_TRUE(rig.stack->browsing());
+    EXPECT_NEAR(rig.stack->scrollOffset(), *rig.stack->document().scrollOffset(0, QPointF(0.5, 0)), 0.01);
+}
+
+TEST(LyricsStackTest, AScrollWithNowhereToGoKeepsFollowing)
+{
+    Rig rig(LyricsTimeline{}, 1);
+    QAccessibleInterface* column = QAccessible::queryAccessibleInterface(rig.stack.get());
+    column->actionInterface()->doAction(QAccessibleActionInterface::scrollUpAction());
+    column->actionInterface()->doAction(QAccessibleActionInterface::scrollDownAction());
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->browsing());
+    EXPECT_EQ(rig.stack->scrollActivityRevision(), 0);
+}
+
+TEST(LyricsStackTest, CreditLinksOpenOnlyOverHttps)
+{
+    Rig rig(lineSong(), 1.5);
+    rig.host.setCredits({{QStringLiteral("Maker: Bo"), QUrl(QStringLiteral("https://example.org/bo"))},
+                         {QStringLiteral("Uploader: Cy"), QUrl(QStringLiteral("http://example.org/cy"))}});
+    Rig::settle();
+    const auto& rows = rig.stack->document().rows;
+    QList<int> credits;
+    for (const Row& row : rows) {
+        if (row.kind == Row::Kind::credit) {
+            credits.append(row.index);
+        }
+    }
+    ASSERT_EQ(credits.size(), 3);
+    for (int index : credits) {
+        rig.stack->openCreditLink(index);
+    }
+    EXPECT_EQ(rig.opener.opened(), QList<QUrl>{QUrl(QStringLiteral("https://example.org/bo"))});
+}
+
+TEST(LyricsStackTest, AColumnShorterThanAPixelPaintsNothing)
+{
+    Rig rig(lineSong(), 1.5);
+    rig.stack->resize(600, 0);
+    QImage image(600, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    rig.stack->paintColumn(painter, rig.frames.now());
+    painter.end();
+    EXPECT_EQ(maxAlpha(image, QRectF(0, 0, 600, 10)), 0);
+}
+
+TEST(LyricsStackTest, RenderShowsTheActiveLineBrightAtTheAnchorAndFadesTheEdges)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::word;
+    song.provider = QStringLiteral("Spicy Lyrics");
+    for (int i = 0; i < 8; ++i) {
+        song.lines.append(tenWordLine(1 + 5.2 * i));
+    }
+    Rig rig(song, 0.5, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    Rig::settle();
+    for (double at : {3.2, 13.6, 27.4}) {
+        rig.host.jumpTo(at);
+        Rig::settle();
+        // The rows ease to their new look.
+        rig.advance(0.4);
+        const int active = rig.stack->activeIndex();
+        ASSERT_GE(active, 0);
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        rig.stack->paintColumn(painter, rig.frames.now());
+        painter.end();
+        keep(image, QStringLiteral("lyrics-stack-%1").arg(at));
+
+        // The active line sits at the follow anchor, bright.
+        const QRectF row = rig.stack->document().frame(active)->translated(0, -rig.stack->scrollOffset());
+        EXPECT_NEAR(row.center().y(), 200, 1) << at;
+        EXPECT_GT(maxAlpha(image, row), 240) << at;
+        // Lines further off are dimmer, and the top and bottom edges fade
+        // out whatever lies there.
+        if (const auto below = rig.stack->document().frame(active + 3)) {
+            const QRectF far = below->translated(0, -rig.stack->scrollOffset()).intersected(QRectF(0, 0, 600, 300));
+            EXPECT_LT(maxAlpha(image, far), 0.4 * 255) << at;
+        }
+        EXPECT_LT(maxAlpha(image, QRectF(0, 0, 600, 2)), 40) << at;
+        EXPECT_LT(maxAlpha(image, QRectF(0, 398, 600, 2)), 40) << at;
+    }
+}
+
+TEST(LyricsStackTest, SwitchingToTheTopAnchorGlidesThere)
+{
+    Rig rig(lineSong(), 5.5);
+    rig.stack->setActiveAtTop(true);
+    Rig::settle();
+    EXPECT_TRUE(rig.stack->isGliding());
+    rig.advance(0.26, 0.02);
+    EXPECT_FALSE(rig.stack->isGliding());
+    EXPECT_NEAR(rig.stack->scrollOffset(), *rig.stack->document().scrollOffset(2, QPointF(0.5, 0.14)), 0.01);
+
+    // Under Reduce Motion the switch back is a jump.
+    rig.accessibility.setReduceMotion(true);
+    rig.stack->setActiveAtTop(false);
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->isGliding());
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(2), 0.01);
+}
+
+TEST(LyricsStackTest, RenderShowsABreaksDotsAndTheCreditsAtTheEnd)
+{
+    Rig rig(lineSong(), 20, 40);
+    rig.host.setCredits({{QStringLiteral("Maker: Bo"), QUrl(QStringLiteral("https://example.org/bo"))}});
+    rig.host.setPosition(20);
+    Rig::settle();
+    rig.advance(0.4);
+    auto render = [&](const QString& name) {
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        rig.stack->paintColumn(painter, rig.frames.now());
+        painter.end();
+        keep(image, name);
+        return image;
+    };
+    const QImage dots = render(QStringLiteral("lyrics-stack-break"));
+    const QRectF row = rig.stack->document().frame(8)->translated(0, -rig.stack->scrollOffset());
+    EXPECT_NEAR(row.center().y(), 200, 1);
+    EXPECT_GT(maxAlpha(dots, row), 200) << "the first dot has filled";
+
+    rig.host.jumpTo(34.2);
+    Rig::settle();
+    rig.advance(0.6, 0.05);
+    ASSERT_TRUE(rig.stack->lyricsFinished());
+    const QImage credits = render(QStringLiteral("lyrics-stack-credits"));
+    const QRectF block = rig.stack->document().creditsFrame.translated(0, -rig.stack->scrollOffset());
+    EXPECT_NEAR(block.top() + 0.8 * block.height(), 0.8 * 400, 1);
+    EXPECT_GT(maxAlpha(credits, block), 120);
+    EXPECT_LT(maxAlpha(credits, block), 170) << "credits are drawn at 0.62";
+}
+
+TEST(LyricsStackTest, ABackgroundLineSungAloneKeepsItsLeadFollowed)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::line;
+    song.provider = QStringLiteral("LRCLIB");
+    song.lines = {timed(1, 4, QStringLiteral("Lead")), timed(3, 6, QStringLiteral("Echo")),
+                  timed(6, 9, QStringLiteral("Next"))};
+    Rig rig(song, 2);
+    rig.host.setBackground({song.lines[1].id});
+    rig.host.setBackgroundParents({{song.lines[1].id, song.lines[0].id}});
+    Rig::settle();
+    rig.advance(1.5, 0.1);
+    EXPECT_EQ(rig.stack->singingIndices(), (QSet<int>{0, 1})) << "both are sung while they overlap";
+    rig.advance(1.0, 0.1);
+    EXPECT_EQ(rig.stack->activeIndex(), 1);
+    EXPECT_EQ(rig.stack->followIndex(), 0) << "the echo's group is followed by its lead";
+    EXPECT_DOUBLE_EQ(rig.stack->document().lineRow(1)->fontSize, 36);
+    rig.advance(1.0, 0.1);
+    EXPECT_NEAR(rig.stack->scrollOffset(), rig.followOffset(0), 0.01);
+}
