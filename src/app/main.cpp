@@ -49,6 +49,8 @@ int main(int argc, char** argv)
         .model = &settingsHost,
         .appPresence = &presence,
         .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+        .automation = &live.automation(),
+        .workspace = &live.workspace(),
         .spotifyAccount = &live.account(),
         .shortcuts = &shortcuts,
     };

@@ -2,6 +2,7 @@
 
 #include "ArtworkService.h"
 #include "core/CoverImage.h"
+#include "core/Logging.h"
 #include "playback/NativePlayerAutomation.h"
 #include "playback/NowPlayingArtwork.h"
 
@@ -152,9 +153,10 @@ QCoro::Task<std::optional<HttpResponse>> AppArtworkResolver::fetch(HttpClient& c
     try {
         QCoro::Task<HttpResponse> sending = client.send(std::move(request), attempt);
         response = co_await std::move(sending);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Transport failures, oversized bodies, refused redirects, timeouts
         // and cancels all leave this step without a reply.
+        qCDebug(vtArtwork).noquote() << "artwork request failed:" << error.what();
     }
     QObject::disconnect(forward);
     co_return response;
@@ -238,8 +240,9 @@ QCoro::Task<std::optional<QImage>> AppArtworkResolver::load(MusicSnapshot snapsh
                 try {
                     QCoro::Task<std::optional<QByteArray>> reading = m_sources.musicArtwork(snapshot.trackID, token);
                     bytes = co_await std::move(reading);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
                     // A failing automation counts as no artwork.
+                    qCDebug(vtArtwork).noquote() << "Music's own artwork failed:" << error.what();
                 }
                 if (bytes) {
                     QCoro::Task<std::optional<QImage>> decoding = decode(*bytes);
@@ -251,7 +254,8 @@ QCoro::Task<std::optional<QImage>> AppArtworkResolver::load(MusicSnapshot snapsh
                 try {
                     QCoro::Task<std::optional<QImage>> reading = m_sources.nowPlaying(snapshot, token);
                     current = co_await std::move(reading);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    qCDebug(vtArtwork).noquote() << "Now Playing artwork failed:" << error.what();
                     current.reset();
                 }
                 if (current && current->isNull()) {

@@ -1,6 +1,7 @@
 #include "ArtworkService.h"
 
 #include "core/Endpoints.h"
+#include "core/JsonFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,20 +10,6 @@
 namespace vt {
 
 namespace {
-
-// A missing or null field is absent; any other non-text value spoils the reply.
-bool readText(const QJsonObject& object, const char* key, std::optional<QString>& out)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull()) {
-        return true;
-    }
-    if (!value.isString()) {
-        return false;
-    }
-    out = value.toString();
-    return true;
-}
 
 // Accents that a diacritic-insensitive comparison ignores: the combining
 // diacritical blocks. Marks that carry letters of other scripts stay.
@@ -50,12 +37,13 @@ std::optional<AppleSearchResponse> AppleSearchResponse::decode(const QByteArray&
         if (!item.isObject()) {
             return std::nullopt;
         }
-        const QJsonObject object = item.toObject();
+        JsonFields fields(item.toObject());
         Result result;
-        std::optional<QString> artwork;
-        if (!readText(object, "trackName", result.trackName) || !readText(object, "artistName", result.artistName)
-            || !readText(object, "collectionName", result.collectionName)
-            || !readText(object, "artworkUrl100", artwork)) {
+        result.trackName = fields.text("trackName");
+        result.artistName = fields.text("artistName");
+        result.collectionName = fields.text("collectionName");
+        const std::optional<QString> artwork = fields.text("artworkUrl100");
+        if (!fields.usable()) {
             return std::nullopt;
         }
         if (artwork) {

@@ -3,6 +3,7 @@
 #include "DecodingError.h"
 
 #include "core/HttpClient.h"
+#include "core/JsonFields.h"
 #include "lyrics/SpicyLyricsService.h"
 
 #include <QJsonArray>
@@ -129,25 +130,22 @@ QCoro::Task<QStringList> CrossServiceTrackResolver::candidates(MusicSnapshot sna
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         throw DecodingError();
     }
-    const QJsonObject reply = document.object();
-    const QJsonValue trackID = reply.value(QLatin1String("trackID"));
-    const QJsonValue trackIDs = reply.value(QLatin1String("trackIDs"));
-    const QJsonValue reason = reply.value(QLatin1String("reason"));
-    const auto present = [](const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); };
-    if ((present(trackID) && !trackID.isString()) || (present(trackIDs) && !trackIDs.isArray())
-        || (present(reason) && !reason.isString())) {
+    JsonFields reply(document.object());
+    const std::optional<QString> trackID = reply.text("trackID");
+    const std::optional<QJsonArray> trackIDs = reply.array("trackIDs");
+    const std::optional<QString> reason = reply.text("reason");
+    if (!reply.usable()) {
         throw DecodingError();
     }
     QStringList raw;
-    if (trackID.isString()) {
-        raw.append(trackID.toString());
+    if (trackID) {
+        raw.append(*trackID);
     }
-    if (trackIDs.isArray()) {
-        const QJsonArray list = trackIDs.toArray();
-        if (list.size() > maxCandidates) {
+    if (trackIDs) {
+        if (trackIDs->size() > maxCandidates) {
             throw unparsable();
         }
-        for (const QJsonValue& item : list) {
+        for (const QJsonValue& item : *trackIDs) {
             if (!item.isString()) {
                 throw DecodingError();
             }
@@ -168,8 +166,8 @@ QCoro::Task<QStringList> CrossServiceTrackResolver::candidates(MusicSnapshot sna
         throw unparsable();
     }
 
-    if (ids.isEmpty() && reason.isString()) {
-        const QString text = reason.toString();
+    if (ids.isEmpty() && reason) {
+        const QString text = *reason;
         for (const char* known : knownReasons) {
             if (text == QLatin1String(known)) {
                 QString words = text;

@@ -1,6 +1,8 @@
 #include "SpotifastTrackResolver.h"
 
+#include "core/JsonFields.h"
 #include "lyrics/SpicyLyricsService.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -16,7 +18,6 @@ namespace vt {
 
 namespace {
 
-const QString spotifastMark = QStringLiteral("spotifast.local-ipc");
 // The player's own folder under the data directory.
 const QString playerFolder = QStringLiteral("Spotifast");
 
@@ -25,21 +26,12 @@ QString normalised(const QString& text)
     return text.normalized(QString::NormalizationForm_C).trimmed().toLower();
 }
 
-std::optional<QString> stringMember(const QJsonObject& object, const char* name)
-{
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (!value.isString()) {
-        return std::nullopt;
-    }
-    return value.toString();
-}
-
 std::optional<QString> nameOf(const QJsonValue& value)
 {
     if (!value.isObject()) {
         return std::nullopt;
     }
-    return stringMember(value.toObject(), "name");
+    return JsonFields(value.toObject()).text("name");
 }
 
 } // namespace
@@ -76,20 +68,21 @@ std::optional<std::vector<SpotifastTrackResolver::Entry>> SpotifastTrackResolver
             return std::nullopt;
         }
         const QJsonObject track = element.toObject().value(QLatin1String("track")).toObject();
-        const auto uri = stringMember(track, "uri");
-        const auto name = stringMember(track, "name");
-        const QJsonValue duration = track.value(QLatin1String("duration_ms"));
-        const QJsonValue artists = track.value(QLatin1String("artists"));
+        JsonFields fields(track);
+        const auto uri = fields.text("uri");
+        const auto name = fields.text("name");
+        const auto duration = fields.number("duration_ms");
+        const auto artists = fields.array("artists");
         const auto album = nameOf(track.value(QLatin1String("album")));
-        if (!uri || !name || !duration.isDouble() || !artists.isArray() || !album) {
+        if (!uri || !name || !duration || !artists || !album) {
             return std::nullopt;
         }
         Entry entry;
         entry.track.uri = *uri;
         entry.track.name = *name;
-        entry.track.duration_ms = duration.toDouble();
+        entry.track.duration_ms = *duration;
         entry.track.album.name = *album;
-        for (const QJsonValue& artist : artists.toArray()) {
+        for (const QJsonValue& artist : *artists) {
             const auto artistName = nameOf(artist);
             if (!artistName) {
                 return std::nullopt;
@@ -144,7 +137,7 @@ std::optional<QString> SpotifastTrackResolver::match(const MusicSnapshot& snapsh
 
 QCoro::Task<std::optional<QString>> SpotifastTrackResolver::resolve(MusicSnapshot snapshot)
 {
-    if (snapshot.sourceBundleIdentifier != spotifastMark) {
+    if (snapshot.sourceBundleIdentifier != PlayerIdentity::spotifastMark) {
         co_return std::nullopt;
     }
     const double now = m_clock.now();

@@ -5,9 +5,12 @@
 #include "SpotifyOAuth.h"
 #include "SpotifyTokenStore.h"
 
+#include "core/JsonFields.h"
+#include "core/Logging.h"
 #include "core/UserError.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "lyrics/SpicyLyricsService.h"
+#include "platform/PlayerIdentity.h"
 #include "platform/UrlOpener.h"
 
 #include <QCoroFuture>
@@ -83,39 +86,21 @@ double retryAfter(const std::optional<QByteArray>& header)
     return std::clamp(value, 3.0, 86400.0);
 }
 
-bool isPresent(const QJsonValue& value)
+// A required field is present and of its type, else the reply is not one.
+template <class T>
+T required(const std::optional<T>& value)
 {
-    return !value.isUndefined() && !value.isNull();
-}
-
-QString requiredString(const QJsonObject& object, const char* name)
-{
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (!value.isString()) {
+    if (!value) {
         throw DecodingError();
     }
-    return value.toString();
+    return *value;
 }
 
-double requiredNumber(const QJsonObject& object, const char* name)
+void requireUsable(const JsonFields& fields)
 {
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (!value.isDouble()) {
+    if (!fields.usable()) {
         throw DecodingError();
     }
-    return value.toDouble();
-}
-
-std::optional<QString> optionalString(const QJsonObject& object, const char* name)
-{
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (!isPresent(value)) {
-        return std::nullopt;
-    }
-    if (!value.isString()) {
-        throw DecodingError();
-    }
-    return value.toString();
 }
 
 QJsonObject requiredObject(const QJsonValue& value)
@@ -138,10 +123,10 @@ QJsonObject parseObject(const QByteArray& json)
 
 bool playsSpotify(const MusicSnapshot& snapshot)
 {
-    return snapshot.sourceBundleIdentifier == QStringLiteral("spotifast.local-ipc")
+    return snapshot.sourceBundleIdentifier == PlayerIdentity::spotifastMark
         || snapshot.source == PlaybackSource::spotify
         || (snapshot.source == PlaybackSource::system
-            && snapshot.sourceBundleIdentifier == QStringLiteral("com.spotify.client"));
+            && snapshot.sourceBundleIdentifier == PlayerIdentity::spotify);
 }
 
 } // namespace
@@ -162,16 +147,16 @@ QByteArray SpotifyAccount::Tokens::toJson() const
 std::optional<SpotifyAccount::Tokens> SpotifyAccount::Tokens::fromJson(const QByteArray& json)
 {
     try {
-        const QJsonObject object = parseObject(json);
-        const double number = requiredNumber(object, "expires");
+        JsonFields object(parseObject(json));
+        const double number = required(object.number("expires"));
         if (!std::isfinite(number)) {
             return std::nullopt;
         }
         // Far enough either way to mean "long ago" or "not soon", and still a date.
         const double expiry = std::clamp(number, -1.0e11, 1.0e11);
         Tokens tokens;
-        tokens.access = requiredString(object, "access");
-        tokens.refresh = requiredString(object, "refresh");
+        tokens.access = required(object.text("access"));
+        tokens.refresh = required(object.text("refresh"));
         tokens.expires = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(expiry * 1000)) + referenceOffsetMs,
                                                         Qt::UTC);
         return tokens;
@@ -184,58 +169,48 @@ std::optional<SpotifyAccount::Tokens> SpotifyAccount::Tokens::fromJson(const QBy
 
 SpotifyAccount::Playback SpotifyAccount::Playback::decode(const QByteArray& json)
 {
-    const QJsonObject root = parseObject(json);
+    JsonFields root(parseObject(json));
     Playback playback;
-    const QJsonValue itemValue = root.value(QLatin1String("item"));
-    if (!isPresent(itemValue)) {
+    const std::optional<QJsonObject> itemObject = root.object("item");
+    requireUsable(root);
+    if (!itemObject) {
         return playback;
     }
-    const QJsonObject item = requiredObject(itemValue);
+    JsonFields item(*itemObject);
     Track track;
-    track.id = optionalString(item, "id");
-    track.name = requiredString(item, "name");
-    track.duration_ms = requiredNumber(item, "duration_ms");
-    const QJsonValue artists = item.value(QLatin1String("artists"));
-    if (!artists.isArray()) {
-        throw DecodingError();
+    track.id = item.text("id");
+    track.name = required(item.text("name"));
+    track.duration_ms = required(item.number("duration_ms"));
+    for (const QJsonValue& artist : required(item.array("artists"))) {
+        track.artists.push_back({required(JsonFields(requiredObject(artist)).text("name"))});
     }
-    for (const QJsonValue& artist : artists.toArray()) {
-        track.artists.push_back({requiredString(requiredObject(artist), "name")});
-    }
-    const QJsonObject album = requiredObject(item.value(QLatin1String("album")));
-    track.album.name = requiredString(album, "name");
-    const QJsonValue images = album.value(QLatin1String("images"));
-    if (isPresent(images)) {
-        if (!images.isArray()) {
-            throw DecodingError();
-        }
+    JsonFields album(required(item.object("album")));
+    track.album.name = required(album.text("name"));
+    if (const std::optional<QJsonArray> images = album.array("images")) {
         std::vector<Track::Album::ArtworkImage> list;
-        for (const QJsonValue& imageValue : images.toArray()) {
-            const QJsonObject image = requiredObject(imageValue);
-            const QUrl url(requiredString(image, "url"), QUrl::StrictMode);
+        for (const QJsonValue& imageValue : *images) {
+            JsonFields image(requiredObject(imageValue));
+            const QUrl url(required(image.text("url")), QUrl::StrictMode);
             if (!url.isValid() || url.isEmpty()) {
                 throw DecodingError();
             }
             std::optional<qint64> width;
-            const QJsonValue widthValue = image.value(QLatin1String("width"));
-            if (isPresent(widthValue)) {
-                const double number = widthValue.isDouble() ? widthValue.toDouble() : NAN;
-                if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) > 9.0e15) {
+            if (const std::optional<double> number = image.number("width")) {
+                if (!std::isfinite(*number) || std::trunc(*number) != *number || std::abs(*number) > 9.0e15) {
                     throw DecodingError();
                 }
-                width = qint64(number);
+                width = qint64(*number);
             }
+            requireUsable(image);
             list.push_back({url, width});
         }
         track.album.images = std::move(list);
     }
-    const QJsonValue local = item.value(QLatin1String("is_local"));
-    if (isPresent(local)) {
-        if (!local.isBool()) {
-            throw DecodingError();
-        }
-        track.is_local = local.toBool();
+    requireUsable(album);
+    if (const std::optional<bool> local = item.boolean("is_local")) {
+        track.is_local = *local;
     }
+    requireUsable(item);
     playback.item = std::move(track);
     return playback;
 }
@@ -482,6 +457,9 @@ QCoro::Task<void> SpotifyAccount::signIn(QUuid generation, CancelToken token)
         failure = error.message();
     } catch (const Cancelled&) {
         failure = QString();
+    } catch (const std::exception& error) {
+        qCDebug(vtIdentity).noquote() << "Spotify login failed:" << error.what();
+        failure = QStringLiteral("Spotify login failed. Please try again.");
     } catch (...) {
         failure = QStringLiteral("Spotify login failed. Please try again.");
     }
@@ -491,6 +469,7 @@ QCoro::Task<void> SpotifyAccount::signIn(QUuid generation, CancelToken token)
     // A cancellation carries no text; the generation check above keeps the
     // one cancelLogin() set.
     if (failure && !failure->isEmpty()) {
+        qCWarning(vtIdentity).noquote() << "Spotify login:" << *failure;
         setStatus(*failure);
     } else if (failure) {
         setStatus(QStringLiteral("Spotify login failed. Please try again."));
@@ -600,12 +579,13 @@ QCoro::Task<SpotifyAccount::Tokens> SpotifyAccount::tokenRequest(QMap<QString, Q
         throw NetworkError(NetworkError::Kind::badServerResponse);
     }
 
-    const QJsonObject reply = parseObject(response.body);
-    const QString accessToken = requiredString(reply, "access_token");
-    const std::optional<QString> refreshToken = optionalString(reply, "refresh_token");
-    const double expiresIn = requiredNumber(reply, "expires_in");
-    const QString tokenType = requiredString(reply, "token_type");
-    const std::optional<QString> scope = optionalString(reply, "scope");
+    JsonFields reply(parseObject(response.body));
+    const QString accessToken = required(reply.text("access_token"));
+    const std::optional<QString> refreshToken = reply.text("refresh_token");
+    const double expiresIn = required(reply.number("expires_in"));
+    const QString tokenType = required(reply.text("token_type"));
+    const std::optional<QString> scope = reply.text("scope");
+    requireUsable(reply);
 
     const std::optional<QString> refresh = refreshToken ? refreshToken : oldRefresh;
     if (tokenType.toLower() != QLatin1String("bearer") || accessToken.isEmpty() || !std::isfinite(expiresIn)
@@ -699,6 +679,9 @@ QCoro::Task<void> SpotifyAccount::poll()
     } catch (const SpicyLyricsError& error) {
         failed = true;
         ownText = error.message();
+    } catch (const std::exception& error) {
+        qCDebug(vtIdentity).noquote() << "Spotify playback poll failed:" << error.what();
+        failed = true;
     } catch (...) {
         failed = true;
     }
@@ -708,6 +691,7 @@ QCoro::Task<void> SpotifyAccount::poll()
     m_current.reset();
     m_retryAt = m_clock.now() + 30;
     if (ownText) {
+        qCWarning(vtIdentity).noquote() << "Spotify playback poll:" << *ownText;
         setConnected(false);
         setStatus(*ownText);
     } else {

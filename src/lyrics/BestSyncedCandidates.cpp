@@ -3,6 +3,7 @@
 #include "SpicyLyricsError.h"
 #include "SpicyLyricsService.h"
 
+#include "core/Logging.h"
 #include "core/UserError.h"
 
 #include <exception>
@@ -49,6 +50,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList trackIDs, Can
             throw;
         } catch (const SpicyLyricsError& error) {
             if (error.isMismatchedRecording()) {
+                qCDebug(vtLyrics).noquote() << "Spicy Lyrics candidate" << id << ": a different recording";
                 token.throwIfCancelled();
                 mismatch = error;
                 continue;
@@ -60,6 +62,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList trackIDs, Can
         token.throwIfCancelled();
         if (failure) {
             if (best) {
+                qCDebug(vtLyrics).noquote() << "Spicy Lyrics candidate" << id << "failed; keeping the best so far";
                 co_return best;
             }
             std::rethrow_exception(failure);

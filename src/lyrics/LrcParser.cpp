@@ -1,5 +1,7 @@
 #include "LrcParser.h"
 
+#include "core/HorizontalSpace.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -7,51 +9,6 @@
 #include <optional>
 
 namespace vt {
-
-namespace LyricsText {
-
-namespace {
-
-bool isNewline(char16_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-} // namespace
-
-QList<QStringView> lines(QStringView text)
-{
-    QList<QStringView> pieces;
-    qsizetype begin = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isNewline(text[i].unicode())) {
-            pieces.append(text.mid(begin, i - begin));
-            begin = i + 1;
-        }
-    }
-    pieces.append(text.mid(begin));
-    return pieces;
-}
-
-QStringView trimSpaces(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isSpaceOrTab(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-} // namespace LyricsText
 
 namespace LRCParser {
 
@@ -144,7 +101,7 @@ LyricsTimeline parse(QStringView text, double duration)
         if (times.isEmpty()) {
             continue;
         }
-        const QStringView body = LyricsText::trimSpaces(rest);
+        const QStringView body = HorizontalSpace::trimmed(rest);
         if (body.isEmpty()) {
             continue;
         }

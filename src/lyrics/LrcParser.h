@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LyricsText.h"
+
 #include "core/LyricsTimeline.h"
 
 #include <QList>
@@ -7,17 +9,6 @@
 #include <QStringView>
 
 namespace vt {
-
-namespace LyricsText {
-
-// Pieces between newline characters (LF, VT, FF, CR, NEL, U+2028, U+2029),
-// empty pieces kept: a CR LF pair leaves an empty piece between them.
-QList<QStringView> lines(QStringView text);
-
-// Trimmed of space separators and tabs only; other characters stay.
-QStringView trimSpaces(QStringView text);
-
-} // namespace LyricsText
 
 namespace LRCParser {
 

@@ -1,15 +1,13 @@
 #include "LrclibService.h"
 
-#include "LrcParser.h"
-#include "LyricsfileParser.h"
-
 #include "core/DeferredDelete.h"
 #include "core/HttpClient.h"
+#include "core/JsonFields.h"
+#include "core/Logging.h"
 #include "core/UserError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <cmath>
@@ -24,61 +22,6 @@ namespace {
 constexpr double requestTimeout = 12;
 constexpr qint64 maxBodyBytes = 5 * 1024 * 1024;
 const QByteArray userAgent = QByteArrayLiteral("Versetide/1.2 (Quillo Quillet)");
-
-bool readText(const QJsonObject& object, QLatin1StringView key, std::optional<QString>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return true;
-    }
-    if (!value.isString()) {
-        return false;
-    }
-    out = value.toString();
-    return true;
-}
-
-bool readNumber(const QJsonObject& object, QLatin1StringView key, std::optional<double>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return true;
-    }
-    if (!value.isDouble()) {
-        return false;
-    }
-    out = value.toDouble();
-    return true;
-}
-
-bool readBool(const QJsonObject& object, QLatin1StringView key, std::optional<bool>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return true;
-    }
-    if (!value.isBool()) {
-        return false;
-    }
-    out = value.toBool();
-    return true;
-}
-
-// Whole seconds, halves away from zero; a duration that is not finite or does
-// not fit counts as 0.
-qint64 wholeSeconds(double duration)
-{
-    if (!std::isfinite(duration) || std::fabs(duration) >= 9.0e18) {
-        return 0;
-    }
-    return std::llround(duration);
-}
-
-// Not an empty needle: an empty text is contained in nothing.
-bool contains(const QString& haystack, const QString& needle)
-{
-    return !needle.isEmpty() && haystack.contains(needle);
-}
 
 // Everything outside the unreserved set is escaped, so a server decoding the
 // query form-style reads back "+", "&" and "#" as they were.
@@ -213,12 +156,18 @@ QCoro::Task<void> fetchOne(HttpClient* session, QUrl url, CancelToken token, Rep
         if (response.status == 200) {
             if (auto record = decodeOne(response.body)) {
                 reply = {std::move(record), true, false};
+            } else {
+                qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup: the reply is not a record";
             }
         } else if (response.status == 404) {
+            qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup: no record (404)";
             reply = {std::nullopt, true, false};
+        } else {
+            qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup: status" << response.status;
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // Transport failures, timeouts and cancellation all leave it failed.
+        qCDebug(vtLyrics).noquote() << "LRCLIB exact lookup failed:" << error.what();
     }
     board->post(std::move(reply));
 }
@@ -233,221 +182,25 @@ QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapsho
         if (response.status == 200) {
             if (auto records = decodeMany(response.body)) {
                 reply = {LyricsService::bestMatch(*records, snapshot), false, false};
+                if (!reply.payload) {
+                    qCDebug(vtLyrics).noquote() << "LRCLIB search: none of" << records->size() << "records matches the song";
+                }
+            } else {
+                qCDebug(vtLyrics).noquote() << "LRCLIB search: the reply is not a list of records";
             }
+        } else {
+            qCDebug(vtLyrics).noquote() << "LRCLIB search: status" << response.status;
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // As for the exact request.
+        qCDebug(vtLyrics).noquote() << "LRCLIB search failed:" << error.what();
     }
     board->post(std::move(reply));
 }
 
-bool isMark(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
-std::optional<LRCLIBResponse> LRCLIBResponse::fromJson(const QJsonObject& object)
-{
-    const QJsonValue instrumental = object.value(QLatin1StringView("instrumental"));
-    if (!instrumental.isBool()) {
-        return std::nullopt;
-    }
-    LRCLIBResponse record;
-    record.instrumental = instrumental.toBool();
-    const bool ok = readText(object, QLatin1StringView("trackName"), record.trackName)
-        && readText(object, QLatin1StringView("artistName"), record.artistName)
-        && readText(object, QLatin1StringView("albumName"), record.albumName)
-        && readNumber(object, QLatin1StringView("duration"), record.duration)
-        && readBool(object, QLatin1StringView("hasWordSync"), record.hasWordSync)
-        && readText(object, QLatin1StringView("plainLyrics"), record.plainLyrics)
-        && readText(object, QLatin1StringView("syncedLyrics"), record.syncedLyrics)
-        && readText(object, QLatin1StringView("lyricsfile"), record.lyricsfile);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return record;
-}
-
 namespace LyricsService {
-
-LyricsTimeline fallback(QStringView text, const QString& provider)
-{
-    LyricsTimeline timeline;
-    timeline.kind = LyricSyncKind::staticText;
-    timeline.provider = provider;
-    for (QStringView piece : LyricsText::lines(text)) {
-        const QStringView trimmed = piece.trimmed();
-        if (trimmed.isEmpty()) {
-            continue;
-        }
-        LyricLine line;
-        line.text = trimmed.toString();
-        timeline.lines.append(std::move(line));
-    }
-    return timeline;
-}
-
-LyricsTimeline timeline(const LRCLIBResponse& record, double duration)
-{
-    if (record.instrumental) {
-        LyricsTimeline instrumental;
-        instrumental.kind = LyricSyncKind::staticText;
-        instrumental.provider = QStringLiteral("LRCLIB \u00B7 Instrumental");
-        return instrumental;
-    }
-    if (record.lyricsfile) {
-        std::optional<LyricsTimeline> parsed = LyricsfileParser::parse(*record.lyricsfile);
-        if (parsed && std::any_of(parsed->lines.cbegin(), parsed->lines.cend(),
-                                  [](const LyricLine& line) { return !line.words.isEmpty(); })) {
-            return std::move(*parsed);
-        }
-    }
-    if (record.syncedLyrics && !record.syncedLyrics->isEmpty()) {
-        return LRCParser::parse(*record.syncedLyrics, duration);
-    }
-    if (record.plainLyrics && !record.plainLyrics->isEmpty()) {
-        return fallback(*record.plainLyrics, QStringLiteral("LRCLIB"));
-    }
-    return LyricsTimeline::empty();
-}
-
-LookupFields lookupFields(const MusicSnapshot& snapshot)
-{
-    if (snapshot.source != PlaybackSource::system) {
-        return {snapshot.title, snapshot.artist};
-    }
-    static const QRegularExpression videoTags(
-        QStringLiteral(R"((?i)\s*[\[(](?:official(?:\s+(?:music|lyric))?\s*(?:video|audio)?|lyrics?|visuali[sz]er|\d+k|hd)[\])])"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression topicSuffix(QStringLiteral(R"((?i)\s*-\s*Topic$)"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-
-    QString title = QString(snapshot.title).remove(videoTags).trimmed();
-    QString artist = QString(snapshot.artist).remove(topicSuffix);
-    if (artist.isEmpty() || artist == QLatin1StringView("Unknown artist")) {
-        const qsizetype dash = title.indexOf(QLatin1StringView(" - "));
-        if (dash >= 0) {
-            artist = title.left(dash);
-            title = title.mid(dash + 3);
-        }
-    }
-    return {title, artist.trimmed()};
-}
-
-QString cacheKey(const MusicSnapshot& snapshot)
-{
-    const LookupFields fields = lookupFields(snapshot);
-    const QChar separator(0x1F);
-    return fields.title + separator + fields.artist + separator + snapshot.album + separator
-        + QString::number(wholeSeconds(snapshot.duration));
-}
-
-QString normalized(QStringView text)
-{
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
-    QList<uint> bare;
-    bare.reserve(decomposed.size());
-    for (uint c : decomposed.toUcs4()) {
-        if (!isMark(c)) {
-            bare.append(c);
-        }
-    }
-    const QString folded =
-        QString::fromUcs4(reinterpret_cast<const char32_t*>(bare.constData()), bare.size()).toCaseFolded().toLower();
-
-    QString out;
-    out.reserve(folded.size());
-    bool pendingSpace = false;
-    for (uint c : folded.toUcs4()) {
-        if (QChar::isLetterOrNumber(c) || isMark(c)) {
-            if (pendingSpace && !out.isEmpty()) {
-                out += QLatin1Char(' ');
-            }
-            pendingSpace = false;
-            if (QChar::requiresSurrogates(c)) {
-                out += QChar(QChar::highSurrogate(c));
-                out += QChar(QChar::lowSurrogate(c));
-            } else {
-                out += QChar(char16_t(c));
-            }
-        } else {
-            pendingSpace = true;
-        }
-    }
-    return out;
-}
-
-int score(const LRCLIBResponse& record, const MusicSnapshot& snapshot)
-{
-    const LookupFields fields = lookupFields(snapshot);
-    const QString wantedTitle = normalized(fields.title);
-    const QString wantedArtist = normalized(fields.artist);
-    const QString title = normalized(record.trackName.value_or(QString()));
-    const QString artist = normalized(record.artistName.value_or(QString()));
-
-    int points = 0;
-    if (title == wantedTitle) {
-        points += 12;
-    } else if (contains(title, wantedTitle) || contains(wantedTitle, title)) {
-        points += 6;
-    }
-    if (artist == wantedArtist) {
-        points += 10;
-    } else if (contains(artist, wantedArtist) || contains(wantedArtist, artist)) {
-        points += 5;
-    }
-    const QString album = normalized(snapshot.album);
-    if (!album.isEmpty() && album == normalized(record.albumName.value_or(QString()))) {
-        points += 3;
-    }
-    if (record.duration) {
-        const double difference = std::fabs(*record.duration - snapshot.duration);
-        if (difference <= 2.5) {
-            points += 6;
-        } else if (difference <= 8) {
-            points += 3;
-        }
-    }
-    if (record.lyricsfile && !record.lyricsfile->isEmpty()) {
-        points += 4;
-    } else if (record.syncedLyrics && !record.syncedLyrics->isEmpty()) {
-        points += 2;
-    }
-    return points;
-}
-
-std::optional<LRCLIBResponse> bestMatch(const QList<LRCLIBResponse>& records, const MusicSnapshot& snapshot)
-{
-    const LookupFields fields = lookupFields(snapshot);
-    const QString wantedTitle = normalized(fields.title);
-    const QString wantedArtist = normalized(fields.artist);
-    if (wantedArtist.isEmpty()) {
-        return std::nullopt;
-    }
-    const LRCLIBResponse* best = nullptr;
-    int bestScore = 0;
-    for (const LRCLIBResponse& record : records) {
-        const QString title = normalized(record.trackName.value_or(QString()));
-        const QString artist = normalized(record.artistName.value_or(QString()));
-        if (title.isEmpty() || artist.isEmpty() || title != wantedTitle
-            || !(artist == wantedArtist || contains(artist, wantedArtist))) {
-            continue;
-        }
-        const int points = score(record, snapshot);
-        if (!best || points > bestScore) {
-            best = &record;
-            bestScore = points;
-        }
-    }
-    return best ? std::optional(*best) : std::nullopt;
-}
 
 QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, LrclibEnvironment environment)
 {
@@ -459,6 +212,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
 
     const QUrl base = environment.endpoints->lrclib;
     if (!Endpoints::isUsableBase(base)) {
+        qCDebug(vtLyrics).noquote() << "LRCLIB not asked: no usable address";
         co_return LyricsTimeline::empty();
     }
     const LookupFields fields = lookupFields(snapshot);
@@ -476,6 +230,7 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
                                    {{QStringLiteral("track_name"), fields.title},
                                     {QStringLiteral("artist_name"), fields.artist}});
     if (!exactURL.isValid() || !searchURL.isValid()) {
+        qCDebug(vtLyrics).noquote() << "LRCLIB not asked: the song makes no valid request";
         co_return LyricsTimeline::empty();
     }
 
@@ -539,10 +294,13 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
                       : fallback(snapshot.staticLyrics, someFailed ? QStringLiteral("LRCLIB \u00B7 Network unavailable")
                                                                    : QStringLiteral("LRCLIB \u00B7 No match"));
     }
+    if (answer->lines.isEmpty()) {
+        qCDebug(vtLyrics).noquote() << "LRCLIB gave no lines:" << answer->provider;
+    }
     // An answer made while a request failed is not kept, so the next load
     // asks the service again.
     if (!answer->lines.isEmpty() && !someFailed) {
-        cache.insert(*answer, key);
+        cache.insert(key, *answer);
     }
     co_return std::move(*answer);
 }

@@ -1,5 +1,6 @@
 #include "LyricsSourcePipeline.h"
 
+#include "core/Logging.h"
 #include "core/UserError.h"
 
 namespace vt::LyricsSourcePipeline {
@@ -17,8 +18,11 @@ QCoro::Task<SpicyLyricsResult> load(Source spicy, Source musixmatch, Fallback fa
             }
         } catch (const Cancelled&) {
             throw;
-        } catch (...) {
+        } catch (const std::exception& error) {
             // The caller has reported this source's failure already.
+            qCDebug(vtLyrics).noquote() << "lyrics pipeline: a source failed:" << error.what();
+            token.throwIfCancelled();
+        } catch (...) {
             token.throwIfCancelled();
         }
     }

@@ -1,5 +1,8 @@
+#include "SpicyLyricsParser.h"
+
 #include "SpicyLyricsError.h"
-#include "SpicyLyricsService.h"
+
+#include "core/HorizontalSpace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,25 +60,6 @@ bool isArrayOfObjects(const QJsonValue& value)
 bool isNonEmptyString(const QJsonValue& value)
 {
     return value.isString() && !value.toString().isEmpty();
-}
-
-// Spaces of every kind and tabs, but not line breaks.
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimHorizontalSpace(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isHorizontalSpace(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
 }
 
 QString sourceLabel(const QJsonValue& source)
@@ -232,7 +216,7 @@ std::optional<LyricLine> groupLine(const QJsonObject& group)
     const double end = groupEnd.value_or(words.last().end);
     return LyricLine{
         .id = newID(),
-        .text = trimHorizontalSpace(text),
+        .text = HorizontalSpace::trimmed(text),
         .start = start,
         .end = end,
         .words = std::move(words),

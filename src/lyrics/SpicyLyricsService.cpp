@@ -3,6 +3,7 @@
 #include "SpicyLyricsError.h"
 
 #include "core/HttpClient.h"
+#include "core/Logging.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -164,6 +165,9 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
     const QString cacheKey = cachePrefix(*mode) + digest + QLatin1Char(':') + trackID;
 
     if (auto entry = cache.value(cacheKey, clock.now())) {
+        if (!entry->result) {
+            qCDebug(vtLyrics).noquote() << "Spicy Lyrics" << trackID << ": no lyrics, remembered from earlier";
+        }
         co_return std::move(entry->result);
     }
     const double remaining = cache.remainingCooldown(digest, clock.now());
@@ -203,14 +207,15 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
     const bool viaAnyBackend = *mode != Mode::direct;
     switch (response.status) {
     case 404:
-        cache.insert(std::nullopt, cacheKey, clock.now());
+        qCDebug(vtLyrics).noquote() << "Spicy Lyrics" << trackID << ": no lyrics (404)";
+        cache.insert(cacheKey, std::nullopt, clock.now());
         co_return std::nullopt;
     case 200: {
         if (response.body.size() > maxLyricsBytes) {
             throw SpicyLyricsError::message(QStringLiteral("Lyrics response exceeded the size limit."));
         }
         SpicyLyricsResult result = parse(response.body, trackID, endpoints);
-        cache.insert(result, cacheKey, clock.now());
+        cache.insert(cacheKey, result, clock.now());
         co_return result;
     }
     case 502:

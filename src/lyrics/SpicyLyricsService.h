@@ -1,7 +1,9 @@
 #pragma once
 
+#include "SpicyLyricsParser.h"
 #include "SpicyLyricsResult.h"
 #include "SpicySessionCache.h"
+#include "SpicyTrackIdentity.h"
 
 #include "core/CancelToken.h"
 #include "core/Clock.h"
@@ -11,7 +13,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonParseError>
 #include <QString>
 #include <QUrl>
 #include <QCoroTask>
@@ -22,18 +23,6 @@ namespace vt {
 
 class HttpClient;
 
-// A reply body that is not JSON (or whose top level is neither an object nor
-// an array), as the JSON reader reports it.
-class JsonReadError : public UserError {
-public:
-    explicit JsonReadError(const QJsonParseError& error);
-
-    const QJsonParseError& error() const { return m_error; }
-
-private:
-    QJsonParseError m_error;
-};
-
 // What a lyrics load talks to. Tests point it at the fake server, a manual
 // clock and a cache of their own.
 struct SpicyEnvironment {
@@ -42,32 +31,8 @@ struct SpicyEnvironment {
     SpicySessionCache* cache = &SpicySessionCache::shared();
 };
 
+// The Spicy Lyrics client.
 namespace SpicyLyricsService {
-
-// Spotify track identity. Pure functions, safe on any thread.
-
-// The bare 22-character identifier of a bare identifier, a track URI or a
-// track link; nothing for anything else. Nothing is trimmed.
-std::optional<QString> trackID(const QString& text, const Endpoints& endpoints = Endpoints::shipped());
-
-// The identifier a report carries by itself: Spotify desktop's track URI, or a
-// Now Playing report of the Spotify application that holds a URI or link.
-std::optional<QString> nativeSpotifyID(const MusicSnapshot& snapshot,
-                                       const Endpoints& endpoints = Endpoints::shipped());
-
-// Title, artist, album and the duration rounded to whole seconds (halves away
-// from zero), joined by U+001F. A duration that is not finite or does not fit
-// 64 bits counts as 0.
-QString recordingKey(const MusicSnapshot& snapshot);
-
-// The base of the public lyrics backend (its path ends in "/v1/public"); empty
-// while the backend is not configured.
-QUrl publicBackendURL(const Endpoints& endpoints = Endpoints::shipped());
-
-// Reply parsing. Throws JsonReadError for a body that is not JSON, otherwise
-// SpicyLyricsError. Every line and word gets a new id.
-SpicyLyricsResult parse(const QByteArray& body, const QString& expectedID,
-                        const Endpoints& endpoints = Endpoints::shipped());
 
 // The lyrics of one track, or nothing when the service has none.
 // publicAccess and viaBackend pick the mode: both true is the public backend
@@ -82,9 +47,6 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
 // The cooldown for a Retry-After value: seconds or an HTTP date, held to
 // 1...86400; 60 when absent or unreadable.
 double retryDelay(const std::optional<QString>& value, const QDateTime& now);
-
-// Where a private backend would be; a reserved name that never resolves.
-QUrl privateBackendURL();
 
 } // namespace SpicyLyricsService
 

@@ -26,7 +26,7 @@ std::optional<SpicySessionCache::Entry> SpicySessionCache::value(const QString& 
     return *found;
 }
 
-void SpicySessionCache::insert(std::optional<SpicyLyricsResult> result, const QString& key, double now)
+void SpicySessionCache::insert(const QString& key, std::optional<SpicyLyricsResult> result, double now)
 {
     QMutexLocker lock(&m_mutex);
     m_entries.removeIf([now](const auto& entry) { return entry.value().expires <= now; });

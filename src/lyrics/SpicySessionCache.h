@@ -31,7 +31,7 @@ public:
     static SpicySessionCache& shared();
 
     std::optional<Entry> value(const QString& key, double now);
-    void insert(std::optional<SpicyLyricsResult> result, const QString& key, double now);
+    void insert(const QString& key, std::optional<SpicyLyricsResult> result, double now);
     // Never negative.
     double remainingCooldown(const QString& key, double now) const;
     void setCooldown(const QString& key, double seconds, double now);

@@ -1,4 +1,6 @@
-#include "SpicyLyricsService.h"
+#include "SpicyTrackIdentity.h"
+
+#include "platform/PlayerIdentity.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +10,6 @@ namespace vt::SpicyLyricsService {
 namespace {
 
 const QString uriPrefix = QStringLiteral("spotify:track:");
-const QString spotifyBundle = QStringLiteral("com.spotify.client");
 
 bool isBareID(QStringView text)
 {
@@ -71,11 +72,11 @@ std::optional<QString> nativeSpotifyID(const MusicSnapshot& snapshot, const Endp
     case PlaybackSource::spotify:
         return trackID(snapshot.trackID, endpoints);
     case PlaybackSource::system: {
-        if (snapshot.sourceBundleIdentifier != spotifyBundle) {
+        if (snapshot.sourceBundleIdentifier != PlayerIdentity::spotify) {
             return std::nullopt;
         }
         QString rest = snapshot.trackID;
-        const QString bundlePrefix = spotifyBundle + QLatin1Char(':');
+        const QString bundlePrefix = PlayerIdentity::spotify + QLatin1Char(':');
         if (rest.startsWith(bundlePrefix)) {
             rest = rest.mid(bundlePrefix.size());
         }

@@ -1,20 +1,28 @@
 #include "LiveServices.h"
+#include "EngineServices.h"
+#include "TrackLyricsLoad.h"
 
 #include "artwork/AppArtworkResolver.h"
 #include "core/Clock.h"
 #include "core/HttpClient.h"
+#include "core/Logging.h"
 #include "core/UserDefaults.h"
 #include "identity/CrossServiceTrackResolver.h"
 #include "identity/SpotifastTrackResolver.h"
 #include "identity/SpotifyAccount.h"
+#include "identity/SpotifyTokenStore.h"
 #include "lyrics/BestSyncedCandidates.h"
 #include "lyrics/LrclibService.h"
 #include "lyrics/LyricsSessionCache.h"
-#include "lyrics/LyricsSourcePipeline.h"
 #include "lyrics/SpicyKeyStore.h"
 #include "lyrics/SpicyLyricsService.h"
 #include "lyrics/SpicySessionCache.h"
+#include "platform/AppleEventTransport.h"
+#include "platform/ChildProcess.h"
+#include "platform/NowPlayingSession.h"
+#include "platform/ScriptRunner.h"
 #include "platform/SecureStore.h"
+#include "platform/Workspace.h"
 #include "playback/DirectPlayerSnapshot.h"
 #include "playback/KasetBridge.h"
 #include "playback/NativePlayerAutomation.h"
@@ -22,6 +30,8 @@
 #include "playback/PlayerCommandService.h"
 #include "playback/SpotifastBridge.h"
 #include "playback/SystemMediaBridge.h"
+
+#include <QCoreApplication>
 
 namespace vt {
 
@@ -32,12 +42,8 @@ namespace {
 
 QCoro::Task<QStringList> noCandidates()
 {
+    qCDebug(vtModel).noquote() << "lyrics: the catalog is not asked: no lyrics backend is configured";
     co_return QStringList();
-}
-
-QCoro::Task<std::optional<SpicyLyricsResult>> ready(std::optional<SpicyLyricsResult> result)
-{
-    co_return result;
 }
 
 QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList candidates, std::optional<QString> key,
@@ -53,34 +59,57 @@ QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(QStringList candidates, s
     co_return co_await std::move(task);
 }
 
-QCoro::Task<SpicyLyricsResult> chooseLyrics(std::optional<SpicyLyricsResult> spicy,
-                                            std::function<QCoro::Task<LyricsTimeline>()> fallback, CancelToken token)
-{
-    LyricsSourcePipeline::Source spicySource = [spicy] { return ready(spicy); };
-    // No second lyrics service is wired in.
-    LyricsSourcePipeline::Source none = [] { return ready(std::nullopt); };
-    auto task = LyricsSourcePipeline::load(std::move(spicySource), std::move(none), std::move(fallback), token);
-    co_return co_await std::move(task);
-}
-
 } // namespace
 
 LiveServices::LiveServices(LiveServicesOptions options)
     : m_endpoints(std::move(options.endpoints)), m_clock(options.clock ? *options.clock : Clock::system()),
       m_defaults(options.defaults ? *options.defaults : UserDefaults::standard()),
+      m_workspace(options.workspace ? *options.workspace : Workspace::system()),
+      m_nowPlaying(options.nowPlaying ? *options.nowPlaying : NowPlayingSession::system()),
       m_session(std::make_unique<HttpClient>(RedirectPolicy::follow, m_clock)),
       m_spicyCache(std::make_unique<SpicySessionCache>()), m_lyricsCache(std::make_unique<LyricsSessionCache>())
 {
     SecureStore& store = options.secureStore ? *options.secureStore : SecureStore::system();
+    ChildProcess& processes = options.processes ? *options.processes : ChildProcess::system();
+    ScriptRunner& scripts = options.scripts ? *options.scripts : ScriptRunner::system();
+    AppleEventTransport& appleEvents = options.appleEvents ? *options.appleEvents : AppleEventTransport::system();
+
+    // Identity: the account, its stored login and the track resolvers.
+    m_tokens = std::make_unique<SpotifyTokenStore>(m_defaults, store, m_endpoints);
     SpotifyEnvironment spotify;
     spotify.endpoints = &m_endpoints;
     spotify.clock = &m_clock;
+    spotify.tokenStore = m_tokens.get();
+    spotify.opener = options.urlOpener;
     m_account = std::make_unique<SpotifyAccount>(spotify);
     m_catalog = std::make_unique<CrossServiceTrackResolver>(m_endpoints, m_clock);
+    m_spotifastTracks = std::make_unique<SpotifastTrackResolver>(SpotifastTrackResolver::defaultHistoryPath(), m_clock);
     m_keys = std::make_unique<SpicyKeyStore>(m_defaults, store, m_endpoints);
+
+    // The players: direct automation, the bridges, Now Playing and commands.
+    m_automation = std::make_unique<NativePlayerAutomation>(appleEvents, m_clock);
+    m_direct = std::make_unique<DirectPlayerSnapshot>(m_workspace, *m_automation, scripts);
+    m_spotifast = std::make_unique<SpotifastBridge>(m_workspace, processes);
+    NowPlayingSession* session = &m_nowPlaying;
+    m_kaset = std::make_unique<KasetBridge>(
+        [session] {
+            std::vector<KasetBridge::Application> applications;
+            for (const NowPlayingPlayer& player : session->players()) {
+                applications.push_back(
+                    {player.displayName.value_or(QString()), player.bundleIdentifier.value_or(QString())});
+            }
+            return applications;
+        },
+        processes);
+    m_system = std::make_unique<SystemMediaBridge>(m_nowPlaying, m_clock, processes);
+    m_artworkAdapter = std::make_unique<MediaRemoteArtworkAdapter>(QCoreApplication::applicationDirPath(), processes);
+    m_nowPlayingArtwork =
+        std::make_unique<NowPlayingArtworkReader>(*m_system, *m_artworkAdapter, m_nowPlaying, m_clock);
+    m_commands = std::make_unique<PlayerCommandService>(*m_spotifast, *m_kaset, *m_automation, m_nowPlaying, scripts);
+
     AppArtworkResolver::Sources sources{
-        AppArtworkResolver::musicArtworkFrom(NativePlayerAutomation::shared()),
-        AppArtworkResolver::nowPlayingFrom(NowPlayingArtworkReader::shared()),
+        AppArtworkResolver::musicArtworkFrom(*m_automation),
+        AppArtworkResolver::nowPlayingFrom(*m_nowPlayingArtwork),
     };
     m_artwork = std::make_unique<AppArtworkResolver>(m_endpoints, *m_session, m_clock, std::move(sources));
 }
@@ -93,15 +122,20 @@ PlayerServices LiveServices::services()
     using Command = PlayerServices::Command;
     PlayerServices s;
 
-    s.readDirect = [](Player player) { return DirectPlayerSnapshot::shared().read(player); };
-    s.readSpotifast = [] { return SpotifastBridge::shared().readSnapshot(); };
-    s.readKaset = [] { return KasetBridge::shared().readSnapshot(); };
-    s.readNowPlaying = [] { return SystemMediaBridge::shared().readSnapshot(); };
+    DirectPlayerSnapshot* direct = m_direct.get();
+    SpotifastBridge* spotifast = m_spotifast.get();
+    KasetBridge* kaset = m_kaset.get();
+    SystemMediaBridge* system = m_system.get();
+    s.readDirect = [direct](Player player) { return direct->read(player); };
+    s.readSpotifast = [spotifast] { return spotifast->readSnapshot(); };
+    s.readKaset = [kaset] { return kaset->readSnapshot(); };
+    s.readNowPlaying = [system] { return system->readSnapshot(); };
     s.nowPlayingMatches = [](const MusicSnapshot& report, const MusicSnapshot& nowPlaying) {
         return NowPlayingArtworkReader::matches(report, nowPlaying);
     };
-    s.sendCommand = [](Command command, MusicSnapshot snapshot, std::optional<double> position) {
-        return PlayerCommandService::shared().send(command, std::move(snapshot), position);
+    PlayerCommandService* commands = m_commands.get();
+    s.sendCommand = [commands](Command command, MusicSnapshot snapshot, std::optional<double> position) {
+        return commands->send(command, std::move(snapshot), position);
     };
 
     SpotifyAccount* account = m_account.get();
@@ -119,8 +153,9 @@ PlayerServices LiveServices::services()
         return account->current()->matchingArtworkURL(snapshot);
     };
 
-    s.resolveSpotifastID = [](MusicSnapshot snapshot) {
-        return SpotifastTrackResolver::shared().resolve(std::move(snapshot));
+    SpotifastTrackResolver* spotifastTracks = m_spotifastTracks.get();
+    s.resolveSpotifastID = [spotifastTracks](MusicSnapshot snapshot) {
+        return spotifastTracks->resolve(std::move(snapshot));
     };
     CrossServiceTrackResolver* catalog = m_catalog.get();
     const bool hasBackend = Endpoints::isUsableBase(m_endpoints.lyricsBackend);
@@ -151,7 +186,7 @@ PlayerServices LiveServices::services()
     };
     s.chooseLyrics = [](std::optional<SpicyLyricsResult> spicyResult,
                         std::function<QCoro::Task<LyricsTimeline>()> fallback, CancelToken token) {
-        return chooseLyrics(std::move(spicyResult), std::move(fallback), std::move(token));
+        return TrackLyricsLoad::choose(std::move(spicyResult), std::move(fallback), std::move(token));
     };
 
     AppArtworkResolver* artwork = m_artwork.get();
@@ -160,6 +195,24 @@ PlayerServices LiveServices::services()
         return artwork->load(std::move(snapshot), source, std::move(spotifyURL), std::move(token));
     };
     return s;
+}
+
+PlayerServices engineServices(LiveServices& live, const Workspace& workspace)
+{
+    PlayerServices services = live.services();
+    SpotifyAccount* account = &live.account();
+    services.startAccount = [account] { account->start(); };
+    services.matchedApplication = [] { return MediaRemoteArtworkAdapter::matchedApplication(); };
+    const Workspace* apps = &workspace;
+    services.applicationURL = [apps](const QString& bundleIdentifier) {
+        return apps->applicationURL(bundleIdentifier);
+    };
+    return services;
+}
+
+PlayerServices engineServices(LiveServices& live)
+{
+    return engineServices(live, live.workspace());
 }
 
 } // namespace vt

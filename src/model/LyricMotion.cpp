@@ -1,5 +1,7 @@
 #include "LyricMotion.h"
 
+#include "core/HorizontalSpace.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -12,25 +14,6 @@ namespace {
 bool finite(double value)
 {
     return std::isfinite(value);
-}
-
-// Spaces, tabs and other space separators; line breaks stay.
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimHorizontal(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isHorizontalSpace(text[from])) {
-        ++from;
-    }
-    while (to > from && isHorizontalSpace(text[to - 1])) {
-        --to;
-    }
-    return text.mid(from, to - from);
 }
 
 bool isAscii(const QString& text)
@@ -277,7 +260,7 @@ QList<LyricMotion::WordGroup> LyricMotion::groups(const LyricLine& line)
     for (const LyricWord& word : line.words) {
         joined += word.text;
     }
-    if (trimHorizontal(joined) != trimHorizontal(line.text)) {
+    if (HorizontalSpace::trimmed(joined) != HorizontalSpace::trimmed(line.text)) {
         // The syllables do not carry the line's spacing: keep each on its own.
         for (const LyricWord& word : line.words) {
             out.append(WordGroup({word}));

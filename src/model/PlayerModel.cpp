@@ -6,53 +6,16 @@
 #include "core/AppBrand.h"
 #include "core/SerialExecutor.h"
 #include "core/UserDefaults.h"
-#include "playback/PlayerSourcePreference.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vt {
 
-namespace {
-
-const QString widgetBackgroundKey = QStringLiteral("widgetBackground");
-const QString glassToneKey = QStringLiteral("dynamicGlassTone");
-const QString artworkSourceKey = QStringLiteral("appArtworkSource");
-const QString directIntegrationKey = QStringLiteral("directIntegration");
-const QString fullScreenSpacesKey = QStringLiteral("showInFullScreenSpaces");
-const QString hideWhenInactiveKey = QStringLiteral("hideWhenInactive");
-const QString providerKey = QStringLiteral("provider");
-
-// A number outside its range is stored clamped; one that is not finite stores
-// the default. The property keeps what was assigned.
-double storedNumber(double value, double fallback, double minimum, double maximum)
-{
-    return std::isfinite(value) ? std::clamp(value, minimum, maximum) : fallback;
-}
-
-} // namespace
-
 PlayerModel::PlayerModel(PlayerServices services, UserDefaults& defaults, Clock& clock, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_defaults(defaults), m_clock(clock),
-      m_lyrics(LyricsTimeline::empty()), m_solidArtworkColor(AppBrand::electricBlue()), m_palette(AppBrand::palette()),
-      m_positionSampleTime(clock.now())
+      m_settings(PlayerSettings::restore(defaults)), m_lyrics(LyricsTimeline::empty()),
+      m_solidArtworkColor(AppBrand::electricBlue()), m_palette(AppBrand::palette()), m_positionSampleTime(clock.now())
 {
-    // Each key once, in a fixed order; nothing is written back here but the
-    // lyric style's own migration.
-    m_lyricsAnimation = LyricsAnimations::saved(defaults);
-    m_dynamicBackgroundDim = DynamicBackgroundDim::saved(defaults);
-    m_backgroundFrameRate = BackgroundFrameRates::saved(defaults);
-    m_dynamicBackgroundSaturation = DynamicBackgroundSaturation::saved(defaults);
-    m_dynamicGlassTone = defaults.string(glassToneKey) == QStringLiteral("colored") ? DynamicGlassTone::colored
-                                                                                   : DynamicGlassTone::black;
-    m_artworkSource = fromRaw<AppArtworkSource>(defaults.string(artworkSourceKey).value_or(QString()))
-                          .value_or(AppArtworkSource::automatic);
-    m_enabled = defaults.boolean(directIntegrationKey);
-    m_showInFullScreenSpaces = defaults.boolean(fullScreenSpacesKey);
-    m_widgetBackground = fromRaw<WidgetBackground>(defaults.string(widgetBackgroundKey).value_or(QString()))
-                             .value_or(WidgetBackground::dynamic);
-    m_hideWhenInactive = defaults.boolean(hideWhenInactiveKey);
-    m_provider = PlayerSourcePreference::saved(defaults.string(providerKey));
 }
 
 PlayerModel::~PlayerModel()
@@ -67,9 +30,9 @@ PlayerModel::~PlayerModel()
 
 void PlayerModel::enable()
 {
-    m_enabled = true;
+    m_settings.directIntegration = true;
     emit enabledChanged();
-    m_defaults.set(directIntegrationKey, true);
+    m_settings.store(m_defaults, PlayerSettings::Setting::directIntegration);
     refresh();
 }
 
@@ -126,52 +89,47 @@ double PlayerModel::interpolatedPosition(double instant) const
 
 void PlayerModel::setLyricsAnimation(LyricsAnimation value)
 {
-    m_lyricsAnimation = value;
+    m_settings.lyricsAnimation = value;
     emit lyricsAnimationChanged();
-    m_defaults.set(QString::fromLatin1(LyricsAnimations::storageKey), rawValue(value));
+    m_settings.store(m_defaults, PlayerSettings::Setting::lyricsAnimation);
     if (value != LyricsAnimation::line) {
         m_rememberedWordAnimation = value;
-        m_defaults.set(QString::fromLatin1(LyricsAnimations::wordStyleKey), rawValue(value));
     }
 }
 
 void PlayerModel::setDynamicBackgroundDim(double value)
 {
-    m_dynamicBackgroundDim = value;
+    m_settings.dynamicBackgroundDim = value;
     emit dynamicBackgroundDimChanged();
-    m_defaults.set(DynamicBackgroundDim::key,
-                   storedNumber(value, DynamicBackgroundDim::defaultValue, DynamicBackgroundDim::minimum,
-                                DynamicBackgroundDim::maximum));
+    m_settings.store(m_defaults, PlayerSettings::Setting::dynamicBackgroundDim);
 }
 
 void PlayerModel::setBackgroundFrameRate(BackgroundFrameRate value)
 {
-    m_backgroundFrameRate = value;
+    m_settings.backgroundFrameRate = value;
     emit backgroundFrameRateChanged();
-    m_defaults.set(BackgroundFrameRates::key, rawValue(value));
+    m_settings.store(m_defaults, PlayerSettings::Setting::backgroundFrameRate);
 }
 
 void PlayerModel::setDynamicBackgroundSaturation(double value)
 {
-    m_dynamicBackgroundSaturation = value;
+    m_settings.dynamicBackgroundSaturation = value;
     emit dynamicBackgroundSaturationChanged();
-    m_defaults.set(DynamicBackgroundSaturation::key,
-                   storedNumber(value, DynamicBackgroundSaturation::defaultValue, DynamicBackgroundSaturation::minimum,
-                                DynamicBackgroundSaturation::maximum));
+    m_settings.store(m_defaults, PlayerSettings::Setting::dynamicBackgroundSaturation);
 }
 
 void PlayerModel::setDynamicGlassTone(DynamicGlassTone value)
 {
-    m_dynamicGlassTone = value;
+    m_settings.dynamicGlassTone = value;
     emit dynamicGlassToneChanged();
-    m_defaults.set(glassToneKey, rawValue(value));
+    m_settings.store(m_defaults, PlayerSettings::Setting::dynamicGlassTone);
 }
 
 void PlayerModel::setArtworkSource(AppArtworkSource value)
 {
-    m_artworkSource = value;
+    m_settings.artworkSource = value;
     emit artworkSourceChanged();
-    m_defaults.set(artworkSourceKey, rawValue(value));
+    m_settings.store(m_defaults, PlayerSettings::Setting::artworkSource);
     reloadArtwork();
 }
 
@@ -184,17 +142,17 @@ void PlayerModel::setPinned(bool value)
 
 void PlayerModel::setShowInFullScreenSpaces(bool value)
 {
-    m_showInFullScreenSpaces = value;
+    m_settings.showInFullScreenSpaces = value;
     emit showInFullScreenSpacesChanged();
-    m_defaults.set(fullScreenSpacesKey, value);
+    m_settings.store(m_defaults, PlayerSettings::Setting::showInFullScreenSpaces);
     applyPin();
 }
 
 void PlayerModel::setWidgetBackground(WidgetBackground value)
 {
-    m_widgetBackground = value;
+    m_settings.widgetBackground = value;
     emit widgetBackgroundChanged();
-    m_defaults.set(widgetBackgroundKey, rawValue(value));
+    m_settings.store(m_defaults, PlayerSettings::Setting::widgetBackground);
 }
 
 void PlayerModel::setShowLyrics(bool value)
@@ -235,18 +193,18 @@ void PlayerModel::setIsResizingPlayer(bool value)
 
 void PlayerModel::setHideWhenInactive(bool value)
 {
-    m_hideWhenInactive = value;
+    m_settings.hideWhenInactive = value;
     emit hideWhenInactiveChanged();
-    m_defaults.set(hideWhenInactiveKey, value);
+    m_settings.store(m_defaults, PlayerSettings::Setting::hideWhenInactive);
     m_manuallyShowingInactive = false;
     updateWindowVisibility();
 }
 
 void PlayerModel::setProvider(MusicProviderChoice value)
 {
-    m_provider = value;
+    m_settings.provider = value;
     emit providerChanged();
-    m_defaults.set(providerKey, rawValue(value));
+    m_settings.store(m_defaults, PlayerSettings::Setting::provider);
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "LyricMotion.h"
 #include "PlaybackClock.h"
 #include "PlayerServices.h"
+#include "PlayerSettings.h"
 
 #include "artwork/AppArtworkSource.h"
 #include "artwork/BackgroundSettings.h"
@@ -42,6 +43,7 @@ class NetworkMonitor;
 class PlayerRecovery;
 class PowerEvents;
 struct PreparedArtwork;
+struct TrackArtwork;
 class SerialExecutor;
 class UserDefaults;
 
@@ -130,7 +132,7 @@ public:
     // Published state.
     const OptionalSnapshot& snapshot() const { return m_snapshot; }
     const LyricsTimeline& lyrics() const { return m_lyrics; }
-    LyricsAnimation lyricsAnimation() const { return m_lyricsAnimation; }
+    LyricsAnimation lyricsAnimation() const { return m_settings.lyricsAnimation; }
     const CreditList& spicyCredits() const { return m_spicyCredits; }
     const LineIDSet& backgroundLyricLineIDs() const { return m_backgroundLyricLineIDs; }
     const LineIDSet& oppositeAlignedLyricLineIDs() const { return m_oppositeAlignedLyricLineIDs; }
@@ -142,18 +144,18 @@ public:
     const OptionalImage& artwork() const { return m_artwork; }
     const QColor& solidArtworkColor() const { return m_solidArtworkColor; }
     const ArtworkPalette& palette() const { return m_palette; }
-    double dynamicBackgroundDim() const { return m_dynamicBackgroundDim; }
-    BackgroundFrameRate backgroundFrameRate() const { return m_backgroundFrameRate; }
-    double dynamicBackgroundSaturation() const { return m_dynamicBackgroundSaturation; }
-    DynamicGlassTone dynamicGlassTone() const { return m_dynamicGlassTone; }
-    AppArtworkSource artworkSource() const { return m_artworkSource; }
+    double dynamicBackgroundDim() const { return m_settings.dynamicBackgroundDim; }
+    BackgroundFrameRate backgroundFrameRate() const { return m_settings.backgroundFrameRate; }
+    double dynamicBackgroundSaturation() const { return m_settings.dynamicBackgroundSaturation; }
+    DynamicGlassTone dynamicGlassTone() const { return m_settings.dynamicGlassTone; }
+    AppArtworkSource artworkSource() const { return m_settings.artworkSource; }
     const QString& artworkStatus() const { return m_artworkStatus; }
     const QString& status() const { return m_status; }
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_settings.directIntegration; }
     bool pinned() const { return m_pinned; }
-    bool showInFullScreenSpaces() const { return m_showInFullScreenSpaces; }
+    bool showInFullScreenSpaces() const { return m_settings.showInFullScreenSpaces; }
     bool compact() const { return m_compact; }
-    WidgetBackground widgetBackground() const { return m_widgetBackground; }
+    WidgetBackground widgetBackground() const { return m_settings.widgetBackground; }
     bool showLyrics() const { return m_showLyrics; }
     bool mediaControlsVisible() const { return m_mediaControlsVisible; }
     double cinemaFontScale() const { return m_cinemaFontScale; }
@@ -165,8 +167,8 @@ public:
     int playbackJumpRevision() const { return m_playbackJumpRevision; }
     bool widgetVisible() const { return m_widgetVisible; }
     bool isResizingPlayer() const { return m_isResizingPlayer; }
-    bool hideWhenInactive() const { return m_hideWhenInactive; }
-    MusicProviderChoice provider() const { return m_provider; }
+    bool hideWhenInactive() const { return m_settings.hideWhenInactive; }
+    MusicProviderChoice provider() const { return m_settings.provider; }
 
     // Settings and view state. Each assignment stores and follows up, also
     // when the value is unchanged.
@@ -190,8 +192,8 @@ public:
 
     // Derived state.
     bool isPlaying() const;
-    WidgetBackground effectiveWidgetBackground() const { return m_widgetBackground; }
-    LyricsAnimation effectiveLyricsAnimation() const { return m_lyricsAnimation; }
+    WidgetBackground effectiveWidgetBackground() const { return m_settings.widgetBackground; }
+    LyricsAnimation effectiveLyricsAnimation() const { return m_settings.lyricsAnimation; }
     bool wordByWordEnabled() const;
     void setWordByWordEnabled(bool enabled);
     PlayerLayoutMode effectiveLayoutMode() const;
@@ -307,7 +309,7 @@ signals:
     void providerChanged();
     void windowChanged();
 
-protected:
+private:
     // Published writes used by the model's own operations.
     void setSnapshot(const OptionalSnapshot& value);
     void setLyrics(const LyricsTimeline& value);
@@ -319,16 +321,15 @@ protected:
     void setArtwork(const OptionalImage& value);
     // A cover with its colours worked out in advance, and its palette.
     void publishArtwork(const PreparedArtwork& value);
+    // A load's cover, when it found one, and its status.
+    void publishTrackArtwork(const TrackArtwork& value);
     void setPalette(const ArtworkPalette& value);
     void setArtworkStatus(const QString& value);
     void setStatus(const QString& value);
     void setPresentation(const PlaybackPresentation& value);
     void setCompact(bool value);
 
-private:
     static QCoro::Task<void> refreshPass(QPointer<PlayerModel> model);
-    static QCoro::Task<std::optional<MusicSnapshot>> automaticChain(QPointer<PlayerModel> model);
-    static QCoro::Task<std::optional<MusicSnapshot>> fallbackChain(QPointer<PlayerModel> model);
     static QCoro::Task<void> merge(QPointer<PlayerModel> model, std::optional<MusicSnapshot> report,
                                    std::optional<QString> error);
     static QCoro::Task<void> lyricsLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot, QUuid generation,
@@ -343,19 +344,23 @@ private:
     static QCoro::Task<void> recoverPass(QPointer<PlayerModel> model);
     SerialExecutor& keyExecutor();
 
+    // The same song again: follow what changed about it.
+    static QCoro::Task<void> followSong(QPointer<PlayerModel> model, MusicSnapshot report,
+                                        std::optional<MusicSnapshot> previous, std::optional<QString> oldSpotifyID);
+    void startSong(const QString& key, const MusicSnapshot& report);
+    void showNoSong(const QString& text);
     void clearSong(const QString& statusText);
     void applyClockUpdate(const MusicSnapshot& report);
     std::optional<QString> chooseSpotifyID(const MusicSnapshot& snapshot) const;
 
-protected:
     PlayerServices m_services;
     UserDefaults& m_defaults;
     Clock& m_clock;
 
 private:
     OptionalSnapshot m_snapshot;
+    PlayerSettings m_settings;
     LyricsTimeline m_lyrics;
-    LyricsAnimation m_lyricsAnimation = LyricsAnimation::soft;
     CreditList m_spicyCredits;
     LineIDSet m_backgroundLyricLineIDs;
     LineIDSet m_oppositeAlignedLyricLineIDs;
@@ -367,18 +372,10 @@ private:
     OptionalImage m_artwork;
     QColor m_solidArtworkColor;
     ArtworkPalette m_palette;
-    double m_dynamicBackgroundDim = DynamicBackgroundDim::defaultValue;
-    BackgroundFrameRate m_backgroundFrameRate = BackgroundFrameRates::defaultValue;
-    double m_dynamicBackgroundSaturation = DynamicBackgroundSaturation::defaultValue;
-    DynamicGlassTone m_dynamicGlassTone = DynamicGlassTone::black;
-    AppArtworkSource m_artworkSource = AppArtworkSource::automatic;
     QString m_artworkStatus = QStringLiteral("No artwork loaded");
     QString m_status = QString::fromLatin1(noSongStatus);
-    bool m_enabled = false;
     bool m_pinned = true;
-    bool m_showInFullScreenSpaces = false;
     bool m_compact = false;
-    WidgetBackground m_widgetBackground = WidgetBackground::dynamic;
     bool m_showLyrics = true;
     bool m_mediaControlsVisible = true;
     double m_cinemaFontScale = 1;
@@ -390,8 +387,6 @@ private:
     int m_playbackJumpRevision = 0;
     bool m_widgetVisible = true;
     bool m_isResizingPlayer = false;
-    bool m_hideWhenInactive = false;
-    MusicProviderChoice m_provider = MusicProviderChoice::automatic;
 
     QHash<QUuid, QList<LyricMotion::WordGroup>> m_wordGroupsByLine;
     LyricsAnimation m_rememberedWordAnimation = LyricsAnimation::soft;

@@ -3,6 +3,7 @@
 
 #include "PlayerModel.h"
 
+#include "core/Logging.h"
 #include "core/UserError.h"
 
 #include <algorithm>
@@ -46,6 +47,7 @@ QCoro::Task<void> PlayerModel::runCommand(QPointer<PlayerModel> model, Command c
         co_await std::move(sending);
     } catch (const std::exception& error) {
         failure = failureText(error);
+        qCWarning(vtModel).noquote() << "command failed:" << *failure;
     }
     if (token.isCancelled() || !model) {
         co_return;

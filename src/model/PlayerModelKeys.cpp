@@ -2,6 +2,7 @@
 
 #include "PlayerModel.h"
 
+#include "core/Logging.h"
 #include "core/SerialExecutor.h"
 #include "core/UserDefaults.h"
 #include "core/UserError.h"
@@ -93,6 +94,7 @@ QCoro::Task<void> PlayerModel::runKeyChange(QPointer<PlayerModel> model, std::op
         co_return;
     }
     if (failure) {
+        qCWarning(vtModel).noquote() << "the key store refused the change:" << *failure;
         model->setSpicyStatus(*failure);
         co_return;
     }

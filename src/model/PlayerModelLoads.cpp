@@ -2,33 +2,21 @@
 // its own generation so that only the newest one publishes.
 
 #include "PlayerModel.h"
+#include "TrackArtworkLoad.h"
+#include "TrackLyricsLoad.h"
 
-#include "artwork/PreparedArtwork.h"
 #include "core/AppBrand.h"
 #include "core/Endpoints.h"
 #include "core/UserDefaults.h"
-#include "core/UserError.h"
 #include "lyrics/SpicyLyricsService.h"
 
 #include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vt {
 
 namespace {
 
 const QString trackMappingsKey = QStringLiteral("spicyTrackMappings");
-const QString fallbackSuffix = QStringLiteral(" · LRCLIB fallback");
-
-QString artworkSourceTitle(AppArtworkSource source)
-{
-    switch (source) {
-    case AppArtworkSource::automatic: return QStringLiteral("Automatic");
-    case AppArtworkSource::appleCatalog: return QStringLiteral("Apple Music");
-    case AppArtworkSource::spotify: return QStringLiteral("Spotify");
-    }
-    return {};
-}
 
 // The user's track links; anything but a map of texts reads as none.
 QHash<QString, QString> trackMappings(const UserDefaults& defaults)
@@ -50,22 +38,6 @@ bool isSpotifyShaped(const MusicSnapshot& snapshot)
         QStringLiteral("https://") + Endpoints::shipped().spotifyTrackLinkHost + QStringLiteral("/track/");
     return snapshot.source == PlaybackSource::spotify || snapshot.trackID.startsWith(QLatin1String("spotify:track:"))
         || snapshot.trackID.startsWith(linkPrefix);
-}
-
-// LRCLIB as the pipeline's fallback: a failed load is no lyrics.
-QCoro::Task<LyricsTimeline> lrclibFallback(std::function<QCoro::Task<LyricsTimeline>(MusicSnapshot, CancelToken)> load,
-                                           MusicSnapshot snapshot, CancelToken token)
-{
-    if (!load) {
-        co_return LyricsTimeline::empty();
-    }
-    try {
-        co_return co_await load(std::move(snapshot), token);
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        co_return LyricsTimeline::empty();
-    }
 }
 
 } // namespace
@@ -116,108 +88,23 @@ void PlayerModel::reloadLyrics(bool forceCatalogRefresh)
 QCoro::Task<void> PlayerModel::lyricsLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot, QUuid generation,
                                           std::optional<QString> chosenID, bool forceCatalogRefresh, CancelToken token)
 {
+    TrackLyricsLoad::Request request{std::move(snapshot), std::move(chosenID), forceCatalogRefresh};
     // The services outlive the model's loads only by copy.
-    const PlayerServices services = model->m_services;
-    QString status;
-
-    QStringList candidates;
-    if (chosenID) {
-        candidates = {*chosenID};
-    } else {
-        if (forceCatalogRefresh && services.invalidateCatalog) {
-            services.invalidateCatalog(snapshot);
-        }
-        try {
-            if (services.catalogCandidates) {
-                candidates = co_await services.catalogCandidates(snapshot);
-            }
-        } catch (const Cancelled&) {
-            co_return;
-        } catch (const UserError& failure) {
-            candidates.clear();
-            status = failure.message() + fallbackSuffix;
-        }
-    }
-
-    std::optional<SpicyLyricsResult> spicy;
-    if (!candidates.isEmpty() && services.spicyBestSync) {
-        try {
-            spicy = co_await services.spicyBestSync(candidates, std::nullopt, token);
-            if (spicy) {
-                status = QStringLiteral("Connected · ") + spicy->timeline.provider;
-            }
-        } catch (const Cancelled&) {
-            co_return;
-        } catch (const UserError& failure) {
-            status = failure.message() + fallbackSuffix;
-        }
-    }
-    if (token.isCancelled()) {
+    QCoro::Task<std::optional<TrackLyrics>> loading =
+        TrackLyricsLoad::load(model->m_services, model->keyExecutor(), std::move(request), token);
+    const std::optional<TrackLyrics> lyrics = co_await std::move(loading);
+    if (!lyrics || token.isCancelled() || !model || model->m_lyricsGeneration != generation) {
         co_return;
     }
-
-    // The secure store may block: never on the main thread.
-    std::optional<QString> key;
-    if (services.readSpicyKey) {
-        key = co_await QtConcurrent::run(services.readSpicyKey);
-    }
-    if (token.isCancelled()) {
-        co_return;
-    }
-
-    if (!spicy && key && !candidates.isEmpty() && services.spicyBestSync) {
-        try {
-            spicy = co_await services.spicyBestSync(candidates, key, token);
-            status = spicy ? QStringLiteral("Connected · ") + spicy->timeline.provider
-                           : QStringLiteral("No Spicy Lyrics match; using LRCLIB.");
-        } catch (const Cancelled&) {
-            co_return;
-        } catch (const UserError& failure) {
-            status = failure.message() + fallbackSuffix;
-        }
-    } else if (!spicy && status.isEmpty()) {
-        status = candidates.isEmpty()
-            ? QStringLiteral("Private lyrics connection unavailable on this build; using LRCLIB.")
-            : QStringLiteral("Add a publishable key; using LRCLIB.");
-    }
-    if (token.isCancelled()) {
-        co_return;
-    }
-
-    SpicyLyricsResult result{LyricsTimeline::empty()};
-    try {
-        auto fallback = [load = services.lrclibLoad, snapshot, token] { return lrclibFallback(load, snapshot, token); };
-        // GCC 12 mishandles a co_await inside a braced initializer or a
-        // conditional expression, so each await is a statement of its own.
-        if (services.chooseLyrics) {
-            result = co_await services.chooseLyrics(spicy, fallback, token);
-        } else if (spicy) {
-            result = *spicy;
-        } else {
-            LyricsTimeline timeline = co_await fallback();
-            result = SpicyLyricsResult{std::move(timeline)};
-        }
-    } catch (const Cancelled&) {
-        co_return;
-    } catch (const std::exception&) {
-        result = SpicyLyricsResult{LyricsTimeline::empty()};
-    }
-
-    if (token.isCancelled() || !model || model->m_lyricsGeneration != generation) {
-        co_return;
-    }
-    const bool noLines = result.timeline.lines.isEmpty();
+    const SpicyLyricsResult& result = lyrics->result;
     model->setLyrics(result.timeline);
     model->setSpicyCredits(result.credits);
     model->setBackgroundLyricLineIDs(result.backgroundLineIDs);
     model->setOppositeAlignedLyricLineIDs(result.oppositeAlignedLineIDs);
     model->setBackgroundLyricParents(result.backgroundParents);
-    if (noLines && !result.timeline.provider.isEmpty()) {
-        status += QStringLiteral(" · ") + result.timeline.provider;
-    }
-    model->setSpicyStatus(status);
+    model->setSpicyStatus(lyrics->status);
     model->setPresentation(PlaybackPresentation::ready());
-    model->setStatus(noLines ? QStringLiteral("No matching lyrics for this version.") : QString());
+    model->setStatus(lyrics->songStatus);
 }
 
 void PlayerModel::reloadArtwork()
@@ -232,63 +119,40 @@ void PlayerModel::reloadArtwork()
         return;
     }
     setArtworkStatus(QStringLiteral("Loading artwork…"));
-    artworkLoad(QPointer<PlayerModel>(this), *m_snapshot, m_artworkSource, m_artworkGeneration, m_artworkLoading);
+    artworkLoad(QPointer<PlayerModel>(this), *m_snapshot, m_settings.artworkSource, m_artworkGeneration, m_artworkLoading);
 }
 
 QCoro::Task<void> PlayerModel::artworkLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot,
                                            AppArtworkSource source, QUuid generation, CancelToken token)
 {
-    const PlayerServices services = model->m_services;
-    Clock& clock = model->m_clock;
-    // The player's own cover first, decoded off the main thread.
+    // The player's own cover first.
     if (source == AppArtworkSource::automatic && snapshot.artworkData) {
-        QCoro::Task<std::optional<PreparedArtwork>> preparing = PreparedArtwork::prepare(*snapshot.artworkData);
-        const std::optional<PreparedArtwork> prepared = co_await std::move(preparing);
+        QCoro::Task<std::optional<TrackArtwork>> preparing = TrackArtworkLoad::playerCover(*snapshot.artworkData);
+        const std::optional<TrackArtwork> cover = co_await std::move(preparing);
         if (token.isCancelled() || !model || model->m_artworkGeneration != generation) {
             co_return;
         }
-        if (prepared) {
-            model->publishArtwork(*prepared);
-            model->setArtworkStatus(QStringLiteral("Artwork from current player"));
-            if (prepared->image.width() >= 600 || !snapshot.artworkURL) {
+        if (cover) {
+            model->publishTrackArtwork(*cover);
+            if (!TrackArtworkLoad::wantsBetter(*cover->artwork, snapshot)) {
                 co_return;
             }
         }
     }
-    for (int attempt = 0;; ++attempt) {
-        if (token.isCancelled()) {
-            co_return;
-        }
-        std::optional<QUrl> spotifyAddress;
-        if (model && services.freshSpotifyArtworkURL) {
-            spotifyAddress = services.freshSpotifyArtworkURL(snapshot);
-        }
-        std::optional<QImage> image;
-        try {
-            if (services.resolveArtwork) {
-                image = co_await services.resolveArtwork(snapshot, source, spotifyAddress, token);
-            }
-        } catch (const Cancelled&) {
-            co_return;
-        } catch (const std::exception&) {
-        }
-        if (token.isCancelled() || !model || model->m_artworkGeneration != generation) {
-            co_return;
-        }
-        if (image && !image->isNull()) {
-            model->publishArtwork(PreparedArtwork::of(*image));
-            model->setArtworkStatus(QStringLiteral("Artwork loaded · ") + artworkSourceTitle(source));
-            co_return;
-        }
-        if (attempt >= 2) {
-            model->setArtworkStatus(QStringLiteral("Artwork unavailable · showing Versetide identity"));
-            co_return;
-        }
-        try {
-            co_await clock.sleep(2.0 * (attempt + 1), token);
-        } catch (const Cancelled&) {
-        }
+    QCoro::Task<std::optional<TrackArtwork>> resolving =
+        TrackArtworkLoad::resolve(model->m_services, model->m_clock, snapshot, source, token);
+    const std::optional<TrackArtwork> found = co_await std::move(resolving);
+    if (found && !token.isCancelled() && model && model->m_artworkGeneration == generation) {
+        model->publishTrackArtwork(*found);
     }
+}
+
+void PlayerModel::publishTrackArtwork(const TrackArtwork& value)
+{
+    if (value.artwork) {
+        publishArtwork(*value.artwork);
+    }
+    setArtworkStatus(value.status);
 }
 
 } // namespace vt

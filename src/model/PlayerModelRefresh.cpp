@@ -2,37 +2,17 @@
 // the one report it settles on becomes the model's published state.
 
 #include "PlayerModel.h"
+#include "PlayerReadPass.h"
+#include "TrackArtworkLoad.h"
 
-#include "artwork/PreparedArtwork.h"
 #include "core/AppBrand.h"
-#include "core/UserError.h"
-#include "playback/PlaybackRouting.h"
+#include "core/Logging.h"
 
 namespace vt {
 
 namespace {
 
-const QString spotifastBundle = QStringLiteral("spotifast.local-ipc");
-const QString spotifyBundle = QStringLiteral("com.spotify.client");
 const QString noActiveSong = QStringLiteral("No active song");
-
-// A reader that is missing or fails gives no report; the pass goes on.
-QCoro::Task<std::optional<MusicSnapshot>> readOptional(PlayerServices::Async<std::optional<MusicSnapshot>> reader)
-{
-    if (!reader) {
-        co_return std::nullopt;
-    }
-    try {
-        co_return co_await reader();
-    } catch (const std::exception&) {
-        co_return std::nullopt;
-    }
-}
-
-bool isPlayingReport(const std::optional<MusicSnapshot>& report)
-{
-    return report && report->isPlaying;
-}
 
 // Clears `refreshing` on every way out of a pass, while the model lives.
 struct RefreshingScope {
@@ -61,117 +41,14 @@ QCoro::Task<void> PlayerModel::refreshPass(QPointer<PlayerModel> model)
     model->m_refreshing = true;
     const RefreshingScope scope{model, &model->m_refreshing};
 
-    std::optional<MusicSnapshot> report;
-    std::optional<QString> error;
-
-    if (model->m_enabled) {
-        const MusicProviderChoice provider = model->m_provider;
-        if (provider == MusicProviderChoice::appleMusic || provider == MusicProviderChoice::spotify) {
-            const auto player = provider == MusicProviderChoice::appleMusic ? PlayerServices::Player::music
-                                                                            : PlayerServices::Player::spotify;
-            try {
-                if (model->m_services.readDirect) {
-                    report = co_await model->m_services.readDirect(player);
-                }
-            } catch (const UserError& failure) {
-                error = QStringLiteral("Player access unavailable: ") + failure.message();
-            } catch (const std::exception&) {
-            }
-        } else if (provider == MusicProviderChoice::automatic) {
-            report = co_await automaticChain(model);
-        }
-        if (!model) {
-            co_return;
-        }
-    }
-
-    if (!report && model->m_enabled
-        && (model->m_provider == MusicProviderChoice::appleMusic || model->m_provider == MusicProviderChoice::spotify)) {
-        const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
-        if (!model) {
-            co_return;
-        }
-        report = PlaybackRouting::selectedPlayerFallback(nowPlaying, model->m_provider);
-    }
-
-    if (!report
-        && (model->m_provider == MusicProviderChoice::automatic || model->m_provider == MusicProviderChoice::system)) {
-        report = co_await fallbackChain(model);
-        if (!model) {
-            co_return;
-        }
-    }
-
-    // Spotify desktop cannot say repeat-one; the system session can.
-    if (report && report->source == PlaybackSource::spotify && report->sourceBundleIdentifier != spotifastBundle) {
-        const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
-        if (!model) {
-            co_return;
-        }
-        if (nowPlaying && nowPlaying->sourceBundleIdentifier == spotifyBundle && nowPlaying->supportsRepeat
-            && model->m_services.nowPlayingMatches && model->m_services.nowPlayingMatches(*report, *nowPlaying)) {
-            report->repeatOne = report->repeatEnabled && nowPlaying->repeatOne;
-        }
-    }
-
-    if (model->m_sleeping) {
+    PlayerReadPass::Choice choice{model->m_settings.directIntegration, model->m_settings.provider, model->m_snapshot};
+    QCoro::Task<PlayerReadPass::Outcome> reading =
+        PlayerReadPass::read(model->m_services, std::move(choice), QPointer<const QObject>(model.data()));
+    PlayerReadPass::Outcome outcome = co_await std::move(reading);
+    if (!model || model->m_sleeping) {
         co_return;
     }
-    co_await merge(model, std::move(report), std::move(error));
-}
-
-QCoro::Task<std::optional<MusicSnapshot>> PlayerModel::automaticChain(QPointer<PlayerModel> model)
-{
-    const auto spotifast = co_await readOptional(model->m_services.readSpotifast);
-    if (!model || isPlayingReport(spotifast)) {
-        co_return spotifast;
-    }
-    std::optional<MusicSnapshot> music;
-    std::optional<MusicSnapshot> spotify;
-    // A failing direct read is only an absent report here.
-    for (auto player : {PlayerServices::Player::music, PlayerServices::Player::spotify}) {
-        std::optional<MusicSnapshot> read;
-        try {
-            if (model->m_services.readDirect) {
-                read = co_await model->m_services.readDirect(player);
-            }
-        } catch (const std::exception&) {
-        }
-        if (!model) {
-            co_return std::nullopt;
-        }
-        (player == PlayerServices::Player::music ? music : spotify) = read;
-    }
-    const auto kaset = co_await readOptional(model->m_services.readKaset);
-    if (!model) {
-        co_return std::nullopt;
-    }
-    const auto selected = PlaybackRouting::select({spotifast, kaset, spotify, music}, model->m_snapshot);
-    if (isPlayingReport(selected)) {
-        co_return selected;
-    }
-    const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
-    if (!model) {
-        co_return std::nullopt;
-    }
-    co_return PlaybackRouting::select({spotifast, kaset, spotify, music, nowPlaying}, model->m_snapshot);
-}
-
-QCoro::Task<std::optional<MusicSnapshot>> PlayerModel::fallbackChain(QPointer<PlayerModel> model)
-{
-    const auto spotifast = co_await readOptional(model->m_services.readSpotifast);
-    if (!model || isPlayingReport(spotifast)) {
-        co_return spotifast;
-    }
-    const auto nowPlaying = co_await readOptional(model->m_services.readNowPlaying);
-    if (!model) {
-        co_return std::nullopt;
-    }
-    const auto kaset = co_await readOptional(model->m_services.readKaset);
-    if (!model) {
-        co_return std::nullopt;
-    }
-    co_return PlaybackRouting::select({spotifast, kaset, nowPlaying}, model->m_snapshot);
+    co_await merge(model, std::move(outcome.report), std::move(outcome.error));
 }
 
 void PlayerModel::applyClockUpdate(const MusicSnapshot& report)
@@ -213,7 +90,8 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
         if (!found && model->m_services.resolveSpotifastID) {
             try {
                 found = co_await model->m_services.resolveSpotifastID(*report);
-            } catch (const std::exception&) {
+            } catch (const std::exception& failure) {
+                qCDebug(vtModel).noquote() << "merge: the Spotifast track lookup failed:" << failure.what();
             }
             if (!model) {
                 co_return;
@@ -234,41 +112,56 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
     model->m_positionSampleTime = model->m_clock.now();
 
     if (!report) {
-        const QString text = error.value_or(QString::fromLatin1(noSongStatus));
-        if (model->m_status != text) {
-            model->setStatus(text);
-        }
-        if (model->m_artworkStatus != noActiveSong) {
-            model->setArtworkStatus(noActiveSong);
-        }
-        if (model->m_trackKey.isEmpty() && model->m_lyrics.lines.isEmpty() && !model->m_artwork
-            && model->m_presentation == PlaybackPresentation::noTrack()) {
-            co_return;
-        }
-        model->clearSong(text);
+        model->showNoSong(error.value_or(QString::fromLatin1(noSongStatus)));
         co_return;
     }
 
     const QString key = trackKeyOf(*report);
     if (key != model->m_trackKey) {
-        model->m_trackKey = key;
-        model->m_lyricsLoading.cancel();
-        model->m_artworkLoading.cancel();
-        model->setLyrics(LyricsTimeline::empty());
-        model->m_lastArtworkData = report->artworkData;
-        model->setStatus(QStringLiteral("Finding lyrics…"));
-        model->setPresentation(PlaybackPresentation::loadingLyrics());
-        model->reloadArtwork();
-        model->reloadLyrics(false);
+        model->startSong(key, *report);
         co_return;
     }
+    QCoro::Task<void> following = followSong(model, std::move(*report), previous, oldSpotifyID);
+    co_await std::move(following);
+}
 
-    // The same song: react to what changed about it.
-    const AppArtworkSource source = model->m_artworkSource;
+void PlayerModel::showNoSong(const QString& text)
+{
+    if (m_status != text) {
+        setStatus(text);
+    }
+    if (m_artworkStatus != noActiveSong) {
+        setArtworkStatus(noActiveSong);
+    }
+    if (m_trackKey.isEmpty() && m_lyrics.lines.isEmpty() && !m_artwork
+        && m_presentation == PlaybackPresentation::noTrack()) {
+        return;
+    }
+    clearSong(text);
+}
+
+void PlayerModel::startSong(const QString& key, const MusicSnapshot& report)
+{
+    m_trackKey = key;
+    m_lyricsLoading.cancel();
+    m_artworkLoading.cancel();
+    setLyrics(LyricsTimeline::empty());
+    m_lastArtworkData = report.artworkData;
+    setStatus(QStringLiteral("Finding lyrics…"));
+    setPresentation(PlaybackPresentation::loadingLyrics());
+    reloadArtwork();
+    reloadLyrics(false);
+}
+
+QCoro::Task<void> PlayerModel::followSong(QPointer<PlayerModel> model, MusicSnapshot report,
+                                          std::optional<MusicSnapshot> previous, std::optional<QString> oldSpotifyID)
+{
+    const QString key = model->m_trackKey;
+    const AppArtworkSource source = model->m_settings.artworkSource;
     if (source == AppArtworkSource::automatic || source == AppArtworkSource::spotify) {
         std::optional<QUrl> url;
         if (model->m_services.accountMatchingArtworkURL) {
-            url = model->m_services.accountMatchingArtworkURL(*report);
+            url = model->m_services.accountMatchingArtworkURL(report);
         }
         if (url != model->m_lastSpotifyArtworkURL) {
             model->m_lastSpotifyArtworkURL = url;
@@ -278,15 +171,15 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
         }
     }
 
-    const bool changed = !previous || previous->album != report->album
-        || std::abs(previous->duration - report->duration) > 1;
+    const bool changed = !previous || previous->album != report.album
+        || std::abs(previous->duration - report.duration) > 1;
     const bool newIdentifier = model->m_automaticSpotifyID && model->m_automaticSpotifyID != oldSpotifyID;
     if ((changed || newIdentifier) && model->m_lyricsSource == AppLyricsSource::spicy) {
         model->reloadLyrics(false);
     }
 
-    if (model->m_artworkSource == AppArtworkSource::automatic && report->artworkData) {
-        const QByteArray bytes = *report->artworkData;
+    if (model->m_settings.artworkSource == AppArtworkSource::automatic && report.artworkData) {
+        const QByteArray bytes = *report.artworkData;
         // Players hand the same cover over pass after pass; comparing 20 MiB
         // of it would cost the main thread more than the pass itself.
         if (model->m_lastArtworkData
@@ -297,20 +190,19 @@ QCoro::Task<void> PlayerModel::merge(QPointer<PlayerModel> model, std::optional<
         // and the result counts only while the song and its artwork load
         // are still the ones it was decoded for.
         const QUuid generation = model->m_artworkGeneration;
-        QCoro::Task<std::optional<PreparedArtwork>> preparing = PreparedArtwork::prepare(bytes);
-        const std::optional<PreparedArtwork> prepared = co_await std::move(preparing);
+        QCoro::Task<std::optional<TrackArtwork>> preparing = TrackArtworkLoad::playerCover(bytes);
+        const std::optional<TrackArtwork> cover = co_await std::move(preparing);
         if (!model || model->m_trackKey != key || model->m_artworkGeneration != generation
-            || model->m_artworkSource != AppArtworkSource::automatic || !prepared) {
+            || model->m_settings.artworkSource != AppArtworkSource::automatic || !cover) {
             co_return;
         }
         model->m_lastArtworkData = bytes;
         // A narrower picture never replaces a wider one.
-        if (model->m_artwork && prepared->image.width() < model->m_artwork->width()) {
+        if (model->m_artwork && cover->artwork->image.width() < model->m_artwork->width()) {
             co_return;
         }
-        model->publishArtwork(*prepared);
-        model->setArtworkStatus(QStringLiteral("Artwork from current player"));
-        if (prepared->image.width() < 600 && report->artworkURL) {
+        model->publishTrackArtwork(*cover);
+        if (TrackArtworkLoad::wantsBetter(*cover->artwork, report)) {
             model->reloadArtwork();
         }
     }

@@ -3,15 +3,11 @@
 
 #include "PlayerModel.h"
 
+#include "platform/PlayerIdentity.h"
+
 #include <algorithm>
 
 namespace vt {
-
-namespace {
-
-const QString spotifastBundle = QStringLiteral("spotifast.local-ipc");
-
-} // namespace
 
 void PlayerModel::setWindow(PlayerWindow* window)
 {
@@ -42,7 +38,7 @@ void PlayerModel::applyPin()
     if (m_window->isPanel()) {
         m_window->setFloatingPanel(m_pinned);
     }
-    if (m_pinned && m_showInFullScreenSpaces) {
+    if (m_pinned && m_settings.showInFullScreenSpaces) {
         m_window->setLevel(PlayerWindow::floatingLevel);
         m_window->setCollectionBehavior(PlayerWindow::canJoinAllSpaces | PlayerWindow::fullScreenAuxiliary
                                         | PlayerWindow::canJoinAllApplications);
@@ -75,7 +71,7 @@ void PlayerModel::updateWindowVisibility()
     if (m_snapshot) {
         m_manuallyShowingInactive = false;
     }
-    if (m_hideWhenInactive && !m_snapshot && !m_manuallyShowingInactive) {
+    if (m_settings.hideWhenInactive && !m_snapshot && !m_manuallyShowingInactive) {
         if (!m_window->isFullScreen() && m_window->isVisible()) {
             m_automaticallyHidden = true;
             m_window->orderOut();
@@ -115,16 +111,16 @@ std::optional<QUrl> PlayerModel::playingApplicationURL() const
     if (report.source == PlaybackSource::system && m_services.matchedApplication) {
         matched = m_services.matchedApplication();
     }
-    if (report.sourceBundleIdentifier == spotifastBundle) {
-        bundle = QStringLiteral("rocks.spotifast.Spotifast");
+    if (report.sourceBundleIdentifier == PlayerIdentity::spotifastMark) {
+        bundle = PlayerIdentity::spotifastApplication;
     } else if (matched && matched->title == report.title && matched->artist == report.artist) {
         bundle = matched->bundleIdentifier;
     } else if (report.sourceBundleIdentifier) {
         bundle = report.sourceBundleIdentifier;
     } else if (report.source == PlaybackSource::appleMusic) {
-        bundle = QStringLiteral("com.apple.Music");
+        bundle = PlayerIdentity::music;
     } else if (report.source == PlaybackSource::spotify) {
-        bundle = QStringLiteral("com.spotify.client");
+        bundle = PlayerIdentity::spotify;
     }
     if (!bundle || !m_services.applicationURL) {
         return std::nullopt;

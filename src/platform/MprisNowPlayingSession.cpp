@@ -3,6 +3,7 @@
 #include "PlayerIdentity.h"
 
 #include "core/HttpClient.h"
+#include "core/Logging.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -696,7 +697,8 @@ QCoro::Task<std::optional<QByteArray>> MprisNowPlayingSession::requestArtwork(Ca
         if (response.status == 200 && !response.body.isEmpty()) {
             result = std::move(response.body);
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
+        qCDebug(vtPlatform).noquote() << "MPRIS artwork fetch failed:" << error.what();
         result.reset();
     }
     QObject::disconnect(forward);

@@ -7,11 +7,10 @@ namespace vt::PlayerIdentity {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 1> knownPlayers{{
-    {"spotify", "com.spotify.client"},
+// MPRIS desktop entries of players known by another identifier.
+const std::array<std::pair<QLatin1StringView, QString>, 1> knownPlayers{{
+    {QLatin1StringView("spotify"), spotify},
 }};
-
-const QString spotifyBundle = QStringLiteral("com.spotify.client");
 
 } // namespace
 
@@ -21,8 +20,8 @@ std::optional<QString> bundleIdentifier(const QString& desktopEntry)
         return std::nullopt;
     }
     for (const auto& [entry, bundle] : knownPlayers) {
-        if (desktopEntry == QLatin1StringView(entry)) {
-            return QString::fromLatin1(bundle);
+        if (desktopEntry == entry) {
+            return bundle;
         }
     }
     return desktopEntry;
@@ -33,7 +32,7 @@ std::optional<QString> contentItemIdentifier(const std::optional<QString>& bundl
     if (trackID.isEmpty() || trackID == QLatin1StringView("/org/mpris/MediaPlayer2/TrackList/NoTrack")) {
         return std::nullopt;
     }
-    if (bundleIdentifier == spotifyBundle) {
+    if (bundleIdentifier == spotify) {
         // "/com/spotify/track/<id>" names the track "spotify:track:<id>".
         static const QString trackPath = QStringLiteral("/com/spotify/track/");
         if (trackID.startsWith(trackPath) && trackID.size() > trackPath.size()) {

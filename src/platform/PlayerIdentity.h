@@ -10,6 +10,15 @@ namespace vt {
 // compares are the players' bundle identifiers on macOS.
 namespace PlayerIdentity {
 
+// The identifiers of the players the program knows by name.
+inline const QString spotify = QStringLiteral("com.spotify.client");
+inline const QString music = QStringLiteral("com.apple.Music");
+inline const QString kaset = QStringLiteral("com.sertacozercan.Kaset");
+// Spotifast has no bundle of its own: its reports carry this mark, and its
+// application is known by the second identifier.
+inline const QString spotifastMark = QStringLiteral("spotifast.local-ipc");
+inline const QString spotifastApplication = QStringLiteral("rocks.spotifast.Spotifast");
+
 // The bundle identifier for an MPRIS desktop entry: a known player's own
 // identifier ("spotify" is "com.spotify.client"), else the entry unchanged;
 // none for an empty entry.

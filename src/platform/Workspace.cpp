@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "PlayerIdentity.h"
 #include "ProcessTable.h"
 
 #include <QDBusConnection>
@@ -15,7 +16,7 @@ namespace vt {
 namespace {
 
 struct KnownApplication {
-    const char* bundleIdentifier;
+    const QString& bundleIdentifier;
     // MPRIS player name (after "org.mpris.MediaPlayer2.") and process name;
     // null where the application has none on Linux.
     const char* playerName;
@@ -25,9 +26,9 @@ struct KnownApplication {
     std::array<const char*, 2> desktopEntries;
 };
 
-constexpr std::array knownApplications{
-    KnownApplication{"com.spotify.client", "spotify", "spotify", {"spotify.desktop", "com.spotify.Client.desktop"}},
-    KnownApplication{"com.apple.Music", nullptr, nullptr, {nullptr, nullptr}},
+const std::array knownApplications{
+    KnownApplication{PlayerIdentity::spotify, "spotify", "spotify", {"spotify.desktop", "com.spotify.Client.desktop"}},
+    KnownApplication{PlayerIdentity::music, nullptr, nullptr, {nullptr, nullptr}},
 };
 
 const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
@@ -118,7 +119,7 @@ namespace {
 const KnownApplication* knownApplication(const QString& bundleIdentifier)
 {
     for (const auto& application : knownApplications) {
-        if (bundleIdentifier == QLatin1StringView(application.bundleIdentifier)) {
+        if (bundleIdentifier == application.bundleIdentifier) {
             return &application;
         }
     }
@@ -254,7 +255,7 @@ QStringList Workspace::desktopEntryNames(const QString& bundleIdentifier)
     }
     QStringList names{bundleIdentifier + QStringLiteral(".desktop")};
     for (const KnownApplication& known : knownApplications) {
-        if (bundleIdentifier != QLatin1String(known.bundleIdentifier)) {
+        if (bundleIdentifier != known.bundleIdentifier) {
             continue;
         }
         for (const char* entry : known.desktopEntries) {

@@ -1,6 +1,6 @@
 #include "AppleMusicBridge.h"
 
-#include "BridgeScript.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QStringList>
 
@@ -10,11 +10,12 @@ using BridgeScript::flagOf;
 using BridgeScript::numberOf;
 using BridgeScript::textOf;
 
-namespace {
+QString MusicScriptPlayer::bundleIdentifier()
+{
+    return PlayerIdentity::music;
+}
 
-const QString bundleIdentifier = QStringLiteral("com.apple.Music");
-
-QString musicScript()
+QString MusicScriptPlayer::script()
 {
     QStringList lines{
         QStringLiteral("tell application \"Music\""),
@@ -49,39 +50,14 @@ QString musicScript()
     return lines.join(u'\n');
 }
 
-} // namespace
-
-SerialExecutor& AppleMusicBridge::executor()
+MusicSnapshot MusicScriptPlayer::report(const AppleEventDescriptor& items, const QString& title)
 {
-    static SerialExecutor executor;
-    return executor;
-}
-
-AppleEventDescriptor AppleMusicBridge::run(ScriptRunner& runner, const QString& script)
-{
-    return runTimedScript<AppleMusicBridgeError>(runner, script, QStringLiteral("Apple Music"));
-}
-
-MusicSnapshot AppleMusicBridge::readSnapshot(Workspace& workspace, ScriptRunner& runner)
-{
-    if (!workspace.isRunning(bundleIdentifier)) {
-        throw AppleMusicBridgeError::notRunning();
-    }
-    const AppleEventDescriptor items = run(runner, musicScript());
-    if (items.numberOfItems() <= 10) {
-        // A stopped player returns the empty list.
-        throw AppleMusicBridgeError::noTrack();
-    }
-    const auto title = textOf(items, 2);
-    if (!title || title->isEmpty()) {
-        throw AppleMusicBridgeError::noTrack();
-    }
     const QString identifier = textOf(items, 1).value_or(QString());
 
     MusicSnapshot report;
     report.source = PlaybackSource::appleMusic;
-    report.trackID = identifier.isEmpty() ? *title : identifier;
-    report.title = *title;
+    report.trackID = identifier.isEmpty() ? title : identifier;
+    report.title = title;
     report.artist = textOf(items, 3).value_or(QStringLiteral("Unknown artist"));
     report.album = textOf(items, 4).value_or(QString());
     report.duration = numberOf(items, 5);

@@ -2,8 +2,9 @@
 
 #include "AppleMusicBridge.h"
 #include "AutomationError.h"
-#include "ExecutorCall.h"
 #include "SpotifyBridge.h"
+
+#include "core/ExecutorCall.h"
 
 namespace vt {
 

@@ -1,8 +1,10 @@
 #include "KasetBridge.h"
 
-#include "ExecutorCall.h"
-
+#include "core/ExecutorCall.h"
+#include "core/JsonFields.h"
+#include "core/Logging.h"
 #include "platform/NowPlayingSession.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,50 +30,11 @@ bool isScriptSafe(const QString& identifier)
     return true;
 }
 
-// Decoding fails on a key of the wrong type; absent and null keys are none.
-struct Fields {
-    const QJsonObject& object;
-    bool usable = true;
-
-    std::optional<QJsonValue> value(const char* key)
-    {
-        const QJsonValue found = object.value(QLatin1StringView(key));
-        if (found.isUndefined() || found.isNull()) {
-            return std::nullopt;
-        }
-        return found;
-    }
-    std::optional<bool> boolean(const char* key)
-    {
-        const auto found = value(key);
-        if (found && !found->isBool()) {
-            usable = false;
-        }
-        return found && found->isBool() ? std::optional<bool>(found->toBool()) : std::nullopt;
-    }
-    std::optional<double> number(const char* key)
-    {
-        const auto found = value(key);
-        if (found && !found->isDouble()) {
-            usable = false;
-        }
-        return found && found->isDouble() ? std::optional<double>(found->toDouble()) : std::nullopt;
-    }
-    std::optional<QString> text(const char* key)
-    {
-        const auto found = value(key);
-        if (found && !found->isString()) {
-            usable = false;
-        }
-        return found && found->isString() ? std::optional<QString>(found->toString()) : std::nullopt;
-    }
-};
-
 } // namespace
 
 QString KasetBridge::configuredBundleIdentifier()
 {
-    return QStringLiteral("com.sertacozercan.Kaset");
+    return PlayerIdentity::kaset;
 }
 
 KasetBridge::KasetBridge(Applications applications, ChildProcess& processes, QString osascriptPath)
@@ -180,26 +143,27 @@ std::optional<MusicSnapshot> KasetBridge::report(const QByteArray& json, const Q
         return std::nullopt;
     }
     const QJsonObject object = document.object();
-    Fields info{object};
+    JsonFields info(object);
     const auto isPlaying = info.boolean("isPlaying");
     const auto isPaused = info.boolean("isPaused");
     const auto position = info.number("position");
     const auto duration = info.number("duration");
     const auto shuffling = info.boolean("shuffling");
     const auto repeating = info.text("repeating");
-    const auto trackValue = info.value("currentTrack");
-    if (!info.usable || !trackValue || !trackValue->isObject()) {
+    const auto trackObject = info.object("currentTrack");
+    if (!info.usable() || !trackObject) {
+        qCDebug(vtPlayback).noquote() << "Kaset: its player info is unreadable";
         return std::nullopt;
     }
-    const QJsonObject trackObject = trackValue->toObject();
-    Fields track{trackObject};
+    JsonFields track(*trackObject);
     const auto name = track.text("name");
     const auto artist = track.text("artist");
     const auto album = track.text("album");
     const auto trackDuration = track.number("duration");
     const auto videoId = track.text("videoId");
     const auto artworkURL = track.text("artworkURL");
-    if (!track.usable || !name || name->isEmpty()) {
+    if (!track.usable() || !name || name->isEmpty()) {
+        qCDebug(vtPlayback).noquote() << "Kaset: its current track is unreadable";
         return std::nullopt;
     }
 

@@ -1,6 +1,6 @@
 #include "MediaRemoteServices.h"
 
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 
 #include <cmath>
 

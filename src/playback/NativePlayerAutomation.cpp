@@ -1,7 +1,10 @@
 #include "NativePlayerAutomation.h"
 
 #include "AutomationError.h"
-#include "ExecutorCall.h"
+
+#include "core/ExecutorCall.h"
+#include "core/Logging.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QUrl>
 
@@ -78,7 +81,7 @@ NativePlayerAutomation& NativePlayerAutomation::shared()
 
 QString NativePlayerAutomation::bundleIdentifier(Player player)
 {
-    return player == Player::spotify ? QStringLiteral("com.spotify.client") : QStringLiteral("com.apple.Music");
+    return player == Player::spotify ? PlayerIdentity::spotify : PlayerIdentity::music;
 }
 
 QString NativePlayerAutomation::displayName(Player player)
@@ -189,8 +192,11 @@ MusicSnapshot NativePlayerAutomation::snapshotNow(Player player, const CancelTok
                 return std::nullopt;
             }
             return m_readValue(bundle, code, container, *timeout);
-        } catch (...) {
+        } catch (const std::exception& error) {
             // Extras never fail the report.
+            qCDebug(vtPlayback).noquote() << "player extra" << code << "unreadable:" << error.what();
+            return std::nullopt;
+        } catch (...) {
             return std::nullopt;
         }
     };

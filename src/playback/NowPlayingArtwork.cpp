@@ -1,9 +1,10 @@
 #include "NowPlayingArtwork.h"
 
-#include "ExecutorCall.h"
 #include "MediaRemoteServices.h"
 
 #include "core/CoverImage.h"
+#include "core/ExecutorCall.h"
+#include "core/JsonFields.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -24,10 +24,10 @@ namespace {
 std::optional<MediaRemoteArtworkAdapter::MatchedApplication> matched;
 
 // Decoding an image is work of its own; it stays off the main thread.
-QCoro::Task<std::optional<QImage>> image(QByteArray bytes)
+QCoro::Task<std::optional<QImage>> image(SerialExecutor& decoder, QByteArray bytes)
 {
-    QFuture<std::optional<QImage>> decoding = QtConcurrent::run([bytes] { return CoverImage::decode(bytes); });
-    std::optional<QImage> decoded = co_await decoding;
+    auto job = [bytes] { return CoverImage::decode(bytes); };
+    std::optional<QImage> decoded = co_await callOn(decoder, job);
     co_return decoded;
 }
 
@@ -75,22 +75,14 @@ std::optional<MediaRemoteArtworkAdapter::Payload> MediaRemoteArtworkAdapter::Pay
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }
-    const QJsonObject object = document.object();
-    bool usable = true;
-    auto text = [&](const char* key) -> std::optional<QString> {
-        const QJsonValue value = object.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull()) {
-            return std::nullopt;
-        }
-        if (!value.isString()) {
-            usable = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    };
-    Payload payload{text("title"), text("artist"), text("bundleIdentifier"), text("parentApplicationBundleIdentifier"),
-                    text("artworkData")};
-    if (!usable) {
+    JsonFields fields(document.object());
+    Payload payload;
+    payload.title = fields.text("title");
+    payload.artist = fields.text("artist");
+    payload.bundleIdentifier = fields.text("bundleIdentifier");
+    payload.parentApplicationBundleIdentifier = fields.text("parentApplicationBundleIdentifier");
+    payload.artworkData = fields.text("artworkData");
+    if (!fields.usable()) {
         return std::nullopt;
     }
     return payload;
@@ -217,7 +209,7 @@ QCoro::Task<std::optional<QImage>> NowPlayingArtworkReader::load(MusicSnapshot r
         co_return std::nullopt;
     }
     if (current->artworkData) {
-        if (auto made = co_await image(*current->artworkData)) {
+        if (auto made = co_await image(m_decoder, *current->artworkData)) {
             co_return made;
         }
     }
@@ -225,7 +217,7 @@ QCoro::Task<std::optional<QImage>> NowPlayingArtworkReader::load(MusicSnapshot r
     if (auto bytes = co_await m_adapter.load(report, token); bytes && !token.isCancelled()) {
         current = co_await m_bridge.readSnapshot();
         if (current && matches(*current, report)) {
-            if (auto made = co_await image(*bytes)) {
+            if (auto made = co_await image(m_decoder, *bytes)) {
                 co_return made;
             }
         }
@@ -239,7 +231,7 @@ QCoro::Task<std::optional<QImage>> NowPlayingArtworkReader::load(MusicSnapshot r
     if (!current || !matches(*current, report)) {
         co_return std::nullopt;
     }
-    co_return co_await image(*requested);
+    co_return co_await image(m_decoder, *requested);
 }
 
 } // namespace vt

@@ -94,6 +94,7 @@ private:
     MediaRemoteArtworkAdapter& m_adapter;
     NowPlayingSession& m_session;
     Clock& m_clock;
+    SerialExecutor m_decoder;
 };
 
 } // namespace vt

@@ -1,5 +1,7 @@
 #include "PlaybackRouting.h"
 
+#include "platform/PlayerIdentity.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace vt {
 
 namespace {
 
-const QString spotifyBundle = QStringLiteral("com.spotify.client");
-const QString musicBundle = QStringLiteral("com.apple.Music");
 
 // The shortest decimal text that reads back as the same double, always with
 // a fractional part ("12.0").
@@ -31,8 +31,8 @@ std::optional<QString> PlaybackRouting::bundleIdentifier(const MusicSnapshot& re
         return report.sourceBundleIdentifier;
     }
     switch (report.source) {
-    case PlaybackSource::spotify: return spotifyBundle;
-    case PlaybackSource::appleMusic: return musicBundle;
+    case PlaybackSource::spotify: return PlayerIdentity::spotify;
+    case PlaybackSource::appleMusic: return PlayerIdentity::music;
     case PlaybackSource::system: return std::nullopt;
     }
     return std::nullopt;
@@ -92,9 +92,9 @@ std::optional<MusicSnapshot> PlaybackRouting::selectedPlayerFallback(const std::
     }
     switch (preference) {
     case MusicProviderChoice::appleMusic:
-        return report->sourceBundleIdentifier == musicBundle ? report : std::nullopt;
+        return report->sourceBundleIdentifier == PlayerIdentity::music ? report : std::nullopt;
     case MusicProviderChoice::spotify:
-        return report->sourceBundleIdentifier == spotifyBundle ? report : std::nullopt;
+        return report->sourceBundleIdentifier == PlayerIdentity::spotify ? report : std::nullopt;
     case MusicProviderChoice::automatic:
     case MusicProviderChoice::system:
         return std::nullopt;

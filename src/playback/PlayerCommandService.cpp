@@ -1,9 +1,10 @@
 #include "PlayerCommandService.h"
 
 #include "AutomationError.h"
-#include "ExecutorCall.h"
 #include "MediaRemoteServices.h"
 #include "PlaybackRouting.h"
+
+#include "core/ExecutorCall.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "SpotifastBridge.h"
 
-#include "ExecutorCall.h"
+#include "core/ExecutorCall.h"
 
 #include <QLocale>
 #include <QStringDecoder>

@@ -3,6 +3,7 @@
 #include "core/MusicSnapshot.h"
 #include "core/SerialExecutor.h"
 #include "platform/ChildProcess.h"
+#include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
 
 #include <QCoroTask>
@@ -21,7 +22,7 @@ public:
     static constexpr double timeout = 3;
     static constexpr qint64 outputLimit = 1024 * 1024;
 
-    static QString pseudoBundleIdentifier() { return QStringLiteral("spotifast.local-ipc"); }
+    static QString pseudoBundleIdentifier() { return PlayerIdentity::spotifastMark; }
 
     SpotifastBridge(Workspace& workspace, ChildProcess& processes = ChildProcess::system());
 

@@ -1,6 +1,6 @@
 #include "SpotifyBridge.h"
 
-#include "BridgeScript.h"
+#include "platform/PlayerIdentity.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -13,11 +13,29 @@ using BridgeScript::textOf;
 
 namespace {
 
-const QString bundleIdentifier = QStringLiteral("com.spotify.client");
 // Spotify reports some durations in milliseconds; no song lasts ten hours.
 constexpr double millisecondThreshold = 36000;
 
-QString spotifyScript()
+std::optional<QUrl> urlOf(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace
+
+QString SpotifyScriptPlayer::bundleIdentifier()
+{
+    return PlayerIdentity::spotify;
+}
+
+QString SpotifyScriptPlayer::script()
 {
     QStringList lines{QStringLiteral("tell application \"Spotify\"")};
     for (const char* statement : {
@@ -42,51 +60,14 @@ QString spotifyScript()
     return lines.join(u'\n');
 }
 
-std::optional<QUrl> urlOf(const std::optional<QString>& text)
+MusicSnapshot SpotifyScriptPlayer::report(const AppleEventDescriptor& items, const QString& title)
 {
-    if (!text || text->isEmpty()) {
-        return std::nullopt;
-    }
-    const QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative()) {
-        return std::nullopt;
-    }
-    return url;
-}
-
-} // namespace
-
-SerialExecutor& SpotifyBridge::executor()
-{
-    static SerialExecutor executor;
-    return executor;
-}
-
-AppleEventDescriptor SpotifyBridge::run(ScriptRunner& runner, const QString& script)
-{
-    return runTimedScript<SpotifyBridgeError>(runner, script, QStringLiteral("Spotify"));
-}
-
-MusicSnapshot SpotifyBridge::readSnapshot(Workspace& workspace, ScriptRunner& runner)
-{
-    if (!workspace.isRunning(bundleIdentifier)) {
-        throw SpotifyBridgeError::notRunning();
-    }
-    const AppleEventDescriptor items = run(runner, spotifyScript());
-    if (items.numberOfItems() <= 9) {
-        // A stopped player returns the empty list.
-        throw SpotifyBridgeError::noTrack();
-    }
-    const auto title = textOf(items, 2);
-    if (!title || title->isEmpty()) {
-        throw SpotifyBridgeError::noTrack();
-    }
     const auto identifier = textOf(items, 1);
 
     MusicSnapshot report;
     report.source = PlaybackSource::spotify;
-    report.trackID = identifier ? *identifier : QStringLiteral("spotify:") + *title;
-    report.title = *title;
+    report.trackID = identifier ? *identifier : QStringLiteral("spotify:") + title;
+    report.title = title;
     report.artist = textOf(items, 3).value_or(QStringLiteral("Unknown artist"));
     report.album = textOf(items, 4).value_or(QString());
     report.duration = numberOf(items, 5);

@@ -1,7 +1,10 @@
 #include "SystemMediaBridge.h"
 
-#include "ExecutorCall.h"
 #include "MediaRemoteServices.h"
+
+#include "core/ExecutorCall.h"
+#include "core/JsonFields.h"
+#include "core/Logging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,52 +48,6 @@ QString composite(const QString& title, const QString& artist, const QString& al
 {
     return title + u'|' + artist + u'|' + album;
 }
-
-// A decoded helper reply: absent and null keys are none; a key of the wrong
-// type makes the whole reply unusable.
-struct HelperFields {
-    const QJsonObject& object;
-    bool usable = true;
-
-    std::optional<QString> text(const char* key)
-    {
-        const QJsonValue value = object.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull()) {
-            return std::nullopt;
-        }
-        if (!value.isString()) {
-            usable = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    }
-
-    std::optional<double> number(const char* key)
-    {
-        const QJsonValue value = object.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull()) {
-            return std::nullopt;
-        }
-        if (!value.isDouble()) {
-            usable = false;
-            return std::nullopt;
-        }
-        return value.toDouble();
-    }
-
-    std::optional<qint64> integer(const char* key)
-    {
-        const auto value = number(key);
-        if (!value) {
-            return std::nullopt;
-        }
-        if (std::trunc(*value) != *value || std::fabs(*value) > 9.0e15) {
-            usable = false;
-            return std::nullopt;
-        }
-        return qint64(*value);
-    }
-};
 
 } // namespace
 
@@ -203,7 +160,7 @@ std::optional<MusicSnapshot> SystemMediaBridge::helperReport(const QByteArray& j
         return std::nullopt;
     }
     const QJsonObject object = document.object();
-    HelperFields fields{object};
+    JsonFields fields(object);
     const auto title = fields.text("title");
     const auto artist = fields.text("artist");
     const auto album = fields.text("album");
@@ -217,7 +174,8 @@ std::optional<MusicSnapshot> SystemMediaBridge::helperReport(const QByteArray& j
     const auto shuffle = fields.integer("shuffle");
     const auto repeatMode = fields.integer("repeatMode");
     const auto artwork = fields.text("artwork");
-    if (!fields.usable || !title || title->isEmpty()) {
+    if (!fields.usable() || !title || title->isEmpty()) {
+        qCDebug(vtPlayback).noquote() << "Now Playing helper: no usable song in its reply";
         return std::nullopt;
     }
     const double duration = durationField && *durationField >= 0 ? *durationField : 0;

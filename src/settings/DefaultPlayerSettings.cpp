@@ -9,6 +9,7 @@
 #include "SettingsSymbol.h"
 #include "SettingsText.h"
 
+#include "platform/PlayerIdentity.h"
 #include "platform/UrlOpener.h"
 #include "platform/Workspace.h"
 #include "playback/AutomationError.h"
@@ -77,7 +78,7 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
             {QVariant::fromValue(MusicProviderChoice::automatic), QStringLiteral("Automatic"),
              QStringLiteral("gearshape")},
             {QVariant::fromValue(MusicProviderChoice::appleMusic), QStringLiteral("Apple Music"),
-             QStringLiteral("music.note"), QStringLiteral("com.apple.Music")},
+             QStringLiteral("music.note"), PlayerIdentity::music},
             {QVariant::fromValue(MusicProviderChoice::spotify), QStringLiteral("Spotify"), QStringLiteral("music.note"),
              std::nullopt, true},
         },

@@ -1,6 +1,6 @@
 #include "SettingsScene.h"
 
-#include "PlayerSettings.h"
+#include "PlayerSettingsWindow.h"
 
 #include "model/PlayerModel.h"
 #include "shell/PlayerShortcuts.h"
@@ -84,7 +84,7 @@ QKeySequence SettingsScene::keySequence(const PlayerShortcutBinding& binding)
 
 void SettingsScene::build()
 {
-    m_window = new PlayerSettings(m_services, m_accessibility);
+    m_window = new PlayerSettingsWindow(m_services, m_accessibility);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_menuBar = new QMenuBar(m_window);
     QMenu* application = m_menuBar->addMenu(QStringLiteral("Versetide"));

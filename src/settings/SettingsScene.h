@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayerSettings.h"
+#include "PlayerSettingsWindow.h"
 #include "SettingsPage.h"
 #include "SettingsServices.h"
 
@@ -44,7 +44,7 @@ public:
     // given, and brings it to the front; starts the shortcut monitor.
     void open(std::optional<SettingsPage> page = std::nullopt);
 
-    PlayerSettings* window() const { return m_window; }
+    PlayerSettingsWindow* window() const { return m_window; }
     QMenuBar* menuBar() const { return m_menuBar; }
     QMenu* playbackMenu() const { return m_playback; }
     QMenu* playerMenu() const { return m_player; }
@@ -63,7 +63,7 @@ private:
     QPointer<PlayerModel> m_playerModel;
     Perform m_perform;
     Accessibility* m_accessibility;
-    QPointer<PlayerSettings> m_window;
+    QPointer<PlayerSettingsWindow> m_window;
     // Children of the window: gone with it.
     QPointer<QMenuBar> m_menuBar;
     QPointer<QMenu> m_playback;

@@ -12,6 +12,7 @@
 #include "SettingsSymbol.h"
 #include "SettingsText.h"
 
+#include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
 #include "playback/SpotifastBridge.h"
 
@@ -120,7 +121,7 @@ SpotifastConnectionSettings::~SpotifastConnectionSettings()
 
 std::optional<QUrl> SpotifastConnectionSettings::installedApplication() const
 {
-    return m_services.workspace->applicationURL(bundleIdentifier);
+    return m_services.workspace->applicationURL(PlayerIdentity::spotifastApplication);
 }
 
 void SpotifastConnectionSettings::sync()

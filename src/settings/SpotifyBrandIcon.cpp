@@ -3,6 +3,7 @@
 #include "DesktopEntryIcon.h"
 #include "SettingsAppearance.h"
 
+#include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
 
 #include <QLinearGradient>
@@ -19,7 +20,7 @@ SpotifyBrandIcon::SpotifyBrandIcon(QWidget* parent) : QWidget(parent)
 
 std::optional<QImage> SpotifyBrandIcon::lookUp(const Workspace& workspace)
 {
-    const std::optional<QIcon> icon = desktopEntryIcon(QStringLiteral("com.spotify.client"), workspace);
+    const std::optional<QIcon> icon = desktopEntryIcon(PlayerIdentity::spotify, workspace);
     if (!icon) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "PlayerShortcuts.h"
 
+#include "core/JsonFields.h"
 #include "core/UserDefaults.h"
 #include "model/PlayerModel.h"
 
@@ -21,21 +22,8 @@ namespace vt {
 
 namespace {
 
-const QString keyMember = QStringLiteral("key");
-const QString modifiersMember = QStringLiteral("modifiers");
-
-// A JSON number that is a whole 64-bit integer.
-std::optional<qint64> integer(const QJsonValue& value)
-{
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || std::fabs(number) >= 9.2e18) {
-        return std::nullopt;
-    }
-    return value.toInteger();
-}
+constexpr const char* keyMember = "key";
+constexpr const char* modifiersMember = "modifiers";
 
 // Typing goes to a focused text field, text view, spin box or editable combo
 // box, never to a shortcut.
@@ -102,7 +90,7 @@ QByteArray PlayerShortcuts::encode(const Bindings& bindings)
     QJsonObject object;
     for (auto it = bindings.begin(); it != bindings.end(); ++it) {
         // Qt writes members in name order, which puts "key" before "modifiers".
-        object.insert(it.key(), QJsonObject{{keyMember, it->key}, {modifiersMember, it->modifiers}});
+        object.insert(it.key(), QJsonObject{{QLatin1StringView(keyMember), it->key}, {QLatin1StringView(modifiersMember), it->modifiers}});
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -120,13 +108,13 @@ std::optional<PlayerShortcuts::Bindings> PlayerShortcuts::decode(const QByteArra
         if (!it.value().isObject()) {
             return std::nullopt;
         }
-        const QJsonObject member = it.value().toObject();
-        const QJsonValue key = member.value(keyMember);
-        const std::optional<qint64> modifiers = integer(member.value(modifiersMember));
-        if (!key.isString() || !modifiers) {
+        JsonFields member(it.value().toObject());
+        const std::optional<QString> key = member.text(keyMember);
+        const std::optional<qint64> modifiers = member.integer(modifiersMember);
+        if (!key || !modifiers) {
             return std::nullopt;
         }
-        const PlayerShortcutBinding binding{key.toString(), *modifiers};
+        const PlayerShortcutBinding binding{*key, *modifiers};
         if (fromRaw<PlayerShortcutAction>(it.key()) && !binding.validationError()) {
             bindings.insert(it.key(), binding);
         }

@@ -434,18 +434,18 @@ TEST(LrclibSessionCacheTest, KeepsTheThirtyMostRecentlyUsedTimelines)
         return t;
     };
     for (int i = 0; i < 30; ++i) {
-        cache.insert(timeline(i), QString::number(i));
+        cache.insert(QString::number(i), timeline(i));
     }
     EXPECT_EQ(cache.count(), 30);
     // Reading song 0 makes song 1 the least recently used.
     EXPECT_EQ(cache.value(QStringLiteral("0"))->provider, QStringLiteral("0"));
-    cache.insert(timeline(30), QStringLiteral("30"));
+    cache.insert(QStringLiteral("30"), timeline(30));
     EXPECT_EQ(cache.count(), 30);
     EXPECT_TRUE(cache.value(QStringLiteral("0")));
     EXPECT_FALSE(cache.value(QStringLiteral("1")));
     // Replacing a key keeps one entry for it and refreshes it.
-    cache.insert(timeline(99), QStringLiteral("2"));
-    cache.insert(timeline(31), QStringLiteral("31"));
+    cache.insert(QStringLiteral("2"), timeline(99));
+    cache.insert(QStringLiteral("31"), timeline(31));
     EXPECT_EQ(cache.value(QStringLiteral("2"))->provider, QStringLiteral("99"));
     EXPECT_FALSE(cache.value(QStringLiteral("3")));
     EXPECT_EQ(cache.count(), 30);

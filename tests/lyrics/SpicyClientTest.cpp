@@ -373,16 +373,16 @@ TEST(SpicySessionCacheTest, HoldsFortyEntriesAndEvictsTheOldest)
 {
     SpicySessionCache cache;
     for (int i = 0; i < 40; ++i) {
-        cache.insert(std::nullopt, QString::number(i), 1000 + i);
+        cache.insert(QString::number(i), std::nullopt, 1000 + i);
     }
     EXPECT_EQ(cache.count(), 40);
-    cache.insert(std::nullopt, QStringLiteral("40"), 1040);
+    cache.insert(QStringLiteral("40"), std::nullopt, 1040);
     EXPECT_EQ(cache.count(), 40);
     EXPECT_FALSE(cache.value(QStringLiteral("0"), 1040));
     EXPECT_TRUE(cache.value(QStringLiteral("1"), 1040));
 
     // Replacing a held key still makes room first.
-    cache.insert(std::nullopt, QStringLiteral("20"), 1041);
+    cache.insert(QStringLiteral("20"), std::nullopt, 1041);
     EXPECT_EQ(cache.count(), 39);
     EXPECT_FALSE(cache.value(QStringLiteral("1"), 1041));
     EXPECT_EQ(cache.value(QStringLiteral("20"), 1041)->inserted, 1041);
@@ -391,8 +391,8 @@ TEST(SpicySessionCacheTest, HoldsFortyEntriesAndEvictsTheOldest)
 TEST(SpicySessionCacheTest, EntriesExpireAtTheirTime)
 {
     SpicySessionCache cache;
-    cache.insert(SpicyLyricsResult{}, QStringLiteral("hit"), 0);
-    cache.insert(std::nullopt, QStringLiteral("miss"), 0);
+    cache.insert(QStringLiteral("hit"), SpicyLyricsResult{}, 0);
+    cache.insert(QStringLiteral("miss"), std::nullopt, 0);
     EXPECT_EQ(cache.value(QStringLiteral("hit"), 0)->expires, 86400);
     EXPECT_TRUE(cache.value(QStringLiteral("miss"), 299.9));
     EXPECT_FALSE(cache.value(QStringLiteral("miss"), 300));
@@ -401,9 +401,9 @@ TEST(SpicySessionCacheTest, EntriesExpireAtTheirTime)
 
     // Expired entries leave before the bound is checked.
     for (int i = 0; i < 40; ++i) {
-        cache.insert(std::nullopt, QString::number(i), 100);
+        cache.insert(QString::number(i), std::nullopt, 100);
     }
-    cache.insert(std::nullopt, QStringLiteral("late"), 400);
+    cache.insert(QStringLiteral("late"), std::nullopt, 400);
     EXPECT_EQ(cache.count(), 1);
 }
 

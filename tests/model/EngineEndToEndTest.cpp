@@ -15,6 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,26 @@ QJsonObject record()
                        {QStringLiteral("syncedLyrics"), lrc}};
 }
 
+// The live engine with LRCLIB at `lrclib`, its own settings and secure store.
+struct LiveEngine {
+    explicit LiveEngine(const FakeHttpServer& lrclib) : live(options(lrclib, temp, store)) {}
+
+    static LiveServicesOptions options(const FakeHttpServer& lrclib, test::TempDefaults& temp,
+                                       test::InMemorySecureStore& store)
+    {
+        LiveServicesOptions options;
+        options.endpoints = Endpoints{};
+        options.endpoints.lrclib = lrclib.url(QStringLiteral("/"));
+        options.defaults = &temp.defaults();
+        options.secureStore = &store;
+        return options;
+    }
+
+    test::TempDefaults temp;
+    test::InMemorySecureStore store;
+    LiveServices live;
+};
+
 } // namespace
 
 TEST(EngineEndToEndTest, FollowsARealPlayerFromFirstReportToItsExit)
@@ -63,14 +87,9 @@ TEST(EngineEndToEndTest, FollowsARealPlayerFromFirstReportToItsExit)
         return FakeResponse{.status = 404};
     });
 
-    test::TempDefaults temp;
-    test::InMemorySecureStore store;
-    LiveServicesOptions options;
-    options.endpoints = Endpoints{};
-    options.endpoints.lrclib = lrclib.url(QStringLiteral("/"));
-    options.defaults = &temp.defaults();
-    options.secureStore = &store;
-    LiveServices live(options);
+    LiveEngine engine(lrclib);
+    LiveServices& live = engine.live;
+    test::TempDefaults& temp = engine.temp;
 
     auto mpv = std::make_unique<MpvPeer>(toneTitle, toneArtist, toneSeconds);
     ASSERT_TRUE(mpv->start());
@@ -113,4 +132,77 @@ TEST(EngineEndToEndTest, FollowsARealPlayerFromFirstReportToItsExit)
     EXPECT_EQ(model.status(), QStringLiteral("Open your music player and start a song."));
     EXPECT_EQ(model.presentation(), PlaybackPresentation::noTrack());
     EXPECT_TRUE(model.lyrics().lines.isEmpty());
+}
+
+namespace {
+
+QStringList* capturedLines = nullptr;
+QtMessageHandler passedOn = nullptr;
+
+// Keeps the engine's lines and hands every message on as usual.
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (capturedLines && QByteArrayView(context.category).startsWith("vt.")) {
+        capturedLines->append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
+    }
+    if (passedOn) {
+        passedOn(type, context, message);
+    }
+}
+
+} // namespace
+
+TEST(EngineEndToEndTest, APlayerWithNoLyricsSaysWhichSourcesWereAskedAndWhy)
+{
+    if (const QString reason = MpvPeer::unavailableReason(); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+
+    FakeHttpServer lrclib;
+    lrclib.setHandler([](const vt::test::RecordedRequest& request) {
+        if (request.path == "/api/search") {
+            return FakeResponse::json("[]");
+        }
+        return FakeResponse{.status = 404};
+    });
+
+    LiveEngine engine(lrclib);
+    LiveServices& live = engine.live;
+    test::TempDefaults& temp = engine.temp;
+
+    auto mpv = std::make_unique<MpvPeer>(toneTitle, toneArtist, toneSeconds);
+    ASSERT_TRUE(mpv->start());
+
+    QStringList lines;
+    capturedLines = &lines;
+    QLoggingCategory::setFilterRules(QStringLiteral("vt.*.debug=true"));
+    passedOn = qInstallMessageHandler(capture);
+    const auto restore = qScopeGuard([] {
+        qInstallMessageHandler(passedOn);
+        passedOn = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+        capturedLines = nullptr;
+    });
+
+    PlayerModel model(engineServices(live), temp.defaults(), Clock::system());
+    ASSERT_EQ(model.start(StartupOptions{}), StartupMode::live);
+    ASSERT_TRUE(pumpUntil([&] { return model.presentation() == PlaybackPresentation::ready(); }, 10000));
+    EXPECT_EQ(model.title(), toneTitle);
+    EXPECT_TRUE(model.lyrics().lines.isEmpty());
+    EXPECT_EQ(model.status(), QStringLiteral("No matching lyrics for this version."));
+    EXPECT_EQ(model.spicyStatus(),
+              QStringLiteral("Private lyrics connection unavailable on this build; using LRCLIB. · LRCLIB · No match"));
+
+    const auto said = [&](const char* text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(QString::fromUtf8(text)); });
+    };
+    EXPECT_TRUE(said("the catalog is not asked: no lyrics backend is configured")) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(said("Spicy Lyrics not asked: no Spotify track for the song"));
+    EXPECT_TRUE(said("asking LRCLIB"));
+    EXPECT_TRUE(said("LRCLIB exact lookup: no record (404)"));
+    EXPECT_TRUE(said("LRCLIB search: none of 0 records matches the song"));
+    EXPECT_TRUE(said("LRCLIB gave no lines: LRCLIB · No match"));
+    for (const QString& line : std::as_const(lines)) {
+        EXPECT_FALSE(line.contains(toneTitle)) << "no song text in the log: " << line.toStdString();
+    }
 }

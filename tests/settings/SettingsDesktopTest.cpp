@@ -4,7 +4,7 @@
 
 #include "settings/LiquidGlassSetting.h"
 #include "settings/SettingsAppearance.h"
-#include "settings/PlayerSettings.h"
+#include "settings/PlayerSettingsWindow.h"
 
 #include "platform/Accessibility.h"
 #include "identity/SpotifyAccount.h"
@@ -143,7 +143,7 @@ TEST(SettingsDesktopTest, InsideX)
                               .workspace = &workspace,
                               .spotifyAccount = &account,
                               .shortcuts = &shortcuts};
-    PlayerSettings window(services);
+    PlayerSettingsWindow window(services);
     window.move(20, 20);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

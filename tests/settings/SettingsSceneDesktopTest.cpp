@@ -4,7 +4,7 @@
 // each step for a person to look at.
 
 #include "settings/LiquidGlassSetting.h"
-#include "settings/PlayerSettings.h"
+#include "settings/PlayerSettingsWindow.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsSearchField.h"
 #include "settings/ShortcutSettings.h"
@@ -105,7 +105,7 @@ TEST(SettingsSceneDesktopTest, InsideX)
                          .shortcuts = &shortcuts},
                         nullptr, [&performed](PlayerShortcutAction action) { performed.append(action); });
     scene.open();
-    PlayerSettings* window = scene.window();
+    PlayerSettingsWindow* window = scene.window();
     window->move(20, 20);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(test::pumpUntil([&] { return window->isActiveWindow(); }, 5000));

@@ -2,7 +2,7 @@
 // menus that show the same bindings.
 
 #include "settings/LiquidGlassSetting.h"
-#include "settings/PlayerSettings.h"
+#include "settings/PlayerSettingsWindow.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsScene.h"
@@ -113,7 +113,7 @@ TEST_F(ShortcutSettingsTest, RowsListTheTenActionsWithTheirSymbolsAndLabels)
 
 TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
 {
-    PlayerSettings window(services(), &accessibility);
+    PlayerSettingsWindow window(services(), &accessibility);
     window.showPage(SettingsPage::shortcuts);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -229,7 +229,7 @@ TEST_F(ShortcutSettingsTest, SceneMenusShowTheBindingsAndLoseThemWhileRecording)
     EXPECT_EQ(performed, QList<A>{A::next});
 
     // Opening again reuses the one window.
-    PlayerSettings* first = scene.window();
+    PlayerSettingsWindow* first = scene.window();
     scene.window()->close();
     scene.open();
     EXPECT_EQ(scene.window(), first);
@@ -261,7 +261,7 @@ TEST_F(ShortcutSettingsTest, TheTrayMenusSettingsItemOpensTheSceneWindow)
     settings->trigger();
     ASSERT_NE(scene.window(), nullptr);
     EXPECT_TRUE(scene.window()->isVisible());
-    PlayerSettings* window = scene.window();
+    PlayerSettingsWindow* window = scene.window();
     window->close();
     settings->trigger();
     EXPECT_EQ(scene.window(), window);

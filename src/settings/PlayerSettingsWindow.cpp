@@ -1,4 +1,4 @@
-#include "PlayerSettings.h"
+#include "PlayerSettingsWindow.h"
 
 #include "AboutSettings.h"
 #include "FloatingPlayerSettings.h"
@@ -110,7 +110,7 @@ void SettingsNavigationRow::paintEvent(QPaintEvent*)
                      text());
 }
 
-PlayerSettings::PlayerSettings(const SettingsServices& services, Accessibility* accessibility, QWidget* parent)
+PlayerSettingsWindow::PlayerSettingsWindow(const SettingsServices& services, Accessibility* accessibility, QWidget* parent)
     : SettingsWindow(services.liquidGlass ? *services.liquidGlass : LiquidGlassSetting::application(), accessibility,
                      parent),
       m_services(services), m_search(new SettingsSearchField), m_results(SettingsPages::availablePages())
@@ -144,7 +144,7 @@ PlayerSettings::PlayerSettings(const SettingsServices& services, Accessibility* 
     // setWidget() fills the widget's background; the sidebar shows through.
     rows->setAutoFillBackground(false);
     sidebarLayout()->addWidget(list, 1);
-    connect(m_search, &QLineEdit::textChanged, this, &PlayerSettings::search);
+    connect(m_search, &QLineEdit::textChanged, this, &PlayerSettingsWindow::search);
 
     auto* detailLayout = new QVBoxLayout(detail());
     detailLayout->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +152,7 @@ PlayerSettings::PlayerSettings(const SettingsServices& services, Accessibility* 
     showPage(SettingsPage::general);
 }
 
-SettingsNavigationRow* PlayerSettings::row(SettingsPage page) const
+SettingsNavigationRow* PlayerSettingsWindow::row(SettingsPage page) const
 {
     for (SettingsNavigationRow* row : m_rows) {
         if (row->page() == page) {
@@ -162,7 +162,7 @@ SettingsNavigationRow* PlayerSettings::row(SettingsPage page) const
     return nullptr;
 }
 
-void PlayerSettings::search(const QString& query)
+void PlayerSettingsWindow::search(const QString& query)
 {
     m_results = SettingsPages::matching(query);
     for (SettingsNavigationRow* row : std::as_const(m_rows)) {
@@ -171,7 +171,7 @@ void PlayerSettings::search(const QString& query)
     m_noMatches->setVisible(m_results.isEmpty());
 }
 
-void PlayerSettings::showEvent(QShowEvent* event)
+void PlayerSettingsWindow::showEvent(QShowEvent* event)
 {
     SettingsWindow::showEvent(event);
     // The About page's key state may have changed while the window was away.
@@ -180,7 +180,7 @@ void PlayerSettings::showEvent(QShowEvent* event)
     }
 }
 
-QWidget* PlayerSettings::pageContent(SettingsPage page)
+QWidget* PlayerSettingsWindow::pageContent(SettingsPage page)
 {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -217,7 +217,7 @@ QWidget* PlayerSettings::pageContent(SettingsPage page)
     return content;
 }
 
-void PlayerSettings::showPage(SettingsPage page)
+void PlayerSettingsWindow::showPage(SettingsPage page)
 {
     m_page = page;
     for (SettingsNavigationRow* row : std::as_const(m_rows)) {

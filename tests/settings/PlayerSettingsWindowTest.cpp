@@ -4,7 +4,7 @@
 #include "settings/AboutSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/LyricsSettings.h"
-#include "settings/PlayerSettings.h"
+#include "settings/PlayerSettingsWindow.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsDisclosure.h"
 #include "settings/SettingsInformation.h"
@@ -41,11 +41,11 @@ protected:
     test::FixedWorkspace workspace;
     test::RecordingUrlOpener urls;
     test::FixedAccessibility accessibility;
-    std::unique_ptr<PlayerSettings> window;
+    std::unique_ptr<PlayerSettingsWindow> window;
 
-    PlayerSettings& open()
+    PlayerSettingsWindow& open()
     {
-        window = std::make_unique<PlayerSettings>(
+        window = std::make_unique<PlayerSettingsWindow>(
             SettingsServices{.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
                              .frameClock = &frameClock},
             &accessibility);
@@ -75,7 +75,7 @@ protected:
 TEST_F(PlayerSettingsTest, SearchFiltersTheRowsAndNeverChangesThePageShown)
 {
     using P = SettingsPage;
-    PlayerSettings& w = open();
+    PlayerSettingsWindow& w = open();
     EXPECT_EQ(visibleRows(), (QList<P>{P::general, P::player, P::integrations, P::shortcuts, P::about}));
     EXPECT_TRUE(w.row(P::general)->isChecked());
     EXPECT_EQ(w.row(P::about)->objectName(), "settings-about");
@@ -124,7 +124,7 @@ TEST_F(PlayerSettingsTest, SearchFiltersTheRowsAndNeverChangesThePageShown)
 
 TEST_F(PlayerSettingsTest, EveryPageButAboutOpensWithItsIntroductionAtTheTop)
 {
-    PlayerSettings& w = open();
+    PlayerSettingsWindow& w = open();
     for (SettingsPage page : SettingsPages::availablePages()) {
         QTest::mouseClick(w.row(page), Qt::LeftButton);
         QWidget* introduction = w.scrollArea()->findChild<QWidget*>(QStringLiteral("settings-introduction"));
@@ -151,7 +151,7 @@ TEST_F(PlayerSettingsTest, EveryPageButAboutOpensWithItsIntroductionAtTheTop)
 
 TEST_F(PlayerSettingsTest, ShowingTheWindowRereadsTheKeyStatusOnce)
 {
-    PlayerSettings& w = open();
+    PlayerSettingsWindow& w = open();
     EXPECT_EQ(model.keyStatusRefreshes, 1);
     w.hide();
     w.show();
@@ -162,7 +162,7 @@ TEST_F(PlayerSettingsTest, ShowingTheWindowRereadsTheKeyStatusOnce)
 TEST_F(PlayerSettingsTest, LyricSettingsFollowAndWriteTheModel)
 {
     model.animationValue = LyricsAnimation::line;
-    PlayerSettings& w = open();
+    PlayerSettingsWindow& w = open();
     w.showPage(SettingsPage::player);
     LyricsSettings* lyrics = section<LyricsSettings>();
     ASSERT_NE(lyrics, nullptr);
@@ -202,7 +202,7 @@ TEST_F(PlayerSettingsTest, LyricSettingsFollowAndWriteTheModel)
 
 TEST_F(PlayerSettingsTest, ArtworkSettingsChooseTheSourceAndRetry)
 {
-    PlayerSettings& w = open();
+    PlayerSettingsWindow& w = open();
     w.showPage(SettingsPage::player);
     ArtworkSettings* artwork = section<ArtworkSettings>();
     ASSERT_NE(artwork, nullptr);
