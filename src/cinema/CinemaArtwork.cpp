@@ -36,7 +36,14 @@ void CinemaArtwork::refresh()
         return;
     }
     setEnabled(m_host->playingApplicationURL().has_value());
-    update();
+    // The model announces many changes a second; only a new cover repaints
+    // (and with it the background under the card).
+    const auto& artwork = m_host->artwork();
+    const qint64 key = artwork ? artwork->cacheKey() : 0;
+    if (key != m_shownArtwork) {
+        m_shownArtwork = key;
+        update();
+    }
 }
 
 void CinemaArtwork::open()

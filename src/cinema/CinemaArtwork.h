@@ -30,6 +30,7 @@ private:
 
     QPointer<CinemaHost> m_host;
     bool m_fullBleed = false;
+    qint64 m_shownArtwork = -1;
     ScaledArtwork m_scaled;
 };
 

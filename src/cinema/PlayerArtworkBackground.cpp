@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace vt {
@@ -64,6 +65,10 @@ double PlayerArtworkBackground::dimOpacity(double dim)
 
 void PlayerArtworkBackground::evaluate()
 {
+    // The model announces its changes twice a second while a song plays;
+    // the whole window repaints over this background, so only a change of
+    // what it shows repaints it (the moving layers repaint on their own).
+    const auto before = std::tuple(m_look, m_fill, m_dynamicGlass, m_tint, m_veil);
     const WidgetBackground style = m_host.effectiveWidgetBackground();
     Look look;
     if (style == WidgetBackground::standard) {
@@ -89,7 +94,10 @@ void PlayerArtworkBackground::evaluate()
     if (look == Look::dynamic) {
         enterDynamic();
     }
-    update();
+    if (!m_evaluated || before != std::tuple(m_look, m_fill, m_dynamicGlass, m_tint, m_veil)) {
+        m_evaluated = true;
+        update();
+    }
 }
 
 void PlayerArtworkBackground::enterDynamic()

@@ -66,6 +66,7 @@ private:
     PageFactory m_pageFactory;
 
     Look m_look = Look::solid;
+    bool m_evaluated = false;
     QColor m_fill;
     double m_veil = 0;
     bool m_dynamicGlass = false;

@@ -3,8 +3,6 @@
 #include "core/Clock.h"
 #include "model/PlayerModel.h"
 
-#include <QFileInfo>
-#include <QProcess>
 
 namespace vt {
 
@@ -14,7 +12,12 @@ PlayerCinemaHost::PlayerCinemaHost(PlayerModel& model, Clock& clock, QObject* pa
     for (auto signal : {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged,
                         &PlayerModel::widgetVisibleChanged, &PlayerModel::commandInFlightChanged,
                         &PlayerModel::mediaControlsVisibleChanged, &PlayerModel::artworkChanged,
-                        &PlayerModel::playbackJumpRevisionChanged}) {
+                        &PlayerModel::playbackJumpRevisionChanged, &PlayerModel::showLyricsChanged,
+                        &PlayerModel::presentationChanged, &PlayerModel::lyricsChanged, &PlayerModel::compactChanged,
+                        &PlayerModel::cinemaWindowZoomedChanged, &PlayerModel::widgetBackgroundChanged,
+                        &PlayerModel::dynamicGlassToneChanged, &PlayerModel::pinnedChanged,
+                        &PlayerModel::cinemaFontScaleChanged, &PlayerModel::windowChanged, &PlayerModel::statusChanged,
+                        &PlayerModel::enabledChanged, &PlayerModel::playbackErrorChanged}) {
         connect(&model, signal, &m_changes, &ChangeCoalescer::schedule);
     }
 }
@@ -96,15 +99,120 @@ void PlayerCinemaHost::openApplication(const QUrl& application)
     }
 }
 
-void PlayerCinemaHost::launchDesktopEntry(const QUrl& entry)
+bool PlayerCinemaHost::showLyrics() const
 {
-    // Only an installed desktop entry, never an address from elsewhere.
-    const QString path = entry.isLocalFile() ? entry.toLocalFile() : QString();
-    if (!path.endsWith(QLatin1StringView(".desktop")) || !QFileInfo(path).isFile()) {
-        return;
-    }
-    // A failure to open is not reported, as nothing waits for it.
-    QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("launch"), path});
+    return m_model.showLyrics();
+}
+
+void PlayerCinemaHost::setShowLyrics(bool show)
+{
+    m_model.setShowLyrics(show);
+}
+
+void PlayerCinemaHost::setMediaControlsVisible(bool visible)
+{
+    m_model.setMediaControlsVisible(visible);
+}
+
+const PlaybackPresentation& PlayerCinemaHost::presentation() const
+{
+    return m_model.presentation();
+}
+
+bool PlayerCinemaHost::hasLyricLines() const
+{
+    return !m_model.lyrics().lines.isEmpty();
+}
+
+PlayerLayoutMode PlayerCinemaHost::effectiveLayoutMode() const
+{
+    return m_model.effectiveLayoutMode();
+}
+
+void PlayerCinemaHost::selectLayout(PlayerLayoutMode mode)
+{
+    m_model.selectLayout(mode);
+}
+
+void PlayerCinemaHost::cycleWidgetMode()
+{
+    m_model.cycleWidgetMode();
+}
+
+bool PlayerCinemaHost::cinemaWindowZoomed() const
+{
+    return m_model.cinemaWindowZoomed();
+}
+
+WidgetBackground PlayerCinemaHost::effectiveWidgetBackground() const
+{
+    return m_model.effectiveWidgetBackground();
+}
+
+void PlayerCinemaHost::setWidgetBackground(WidgetBackground background)
+{
+    m_model.setWidgetBackground(background);
+}
+
+DynamicGlassTone PlayerCinemaHost::dynamicGlassTone() const
+{
+    return m_model.dynamicGlassTone();
+}
+
+void PlayerCinemaHost::setDynamicGlassTone(DynamicGlassTone tone)
+{
+    m_model.setDynamicGlassTone(tone);
+}
+
+bool PlayerCinemaHost::pinned() const
+{
+    return m_model.pinned();
+}
+
+void PlayerCinemaHost::setPinned(bool pinned)
+{
+    // The model applies every pin it stores.
+    m_model.setPinned(pinned);
+}
+
+double PlayerCinemaHost::cinemaFontScale() const
+{
+    return m_model.cinemaFontScale();
+}
+
+void PlayerCinemaHost::setCinemaFontScale(double scale)
+{
+    m_model.setCinemaFontScale(scale);
+}
+
+PlayerWindow* PlayerCinemaHost::window() const
+{
+    return m_model.window();
+}
+
+QString PlayerCinemaHost::status() const
+{
+    return m_model.status();
+}
+
+bool PlayerCinemaHost::enabled() const
+{
+    return m_model.enabled();
+}
+
+void PlayerCinemaHost::enable()
+{
+    m_model.enable();
+}
+
+const std::optional<QString>& PlayerCinemaHost::playbackError() const
+{
+    return m_model.playbackError();
+}
+
+void PlayerCinemaHost::clearPlaybackError()
+{
+    m_model.setPlaybackError(std::nullopt);
 }
 
 } // namespace vt

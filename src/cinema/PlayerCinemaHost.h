@@ -3,6 +3,7 @@
 #include "CinemaHost.h"
 
 #include "core/ChangeCoalescer.h"
+#include "platform/PlayerApplicationOpener.h"
 
 #include <QPointer>
 
@@ -38,17 +39,39 @@ public:
     void perform(Command command) override;
     void seek(double fraction) override;
     void openApplication(const QUrl& application) override;
+    bool showLyrics() const override;
+    void setShowLyrics(bool show) override;
+    void setMediaControlsVisible(bool visible) override;
+    const PlaybackPresentation& presentation() const override;
+    bool hasLyricLines() const override;
+    PlayerLayoutMode effectiveLayoutMode() const override;
+    void selectLayout(PlayerLayoutMode mode) override;
+    void cycleWidgetMode() override;
+    bool cinemaWindowZoomed() const override;
+    WidgetBackground effectiveWidgetBackground() const override;
+    void setWidgetBackground(WidgetBackground background) override;
+    DynamicGlassTone dynamicGlassTone() const override;
+    void setDynamicGlassTone(DynamicGlassTone tone) override;
+    bool pinned() const override;
+    void setPinned(bool pinned) override;
+    double cinemaFontScale() const override;
+    void setCinemaFontScale(double scale) override;
+    PlayerWindow* window() const override;
+    QString status() const override;
+    bool enabled() const override;
+    void enable() override;
+    const std::optional<QString>& playbackError() const override;
+    void clearPlaybackError() override;
 
-    // Tests record the opening instead of starting a process.
+    // Tests record the opening instead of raising or starting a player.
     void setApplicationOpener(ApplicationOpener opener) { m_opener = std::move(opener); }
-    // Launches a desktop entry with `gio launch`, an argument vector and no shell.
-    static void launchDesktopEntry(const QUrl& entry);
 
 private:
     PlayerModel& m_model;
     Clock& m_clock;
     ChangeCoalescer m_changes;
-    ApplicationOpener m_opener = &PlayerCinemaHost::launchDesktopEntry;
+    // The player's MPRIS Raise, else its desktop entry launched.
+    ApplicationOpener m_opener = [](const QUrl& entry) { PlayerApplicationOpener::system().open(entry); };
 };
 
 } // namespace vt

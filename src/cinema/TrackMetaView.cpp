@@ -101,8 +101,17 @@ void TrackMetaView::refresh()
     if (!m_host) {
         return;
     }
-    setAccessibleName(m_host->title());
-    setAccessibleDescription(m_host->artist());
+    // Only a new title or artist changes what is drawn.
+    const QString title = m_host->title();
+    const QString artist = m_host->artist();
+    if (title == m_shownTitle && artist == m_shownArtist && m_shownOnce) {
+        return;
+    }
+    m_shownOnce = true;
+    m_shownTitle = title;
+    m_shownArtist = artist;
+    setAccessibleName(title);
+    setAccessibleDescription(artist);
     updateGeometry();
     update();
 }

@@ -44,6 +44,9 @@ private:
     double m_titleSize = 17;
     double m_artistSize = 13;
     double m_minimumScale = 1;
+    bool m_shownOnce = false;
+    QString m_shownTitle;
+    QString m_shownArtist;
 };
 
 } // namespace vt

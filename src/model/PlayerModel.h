@@ -425,6 +425,8 @@ private:
 // When the player window shows the artwork alone.
 namespace CinemaWindowSizing {
 bool usesFullArtwork(QSizeF size, const PlayerModel& model);
+// The same rule from the model's values.
+bool usesFullArtwork(QSizeF size, bool zoomed, bool loadingLyrics, bool hasLyricLines);
 }
 
 } // namespace vt

@@ -130,13 +130,19 @@ std::optional<QUrl> PlayerModel::playingApplicationURL() const
 
 bool CinemaWindowSizing::usesFullArtwork(QSizeF size, const PlayerModel& model)
 {
-    if (model.cinemaWindowZoomed()) {
+    return usesFullArtwork(size, model.cinemaWindowZoomed(),
+                           model.presentation() == PlaybackPresentation::loadingLyrics(), !model.lyrics().lines.isEmpty());
+}
+
+bool CinemaWindowSizing::usesFullArtwork(QSizeF size, bool zoomed, bool loadingLyrics, bool hasLyricLines)
+{
+    if (zoomed) {
         return false;
     }
     if (size.width() < 300 || size.height() < 260) {
         return true;
     }
-    if (model.presentation() == PlaybackPresentation::loadingLyrics() || !model.lyrics().lines.isEmpty()) {
+    if (loadingLyrics || hasLyricLines) {
         return false;
     }
     return std::max(size.width(), size.height()) <= 440;

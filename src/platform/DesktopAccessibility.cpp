@@ -1,16 +1,13 @@
 #include "DesktopAccessibility.h"
 
+#include "X11WindowStates.h"
+
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
-
-#if VT_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#endif
 
 namespace vt {
 
@@ -48,33 +45,6 @@ QVariant unwrap(QVariant value)
     return value;
 }
 
-bool compositorRunning()
-{
-#if VT_HAVE_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    // The offscreen platform answers the interface without a connection.
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) {
-        return false;
-    }
-    // The selection of the default screen, which is the only one the player uses.
-    const char name[] = "_NET_WM_CM_S0";
-    const auto atomCookie = xcb_intern_atom(connection, 0, uint16_t(sizeof name - 1), name);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, atomCookie, nullptr);
-    if (!atom) {
-        return false;
-    }
-    const auto ownerCookie = xcb_get_selection_owner(connection, atom->atom);
-    free(atom);
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(connection, ownerCookie, nullptr);
-    const bool running = owner && owner->owner != XCB_NONE;
-    free(owner);
-    return running;
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 DesktopAccessibility::DesktopAccessibility(QObject* parent)
@@ -96,7 +66,7 @@ DesktopAccessibility::DesktopAccessibility(QObject* parent)
     }
 
     if (!m_transparencyOverride) {
-        m_compositing = compositorRunning();
+        m_compositing = X11WindowStates::compositing();
         m_compositorCheck.setInterval(compositorCheckMs);
         connect(&m_compositorCheck, &QTimer::timeout, this, &DesktopAccessibility::checkCompositor);
         m_compositorCheck.start();
@@ -171,7 +141,7 @@ void DesktopAccessibility::apply(const QString& group, const QString& key, const
 
 void DesktopAccessibility::checkCompositor()
 {
-    const bool running = compositorRunning();
+    const bool running = X11WindowStates::compositing();
     if (running != m_compositing) {
         m_compositing = running;
         emit changed();

@@ -1,63 +1,19 @@
 #include "PlayerWindow.h"
 
-#include "X11NetWmState.h"
+#include "X11WindowStates.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#if VT_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#endif
-
 namespace vt {
-
-namespace {
-
-#if VT_HAVE_XCB
-using X11NetWmState::atom;
-
-// Puts a mapped window on every desktop (0xFFFFFFFF) or back on the current
-// one. Window managers that do not know the sticky state (openbox among
-// them) still honour the desktop request.
-void setAllDesktops(QWindow* window, bool all)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window) {
-        return;
-    }
-    xcb_connection_t* connection = x11->connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    uint32_t desktop = 0xFFFFFFFFu;
-    if (!all) {
-        desktop = 0;
-        const auto cookie = xcb_get_property(connection, 0, screen->root, atom(connection, "_NET_CURRENT_DESKTOP"),
-                                             XCB_ATOM_CARDINAL, 0, 1);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-        if (reply && xcb_get_property_value_length(reply) >= 4) {
-            desktop = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        }
-        free(reply);
-    }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(window->winId());
-    message.type = atom(connection, "_NET_WM_DESKTOP");
-    message.data.data32[0] = desktop;
-    message.data.data32[1] = 1;
-    xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-}
-#endif
-
-} // namespace
 
 WidgetPlayerWindow::WidgetPlayerWindow(QWidget* widget, QObject* parent) : PlayerWindow(parent), m_widget(widget)
 {
-    widget->setWindowFlag(Qt::Tool, true);
+    // An ordinary window type: window managers refuse full screen to tool
+    // windows. Taskbar and pager are skipped through the window's states.
+    widget->setWindowFlag(Qt::Window, true);
     widget->setWindowFlag(Qt::FramelessWindowHint, true);
     widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
     widget->installEventFilter(this);
@@ -70,50 +26,36 @@ bool WidgetPlayerWindow::isFullScreen() const
 
 void WidgetPlayerWindow::setFloatingPanel(bool floating)
 {
+    // As a floating panel does, the flag sets the level; a level set after
+    // it has the last word.
     m_floating = floating;
-    applyFlags();
+    m_level = floating ? floatingLevel : normalLevel;
+    applyStates();
 }
 
 void WidgetPlayerWindow::setLevel(int level)
 {
     m_level = level;
-    applyFlags();
+    applyStates();
 }
 
 void WidgetPlayerWindow::setCollectionBehavior(quint64 behavior)
 {
     m_behavior = behavior;
-    applySticky();
+    applyStates();
 }
 
-void WidgetPlayerWindow::applyFlags()
+void WidgetPlayerWindow::applyStates()
 {
-    if (!m_widget) {
+    // Before the first show there is no native window; the show applies them.
+    if (!m_widget || !m_widget->windowHandle()) {
         return;
     }
-    const bool onTop = m_level >= floatingLevel || m_floating;
-    if (m_widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) {
-        return;
-    }
-    // Changing flags re-creates the native window and hides it.
-    const bool wasVisible = m_widget->isVisible();
-    m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible) {
-        m_widget->show();
-        applySticky();
-    }
-}
-
-void WidgetPlayerWindow::applySticky()
-{
-#if VT_HAVE_XCB
-    if (m_widget && m_widget->windowHandle() && m_widget->isVisible()) {
-        const bool sticky = (m_behavior & canJoinAllSpaces) != 0;
-        X11NetWmState::change(m_widget->windowHandle(), sticky, {"_NET_WM_STATE_STICKY"});
-        setAllDesktops(m_widget->windowHandle(), sticky);
-        X11NetWmState::change(m_widget->windowHandle(), true, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-    }
-#endif
+    QWindow* window = m_widget->windowHandle();
+    const bool onTop = m_level >= floatingLevel;
+    X11WindowStates::set(window, X11WindowStates::above, onTop);
+    X11WindowStates::set(window, X11WindowStates::sticky, (m_behavior & canJoinAllSpaces) != 0);
+    X11WindowStates::set(window, X11WindowStates::skipTaskbar | X11WindowStates::skipPager, true);
 }
 
 bool WidgetPlayerWindow::isVisible() const
@@ -143,7 +85,6 @@ void WidgetPlayerWindow::orderFront()
     if (m_widget) {
         m_widget->show();
         m_widget->raise();
-        applySticky();
     }
 }
 
@@ -158,8 +99,29 @@ void WidgetPlayerWindow::makeKeyAndOrderFront()
 {
     if (m_widget) {
         orderFront();
-        m_widget->activateWindow();
+        if (m_activates) {
+            m_widget->activateWindow();
+        }
     }
+}
+
+void WidgetPlayerWindow::toggleFullScreen()
+{
+    if (m_widget && m_widget->windowHandle()) {
+        X11WindowStates::set(m_widget->windowHandle(), X11WindowStates::fullScreen, !m_widget->isFullScreen());
+    }
+}
+
+void WidgetPlayerWindow::miniaturize()
+{
+    if (m_widget) {
+        m_widget->showMinimized();
+    }
+}
+
+void WidgetPlayerWindow::close()
+{
+    orderOut();
 }
 
 bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
@@ -168,9 +130,13 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Show:
             // Exposure is told to the native window, which exists from now on.
+            // It is not mapped yet: the window manager reads its states when
+            // it maps it (a hidden window loses them).
             if (QWindow* window = m_widget->windowHandle()) {
                 window->installEventFilter(this);
             }
+            applyStates();
+            m_statesPending = true;
             emit exposureChanged();
             break;
         case QEvent::Hide:
@@ -182,11 +148,21 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
             } else {
                 emit deminiaturized();
             }
+            if (m_fullScreen != m_widget->isFullScreen()) {
+                m_fullScreen = m_widget->isFullScreen();
+                emit fullScreenChanged();
+            }
             break;
         default:
             break;
         }
     } else if (m_widget && watched == m_widget->windowHandle() && event->type() == QEvent::Expose) {
+        // The window manager may drop states written before the map while it
+        // still withdraws the window from an earlier hide: ask again once mapped.
+        if (m_statesPending && m_widget->windowHandle()->isExposed()) {
+            m_statesPending = false;
+            applyStates();
+        }
         emit exposureChanged();
     }
     return PlayerWindow::eventFilter(watched, event);

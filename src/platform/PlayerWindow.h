@@ -43,15 +43,24 @@ public:
     virtual void deminiaturize() = 0;
     virtual void makeKeyAndOrderFront() = 0;
 
+    // Enters full screen, or leaves it when in it.
+    virtual void toggleFullScreen() = 0;
+    virtual void miniaturize() = 0;
+    // Hides the window; it stays alive, and showing the player brings it back.
+    virtual void close() = 0;
+
 signals:
     void exposureChanged();
     void miniaturized();
     void deminiaturized();
+    // The window entered or left full screen (isFullScreen() tells which).
+    void fullScreenChanged();
 };
 
-// A top-level widget as the player window: a frameless tool window that
-// skips the taskbar; the level keeps it above others, and joining all spaces
-// makes it sticky on every desktop (EWMH on X11).
+// A top-level widget as the player window: a frameless window that
+// skips the taskbar and pager; the level keeps it above others, and joining
+// all spaces makes it sticky on every desktop. The states are EWMH states of
+// the one native window (X11WindowStates), kept across hiding and showing.
 class WidgetPlayerWindow final : public PlayerWindow {
     Q_OBJECT
 public:
@@ -69,6 +78,13 @@ public:
     void orderFront() override;
     void deminiaturize() override;
     void makeKeyAndOrderFront() override;
+    void toggleFullScreen() override;
+    void miniaturize() override;
+    void close() override;
+
+    // A non-activating panel: ordering it front never takes the keyboard
+    // focus from the application the user works in.
+    void setActivatesWhenKey(bool activates) { m_activates = activates; }
 
     bool floatingPanel() const { return m_floating; }
     int level() const { return m_level; }
@@ -78,13 +94,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applyFlags();
-    void applySticky();
+    void applyStates();
 
     QPointer<QWidget> m_widget;
     bool m_floating = false;
     int m_level = normalLevel;
     quint64 m_behavior = managed;
+    bool m_fullScreen = false;
+    bool m_statesPending = false;
+    bool m_activates = true;
 };
 
 } // namespace vt

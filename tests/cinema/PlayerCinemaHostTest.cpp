@@ -23,9 +23,11 @@ TEST(PlayerCinemaHostTest, ReadsTheModelAndFoldsItsChangesIntoOne)
     int changes = 0;
     QObject::connect(&host, &CinemaHost::changed, [&] { ++changes; });
 
-    // One pass publishes the song, the playing state and more; the views hear once.
+    // One pass publishes the song, the playing state and more; the views hear
+    // once for them, and once more when the song's lyrics load has answered.
     h.refresh(*model);
-    EXPECT_EQ(changes, 1);
+    h.settle();
+    EXPECT_EQ(changes, 2);
     ASSERT_TRUE(host.snapshot());
     EXPECT_EQ(host.title(), QStringLiteral("Song"));
     EXPECT_EQ(host.artist(), QStringLiteral("Artist"));
@@ -38,9 +40,9 @@ TEST(PlayerCinemaHostTest, ReadsTheModelAndFoldsItsChangesIntoOne)
 
     model->setMediaControlsVisible(false);
     model->setMediaControlsVisible(true);
-    EXPECT_EQ(changes, 1);
-    h.settle();
     EXPECT_EQ(changes, 2);
+    h.settle();
+    EXPECT_EQ(changes, 3);
 
     host.seek(0.5);
     h.settle();

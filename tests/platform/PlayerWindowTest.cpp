@@ -4,11 +4,13 @@
 
 #include "platform/PlayerWindow.h"
 
+#include "platform/X11WindowStates.h"
 #include "support/EventLoop.h"
 #include "support/XDisplay.h"
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,7 @@ TEST(PlayerWindowTest, InsideX)
     window.orderFront();
     ASSERT_TRUE(pumpUntil([&] { return window.isVisible() && window.isExposed(); }));
 
+    const WId firstWindow = widget.windowHandle()->winId();
     const auto has = [&](const char* state) { return netWmState(widget).contains(QLatin1String(state)); };
     EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE"); })) << netWmState(widget).toStdString();
     // Sticky: on every desktop (openbox has no sticky state, only the desktop).
@@ -72,7 +75,29 @@ TEST(PlayerWindowTest, InsideX)
     EXPECT_TRUE(pumpUntil([&] { return !has("_NET_WM_STATE_ABOVE"); })) << netWmState(widget).toStdString();
     EXPECT_TRUE(pumpUntil([&] { return netWmDesktop(widget) == QLatin1String("0"); }))
         << netWmDesktop(widget).toStdString();
-    EXPECT_TRUE(window.isVisible()) << "changing the flags keeps the window shown";
+    EXPECT_TRUE(window.isVisible()) << "changing the states keeps the window shown";
+    EXPECT_EQ(widget.windowHandle()->winId(), firstWindow) << "the states are set without a new native window";
+    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_SKIP_PAGER"); })) << netWmState(widget).toStdString();
+
+    // Hiding drops the states at the window manager; showing again restores them.
+    window.setLevel(PlayerWindow::floatingLevel);
+    window.orderOut();
+    window.orderFront();
+    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_TASKBAR"); }))
+        << netWmState(widget).toStdString();
+    EXPECT_TRUE(X11WindowStates::read(widget.windowHandle()).testFlag(X11WindowStates::above));
+
+    // Full screen through the window manager, announced both ways.
+    int fullScreenTold = 0;
+    QObject::connect(&window, &PlayerWindow::fullScreenChanged, [&] { ++fullScreenTold; });
+    window.toggleFullScreen();
+    EXPECT_TRUE(pumpUntil([&] { return window.isFullScreen() && has("_NET_WM_STATE_FULLSCREEN"); }))
+        << netWmState(widget).toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return widget.width() == 800 && widget.height() == 600; }));
+    window.toggleFullScreen();
+    EXPECT_TRUE(pumpUntil([&] { return !window.isFullScreen() && !has("_NET_WM_STATE_FULLSCREEN"); }));
+    EXPECT_EQ(fullScreenTold, 2);
+    EXPECT_EQ(widget.windowHandle()->winId(), firstWindow);
 
     bool exposureTold = false;
     QObject::connect(&window, &PlayerWindow::exposureChanged, [&] { exposureTold = true; });

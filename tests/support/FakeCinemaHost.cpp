@@ -30,6 +30,18 @@ void FakeCinemaHost::perform(Command command)
     commands.append(command);
 }
 
+void FakeCinemaHost::cycleWidgetMode()
+{
+    ++layoutCycles;
+    layout = layout == PlayerLayoutMode::full ? PlayerLayoutMode::compact : PlayerLayoutMode::full;
+}
+
+void FakeCinemaHost::setPinned(bool value)
+{
+    pin = value;
+    ++pinApplications;
+}
+
 void FakeCinemaHost::play(double duration, double position, bool playing)
 {
     MusicSnapshot s;

@@ -28,6 +28,29 @@ public:
     void perform(Command command) override;
     void seek(double fraction) override { seeks.append(fraction); }
     void openApplication(const QUrl& url) override { opened.append(url); }
+    bool showLyrics() const override { return lyricsShown; }
+    void setShowLyrics(bool show) override { lyricsShown = show; }
+    void setMediaControlsVisible(bool visible) override { controlsVisible = visible; }
+    const PlaybackPresentation& presentation() const override { return shownPresentation; }
+    bool hasLyricLines() const override { return lyricLines; }
+    PlayerLayoutMode effectiveLayoutMode() const override { return layout; }
+    void selectLayout(PlayerLayoutMode mode) override { layout = mode; }
+    void cycleWidgetMode() override;
+    bool cinemaWindowZoomed() const override { return zoomed; }
+    WidgetBackground effectiveWidgetBackground() const override { return background; }
+    void setWidgetBackground(WidgetBackground value) override { background = value; }
+    DynamicGlassTone dynamicGlassTone() const override { return tone; }
+    void setDynamicGlassTone(DynamicGlassTone value) override { tone = value; }
+    bool pinned() const override { return pin; }
+    void setPinned(bool value) override;
+    double cinemaFontScale() const override { return fontScale; }
+    void setCinemaFontScale(double scale) override { fontScale = scale; }
+    PlayerWindow* window() const override { return playerWindow; }
+    QString status() const override { return statusText; }
+    bool enabled() const override { return integrationEnabled; }
+    void enable() override { ++enables; }
+    const std::optional<QString>& playbackError() const override { return error; }
+    void clearPlaybackError() override { error.reset(); }
 
     void notify() { emit changed(); }
     // A playing song of `duration` seconds at `position`, sampled now.
@@ -43,6 +66,24 @@ public:
     double clock = 100;
     const FrameClock* frameClock = nullptr;
     double sampledAt = 100;
+
+    bool lyricsShown = true;
+    PlaybackPresentation shownPresentation = PlaybackPresentation::ready();
+    bool lyricLines = true;
+    PlayerLayoutMode layout = PlayerLayoutMode::full;
+    int layoutCycles = 0;
+    bool zoomed = false;
+    WidgetBackground background = WidgetBackground::dynamic;
+    DynamicGlassTone tone = DynamicGlassTone::black;
+    bool pin = true;
+    // How often the pin was set (and so applied).
+    int pinApplications = 0;
+    double fontScale = 1;
+    PlayerWindow* playerWindow = nullptr;
+    QString statusText = QStringLiteral("Open your music player and start a song.");
+    bool integrationEnabled = true;
+    int enables = 0;
+    std::optional<QString> error;
 
     QList<Command> commands;
     QList<double> seeks;

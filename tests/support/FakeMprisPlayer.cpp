@@ -238,6 +238,9 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
         }
         return fail();
     }
+    if (interface == rootInterface && member == QLatin1StringView("Raise")) {
+        return reply();
+    }
     return false;
 }
 

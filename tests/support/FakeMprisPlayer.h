@@ -20,9 +20,9 @@ namespace vt::test {
 // "org.mpris.MediaPlayer2.<name>". Both interfaces hold settable property
 // maps; method calls are recorded and act like a simple player: PlayPause
 // flips Playing and Paused, SetPosition moves Position, Set changes the
-// property. Like a real player it signals every change with PropertiesChanged
-// except the position's. It answers from a thread of its own, so a caller
-// may block on the main thread.
+// property, Raise answers. Like a real player it signals every change with
+// PropertiesChanged except the position's. It answers from a thread of its
+// own, so a caller may block on the main thread.
 class FakeMprisPlayer {
 public:
     struct Call {

@@ -46,4 +46,24 @@ void RecordingPlayerWindow::makeKeyAndOrderFront()
     orders.append(QStringLiteral("makeKeyAndOrderFront"));
 }
 
+void RecordingPlayerWindow::toggleFullScreen()
+{
+    fullScreen = !fullScreen;
+    orders.append(QStringLiteral("toggleFullScreen"));
+    emit fullScreenChanged();
+}
+
+void RecordingPlayerWindow::miniaturize()
+{
+    miniaturizedState = true;
+    orders.append(QStringLiteral("miniaturize"));
+    emit miniaturized();
+}
+
+void RecordingPlayerWindow::close()
+{
+    visible = false;
+    orders.append(QStringLiteral("close"));
+}
+
 } // namespace vt::test

@@ -29,6 +29,10 @@ public:
     void orderFront() override;
     void deminiaturize() override;
     void makeKeyAndOrderFront() override;
+    // Full screen flips at once and is announced; close hides.
+    void toggleFullScreen() override;
+    void miniaturize() override;
+    void close() override;
 
     // Set by the test.
     bool fullScreen = false;

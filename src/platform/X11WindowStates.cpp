@@ -1,0 +1,244 @@
+#include "X11WindowStates.h"
+
+#include "X11NetWmState.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QWindow>
+
+#if VT_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
+#include <cstdlib>
+#include <utility>
+
+namespace vt::X11WindowStates {
+
+namespace {
+
+constexpr uint32_t allDesktops = 0xFFFFFFFFu;
+
+// The EWMH atom names of each state but full screen, which Qt itself keeps.
+QList<const char*> netStates(States states)
+{
+    QList<const char*> names;
+    if (states & above) {
+        names.append("_NET_WM_STATE_ABOVE");
+    }
+    if (states & sticky) {
+        names.append("_NET_WM_STATE_STICKY");
+    }
+    if (states & skipTaskbar) {
+        names.append("_NET_WM_STATE_SKIP_TASKBAR");
+    }
+    if (states & skipPager) {
+        names.append("_NET_WM_STATE_SKIP_PAGER");
+    }
+    return names;
+}
+
+#if VT_HAVE_XCB
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+bool isMapped(xcb_connection_t* c, xcb_window_t id)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(reply);
+    return mapped;
+}
+
+QList<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t id, const char* property, xcb_atom_t type)
+{
+    QList<uint32_t> values;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, X11NetWmState::atom(c, property), type, 0, 64), nullptr);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i) {
+            values.append(data[i]);
+        }
+    }
+    free(reply);
+    return values;
+}
+
+uint32_t currentDesktop(xcb_connection_t* c)
+{
+    const QList<uint32_t> values = cardinals(c, rootOf(c), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    return values.isEmpty() ? 0 : values.first();
+}
+
+// Before the window maps: the window's own _NET_WM_STATE list, merged (Qt
+// merges its own states into it when it maps the window).
+void writeUnmapped(xcb_connection_t* c, xcb_window_t id, States states, bool on)
+{
+    const xcb_atom_t netWmState = X11NetWmState::atom(c, "_NET_WM_STATE");
+    QList<uint32_t> atoms = cardinals(c, id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    for (const char* name : netStates(states)) {
+        const uint32_t value = X11NetWmState::atom(c, name);
+        if (on && !atoms.contains(value)) {
+            atoms.append(value);
+        } else if (!on) {
+            atoms.removeAll(value);
+        }
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.constData());
+    if (states & sticky) {
+        const uint32_t desktop = on ? allDesktops : currentDesktop(c);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, X11NetWmState::atom(c, "_NET_WM_DESKTOP"),
+                            XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    }
+}
+
+void askDesktop(xcb_connection_t* c, xcb_window_t id, uint32_t desktop)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = X11NetWmState::atom(c, "_NET_WM_DESKTOP");
+    message.data.data32[0] = desktop;
+    message.data.data32[1] = 1;
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+#endif
+
+} // namespace
+
+bool available()
+{
+#if VT_HAVE_XCB
+    return connection() != nullptr;
+#else
+    return false;
+#endif
+}
+
+bool compositing()
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c) {
+        return false;
+    }
+    // The default screen's selection: the only screen the player uses.
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, X11NetWmState::atom(c, "_NET_WM_CM_S0")), nullptr);
+    const bool running = owner && owner->owner != XCB_NONE;
+    free(owner);
+    return running;
+#else
+    return false;
+#endif
+}
+
+bool setBlurBehind(QWindow* window, bool blur)
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c || !window) {
+        return false;
+    }
+    const xcb_atom_t property = X11NetWmState::atom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    // The compositor's blur announces itself by the property on the root.
+    xcb_get_property_reply_t* announced =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, rootOf(c), property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool supported = announced && announced->type != XCB_NONE;
+    free(announced);
+    const auto id = xcb_window_t(window->winId());
+    if (supported && blur) {
+        // An empty region is the whole window.
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    } else {
+        xcb_delete_property(c, id, property);
+    }
+    xcb_flush(c);
+    return supported && blur;
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(blur);
+    return false;
+#endif
+}
+
+void set(QWindow* window, States states, bool on)
+{
+    if (!window) {
+        return;
+    }
+    if (states & fullScreen) {
+        // Qt sends the window manager the full-screen request and keeps its
+        // own window state in step with it.
+        Qt::WindowStates current = window->windowStates();
+        current.setFlag(Qt::WindowFullScreen, on);
+        window->setWindowStates(current);
+    }
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    const QList<const char*> names = netStates(states);
+    if (!c || (names.isEmpty() && !(states & sticky))) {
+        return;
+    }
+    const auto id = xcb_window_t(window->winId());
+    if (!isMapped(c, id)) {
+        writeUnmapped(c, id, states, on);
+        xcb_flush(c);
+        return;
+    }
+    for (const char* name : names) {
+        X11NetWmState::change(window, on, {name});
+    }
+    if (states & sticky) {
+        askDesktop(c, id, on ? allDesktops : currentDesktop(c));
+    }
+    xcb_flush(c);
+#endif
+}
+
+States read(QWindow* window)
+{
+    States states;
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c || !window) {
+        return states;
+    }
+    const auto id = xcb_window_t(window->winId());
+    const QList<uint32_t> atoms = cardinals(c, id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    const std::pair<const char*, State> known[] = {
+        {"_NET_WM_STATE_ABOVE", above},
+        {"_NET_WM_STATE_STICKY", sticky},
+        {"_NET_WM_STATE_SKIP_TASKBAR", skipTaskbar},
+        {"_NET_WM_STATE_SKIP_PAGER", skipPager},
+        {"_NET_WM_STATE_FULLSCREEN", fullScreen},
+    };
+    for (const auto& [name, state] : known) {
+        if (atoms.contains(X11NetWmState::atom(c, name))) {
+            states |= state;
+        }
+    }
+    if (cardinals(c, id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL).contains(allDesktops)) {
+        states |= sticky;
+    }
+#else
+    Q_UNUSED(window);
+#endif
+    return states;
+}
+
+} // namespace vt::X11WindowStates

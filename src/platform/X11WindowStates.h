@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFlags>
+
+class QWindow;
+
+namespace vt {
+
+// The EWMH states of a top-level window (above others, on every desktop, off
+// the taskbar and pager, full screen), changed through the window manager
+// without re-creating the window. A window not mapped yet carries them in its
+// own properties, which the window manager reads when it maps; a mapped one
+// asks the window manager. Off X11 only full screen has an effect, through Qt.
+namespace X11WindowStates {
+
+enum State {
+    above = 1 << 0,
+    // Sticky, and on all desktops (0xFFFFFFFF): window managers that do not
+    // know the sticky state still honour the desktop.
+    sticky = 1 << 1,
+    skipTaskbar = 1 << 2,
+    skipPager = 1 << 3,
+    fullScreen = 1 << 4,
+};
+Q_DECLARE_FLAGS(States, State)
+
+// Adds (`on`) or removes `states`, leaving the window's others.
+void set(QWindow* window, States states, bool on);
+
+// The states the window's _NET_WM_STATE and _NET_WM_DESKTOP properties hold
+// now; nothing off X11.
+States read(QWindow* window);
+
+// Whether the application talks to an X11 server.
+bool available();
+
+// A compositing manager owns the selection of the default screen
+// (_NET_WM_CM_S0): translucent windows show what lies behind them.
+bool compositing();
+
+// Asks the compositor to blur what lies behind the whole window
+// (_KDE_NET_WM_BLUR_BEHIND_REGION), or stops asking. Only where the
+// compositor announces the property on the root window; answers whether it
+// was asked.
+bool setBlurBehind(QWindow* window, bool blur);
+
+} // namespace X11WindowStates
+
+} // namespace vt
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(vt::X11WindowStates::States)

@@ -1,0 +1,191 @@
+#include "shell/NativePlayerGlass.h"
+#include "shell/PlayerContent.h"
+#include "shell/PlayerView.h"
+
+#include "cinema/CinemaArtwork.h"
+#include "support/FakeBackgroundHost.h"
+#include "support/FakeCinemaHost.h"
+#include "support/FakeLyricViewHost.h"
+#include "support/FixedAccessibility.h"
+#include "support/ManualClock.h"
+#include "support/ManualFrameClock.h"
+#include "support/ViewShots.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+class PlayerContentTest : public testing::Test {
+protected:
+    void SetUp() override { test::useTestFont(); }
+
+    PlayerView& make(QSize size = {640, 440})
+    {
+        view = std::make_unique<PlayerView>(VersetideCinemaView::Hosts{host, background, lyricHost, clock},
+                                            CinemaActions::Hooks{}, nullptr, &frames, &accessibility);
+        view->glass()->setAlertPresenter([this](const QString& title) { alerts.append(title); });
+        view->glass()->setMenuPresenter([this](QMenu& menu, QPoint) {
+            ++menus;
+            for (QAction* action : menu.actions()) {
+                if (action->text() == menuPick) {
+                    action->trigger();
+                }
+            }
+        });
+        view->resize(size);
+        view->show();
+        return *view;
+    }
+    PlayerContent& content() { return *view->glass()->content(); }
+    void notify()
+    {
+        host.notify();
+        background.notify();
+    }
+    void rightClick(QPoint at)
+    {
+        QWidget* target = view->childAt(at);
+        ASSERT_NE(target, nullptr);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFrom(view.get(), at), view->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+    }
+
+    test::ManualClock clock;
+    test::ManualFrameClock frames;
+    test::FixedAccessibility accessibility;
+    test::FakeCinemaHost host;
+    test::FakeBackgroundHost background;
+    test::FakeLyricViewHost lyricHost{frames};
+    std::unique_ptr<PlayerView> view;
+    QStringList alerts;
+    int menus = 0;
+    QString menuPick;
+};
+
+} // namespace
+
+TEST_F(PlayerContentTest, TheEmptyStateNamesTheProgramAndOffersTheButton)
+{
+    host.integrationEnabled = true;
+    make();
+    EXPECT_TRUE(content().emptyState()->isVisibleTo(&content()));
+    EXPECT_FALSE(content().cinemaView()->isVisibleTo(&content()));
+    EXPECT_EQ(content().statusLabel()->text(), QStringLiteral("Open your music player and start a song."));
+    EXPECT_EQ(content().statusLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(content().emptyStateButton()->text(), QStringLiteral("Refresh"));
+    bool named = false;
+    for (QLabel* label : content().emptyState()->findChildren<QLabel*>()) {
+        named = named || label->text() == QLatin1String("Versetide");
+    }
+    EXPECT_TRUE(named);
+    content().emptyStateButton()->click();
+    EXPECT_EQ(host.enables, 1);
+
+    host.integrationEnabled = false;
+    host.statusText = QStringLiteral("<b>Player</b> & co");
+    notify();
+    EXPECT_EQ(content().emptyStateButton()->text(), QStringLiteral("Enable player integration"));
+    content().emptyStateButton()->click();
+    EXPECT_EQ(host.enables, 2) << "both titles turn the integration on";
+    EXPECT_EQ(content().statusLabel()->text(), QStringLiteral("<b>Player</b> & co")) << "shown as it is";
+
+    host.play(200, 10);
+    notify();
+    EXPECT_TRUE(content().cinemaView()->isVisibleTo(&content()));
+    EXPECT_FALSE(content().emptyState()->isVisibleTo(&content()));
+}
+
+TEST_F(PlayerContentTest, ThePlaybackAlertShowsTheErrorUntilOk)
+{
+    host.play(200, 10);
+    make();
+    EXPECT_EQ(content().playbackAlert(), nullptr);
+    host.error = QStringLiteral("Open <i>Music</i> and try again.");
+    notify();
+    QMessageBox* alert = content().playbackAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Playback control unavailable"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Open <i>Music</i> and try again."));
+    for (QLabel* label : alert->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    ASSERT_NE(alert->button(QMessageBox::Ok), nullptr);
+    EXPECT_EQ(alert->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(host.error.has_value()) << "OK clears the error";
+}
+
+TEST_F(PlayerContentTest, TheMenuComesOnEveryRightClickAndReportsMissingLyrics)
+{
+    host.play(200, 10);
+    host.lyricLines = false;
+    make({640, 440});
+    rightClick(QPoint(600, 60));
+    EXPECT_EQ(menus, 1);
+    // Also over the artwork, which is a button of its own.
+    const QWidget* artwork = content().cinemaView()->findChild<CinemaArtwork*>();
+    ASSERT_NE(artwork, nullptr);
+    for (CinemaArtwork* art : content().cinemaView()->findChildren<CinemaArtwork*>()) {
+        if (art->isVisibleTo(view.get())) {
+            rightClick(art->mapTo(view.get(), art->rect().center()));
+        }
+    }
+    EXPECT_EQ(menus, 2);
+
+    menuPick = QStringLiteral("Lyrics unavailable");
+    rightClick(QPoint(600, 60));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("This song has no available lyrics")});
+    rightClick(QPoint(600, 60));
+    EXPECT_EQ(alerts.size(), 2) << "once per pick";
+}
+
+TEST_F(PlayerContentTest, CornersAreRoundUnlessInFullScreen)
+{
+    host.play(200, 10);
+    auto& v = make({400, 300});
+    const QImage round = test::renderView(v, Qt::transparent);
+    test::saveViewShot(round, QStringLiteral("player-content-round"));
+    EXPECT_EQ(qAlpha(round.pixel(1, 1)), 0) << "the corner outside the radius is clear";
+    EXPECT_EQ(qAlpha(round.pixel(200, 150)), 255);
+    EXPECT_EQ(v.glass()->cornerRadius(), 26);
+
+    host.zoomed = true;
+    notify();
+    EXPECT_EQ(v.glass()->cornerRadius(), 0);
+    const int applications = v.glass()->cornerApplications();
+    notify();
+    EXPECT_EQ(v.glass()->cornerApplications(), applications) << "the same radius changes nothing";
+    const QImage square = test::renderView(v, Qt::transparent);
+    EXPECT_EQ(qAlpha(square.pixel(1, 1)), 255) << "square corners in full screen";
+}
+
+TEST_F(PlayerContentTest, TheGlassIsADarkTintOverWhatLiesBehind)
+{
+    host.play(200, 10);
+    host.background = WidgetBackground::glass;
+    background.style = WidgetBackground::glass;
+    background.song = true;
+    auto& v = make({400, 300});
+    EXPECT_TRUE(v.glass()->hasGlass());
+    const QImage glass = test::renderView(v, Qt::transparent);
+    test::saveViewShot(glass, QStringLiteral("player-glass"));
+    const QRgb middle = glass.pixel(380, 280);
+    EXPECT_NEAR(qAlpha(middle), 46, 3) << "black at 0.18 over the clear surface";
+    EXPECT_LT(qRed(middle), 10);
+
+    accessibility.setReduceTransparency(true);
+    notify();
+    EXPECT_FALSE(v.glass()->hasGlass());
+    const QImage solid = test::renderView(v, Qt::transparent);
+    EXPECT_EQ(solid.pixel(380, 280), qRgb(17, 17, 17)) << "solid onyx under Reduce Transparency";
+}
