@@ -9,16 +9,11 @@
 #include "settings/SettingsSearchField.h"
 #include "settings/ShortcutSettings.h"
 
-#include "cinema/CinemaActions.h"
-#include "model/PlayerModel.h"
-#include "shell/PlayerMenu.h"
-#include "shell/PlayerModelMenuHost.h"
 #include "shell/PlayerShortcuts.h"
 
 #include "support/EventLoop.h"
-#include "support/FakeCinemaHost.h"
 #include "support/FakeSettingsHost.h"
-#include "support/ManualClock.h"
+#include "support/SettingsMenus.h"
 #include "support/FixedWorkspace.h"
 #include "support/TempDefaults.h"
 #include "support/XDisplay.h"
@@ -186,31 +181,10 @@ TEST(SettingsSceneDesktopTest, InsideX)
 
     // The tray's "Settings…" and the player's "Versetide Settings…", wired as
     // the application wires them, open this same window.
-    const auto openWindow = [&scene](const QString& identifier) {
-        if (identifier == SettingsScene::identifier) {
-            scene.open();
-        }
-    };
-    test::ManualClock clock;
-    PlayerModel player(PlayerServices{}, temp.defaults(), clock);
-    PlayerModelMenuHost::Application application;
-    application.openWindow = openWindow;
-    PlayerModelMenuHost trayHost(player, application);
-    PlayerMenu tray(trayHost);
-    test::FakeCinemaHost cinema;
-    CinemaActions::Hooks hooks;
-    hooks.settingsAction = [&scene] { scene.open(); };
-    hooks.openWindow = openWindow;
-    QMenu playerActions;
-    CinemaActions::populate(playerActions, cinema, hooks);
+    test::SettingsMenus menus(scene, temp.defaults());
 
     const auto chooseFrom = [&](QMenu& menu, const QString& item) {
-        QAction* action = nullptr;
-        for (QAction* candidate : menu.actions()) {
-            if (candidate->text() == item) {
-                action = candidate;
-            }
-        }
+        QAction* action = test::SettingsMenus::find(menu, item);
         if (!action) {
             return false;
         }
@@ -224,11 +198,11 @@ TEST(SettingsSceneDesktopTest, InsideX)
                         QStringLiteral("click"), QStringLiteral("1")});
     };
     window->close();
-    ASSERT_TRUE(chooseFrom(tray, QStringLiteral("Settings…")));
+    ASSERT_TRUE(chooseFrom(menus.tray, QStringLiteral("Settings…")));
     ASSERT_TRUE(test::pumpUntil([&] { return window->isVisible(); }, 5000)) << "the tray's Settings…";
     EXPECT_EQ(scene.window(), window);
     window->close();
-    ASSERT_TRUE(chooseFrom(playerActions, QStringLiteral("Versetide Settings…")));
+    ASSERT_TRUE(chooseFrom(menus.playerActions, QStringLiteral("Versetide Settings…")));
     ASSERT_TRUE(test::pumpUntil([&] { return window->isVisible(); }, 5000)) << "the player's Versetide Settings…";
     EXPECT_EQ(scene.window(), window);
     EXPECT_EQ(window->page(), SettingsPage::shortcuts) << "the same window, as it was left";

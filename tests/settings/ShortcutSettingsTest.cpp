@@ -8,17 +8,12 @@
 #include "settings/SettingsScene.h"
 #include "settings/ShortcutSettings.h"
 
-#include "cinema/CinemaActions.h"
-#include "shell/PlayerMenu.h"
-#include "shell/PlayerModelMenuHost.h"
 #include "shell/PlayerShortcuts.h"
-#include "model/PlayerModel.h"
 
-#include "support/FakeCinemaHost.h"
 #include "support/FakeSettingsHost.h"
+#include "support/SettingsMenus.h"
 #include "support/FixedAccessibility.h"
 #include "support/FixedWorkspace.h"
-#include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/TempDefaults.h"
 
@@ -239,43 +234,14 @@ TEST_F(ShortcutSettingsTest, SceneMenusShowTheBindingsAndLoseThemWhileRecording)
     EXPECT_EQ(first->page(), SettingsPage::about);
 }
 
-QAction* findAction(QMenu& menu, const QString& text)
-{
-    for (QAction* action : menu.actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 // The tray's "Settings…" and the player's "Versetide Settings…", wired as the
 // application wires them, both open the scene's one window.
 TEST_F(ShortcutSettingsTest, TheTrayAndThePlayerMenuOpenTheOneSceneWindow)
 {
     SettingsScene scene(services(), nullptr, {}, &accessibility);
-    const auto openWindow = [&scene](const QString& identifier) {
-        if (identifier == SettingsScene::identifier) {
-            scene.open();
-        }
-    };
-
-    test::ManualClock clock;
-    PlayerModel player(PlayerServices{}, temp.defaults(), clock);
-    PlayerModelMenuHost::Application application;
-    application.openWindow = openWindow;
-    PlayerModelMenuHost trayHost(player, application);
-    PlayerMenu tray(trayHost);
-
-    test::FakeCinemaHost cinema;
-    CinemaActions::Hooks hooks;
-    hooks.settingsAction = [&scene] { scene.open(); };
-    hooks.openWindow = openWindow;
-    QMenu actions;
-    CinemaActions::populate(actions, cinema, hooks);
-
-    QAction* traySettings = findAction(tray, QStringLiteral("Settings…"));
-    QAction* playerSettings = findAction(actions, QStringLiteral("Versetide Settings…"));
+    test::SettingsMenus menus(scene, temp.defaults());
+    QAction* traySettings = test::SettingsMenus::find(menus.tray, QStringLiteral("Settings…"));
+    QAction* playerSettings = test::SettingsMenus::find(menus.playerActions, QStringLiteral("Versetide Settings…"));
     ASSERT_NE(traySettings, nullptr);
     ASSERT_NE(playerSettings, nullptr);
     EXPECT_EQ(scene.window(), nullptr) << "made on the first request";
@@ -292,10 +258,10 @@ TEST_F(ShortcutSettingsTest, TheTrayAndThePlayerMenuOpenTheOneSceneWindow)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->page(), SettingsPage::about) << "the same window, as it was left";
     // Without its own action, the player's item asks for the window by name.
-    hooks.settingsAction = {};
-    CinemaActions::populate(actions, cinema, hooks);
+    menus.hooks.settingsAction = {};
+    menus.repopulate();
     window->close();
-    findAction(actions, QStringLiteral("Versetide Settings…"))->trigger();
+    test::SettingsMenus::find(menus.playerActions, QStringLiteral("Versetide Settings…"))->trigger();
     EXPECT_EQ(scene.window(), window);
     EXPECT_TRUE(window->isVisible());
 }
