@@ -1,7 +1,6 @@
 #include "model/LiveServices.h"
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
-#include "settings/PlayerSettings.h"
 #include "settings/SettingsScene.h"
 #include "shell/VersetideApp.h"
 #include "shell/XdgAutostartLoginItem.h"

@@ -2,6 +2,7 @@
 
 #include "SettingsAppearance.h"
 #include "SettingsDisclosure.h"
+#include "SettingsGlyphButton.h"
 #include "SettingsHost.h"
 #include "SettingsLink.h"
 #include "SettingsLook.h"
@@ -20,14 +21,6 @@
 namespace vt {
 
 namespace {
-
-QPushButton* button(const QString& title)
-{
-    auto* out = new QPushButton(title);
-    out->setAutoDefault(false);
-    out->setFont(SettingsAppearance::font(13));
-    return out;
-}
 
 QLineEdit* field(const QString& placeholder)
 {
@@ -91,9 +84,9 @@ AdvancedLyricsConnection::AdvancedLyricsConnection(const SettingsServices& servi
     auto* actions = new QWidget;
     auto* actionsLayout = new QHBoxLayout(actions);
     actionsLayout->setContentsMargins(0, 0, 0, 0);
-    m_save = button(QStringLiteral("Save key"));
+    m_save = new SettingsPushButton(QStringLiteral("Save key"));
     m_stored = new StoredLabel;
-    m_remove = button(QStringLiteral("Remove key"));
+    m_remove = new SettingsPushButton(QStringLiteral("Remove key"));
     actionsLayout->addWidget(m_save);
     actionsLayout->addWidget(m_stored);
     actionsLayout->addStretch(1);
@@ -114,7 +107,7 @@ AdvancedLyricsConnection::AdvancedLyricsConnection(const SettingsServices& servi
     m_trackLink = field(QStringLiteral("Exact Spotify track link (optional)"));
     m_trackLink->setAccessibleName(QStringLiteral("Exact Spotify track link"));
     contentLayout->addWidget(m_trackLink);
-    m_useLink = button(QStringLiteral("Use link for current song"));
+    m_useLink = new SettingsPushButton(QStringLiteral("Use link for current song"));
     contentLayout->addWidget(m_useLink, 0, Qt::AlignLeft);
     contentLayout->addWidget(SettingsText::note(QStringLiteral(
         "If a song has both clean and explicit versions, paste the Spotify link for the exact version you are playing. "

@@ -4,6 +4,7 @@
 #include "SettingsCard.h"
 #include "SettingsChoices.h"
 #include "SettingsDisclosure.h"
+#include "SettingsGlyphButton.h"
 #include "SettingsHost.h"
 #include "SettingsRow.h"
 #include "SettingsSlider.h"
@@ -23,14 +24,6 @@
 namespace vt {
 
 namespace {
-
-QPushButton* button(const QString& title)
-{
-    auto* out = new QPushButton(title);
-    out->setAutoDefault(false);
-    out->setFont(SettingsAppearance::font(13));
-    return out;
-}
 
 QVBoxLayout* pageLayout(QWidget* page)
 {
@@ -86,23 +79,19 @@ LyricsSettings::LyricsSettings(const SettingsServices& services, QWidget* parent
     // Steps of 0.1 from 60 % to 180 %.
     m_size = new SettingsSlider(minimumScale, maximumScale, 12);
     m_size->setAccessibleName(QStringLiteral("Lyric text size"));
-    m_sizeReset = button(QStringLiteral("Reset"));
+    m_sizeReset = new SettingsPushButton(QStringLiteral("Reset"));
     sizeLayout->addWidget(m_size, 1);
     sizeLayout->addWidget(m_sizeReset);
     textSize->addWidget(sizeLine);
     layout->addWidget(textSize);
 
     auto* troubleshooting = new SettingsGroup(QStringLiteral("Troubleshooting"));
-    m_retry = button(QStringLiteral("Retry lyrics"));
+    m_retry = new SettingsPushButton(QStringLiteral("Retry lyrics"));
     m_currentSong = new SettingsRow(QStringLiteral("Current song"), m_model->lyricsDiagnosticStatus(), m_retry);
     troubleshooting->addWidget(m_currentSong);
-    auto* matching = new QWidget;
-    auto* matchingLayout = new QVBoxLayout(matching);
-    matchingLayout->setContentsMargins(0, 6, 0, 0);
-    matchingLayout->addWidget(SettingsText::note(QStringLiteral(
+    m_matching = SettingsDisclosure::withNote(QStringLiteral("How lyric matching works"), QStringLiteral(
         "Spicy Lyrics is checked first, then LRCLIB. Retry checks the current recording again after a connection or "
-        "matching issue.")));
-    m_matching = new SettingsDisclosure(QStringLiteral("How lyric matching works"), matching);
+        "matching issue."), 6);
     troubleshooting->addWidget(m_matching);
     layout->addWidget(troubleshooting);
 
@@ -146,7 +135,7 @@ ArtworkSettings::ArtworkSettings(const SettingsServices& services, QWidget* pare
         "catalog; Spotify uses matching artwork from the Spotify player or connected account. Unrelated songs are "
         "never used.")));
     cover->addWidget(new SettingsDivider);
-    m_retry = button(QStringLiteral("Retry artwork"));
+    m_retry = new SettingsPushButton(QStringLiteral("Retry artwork"));
     m_currentArtwork = new SettingsRow(QStringLiteral("Current artwork"), m_model->artworkStatus(), m_retry);
     cover->addWidget(m_currentArtwork);
     layout->addWidget(cover);

@@ -67,6 +67,8 @@ QWidget* introduction(SettingsPage page)
     QLabel* subtitle = SettingsText::label(SettingsPages::subtitle(page), 13, QFont::Normal, true);
     SettingsText::makeSecondary(subtitle);
     subtitle->setAlignment(Qt::AlignHCenter);
+    // One line where it fits, wrapped within 440 points where it does not.
+    subtitle->setMinimumWidth(std::min(440, QFontMetrics(subtitle->font()).horizontalAdvance(subtitle->text()) + 4));
     subtitle->setMaximumWidth(440);
     card->contentLayout()->addWidget(subtitle, 0, Qt::AlignHCenter);
     return card;
@@ -139,6 +141,8 @@ PlayerSettings::PlayerSettings(const SettingsServices& services, Accessibility* 
     rowsLayout->addWidget(m_noMatches);
     rowsLayout->addStretch(1);
     list->setWidget(rows);
+    // setWidget() fills the widget's background; the sidebar shows through.
+    rows->setAutoFillBackground(false);
     sidebarLayout()->addWidget(list, 1);
     connect(m_search, &QLineEdit::textChanged, this, &PlayerSettings::search);
 

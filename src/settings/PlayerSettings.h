@@ -34,7 +34,7 @@ private:
     SettingsPage m_page;
 };
 
-// The settings window: the sidebar with the search field above the rows of
+// The settings window (the root of its pages): the sidebar with the search field above the rows of
 // the pages, and the detail pane that scrolls the selected page, headed by
 // its introduction card (About has its own header instead). A search only
 // filters the rows; the page shown stays until a row is chosen.

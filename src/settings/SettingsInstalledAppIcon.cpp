@@ -6,6 +6,7 @@
 #include "SettingsSymbol.h"
 
 #include "playback/KasetBridge.h"
+#include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
 
 #include <QAccessible>
@@ -43,13 +44,13 @@ SettingsInstalledAppIcon::SettingsInstalledAppIcon(const QString& name, const QS
 std::optional<QString> SettingsInstalledAppIcon::bundleIdentifier(const QString& name)
 {
     if (name == QLatin1String("Apple Music")) {
-        return QStringLiteral("com.apple.Music");
+        return PlayerIdentity::music;
     }
     if (name == QLatin1String("Spotify")) {
-        return QStringLiteral("com.spotify.client");
+        return PlayerIdentity::spotify;
     }
     if (name == QLatin1String("Spotifast")) {
-        return QStringLiteral("rocks.spotifast.Spotifast");
+        return PlayerIdentity::spotifastApplication;
     }
     if (name == QLatin1String("Kaset")) {
         const QString kaset = KasetBridge::configuredBundleIdentifier();

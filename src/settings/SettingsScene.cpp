@@ -46,6 +46,10 @@ SettingsScene::SettingsScene(const SettingsServices& services, PlayerModel* play
 
 SettingsScene::~SettingsScene()
 {
+    // The pages end a recording as they go; the menus go with them.
+    if (m_services.shortcuts) {
+        disconnect(m_services.shortcuts, nullptr, this, nullptr);
+    }
     delete m_window;
 }
 
@@ -109,7 +113,7 @@ void SettingsScene::fill(QMenu* menu, std::initializer_list<PlayerShortcutAction
 
 void SettingsScene::rebuildMenus()
 {
-    if (!m_menuBar) {
+    if (!m_menuBar || !m_playback || !m_player) {
         return;
     }
     using A = PlayerShortcutAction;

@@ -7,14 +7,14 @@
 #include "shell/PlayerShortcutAction.h"
 
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
 
-class QMenu;
-class QMenuBar;
 
 namespace vt {
 
@@ -64,9 +64,10 @@ private:
     Perform m_perform;
     Accessibility* m_accessibility;
     QPointer<PlayerSettings> m_window;
-    QMenuBar* m_menuBar = nullptr;
-    QMenu* m_playback = nullptr;
-    QMenu* m_player = nullptr;
+    // Children of the window: gone with it.
+    QPointer<QMenuBar> m_menuBar;
+    QPointer<QMenu> m_playback;
+    QPointer<QMenu> m_player;
 };
 
 } // namespace vt

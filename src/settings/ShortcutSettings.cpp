@@ -3,6 +3,7 @@
 #include "SettingsAppearance.h"
 #include "SettingsCard.h"
 #include "SettingsChoices.h"
+#include "SettingsGlyphButton.h"
 #include "SettingsLook.h"
 #include "SettingsSwitch.h"
 #include "SettingsSymbol.h"
@@ -74,27 +75,6 @@ private:
     bool m_recording = false;
 };
 
-class ClearButton : public QAbstractButton {
-public:
-    ClearButton()
-    {
-        setFixedSize(22, 22);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (isDown()) {
-            painter.setOpacity(0.65);
-        }
-        const SettingsLook& look = SettingsLook::of(this);
-        SettingsSymbol::paint(painter, QStringLiteral("xmark.circle.fill"), QRectF(3, 3, 16, 16),
-                              look.color(SettingsAppearance::secondary()));
-    }
-};
-
 } // namespace
 
 QString ShortcutRow::symbol(const QString& title)
@@ -114,7 +94,7 @@ QString ShortcutRow::symbol(const QString& title)
 
 ShortcutRow::ShortcutRow(PlayerShortcuts& shortcuts, PlayerShortcutAction action, QWidget* parent)
     : QWidget(parent), m_shortcuts(&shortcuts), m_action(action), m_recorder(new RecorderButton),
-      m_clear(new ClearButton)
+      m_clear(new SettingsGlyphButton(QStringLiteral("xmark.circle.fill"), 22, 16))
 {
     setMinimumHeight(44);
     auto* layout = new QHBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "SettingsCard.h"
 #include "SettingsChoices.h"
 #include "SettingsDisclosure.h"
+#include "SettingsGlyphButton.h"
 #include "SettingsHost.h"
 #include "SettingsInstalledAppIcon.h"
 #include "SettingsLook.h"
@@ -11,6 +12,7 @@
 #include "SettingsSymbol.h"
 #include "SettingsText.h"
 
+#include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
 #include "playback/SpotifastBridge.h"
 
@@ -22,35 +24,6 @@
 #include <QVBoxLayout>
 
 namespace vt {
-
-namespace {
-
-// The "i" beside the card's name: 16-point glyph in a 28-point square.
-class SetupButton : public QAbstractButton {
-public:
-    SetupButton()
-    {
-        setFixedSize(28, 28);
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::ArrowCursor);
-        setToolTip(SettingsText::toolTip(QStringLiteral("How to connect Spotifast")));
-        setAccessibleName(QStringLiteral("How to connect Spotifast"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (isDown()) {
-            painter.setOpacity(0.65);
-        }
-        const SettingsLook& look = SettingsLook::of(this);
-        SettingsSymbol::paint(painter, QStringLiteral("info.circle"), QRectF(6, 6, 16, 16),
-                              look.color(SettingsAppearance::secondary()));
-    }
-};
-
-} // namespace
 
 bool launchDesktopEntry(const QString& path, const QString& program)
 {
@@ -113,7 +86,10 @@ SpotifastConnectionSettings::SpotifastConnectionSettings(const SettingsServices&
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(8);
     titleLayout->addWidget(SettingsText::label(QStringLiteral("Spotifast"), 13, QFont::DemiBold));
-    m_information = new SetupButton;
+    // The "i" beside the card's name: a 16-point glyph in a 28-point square.
+    m_information = new SettingsGlyphButton(QStringLiteral("info.circle"), 28, 16);
+    m_information->setToolTip(SettingsText::toolTip(QStringLiteral("How to connect Spotifast")));
+    m_information->setAccessibleName(QStringLiteral("How to connect Spotifast"));
     titleLayout->addWidget(m_information);
     titleLayout->addStretch(1);
     textLayout->addWidget(title);
@@ -125,13 +101,9 @@ SpotifastConnectionSettings::SpotifastConnectionSettings(const SettingsServices&
     lineLayout->addWidget(m_open, 0, Qt::AlignVCenter);
     group->addWidget(line);
 
-    auto* setup = new QWidget;
-    auto* setupLayout = new QVBoxLayout(setup);
-    setupLayout->setContentsMargins(0, 8, 0, 0);
-    setupLayout->addWidget(SettingsText::note(QStringLiteral(
+    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotifast setup"), QStringLiteral(
         "Choose Automatic in General and play a song in Spotifast. For exact track matching, optionally connect the "
-        "same account in Spotify above.")));
-    m_setup = new SettingsDisclosure(QStringLiteral("Spotifast setup"), setup);
+        "same account in Spotify above."), 8);
     group->addWidget(m_setup);
 
     connect(m_information, &QAbstractButton::clicked, this, &SpotifastConnectionSettings::showSetup);
@@ -149,7 +121,7 @@ SpotifastConnectionSettings::~SpotifastConnectionSettings()
 
 std::optional<QUrl> SpotifastConnectionSettings::installedApplication() const
 {
-    return m_services.workspace->applicationURL(bundleIdentifier);
+    return m_services.workspace->applicationURL(PlayerIdentity::spotifastApplication);
 }
 
 void SpotifastConnectionSettings::sync()

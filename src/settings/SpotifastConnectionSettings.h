@@ -34,8 +34,6 @@ public:
 class SpotifastConnectionSettings : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString bundleIdentifier = QStringLiteral("rocks.spotifast.Spotifast");
-
     explicit SpotifastConnectionSettings(const SettingsServices& services, QWidget* parent = nullptr);
     ~SpotifastConnectionSettings() override;
 

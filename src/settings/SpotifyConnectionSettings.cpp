@@ -3,6 +3,7 @@
 #include "SettingsAppearance.h"
 #include "SettingsChoices.h"
 #include "SettingsDisclosure.h"
+#include "SettingsGlyphButton.h"
 #include "SettingsInstalledAppIcon.h"
 #include "SettingsLook.h"
 #include "SettingsText.h"
@@ -97,9 +98,7 @@ SpotifyConnectionSettings::SpotifyConnectionSettings(SpotifyAccount& account, co
     progress->setFixedSize(60, 8);
     progress->setAccessibleName(QStringLiteral("Connecting"));
     m_progress = progress;
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_cancel->setFont(SettingsAppearance::font(13));
+    m_cancel = new SettingsPushButton(QStringLiteral("Cancel"));
     m_connected = new ConnectedMenuButton;
     auto* menu = new QMenu(m_connected);
     menu->addAction(QStringLiteral("Reconnect…"), this, [this] {
@@ -116,15 +115,11 @@ SpotifyConnectionSettings::SpotifyConnectionSettings(SpotifyAccount& account, co
     }
     layout->addWidget(line);
 
-    auto* setup = new QWidget;
-    auto* setupLayout = new QVBoxLayout(setup);
-    setupLayout->setContentsMargins(0, 8, 0, 0);
-    setupLayout->addWidget(SettingsText::note(QStringLiteral(
+    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotify setup"), QStringLiteral(
         "Spotify desktop: open Spotify, play a song, and select Spotify or Automatic in General. Enable direct player "
         "access and allow Automation when prompted.\n\nSpotify account: click Connect Spotify, approve access in your "
         "browser, then return here. This optional read-only connection supplies exact track identity and matching "
-        "artwork. It does not change your Spotify or Spotifast login.")));
-    m_setup = new SettingsDisclosure(QStringLiteral("Spotify setup"), setup);
+        "artwork. It does not change your Spotify or Spotifast login."), 8);
     layout->addWidget(m_setup);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] {

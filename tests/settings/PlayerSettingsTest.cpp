@@ -19,6 +19,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/TempDefaults.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -84,6 +85,12 @@ TEST_F(PlayerSettingsTest, SearchFiltersTheRowsAndNeverChangesThePageShown)
     EXPECT_EQ(w.page(), P::integrations);
     EXPECT_TRUE(w.row(P::integrations)->isChecked());
     EXPECT_FALSE(w.row(P::general)->isChecked());
+    // Assistive technology hears which row is the page shown.
+    QAccessibleInterface* chosen = QAccessible::queryAccessibleInterface(w.row(P::integrations));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->state().checked);
+    EXPECT_EQ(chosen->text(QAccessible::Name), "Integrations");
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(w.row(P::general))->state().checked);
 
     const struct {
         const char* query;

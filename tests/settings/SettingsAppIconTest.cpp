@@ -181,6 +181,27 @@ TEST(SettingsAppIconTest, PicturesComeFromTheStoreIconTheApplicationOrTheSymbol)
         EXPECT_GT(shot.pixelColor(18, 18).alpha(), 0);
     }
 
+    // Spotify's flatpak names a theme icon that only its export holds.
+    {
+        const QString exportRoot = xdg.home() + QStringLiteral("/flatpak/exports/share");
+        QDir().mkpath(exportRoot + QStringLiteral("/icons/hicolor/64x64/apps"));
+        QDir().mkpath(exportRoot + QStringLiteral("/icons/hicolor/256x256/apps"));
+        const QString small = xdg.icon(QStringLiteral("small.png"), QSize(64, 64), 0);
+        const QString large = xdg.icon(QStringLiteral("large.png"), QSize(256, 256), 32);
+        QFile::copy(small, exportRoot + QStringLiteral("/icons/hicolor/64x64/apps/com.spotify.Client.png"));
+        QFile::copy(large, exportRoot + QStringLiteral("/icons/hicolor/256x256/apps/com.spotify.Client.png"));
+        const QString entry = xdg.entry(exportRoot + QStringLiteral("/applications"),
+                                        QStringLiteral("com.spotify.Client.desktop"),
+                                        QStringLiteral("com.spotify.Client"));
+        Icon flatpak(QStringLiteral("Spotify"), QStringLiteral("music.note"), &workspace);
+        ASSERT_EQ(flatpak.picture(), Icon::Picture::applicationIcon);
+        // The largest bitmap, drawn at 128 pixels and trimmed of its margin
+        // (32 of 256 pixels on each side); the small one has none.
+        EXPECT_EQ(flatpak.image().size(), QSize(96, 96));
+        EXPECT_TRUE(SettingsAppIconNormalization::isCached(entry));
+        QFile::remove(entry);
+    }
+
     // An installed Spotify: its own icon, trimmed of its 16-pixel margin.
     const QString png = xdg.icon(QStringLiteral("spotify.png"), QSize(96, 96), 16);
     xdg.entry(xdg.shared() + QStringLiteral("/applications"), QStringLiteral("spotify.desktop"), png);

@@ -8,15 +8,12 @@
 #include "settings/SettingsScene.h"
 #include "settings/ShortcutSettings.h"
 
-#include "shell/PlayerMenu.h"
-#include "shell/PlayerModelMenuHost.h"
 #include "shell/PlayerShortcuts.h"
-#include "model/PlayerModel.h"
 
 #include "support/FakeSettingsHost.h"
+#include "support/SettingsMenus.h"
 #include "support/FixedAccessibility.h"
 #include "support/FixedWorkspace.h"
-#include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/TempDefaults.h"
 
@@ -237,33 +234,34 @@ TEST_F(ShortcutSettingsTest, SceneMenusShowTheBindingsAndLoseThemWhileRecording)
     EXPECT_EQ(first->page(), SettingsPage::about);
 }
 
-TEST_F(ShortcutSettingsTest, TheTrayMenusSettingsItemOpensTheSceneWindow)
+// The tray's "Settings…" and the player's "Versetide Settings…", wired as the
+// application wires them, both open the scene's one window.
+TEST_F(ShortcutSettingsTest, TheTrayAndThePlayerMenuOpenTheOneSceneWindow)
 {
     SettingsScene scene(services(), nullptr, {}, &accessibility);
-    test::ManualClock clock;
-    PlayerModel player(PlayerServices{}, temp.defaults(), clock);
-    PlayerModelMenuHost::Application application;
-    application.openWindow = [&scene](const QString& identifier) {
-        if (identifier == SettingsScene::identifier) {
-            scene.open();
-        }
-    };
-    PlayerModelMenuHost host(player, application);
-    PlayerMenu menu(host);
-    QAction* settings = nullptr;
-    for (QAction* action : menu.actions()) {
-        if (action->text() == QStringLiteral("Settings…")) {
-            settings = action;
-        }
-    }
-    ASSERT_NE(settings, nullptr);
+    test::SettingsMenus menus(scene, temp.defaults());
+    QAction* traySettings = test::SettingsMenus::find(menus.tray, QStringLiteral("Settings…"));
+    QAction* playerSettings = test::SettingsMenus::find(menus.playerActions, QStringLiteral("Versetide Settings…"));
+    ASSERT_NE(traySettings, nullptr);
+    ASSERT_NE(playerSettings, nullptr);
     EXPECT_EQ(scene.window(), nullptr) << "made on the first request";
-    settings->trigger();
+
+    traySettings->trigger();
     ASSERT_NE(scene.window(), nullptr);
-    EXPECT_TRUE(scene.window()->isVisible());
     PlayerSettings* window = scene.window();
+    EXPECT_TRUE(window->isVisible());
+    window->showPage(SettingsPage::about);
     window->close();
-    settings->trigger();
+
+    playerSettings->trigger();
+    EXPECT_EQ(scene.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->page(), SettingsPage::about) << "the same window, as it was left";
+    // Without its own action, the player's item asks for the window by name.
+    menus.hooks.settingsAction = {};
+    menus.repopulate();
+    window->close();
+    test::SettingsMenus::find(menus.playerActions, QStringLiteral("Versetide Settings…"))->trigger();
     EXPECT_EQ(scene.window(), window);
     EXPECT_TRUE(window->isVisible());
 }
