@@ -12,6 +12,13 @@ set(VT_SPICY_PROFILE_SITE "" CACHE STRING "Spicy Lyrics profile site")
 set(VT_SPICY_KEY_PREFIX "" CACHE STRING "First accepted prefix of a Spicy Lyrics publishable key")
 set(VT_SPICY_KEY_PREFIX_ALT "" CACHE STRING "Second accepted prefix of a Spicy Lyrics publishable key")
 set(VT_SPOTIFY_CLIENT_ID "" CACHE STRING "Spotify application client identifier")
+set(VT_SPICY_SECRET_KEY_PREFIX "" CACHE STRING "Prefix of a Spicy Lyrics secret key, named in the warning")
+set(VT_SPICY_DEVELOPER_SITE "" CACHE STRING "Spicy Lyrics developer site (documentation and dashboard)")
+set(VT_PRODUCT_SITE "" CACHE STRING "The product's web site (release notes, install guide, privacy policy)")
+set(VT_SUPPORT_EMAIL "" CACHE STRING "The product's support e-mail address")
+set(VT_LRCLIB_SITE "https://lrclib.net" CACHE STRING "LRCLIB web site")
+set(VT_MEDIAREMOTE_ADAPTER_PAGE "https://github.com/ungive/mediaremote-adapter" CACHE STRING
+    "Source and licence page of the MediaRemote adapter")
 
 set(VT_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated")
 string(REPLACE ";" "," VT_IMAGE_HOSTS_LIST "${VT_IMAGE_HOSTS}")

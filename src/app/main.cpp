@@ -1,91 +1,72 @@
-#include "cinema/PlayerBackgroundHost.h"
-#include "cinema/PlayerCinemaHost.h"
-#include "core/Clock.h"
-#include "core/UserDefaults.h"
-#include "lyricview/PlayerModelLyricHost.h"
-#include "model/EngineServices.h"
 #include "model/LiveServices.h"
-#include "model/PlayerModel.h"
-#include "platform/ActivationPolicy.h"
-#include "platform/NetworkMonitor.h"
-#include "platform/PowerEvents.h"
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
-#include "settings/SettingsPageHost.h"
-#include "shell/AppPresence.h"
-#include "shell/PlayerOverlayPanel.h"
-#include "shell/PlayerView.h"
+#include "settings/SettingsScene.h"
+#include "shell/VersetideApp.h"
 #include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 // A build for screenshots may start idle: -DVT_IDLE_PREVIEW=1.
 #ifndef VT_IDLE_PREVIEW
 #define VT_IDLE_PREVIEW 0
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+// "--settings-page=<page>" opens the settings window on that page at launch.
+std::optional<vt::SettingsPage> launchSettingsPage()
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Versetide"));
-    QApplication::setApplicationName(QStringLiteral("Versetide"));
-    QApplication::setApplicationVersion(QStringLiteral("1.2"));
-    // "Hide widget" hides the only window; the application keeps running.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    vt::LiveServices live;
-    const auto power = vt::PowerEvents::system();
-    const auto network = vt::NetworkMonitor::system();
-    vt::Clock& clock = vt::Clock::system();
-    vt::UserDefaults& defaults = vt::UserDefaults::standard();
-    vt::PlayerModel model(vt::engineServices(live), defaults, clock);
-
-    vt::PlayerCinemaHost cinemaHost(model, clock);
-    vt::PlayerBackgroundHost backgroundHost(model);
-    vt::PlayerModelLyricHost lyricHost(model, clock);
-
-    vt::PlayerOverlayPanel panel(model, defaults);
-    vt::CinemaActions::Hooks hooks;
-    // The settings window comes with its own change; until then the item
-    // only brings the player forward.
-    hooks.openWindow = [](const QString&) {};
-    hooks.activate = [&panel] { panel.activateWindow(); };
-    hooks.terminate = [] { QApplication::quit(); };
-    panel.setContent(new vt::PlayerView({cinemaHost, backgroundHost, lyricHost, clock}, hooks));
-
-    vt::StartupOptions options;
-    options.arguments = QApplication::arguments();
-    options.idlePreviewKey = VT_IDLE_PREVIEW != 0;
-    options.power = power.get();
-    options.network = network.get();
-    model.start(options);
-    panel.adopt();
-
-    // Until the settings window has its sidebar, "--settings-page=general" or
-    // "--settings-page=player" opens that page on its own.
-    const QString pageArgument = QStringLiteral("--settings-page=");
-    vt::PlayerModelSettingsHost settingsHost(model);
-    vt::AppPresence presence(vt::UserDefaults::standard(), vt::ActivationPolicy::application());
-    std::unique_ptr<vt::SettingsPageHost> settingsWindow;
+    const QString prefix = QStringLiteral("--settings-page=");
     for (const QString& argument : QApplication::arguments()) {
-        const auto page = argument.startsWith(pageArgument)
-            ? vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(pageArgument.size()))
-            : std::nullopt;
-        if (page && vt::SettingsPageHost::canShow(*page)) {
-            vt::SettingsServices services{
-                .model = &settingsHost,
-                .appPresence = &presence,
-                .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
-                .automation = &live.automation(),
-                .workspace = &live.workspace(),
-            };
-            settingsWindow = std::make_unique<vt::SettingsPageHost>(services);
-            settingsWindow->showPage(*page);
-            settingsWindow->show();
+        if (argument.startsWith(prefix)) {
+            if (const auto page = vt::fromRaw<vt::SettingsPage>(QStringView(argument).mid(prefix.size()))) {
+                return page;
+            }
         }
     }
+    return std::nullopt;
+}
 
-    return QApplication::exec();
+// The one settings scene, made on the first request for the window.
+struct Settings {
+    std::unique_ptr<vt::PlayerModelSettingsHost> host;
+    std::unique_ptr<vt::SettingsScene> scene;
+    std::optional<vt::SettingsPage> firstPage;
+
+    QWidget* open(vt::VersetideApp& app)
+    {
+        if (!scene) {
+            host = std::make_unique<vt::PlayerModelSettingsHost>(app.player());
+            const vt::SettingsServices services{
+                .model = host.get(),
+                .appPresence = &app.presence(),
+                .loginItem = std::make_shared<vt::XdgAutostartLoginItem>(vt::UrlOpener::system()),
+                .automation = app.live() ? &app.live()->automation() : nullptr,
+                .workspace = app.live() ? &app.live()->workspace() : nullptr,
+                .spotifyAccount = app.live() ? &app.live()->account() : nullptr,
+                .shortcuts = &app.shortcuts(),
+            };
+            scene = std::make_unique<vt::SettingsScene>(services, &app.player());
+        }
+        scene->open(std::exchange(firstPage, std::nullopt));
+        return scene->window();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    auto settings = std::make_shared<Settings>();
+    settings->firstPage = launchSettingsPage();
+    vt::VersetideApp::Scenes scenes;
+    scenes.settingsAtLaunch = settings->firstPage.has_value();
+    // The scene lives in the application, which ends it before the model.
+    scenes.settings = [settings = std::move(settings)](vt::VersetideApp& app) { return settings->open(app); };
+    return vt::VersetideApp::run(std::move(scenes), VT_IDLE_PREVIEW != 0);
 }

@@ -32,6 +32,12 @@ const Endpoints& Endpoints::shipped()
         QString::fromUtf8(endpoint_defaults::spicyKeyPrefix),
         QString::fromUtf8(endpoint_defaults::spicyKeyPrefixAlt),
         QString::fromUtf8(endpoint_defaults::spotifyClientId),
+        QString::fromUtf8(endpoint_defaults::spicySecretKeyPrefix),
+        base(endpoint_defaults::spicyDeveloperSite),
+        base(endpoint_defaults::productSite),
+        QString::fromUtf8(endpoint_defaults::supportEmail),
+        base(endpoint_defaults::lrclibSite),
+        base(endpoint_defaults::mediaRemoteAdapterPage),
     };
     return endpoints;
 }

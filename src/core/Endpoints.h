@@ -21,6 +21,14 @@ struct Endpoints {
     QString spicyKeyPrefix;
     QString spicyKeyPrefixAlt;
     QString spotifyClientId;
+    // Named in the settings' warning never to enter a secret key.
+    QString spicySecretKeyPrefix;
+    // Pages the settings window links to; empty where none is configured.
+    QUrl spicyDeveloperSite;
+    QUrl productSite;
+    QString supportEmail;
+    QUrl lrclibSite;
+    QUrl mediaRemoteAdapterPage;
 
     static const Endpoints& shipped();
 

@@ -13,7 +13,7 @@ namespace vt {
 
 PlayerModel::PlayerModel(PlayerServices services, UserDefaults& defaults, Clock& clock, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_defaults(defaults), m_clock(clock),
-      m_settings(PlayerSettings::restore(defaults)), m_lyrics(LyricsTimeline::empty()),
+      m_settings(StoredPlayerSettings::restore(defaults)), m_lyrics(LyricsTimeline::empty()),
       m_solidArtworkColor(AppBrand::electricBlue()), m_palette(AppBrand::palette()), m_positionSampleTime(clock.now())
 {
 }
@@ -32,7 +32,7 @@ void PlayerModel::enable()
 {
     m_settings.directIntegration = true;
     emit enabledChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::directIntegration);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::directIntegration);
     refresh();
 }
 
@@ -91,7 +91,7 @@ void PlayerModel::setLyricsAnimation(LyricsAnimation value)
 {
     m_settings.lyricsAnimation = value;
     emit lyricsAnimationChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::lyricsAnimation);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::lyricsAnimation);
     if (value != LyricsAnimation::line) {
         m_rememberedWordAnimation = value;
     }
@@ -101,35 +101,35 @@ void PlayerModel::setDynamicBackgroundDim(double value)
 {
     m_settings.dynamicBackgroundDim = value;
     emit dynamicBackgroundDimChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::dynamicBackgroundDim);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::dynamicBackgroundDim);
 }
 
 void PlayerModel::setBackgroundFrameRate(BackgroundFrameRate value)
 {
     m_settings.backgroundFrameRate = value;
     emit backgroundFrameRateChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::backgroundFrameRate);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::backgroundFrameRate);
 }
 
 void PlayerModel::setDynamicBackgroundSaturation(double value)
 {
     m_settings.dynamicBackgroundSaturation = value;
     emit dynamicBackgroundSaturationChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::dynamicBackgroundSaturation);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::dynamicBackgroundSaturation);
 }
 
 void PlayerModel::setDynamicGlassTone(DynamicGlassTone value)
 {
     m_settings.dynamicGlassTone = value;
     emit dynamicGlassToneChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::dynamicGlassTone);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::dynamicGlassTone);
 }
 
 void PlayerModel::setArtworkSource(AppArtworkSource value)
 {
     m_settings.artworkSource = value;
     emit artworkSourceChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::artworkSource);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::artworkSource);
     reloadArtwork();
 }
 
@@ -144,7 +144,7 @@ void PlayerModel::setShowInFullScreenSpaces(bool value)
 {
     m_settings.showInFullScreenSpaces = value;
     emit showInFullScreenSpacesChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::showInFullScreenSpaces);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::showInFullScreenSpaces);
     applyPin();
 }
 
@@ -152,7 +152,7 @@ void PlayerModel::setWidgetBackground(WidgetBackground value)
 {
     m_settings.widgetBackground = value;
     emit widgetBackgroundChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::widgetBackground);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::widgetBackground);
 }
 
 void PlayerModel::setShowLyrics(bool value)
@@ -195,7 +195,7 @@ void PlayerModel::setHideWhenInactive(bool value)
 {
     m_settings.hideWhenInactive = value;
     emit hideWhenInactiveChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::hideWhenInactive);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::hideWhenInactive);
     m_manuallyShowingInactive = false;
     updateWindowVisibility();
 }
@@ -204,7 +204,7 @@ void PlayerModel::setProvider(MusicProviderChoice value)
 {
     m_settings.provider = value;
     emit providerChanged();
-    m_settings.store(m_defaults, PlayerSettings::Setting::provider);
+    m_settings.store(m_defaults, StoredPlayerSettings::Setting::provider);
     refresh();
 }
 

@@ -3,7 +3,7 @@
 #include "LyricMotion.h"
 #include "PlaybackClock.h"
 #include "PlayerServices.h"
-#include "PlayerSettings.h"
+#include "StoredPlayerSettings.h"
 
 #include "artwork/AppArtworkSource.h"
 #include "artwork/BackgroundSettings.h"
@@ -359,7 +359,7 @@ private:
 
 private:
     OptionalSnapshot m_snapshot;
-    PlayerSettings m_settings;
+    StoredPlayerSettings m_settings;
     LyricsTimeline m_lyrics;
     CreditList m_spicyCredits;
     LineIDSet m_backgroundLyricLineIDs;

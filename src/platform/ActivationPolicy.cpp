@@ -1,11 +1,12 @@
 #include "ActivationPolicy.h"
 
-#include "X11NetWmState.h"
+#include "X11WindowStates.h"
 
 #include <QEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace vt {
 
@@ -60,6 +61,17 @@ bool WindowActivationPolicy::eventFilter(QObject* watched, QEvent* event)
         // The window is mapped on the next turn; the states go to the mapped window.
         QPointer<QWidget> window = qobject_cast<QWidget*>(watched);
         QTimer::singleShot(0, this, [this, window] { applyTo(window); });
+        if (window && window->windowHandle()) {
+            window->windowHandle()->installEventFilter(this);
+        }
+    } else if (event->type() == QEvent::Expose) {
+        // The window manager may drop states set while it still withdraws the
+        // window from an earlier hide: set them again once it shows.
+        for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+            if (window && static_cast<QObject*>(window->windowHandle()) == watched && window->windowHandle()->isExposed()) {
+                applyTo(window);
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -69,8 +81,7 @@ void WindowActivationPolicy::applyTo(QWidget* window) const
     if (!window || !window->isVisible() || !window->windowHandle()) {
         return;
     }
-    X11NetWmState::change(window->windowHandle(), m_policy == Policy::accessory,
-                          {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    X11WindowStates::set(window->windowHandle(), X11WindowStates::skipTaskbar, m_policy == Policy::accessory);
 }
 
 } // namespace vt

@@ -30,7 +30,7 @@ public:
 };
 
 // The application's own windows (the player panel and the settings window)
-// skip the taskbar and the pager under the accessory policy; the states are
+// skip the taskbar under the accessory policy; the states are
 // set again each time a window is shown, since the window manager forgets
 // them when a window is unmapped.
 class WindowActivationPolicy final : public QObject, public ActivationPolicy {

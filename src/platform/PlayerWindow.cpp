@@ -12,7 +12,7 @@ namespace vt {
 WidgetPlayerWindow::WidgetPlayerWindow(QWidget* widget, QObject* parent) : PlayerWindow(parent), m_widget(widget)
 {
     // An ordinary window type: window managers refuse full screen to tool
-    // windows. Taskbar and pager are skipped through the window's states.
+    // windows. The pager is skipped through the window's states.
     widget->setWindowFlag(Qt::Window, true);
     widget->setWindowFlag(Qt::FramelessWindowHint, true);
     widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -55,7 +55,8 @@ void WidgetPlayerWindow::applyStates()
     const bool onTop = m_level >= floatingLevel;
     X11WindowStates::set(window, X11WindowStates::above, onTop);
     X11WindowStates::set(window, X11WindowStates::sticky, (m_behavior & canJoinAllSpaces) != 0);
-    X11WindowStates::set(window, X11WindowStates::skipTaskbar | X11WindowStates::skipPager, true);
+    // The taskbar entry is the application's presence (ActivationPolicy).
+    X11WindowStates::set(window, X11WindowStates::skipPager, true);
 }
 
 bool WidgetPlayerWindow::isVisible() const

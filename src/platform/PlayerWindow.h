@@ -58,7 +58,8 @@ signals:
 };
 
 // A top-level widget as the player window: a frameless window that
-// skips the taskbar and pager; the level keeps it above others, and joining
+// skips the pager (its taskbar entry is the activation policy's, since it
+// stands for the application there); the level keeps it above others, and joining
 // all spaces makes it sticky on every desktop. The states are EWMH states of
 // the one native window (X11WindowStates), kept across hiding and showing.
 class WidgetPlayerWindow final : public PlayerWindow {

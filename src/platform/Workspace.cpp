@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -20,11 +21,14 @@ struct KnownApplication {
     // null where the application has none on Linux.
     const char* playerName;
     const char* processName;
+    // Its desktop entries beside "<identifier>.desktop": the distribution's
+    // package and the flatpak.
+    std::array<const char*, 2> desktopEntries;
 };
 
 const std::array knownApplications{
-    KnownApplication{PlayerIdentity::spotify, "spotify", "spotify"},
-    KnownApplication{PlayerIdentity::music, nullptr, nullptr},
+    KnownApplication{PlayerIdentity::spotify, "spotify", "spotify", {"spotify.desktop", "com.spotify.Client.desktop"}},
+    KnownApplication{PlayerIdentity::music, nullptr, nullptr, {nullptr, nullptr}},
 };
 
 const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
@@ -244,21 +248,59 @@ void LinuxWorkspace::discover() const
     }
 }
 
-std::optional<QUrl> Workspace::applicationURL(const QString& bundleIdentifier) const
+QStringList Workspace::desktopEntryNames(const QString& bundleIdentifier)
 {
     if (!isValidBundleIdentifier(bundleIdentifier)) {
-        return std::nullopt;
+        return {};
     }
     QStringList names{bundleIdentifier + QStringLiteral(".desktop")};
     for (const KnownApplication& known : knownApplications) {
-        if (bundleIdentifier == known.bundleIdentifier && known.processName) {
-            names.append(QLatin1String(known.processName) + QStringLiteral(".desktop"));
+        if (bundleIdentifier != known.bundleIdentifier) {
+            continue;
+        }
+        for (const char* entry : known.desktopEntries) {
+            if (entry) {
+                names.append(QLatin1String(entry));
+            }
         }
     }
-    for (const QString& name : std::as_const(names)) {
-        const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name);
-        if (!path.isEmpty()) {
-            return QUrl::fromLocalFile(path);
+    return names;
+}
+
+QStringList Workspace::applicationFolders()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    const QString exports = QStringLiteral("/flatpak/exports/share/applications");
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + exports,
+          QStringLiteral("/var/lib") + exports}) {
+        if (!folders.contains(folder)) {
+            folders.append(folder);
+        }
+    }
+    return folders;
+}
+
+std::optional<QString> Workspace::locateDesktopEntry(const QString& fileName)
+{
+    const QString suffix = QStringLiteral(".desktop");
+    if (!fileName.endsWith(suffix) || !isValidBundleIdentifier(QStringView(fileName).chopped(suffix.size()))) {
+        return std::nullopt;
+    }
+    for (const QString& folder : applicationFolders()) {
+        const QFileInfo entry(folder + u'/' + fileName);
+        if (entry.isFile()) {
+            return entry.absoluteFilePath();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> Workspace::applicationURL(const QString& bundleIdentifier) const
+{
+    for (const QString& name : desktopEntryNames(bundleIdentifier)) {
+        if (const auto path = locateDesktopEntry(name)) {
+            return QUrl::fromLocalFile(*path);
         }
     }
     return std::nullopt;

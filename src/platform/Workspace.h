@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 #include <QUrl>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -51,10 +52,20 @@ public:
     virtual std::vector<RunningProcess> processesNamed(const QString& fragment) const;
 
     // The installed application with this bundle identifier: its desktop
-    // entry ("<identifier>.desktop", or the Linux name of a known player) in
-    // the applications folder of the XDG data directories, as a file URL.
-    // An invalid identifier is never looked up and gives nothing.
+    // entry ("<identifier>.desktop", or the Linux and flatpak names of a known
+    // player) in applicationFolders(), as a file URL. An invalid identifier is
+    // never looked up and gives nothing.
     virtual std::optional<QUrl> applicationURL(const QString& bundleIdentifier) const;
+
+    // The desktop-file names an identifier's application is installed under.
+    static QStringList desktopEntryNames(const QString& bundleIdentifier);
+    // The first installed entry of that file name ("spotify.desktop"); a name
+    // that is not a valid identifier followed by ".desktop" is never looked up.
+    static std::optional<QString> locateDesktopEntry(const QString& fileName);
+    // Where desktop entries are installed, in lookup order: the XDG data
+    // directories' applications folders, then the flatpak exports of the
+    // user and of the system.
+    static QStringList applicationFolders();
 
     // Reverse-DNS text: 1 to 255 characters of letters, digits, '-' and '.',
     // no empty component.

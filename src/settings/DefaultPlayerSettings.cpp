@@ -12,16 +12,15 @@
 #include "platform/PlayerIdentity.h"
 #include "platform/UrlOpener.h"
 #include "platform/Workspace.h"
+#include "core/ExecutorCall.h"
 #include "playback/AutomationError.h"
 
-#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vt {
 
@@ -173,6 +172,17 @@ void DefaultPlayerSettings::requestPermission(Player target)
     runRequest(QPointer(this), QPointer(m_services.model), automation, workspace, target);
 }
 
+namespace {
+
+// The settings' own lookups of a running player, one at a time.
+SerialExecutor& lookupExecutor()
+{
+    static SerialExecutor executor;
+    return executor;
+}
+
+} // namespace
+
 QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettings> card,
                                                     QPointer<SettingsHost> model,
                                                     NativePlayerAutomation* automation, Workspace* workspace,
@@ -182,8 +192,8 @@ QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettin
     const QString bundle = NativePlayerAutomation::bundleIdentifier(target);
     // Looking for the player may touch the session bus: off the main thread.
     auto lookup = [workspace, bundle] { return workspace->isRunning(bundle); };
-    QFuture<bool> running = QtConcurrent::run(lookup);
-    const bool isRunning = co_await running;
+    auto running = callOn(lookupExecutor(), lookup);
+    const bool isRunning = co_await std::move(running);
     if (!card) {
         co_return;
     }

@@ -14,7 +14,11 @@ PlayerModelSettingsHost::PlayerModelSettingsHost(PlayerModel& model, QObject* pa
           &PlayerModel::widgetBackgroundChanged, &PlayerModel::backgroundFrameRateChanged,
           &PlayerModel::dynamicBackgroundSaturationChanged, &PlayerModel::dynamicBackgroundDimChanged,
           &PlayerModel::dynamicGlassToneChanged, &PlayerModel::pinnedChanged,
-          &PlayerModel::showInFullScreenSpacesChanged, &PlayerModel::hideWhenInactiveChanged}) {
+          &PlayerModel::showInFullScreenSpacesChanged, &PlayerModel::hideWhenInactiveChanged,
+          &PlayerModel::snapshotChanged, &PlayerModel::lyricsChanged, &PlayerModel::lyricsAnimationChanged,
+          &PlayerModel::cinemaFontScaleChanged, &PlayerModel::spicyStatusChanged, &PlayerModel::artworkSourceChanged,
+          &PlayerModel::artworkStatusChanged, &PlayerModel::usesLyricsBackendChanged,
+          &PlayerModel::spicyKeySavedChanged}) {
         connect(&m_model, signal, this, schedule);
     }
 }
@@ -45,5 +49,23 @@ bool PlayerModelSettingsHost::showInFullScreenSpaces() const { return m_model.sh
 void PlayerModelSettingsHost::setShowInFullScreenSpaces(bool value) { m_model.setShowInFullScreenSpaces(value); }
 bool PlayerModelSettingsHost::hideWhenInactive() const { return m_model.hideWhenInactive(); }
 void PlayerModelSettingsHost::setHideWhenInactive(bool value) { m_model.setHideWhenInactive(value); }
+const std::optional<MusicSnapshot>& PlayerModelSettingsHost::snapshot() const { return m_model.snapshot(); }
+LyricsAnimation PlayerModelSettingsHost::effectiveLyricsAnimation() const { return m_model.effectiveLyricsAnimation(); }
+bool PlayerModelSettingsHost::wordByWordEnabled() const { return m_model.wordByWordEnabled(); }
+void PlayerModelSettingsHost::setWordByWordEnabled(bool value) { m_model.setWordByWordEnabled(value); }
+double PlayerModelSettingsHost::cinemaFontScale() const { return m_model.cinemaFontScale(); }
+void PlayerModelSettingsHost::setCinemaFontScale(double value) { m_model.setCinemaFontScale(value); }
+QString PlayerModelSettingsHost::lyricsDiagnosticStatus() const { return m_model.lyricsDiagnosticStatus(); }
+void PlayerModelSettingsHost::reloadLyrics(bool forceCatalogRefresh) { m_model.reloadLyrics(forceCatalogRefresh); }
+AppArtworkSource PlayerModelSettingsHost::artworkSource() const { return m_model.artworkSource(); }
+void PlayerModelSettingsHost::setArtworkSource(AppArtworkSource value) { m_model.setArtworkSource(value); }
+QString PlayerModelSettingsHost::artworkStatus() const { return m_model.artworkStatus(); }
+void PlayerModelSettingsHost::reloadArtwork() { m_model.reloadArtwork(); }
+bool PlayerModelSettingsHost::usesLyricsBackend() const { return m_model.usesLyricsBackend(); }
+bool PlayerModelSettingsHost::spicyKeySaved() const { return m_model.spicyKeySaved(); }
+void PlayerModelSettingsHost::saveSpicyKey(const QString& key) { m_model.saveSpicyKey(key); }
+void PlayerModelSettingsHost::removeSpicyKey() { m_model.removeSpicyKey(); }
+void PlayerModelSettingsHost::refreshSpicyKeyStatus() { m_model.refreshSpicyKeyStatus(); }
+void PlayerModelSettingsHost::setSpicyTrackLink(const QString& text) { m_model.setSpicyTrackLink(text); }
 
 } // namespace vt

@@ -44,6 +44,24 @@ public:
     void setShowInFullScreenSpaces(bool value) override;
     bool hideWhenInactive() const override;
     void setHideWhenInactive(bool value) override;
+    const std::optional<MusicSnapshot>& snapshot() const override;
+    LyricsAnimation effectiveLyricsAnimation() const override;
+    bool wordByWordEnabled() const override;
+    void setWordByWordEnabled(bool value) override;
+    double cinemaFontScale() const override;
+    void setCinemaFontScale(double value) override;
+    QString lyricsDiagnosticStatus() const override;
+    void reloadLyrics(bool forceCatalogRefresh) override;
+    AppArtworkSource artworkSource() const override;
+    void setArtworkSource(AppArtworkSource value) override;
+    QString artworkStatus() const override;
+    void reloadArtwork() override;
+    bool usesLyricsBackend() const override;
+    bool spicyKeySaved() const override;
+    void saveSpicyKey(const QString& key) override;
+    void removeSpicyKey() override;
+    void refreshSpicyKeyStatus() override;
+    void setSpicyTrackLink(const QString& text) override;
 
 private:
     PlayerModel& m_model;

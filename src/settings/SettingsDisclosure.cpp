@@ -2,6 +2,7 @@
 
 #include "SettingsAppearance.h"
 #include "SettingsLook.h"
+#include "SettingsText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -84,6 +85,15 @@ bool SettingsDisclosure::isExpanded() const
 void SettingsDisclosure::setExpanded(bool expanded)
 {
     m_header->setChecked(expanded);
+}
+
+SettingsDisclosure* SettingsDisclosure::withNote(const QString& title, const QString& note, int padding)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, padding, 0, 0);
+    layout->addWidget(SettingsText::note(note));
+    return new SettingsDisclosure(title, content);
 }
 
 } // namespace vt

@@ -11,6 +11,9 @@ class SettingsDisclosure : public QWidget {
 public:
     SettingsDisclosure(const QString& title, QWidget* content, QWidget* parent = nullptr);
 
+    // A section whose content is one note, `padding` points below the title.
+    static SettingsDisclosure* withNote(const QString& title, const QString& note, int padding);
+
     bool isExpanded() const;
     void setExpanded(bool expanded);
     QAbstractButton* header() const { return m_header; }

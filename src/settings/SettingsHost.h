@@ -1,11 +1,15 @@
 #pragma once
 
+#include "artwork/AppArtworkSource.h"
 #include "artwork/BackgroundSettings.h"
 #include "artwork/WidgetBackground.h"
+#include "core/LyricsAnimation.h"
 #include "core/MusicSnapshot.h"
 #include "core/PlayerLayoutMode.h"
 
 #include <QObject>
+
+#include <optional>
 
 namespace vt {
 
@@ -46,6 +50,30 @@ public:
     virtual void setShowInFullScreenSpaces(bool value) = 0;
     virtual bool hideWhenInactive() const = 0;
     virtual void setHideWhenInactive(bool value) = 0;
+
+    // The current report; nothing while no player reports a song.
+    virtual const std::optional<MusicSnapshot>& snapshot() const = 0;
+
+    virtual LyricsAnimation effectiveLyricsAnimation() const = 0;
+    virtual bool wordByWordEnabled() const = 0;
+    virtual void setWordByWordEnabled(bool value) = 0;
+    virtual double cinemaFontScale() const = 0;
+    virtual void setCinemaFontScale(double value) = 0;
+    virtual QString lyricsDiagnosticStatus() const = 0;
+    virtual void reloadLyrics(bool forceCatalogRefresh) = 0;
+
+    virtual AppArtworkSource artworkSource() const = 0;
+    virtual void setArtworkSource(AppArtworkSource value) = 0;
+    virtual QString artworkStatus() const = 0;
+    virtual void reloadArtwork() = 0;
+
+    // The lyrics connection: the personal key and the track links.
+    virtual bool usesLyricsBackend() const = 0;
+    virtual bool spicyKeySaved() const = 0;
+    virtual void saveSpicyKey(const QString& key) = 0;
+    virtual void removeSpicyKey() = 0;
+    virtual void refreshSpicyKeyStatus() = 0;
+    virtual void setSpicyTrackLink(const QString& text) = 0;
 
 signals:
     void changed();

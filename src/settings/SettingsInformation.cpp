@@ -16,10 +16,16 @@ SettingsInformation::SettingsInformation(const QString& title, const QString& de
     setFixedSize(22, 26);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::TabFocus);
-    // Escaped: a tooltip that looks like markup would otherwise be read as it.
-    setToolTip(detail.toHtmlEscaped());
+    // Escaped: a detail that looks like markup would otherwise be read as it.
+    setToolTip(SettingsText::toolTip(detail));
     setAccessibleName(QStringLiteral("About ") + title);
     connect(this, &QAbstractButton::clicked, this, &SettingsInformation::toggle);
+}
+
+void SettingsInformation::setDetail(const QString& detail)
+{
+    m_detail = detail;
+    setToolTip(SettingsText::toolTip(detail));
 }
 
 SettingsInformation::~SettingsInformation()

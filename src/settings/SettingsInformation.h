@@ -21,6 +21,9 @@ public:
     bool presented() const { return m_popover != nullptr; }
     SettingsPopover* popover() const { return m_popover; }
     const QString& detail() const { return m_detail; }
+    // A detail that changes with the model; an open popover keeps the text
+    // it opened with.
+    void setDetail(const QString& detail);
 
     QSize sizeHint() const override { return {22, 26}; }
 

@@ -58,4 +58,11 @@ SettingsRow::SettingsRow(const QString& title, const std::optional<QString>& det
     }
 }
 
+void SettingsRow::setDetail(const QString& detail)
+{
+    if (m_information) {
+        m_information->setDetail(detail);
+    }
+}
+
 } // namespace vt

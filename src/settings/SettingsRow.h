@@ -23,6 +23,8 @@ public:
     QLabel* titleLabel() const { return m_title; }
     SettingsInformation* information() const { return m_information; }
     QWidget* control() const { return m_control; }
+    // Replaces the detail of a row made with one.
+    void setDetail(const QString& detail);
 
 private:
     QLabel* m_title;

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 namespace vt {
 
 class AppPresence;
+struct Endpoints;
+class PlayerShortcuts;
+class SpotifyAccount;
 class FrameClock;
 class LoginItemService;
 class LiquidGlassSetting;
@@ -33,6 +39,15 @@ struct SettingsServices {
     Workspace* workspace = nullptr;
     UrlOpener* urlOpener = nullptr;
     FrameClock* frameClock = nullptr;
+    // The model's Spotify account; the Integrations page leaves its card's
+    // controls out without one.
+    SpotifyAccount* spotifyAccount = nullptr;
+    PlayerShortcuts* shortcuts = nullptr;
+    // The addresses the pages link to; null for the shipped ones.
+    const Endpoints* endpoints = nullptr;
+    // Opens an installed application from its desktop entry; empty for
+    // `gio launch`.
+    std::function<void(const QString& desktopEntryPath)> launchApplication;
 };
 
 } // namespace vt

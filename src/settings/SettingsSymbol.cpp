@@ -199,6 +199,133 @@ void checkmarkCircleFill(QPainter& p, const QColor& c)
     fillPath(p, disc.subtracted(stroker.createStroke(tick)), c);
 }
 
+void playTriangle(QPainterPath& path, const QPointF& centre, double size)
+{
+    path.moveTo(centre + QPointF(-size * 0.4, -size * 0.5));
+    path.lineTo(centre + QPointF(size * 0.6, 0));
+    path.lineTo(centre + QPointF(-size * 0.4, size * 0.5));
+    path.closeSubpath();
+}
+
+void playRectangle(QPainter& p, const QColor& c)
+{
+    strokePath(p, roundedRect(QRectF(2.5, 5, 19, 14), 3.5), c, 1.7);
+    QPainterPath play;
+    playTriangle(play, QPointF(11.5, 12), 6);
+    fillPath(p, play, c);
+}
+
+void playRectangleFill(QPainter& p, const QColor& c)
+{
+    QPainterPath play;
+    playTriangle(play, QPointF(11.5, 12), 6);
+    fillPath(p, roundedRect(QRectF(2, 4.5, 20, 15), 4).subtracted(play), c);
+}
+
+void waveform(QPainter& p, const QColor& c)
+{
+    p.setPen(stroke(c, 2));
+    const double heights[] = {4, 9, 15, 7, 12, 5};
+    for (int i = 0; i < 6; ++i) {
+        const double x = 4.5 + i * 3;
+        p.drawLine(QPointF(x, 12 - heights[i] / 2), QPointF(x, 12 + heights[i] / 2));
+    }
+}
+
+void textAlignLeft(QPainter& p, const QColor& c)
+{
+    p.setPen(stroke(c, 2));
+    const double widths[] = {16, 11, 16, 8};
+    for (int i = 0; i < 4; ++i) {
+        const double y = 5.5 + i * 4.3;
+        p.drawLine(QPointF(4, y), QPointF(4 + widths[i], y));
+    }
+}
+
+void textWordSpacing(QPainter& p, const QColor& c)
+{
+    p.setPen(stroke(c, 2));
+    p.drawLine(QPointF(3, 8), QPointF(9, 8));
+    p.drawLine(QPointF(15, 8), QPointF(21, 8));
+    p.drawLine(QPointF(3, 16), QPointF(21, 16));
+    p.setPen(stroke(c, 1.4));
+    p.drawLine(QPointF(12, 5), QPointF(12, 11));
+}
+
+void pinFill(QPainter& p, const QColor& c)
+{
+    QPainterPath head;
+    head.addRoundedRect(QRectF(8, 2.5, 8, 4), 1.5, 1.5);
+    head.moveTo(9, 6);
+    head.lineTo(15, 6);
+    head.lineTo(17.5, 13);
+    head.lineTo(6.5, 13);
+    head.closeSubpath();
+    fillPath(p, head, c);
+    p.setPen(stroke(c, 1.8));
+    p.drawLine(QPointF(12, 13), QPointF(12, 21.5));
+}
+
+void textformatSize(QPainter& p, const QColor& c)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(15);
+    p.setFont(font);
+    p.setPen(c);
+    p.drawText(QRectF(1, 3, 14, 19), Qt::AlignCenter, QStringLiteral("A"));
+    font.setPixelSize(10);
+    p.setFont(font);
+    p.drawText(QRectF(13, 9, 10, 13), Qt::AlignCenter, QStringLiteral("A"));
+}
+
+void playPauseFill(QPainter& p, const QColor& c)
+{
+    QPainterPath play;
+    playTriangle(play, QPointF(7.5, 12), 10);
+    fillPath(p, play, c);
+    fillPath(p, roundedRect(QRectF(15, 7, 2.6, 10), 0.8), c);
+    fillPath(p, roundedRect(QRectF(19.2, 7, 2.6, 10), 0.8), c);
+}
+
+void xmarkCircleFill(QPainter& p, const QColor& c)
+{
+    QPainterPath disc;
+    disc.addEllipse(QPointF(12, 12), 10, 10);
+    QPainterPath cross;
+    cross.moveTo(8.5, 8.5);
+    cross.lineTo(15.5, 15.5);
+    cross.moveTo(15.5, 8.5);
+    cross.lineTo(8.5, 15.5);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.2);
+    stroker.setCapStyle(Qt::RoundCap);
+    fillPath(p, disc.subtracted(stroker.createStroke(cross)), c);
+}
+
+void lockFill(QPainter& p, const QColor& c)
+{
+    fillPath(p, roundedRect(QRectF(5, 10.5, 14, 11), 2.5), c);
+    QPainterPath shackle;
+    shackle.moveTo(8, 10.5);
+    shackle.lineTo(8, 7.5);
+    shackle.arcTo(QRectF(8, 3, 8, 9), 180, -180);
+    shackle.lineTo(16, 10.5);
+    strokePath(p, shackle, c, 2);
+}
+
+void infoCircle(QPainter& p, const QColor& c)
+{
+    p.setPen(stroke(c, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+    p.setPen(stroke(c, 2));
+    p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(12, 7.6), 1.3, 1.3);
+}
+
 const std::map<QString, Glyph>& glyphs()
 {
     static const std::map<QString, Glyph> table{
@@ -214,6 +341,17 @@ const std::map<QString, Glyph>& glyphs()
         {QStringLiteral("rectangle.split.2x1"), rectangleSplit},
         {QStringLiteral("rectangle.portrait"), rectanglePortrait},
         {QStringLiteral("checkmark.circle.fill"), checkmarkCircleFill},
+        {QStringLiteral("play.rectangle"), playRectangle},
+        {QStringLiteral("play.rectangle.fill"), playRectangleFill},
+        {QStringLiteral("waveform"), waveform},
+        {QStringLiteral("text.alignleft"), textAlignLeft},
+        {QStringLiteral("text.word.spacing"), textWordSpacing},
+        {QStringLiteral("pin.fill"), pinFill},
+        {QStringLiteral("textformat.size"), textformatSize},
+        {QStringLiteral("playpause.fill"), playPauseFill},
+        {QStringLiteral("xmark.circle.fill"), xmarkCircleFill},
+        {QStringLiteral("lock.fill"), lockFill},
+        {QStringLiteral("info.circle"), infoCircle},
     };
     return table;
 }

@@ -15,6 +15,9 @@ QLabel* label(const QString& text, double pixelSize, QFont::Weight weight = QFon
 // A wrapping note: 12 points, secondary grey.
 QLabel* note(const QString& text);
 void makeSecondary(QLabel* label);
+// A tooltip that shows `text` literally: escaped, inside a rich-text marker,
+// so markup in it is never read as markup and escapes never show.
+QString toolTip(const QString& text);
 
 } // namespace SettingsText
 

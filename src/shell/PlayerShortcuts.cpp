@@ -224,6 +224,11 @@ bool PlayerShortcuts::eventFilter(QObject* watched, QEvent* event)
 
 bool PlayerShortcuts::handleKeyPress(QWindow& window, const QKeyEvent& event)
 {
+    // An open menu keeps its keys, also while a shortcut is being recorded:
+    // Escape closes the menu, not the recording.
+    if (QApplication::activePopupWidget()) {
+        return false;
+    }
     if (m_recording) {
         const PlayerShortcutAction action = *m_recording;
         if (event.key() == Qt::Key_Escape) {
@@ -240,8 +245,8 @@ bool PlayerShortcuts::handleKeyPress(QWindow& window, const QKeyEvent& event)
         return false;
     }
     const auto binding = PlayerShortcutBinding::from(event);
-    // An open menu keeps its keys, and so does a field being typed in.
-    if (!binding || QApplication::activePopupWidget() || takesTyping(window.focusObject())) {
+    // A field being typed in keeps its keys too.
+    if (!binding || takesTyping(window.focusObject())) {
         return false;
     }
     for (PlayerShortcutAction action : allCases<PlayerShortcutAction>()) {

@@ -22,9 +22,8 @@ const char* insideVariable = "VT_ACTIVATION_POLICY_INSIDE_X";
 
 bool skips(const QWidget& window)
 {
-    const QString state = vt::test::windowProperty(window, QStringLiteral("_NET_WM_STATE"));
-    return state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))
-        && state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"));
+    return vt::test::windowProperty(window, QStringLiteral("_NET_WM_STATE"))
+        .contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
 } // namespace

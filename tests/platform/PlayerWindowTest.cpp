@@ -66,7 +66,8 @@ TEST(PlayerWindowTest, InsideX)
     // Sticky: on every desktop (openbox has no sticky state, only the desktop).
     EXPECT_TRUE(pumpUntil([&] { return netWmDesktop(widget) == QLatin1String("4294967295"); }))
         << netWmDesktop(widget).toStdString();
-    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_SKIP_TASKBAR"); })) << netWmState(widget).toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_SKIP_PAGER"); })) << netWmState(widget).toStdString();
+    EXPECT_FALSE(has("_NET_WM_STATE_SKIP_TASKBAR")) << "the taskbar entry is the presence's";
 
     // Unpinned: an ordinary window on one desktop.
     window.setFloatingPanel(false);
@@ -83,7 +84,7 @@ TEST(PlayerWindowTest, InsideX)
     window.setLevel(PlayerWindow::floatingLevel);
     window.orderOut();
     window.orderFront();
-    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_TASKBAR"); }))
+    EXPECT_TRUE(pumpUntil([&] { return has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_PAGER"); }))
         << netWmState(widget).toStdString();
     EXPECT_TRUE(X11WindowStates::read(widget.windowHandle()).testFlag(X11WindowStates::above));
 

@@ -3,7 +3,7 @@
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/SettingsBackgroundChoices.h"
 #include "settings/SettingsChoices.h"
-#include "settings/SettingsPageHost.h"
+#include "settings/PlayerSettings.h"
 #include "settings/SettingsSlider.h"
 #include "settings/SettingsSwitch.h"
 
@@ -31,13 +31,13 @@ protected:
     test::ManualFrameClock frameClock;
     test::FixedWorkspace workspace;
     test::FixedAccessibility accessibility;
-    std::unique_ptr<SettingsPageHost> window;
+    std::unique_ptr<PlayerSettings> window;
 
     FloatingPlayerSettings* open(SettingsHost& host)
     {
         SettingsServices services{.model = &host, .liquidGlass = &liquidGlass, .workspace = &workspace,
                                   .frameClock = &frameClock};
-        window = std::make_unique<SettingsPageHost>(services, &accessibility);
+        window = std::make_unique<PlayerSettings>(services, &accessibility);
         window->showPage(SettingsPage::player);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

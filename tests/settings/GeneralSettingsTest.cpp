@@ -3,7 +3,7 @@
 #include "settings/LiquidGlassSetting.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsDisclosure.h"
-#include "settings/SettingsPageHost.h"
+#include "settings/PlayerSettings.h"
 #include "settings/SettingsSwitch.h"
 
 #include "platform/AppleEventTransport.h"
@@ -53,7 +53,7 @@ protected:
     test::FixedWorkspace fixedWorkspace;
     test::RecordingUrlOpener urls;
     test::FixedAccessibility accessibility;
-    std::unique_ptr<SettingsPageHost> window;
+    std::unique_ptr<PlayerSettings> window;
 
     SettingsServices services(NativePlayerAutomation* automation = nullptr, Workspace* workspace = nullptr)
     {
@@ -69,7 +69,7 @@ protected:
 
     GeneralSettings* open(const SettingsServices& s)
     {
-        window = std::make_unique<SettingsPageHost>(s, &accessibility);
+        window = std::make_unique<PlayerSettings>(s, &accessibility);
         window->showPage(SettingsPage::general);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -76,8 +77,15 @@ TEST(SettingsControlsTest, RowsShowTheInformationButtonOnlyWithADetail)
     SettingsRow detailed(QStringLiteral("Default player"), QStringLiteral("<b>Choose</b> & go"));
     ASSERT_NE(detailed.information(), nullptr);
     EXPECT_EQ(detailed.information()->accessibleName(), "About Default player");
-    // The tooltip shows the detail literally, never as markup.
-    EXPECT_EQ(detailed.information()->toolTip(), "&lt;b&gt;Choose&lt;/b&gt; &amp; go");
+    // The tooltip shows the detail literally, never as markup: escaped, and
+    // marked as rich text so the escapes themselves never show, even for a
+    // detail whose only special character is an ampersand.
+    EXPECT_EQ(detailed.information()->toolTip(), "<qt>&lt;b&gt;Choose&lt;/b&gt; &amp; go</qt>");
+    SettingsRow ampersand(QStringLiteral("Player"), QStringLiteral("Tom & Jerry"));
+    EXPECT_TRUE(Qt::mightBeRichText(ampersand.information()->toolTip()));
+    QTextDocument shown;
+    shown.setHtml(ampersand.information()->toolTip());
+    EXPECT_EQ(shown.toPlainText(), "Tom & Jerry");
     EXPECT_EQ(detailed.titleLabel()->textFormat(), Qt::PlainText);
 
     SettingsToggle toggle(QStringLiteral("Show lyrics"), QStringLiteral("Detail"));

@@ -4,9 +4,13 @@
 
 #include "settings/LiquidGlassSetting.h"
 #include "settings/SettingsAppearance.h"
-#include "settings/SettingsPageHost.h"
+#include "settings/PlayerSettings.h"
 
 #include "platform/Accessibility.h"
+#include "identity/SpotifyAccount.h"
+#include "settings/AdvancedLyricsConnection.h"
+#include "settings/SettingsDisclosure.h"
+#include "shell/PlayerShortcuts.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
@@ -71,7 +75,8 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
                                               QString::fromLatin1(insideVariable), extra);
         ASSERT_TRUE(result.passed()) << result.output.toStdString();
         const bool dark = look == QStringLiteral("dark");
-        for (const QString& page : {QStringLiteral("general"), QStringLiteral("player")}) {
+        for (const QString& page : {QStringLiteral("general"), QStringLiteral("player"), QStringLiteral("integrations"),
+                                    QStringLiteral("shortcuts"), QStringLiteral("about")}) {
             const QImage shot(shotPath(folder, page, look));
             ASSERT_FALSE(shot.isNull()) << page.toStdString() << " " << look.toStdString();
             EXPECT_EQ(shot.size(), QSize(900, 720));
@@ -129,19 +134,23 @@ TEST(SettingsDesktopTest, InsideX)
     LiquidGlassSetting liquidGlass(temp.defaults());
     test::FixedWorkspace workspace;
     model.providerValue = MusicProviderChoice::spotify;
+    PlayerShortcuts shortcuts(temp.defaults());
+    SpotifyAccount account;
     SettingsServices services{.model = &model,
                               .presence = &presence,
                               .launchAtLogin = &login,
                               .liquidGlass = &liquidGlass,
-                              .workspace = &workspace};
-    SettingsPageHost window(services);
+                              .workspace = &workspace,
+                              .spotifyAccount = &account,
+                              .shortcuts = &shortcuts};
+    PlayerSettings window(services);
     window.move(20, 20);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.glass(), glass);
 
     const QList<SettingsPage> pages = glass ? QList<SettingsPage>{SettingsPage::general}
-                                            : QList<SettingsPage>{SettingsPage::general, SettingsPage::player};
+                                            : SettingsPages::availablePages();
     for (const SettingsPage page : pages) {
         window.showPage(page);
         // Let the X server draw the new content.
@@ -158,6 +167,11 @@ TEST(SettingsDesktopTest, InsideX)
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
         if (!glass) {
             // And the page's end, for a person to look at.
+            // The About page's end shows its advanced connection open.
+            if (auto* connection = window.scrollArea()->findChild<AdvancedLyricsConnection*>()) {
+                connection->disclosure()->setExpanded(true);
+                QTest::qWait(200);
+            }
             QScrollBar* bar = window.scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());
             QTest::qWait(400);

@@ -1,5 +1,5 @@
 #include "settings/LiquidGlassSetting.h"
-#include "settings/SettingsPageHost.h"
+#include "settings/PlayerSettings.h"
 #include "settings/SettingsSearchField.h"
 
 #include "support/FakeSettingsHost.h"
@@ -25,7 +25,7 @@ protected:
     test::ManualFrameClock frameClock;
     test::FixedWorkspace workspace;
     test::FixedAccessibility accessibility;
-    SettingsPageHost window{{.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace,
+    PlayerSettings window{{.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace,
                              .frameClock = &frameClock},
                             &accessibility};
 

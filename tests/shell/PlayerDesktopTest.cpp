@@ -193,7 +193,9 @@ TEST_F(PlayerDesktopTest, ThePlayerOnScreenAsAPersonUsesIt)
     ASSERT_TRUE(pumpUntil([&] { return frame(id) == defaultFrame; }, 10000)) << frame(id).x() << "," << frame(id).y();
     EXPECT_TRUE(pumpUntil([&] { return states(id).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }))
         << states(id).toStdString();
-    EXPECT_TRUE(states(id).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    // Shown in the tray and the taskbar ("both"), the panel is the taskbar entry.
+    EXPECT_FALSE(states(id).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_TRUE(states(id).contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")));
     EXPECT_EQ(desktop(id), QStringLiteral("4294967295"));
     QThread::msleep(500); // the first frames
     const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();

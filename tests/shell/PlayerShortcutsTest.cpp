@@ -533,6 +533,12 @@ TEST(PlayerShortcutsTest, AnOpenMenuKeepsItsKeys)
     QKeyEvent event(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
     QCoreApplication::sendEvent(menu.windowHandle(), &event);
     EXPECT_TRUE(f.model->showLyrics());
+    // Recording does not take them either: Escape is the menu's.
+    shortcuts.setRecording(vt::PlayerShortcutAction::pin);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu.windowHandle(), &escape);
+    EXPECT_EQ(shortcuts.recording(), vt::PlayerShortcutAction::pin);
+    shortcuts.setRecording(std::nullopt);
     menu.close();
     f.press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_FALSE(f.model->showLyrics());

@@ -28,6 +28,14 @@ public:
     bool pinnedValue = true;
     bool fullScreenValue = false;
     bool hideWhenInactiveValue = false;
+    std::optional<MusicSnapshot> snapshotValue;
+    LyricsAnimation animationValue = LyricsAnimation::word;
+    double fontScaleValue = 1;
+    QString diagnosticValue = QStringLiteral("Add a publishable key to connect Spicy Lyrics.\nTiming: staticText · 0 timed lines");
+    AppArtworkSource artworkSourceValue = AppArtworkSource::automatic;
+    QString artworkStatusValue = QStringLiteral("Waiting for artwork");
+    bool usesLyricsBackendValue = false;
+    bool spicyKeySavedValue = false;
 
     QStringList writes;
 
@@ -90,7 +98,49 @@ public:
         write("hideWhenInactive", text(value), hideWhenInactiveValue, value);
     }
 
+    const std::optional<MusicSnapshot>& snapshot() const override { return snapshotValue; }
+    LyricsAnimation effectiveLyricsAnimation() const override { return animationValue; }
+    bool wordByWordEnabled() const override { return animationValue != LyricsAnimation::line; }
+    void setWordByWordEnabled(bool value) override
+    {
+        write("wordByWordEnabled", text(value), animationValue, value ? LyricsAnimation::word : LyricsAnimation::line);
+    }
+    double cinemaFontScale() const override { return fontScaleValue; }
+    void setCinemaFontScale(double value) override
+    {
+        write("cinemaFontScale", QString::number(value), fontScaleValue, value);
+    }
+    QString lyricsDiagnosticStatus() const override { return diagnosticValue; }
+    void reloadLyrics(bool forceCatalogRefresh) override { record("reloadLyrics", text(forceCatalogRefresh)); }
+    AppArtworkSource artworkSource() const override { return artworkSourceValue; }
+    void setArtworkSource(AppArtworkSource value) override
+    {
+        write("artworkSource", rawValue(value), artworkSourceValue, value);
+    }
+    QString artworkStatus() const override { return artworkStatusValue; }
+    void reloadArtwork() override { record("reloadArtwork", QString()); }
+    bool usesLyricsBackend() const override { return usesLyricsBackendValue; }
+    bool spicyKeySaved() const override { return spicyKeySavedValue; }
+    // The key itself is never recorded, only its length.
+    void saveSpicyKey(const QString& key) override
+    {
+        savedKeys.append(key);
+        record("saveSpicyKey", QString::number(key.size()));
+    }
+    void removeSpicyKey() override { record("removeSpicyKey", QString()); }
+    // A read, not a write: counted apart.
+    void refreshSpicyKeyStatus() override { ++keyStatusRefreshes; }
+    void setSpicyTrackLink(const QString& link) override { record("setSpicyTrackLink", link); }
+
+    QStringList savedKeys;
+    int keyStatusRefreshes = 0;
+
 private:
+    void record(const char* member, const QString& shown)
+    {
+        writes.append(QString::fromLatin1(member) + u'=' + shown);
+    }
+
     static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
     template <class T>

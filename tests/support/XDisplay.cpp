@@ -33,6 +33,11 @@ XDisplay::XDisplay(QSize screen) : m_screen(screen) {}
 
 XDisplay::~XDisplay()
 {
+    stop();
+}
+
+void XDisplay::stop()
+{
     for (QProcess* process : {&m_compositor, &m_openbox, &m_xvfb}) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
@@ -55,6 +60,20 @@ QString XDisplay::missingProgram(const QStringList& programs)
 }
 
 bool XDisplay::start()
+{
+    // Servers starting side by side can be handed the same display number,
+    // where the later window manager finds the first one and ends: start
+    // again on a fresh server.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (startOnce()) {
+            return true;
+        }
+        stop();
+    }
+    return false;
+}
+
+bool XDisplay::startOnce()
 {
     const QString geometry = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),

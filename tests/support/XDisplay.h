@@ -55,6 +55,9 @@ public:
                      const QProcessEnvironment& extra = {}) const;
 
 private:
+    bool startOnce();
+    void stop();
+
     QSize m_screen;
     QProcess m_xvfb;
     QProcess m_openbox;

@@ -1,4 +1,4 @@
-#include "PlayerSettings.h"
+#include "StoredPlayerSettings.h"
 
 #include "core/UserDefaults.h"
 #include "playback/PlayerSourcePreference.h"
@@ -25,9 +25,9 @@ double storedNumber(double value, double fallback, double minimum, double maximu
 
 } // namespace
 
-PlayerSettings PlayerSettings::restore(UserDefaults& defaults)
+StoredPlayerSettings StoredPlayerSettings::restore(UserDefaults& defaults)
 {
-    PlayerSettings s;
+    StoredPlayerSettings s;
     s.lyricsAnimation = LyricsAnimations::saved(defaults);
     s.dynamicBackgroundDim = DynamicBackgroundDim::saved(defaults);
     s.backgroundFrameRate = BackgroundFrameRates::saved(defaults);
@@ -45,7 +45,7 @@ PlayerSettings PlayerSettings::restore(UserDefaults& defaults)
     return s;
 }
 
-void PlayerSettings::store(UserDefaults& defaults, Setting setting) const
+void StoredPlayerSettings::store(UserDefaults& defaults, Setting setting) const
 {
     switch (setting) {
     case Setting::lyricsAnimation:

@@ -11,7 +11,7 @@ namespace vt {
 class UserDefaults;
 
 // The settings the player model keeps in the user's defaults, as one value.
-struct PlayerSettings {
+struct StoredPlayerSettings {
     enum class Setting {
         lyricsAnimation,
         dynamicBackgroundDim,
@@ -41,7 +41,7 @@ struct PlayerSettings {
 
     // Each key once, in a fixed order; nothing is written back but the lyric
     // style's own migration.
-    static PlayerSettings restore(UserDefaults& defaults);
+    static StoredPlayerSettings restore(UserDefaults& defaults);
 
     // Writes one setting's value under its key. A number outside its range is
     // stored clamped, one that is not finite as the default; the value held

@@ -1,0 +1,141 @@
+#include "SettingsScene.h"
+
+#include "PlayerSettings.h"
+
+#include "model/PlayerModel.h"
+#include "shell/PlayerShortcuts.h"
+
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vt {
+
+namespace {
+
+using B = PlayerShortcutBinding;
+
+// Shown beside the item; it acts only while the menu itself has the keys.
+void showKeyEquivalent(QAction* action, const QKeySequence& keys)
+{
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+}
+
+} // namespace
+
+SettingsScene::SettingsScene(const SettingsServices& services, PlayerModel* player, Perform perform,
+                             Accessibility* accessibility, QObject* parent)
+    : QObject(parent), m_services(services), m_playerModel(player), m_perform(std::move(perform)),
+      m_accessibility(accessibility)
+{
+    if (!m_perform) {
+        m_perform = [this](PlayerShortcutAction action) {
+            if (m_playerModel) {
+                PlayerShortcutActions::perform(action, *m_playerModel);
+            }
+        };
+    }
+    if (m_services.shortcuts) {
+        for (auto signal : {&PlayerShortcuts::bindingsChanged, &PlayerShortcuts::recordingChanged}) {
+            connect(m_services.shortcuts, signal, this, &SettingsScene::rebuildMenus);
+        }
+    }
+}
+
+SettingsScene::~SettingsScene()
+{
+    // The pages end a recording as they go; the menus go with them.
+    if (m_services.shortcuts) {
+        disconnect(m_services.shortcuts, nullptr, this, nullptr);
+    }
+    delete m_window;
+}
+
+QKeySequence SettingsScene::keySequence(const PlayerShortcutBinding& binding)
+{
+    // The stored bits are a Mac keyboard's; Qt maps Command to Ctrl and
+    // Control to Meta.
+    int modifiers = 0;
+    if (binding.modifiers & B::command) {
+        modifiers |= Qt::CTRL;
+    }
+    if (binding.modifiers & B::option) {
+        modifiers |= Qt::ALT;
+    }
+    if (binding.modifiers & B::control) {
+        modifiers |= Qt::META;
+    }
+    if (binding.modifiers & B::shift) {
+        modifiers |= Qt::SHIFT;
+    }
+    const QChar character = binding.key.isEmpty() ? QChar(u' ') : binding.key.at(0);
+    int key = 0;
+    switch (character.unicode()) {
+    case B::upArrow: key = Qt::Key_Up; break;
+    case B::downArrow: key = Qt::Key_Down; break;
+    case B::leftArrow: key = Qt::Key_Left; break;
+    case B::rightArrow: key = Qt::Key_Right; break;
+    default: key = character.toUpper().unicode(); break;
+    }
+    return QKeySequence(QKeyCombination::fromCombined(modifiers | key));
+}
+
+void SettingsScene::build()
+{
+    m_window = new PlayerSettings(m_services, m_accessibility);
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_menuBar = new QMenuBar(m_window);
+    QMenu* application = m_menuBar->addMenu(QStringLiteral("Versetide"));
+    QAction* settings = application->addAction(QStringLiteral("Settings…"), this, [this] { open(); });
+    showKeyEquivalent(settings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_playback = m_menuBar->addMenu(QStringLiteral("Playback"));
+    m_player = m_menuBar->addMenu(QStringLiteral("Player"));
+    m_window->layout()->setMenuBar(m_menuBar);
+    rebuildMenus();
+}
+
+void SettingsScene::fill(QMenu* menu, std::initializer_list<PlayerShortcutAction> actions)
+{
+    menu->clear();
+    PlayerShortcuts* shortcuts = m_services.shortcuts;
+    for (PlayerShortcutAction action : actions) {
+        QString title = PlayerShortcutActions::title(action);
+        QAction* item = menu->addAction(title.replace(u'&', QStringLiteral("&&")), this,
+                                        [this, action] { m_perform(action); });
+        const auto binding = shortcuts ? shortcuts->binding(action) : std::nullopt;
+        if (binding && !shortcuts->recording()) {
+            showKeyEquivalent(item, keySequence(*binding));
+        }
+    }
+}
+
+void SettingsScene::rebuildMenus()
+{
+    if (!m_menuBar || !m_playback || !m_player) {
+        return;
+    }
+    using A = PlayerShortcutAction;
+    fill(m_playback, {A::playPause, A::next, A::previous});
+    fill(m_player, {A::lyrics, A::controls, A::layout, A::pin, A::larger, A::smaller, A::resetSize});
+}
+
+void SettingsScene::open(std::optional<SettingsPage> page)
+{
+    if (!m_window) {
+        build();
+    }
+    if (page) {
+        m_window->showPage(*page);
+    }
+    if (m_services.shortcuts) {
+        m_services.shortcuts->start(m_playerModel);
+    }
+    m_window->show();
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+} // namespace vt

@@ -1,0 +1,345 @@
+// The whole application as a person uses it, on a private X display with
+// openbox and the trayer system tray: clicks and keys come from xdotool,
+// window states from xprop and xwininfo, screenshots from ImageMagick's
+// import (written to <build>/shell-screenshots). The first inner case runs the
+// application in this test process, where the menus and the model can be
+// read; the second runs the real executable.
+
+#include "shell/VersetideApp.h"
+
+#include "model/ModelHarness.h"
+#include "platform/ActivationPolicy.h"
+#include "shell/MenuBarExtra.h"
+#include "shell/PlayerMenu.h"
+#include "shell/PlayerOverlayPanel.h"
+#include "shell/SingleInstance.h"
+#include "support/EventLoop.h"
+#include "support/XDisplay.h"
+
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+using vt::test::pumpUntil;
+using vt::test::XDisplay;
+
+namespace {
+
+const char* insideVariable = "VT_DESKTOP_INSIDE_X";
+const QStringList programs = {"Xvfb", "openbox", "xprop", "trayer", "xdotool", "xwininfo", "import"};
+
+QString executable()
+{
+    return QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide");
+}
+
+QString shotsFolder()
+{
+    return QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/shell-screenshots");
+}
+
+// Runs a program to its end while this process keeps answering the display
+// and the bus; its output, or nothing when it failed.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)
+        || !pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+        process.kill();
+        process.waitForFinished(3000);
+        return {};
+    }
+    return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
+}
+
+void screenshot(const QString& name)
+{
+    QDir().mkpath(shotsFolder());
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                   shotsFolder() + QLatin1Char('/') + name + QStringLiteral(".png")});
+}
+
+void click(QPoint global, int button = 1)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                    QString::number(global.y()), QStringLiteral("click"), QString::number(button)});
+}
+
+// How many windows of ours the tray's panel holds, as xwininfo shows it.
+int trayIcons()
+{
+    const QStringList lines = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+                                  .split(QLatin1Char('\n'));
+    const auto indent = [](const QString& line) { return line.indexOf(QRegularExpression(QStringLiteral("\\S"))); };
+    int icons = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].contains(QStringLiteral("(\"panel\" \"trayer\")"))) {
+            continue;
+        }
+        for (qsizetype j = i + 1; j < lines.size() && indent(lines[j]) > indent(lines[i]); ++j) {
+            icons += lines[j].contains(QStringLiteral("versetide"), Qt::CaseInsensitive) ? 1 : 0;
+        }
+    }
+    return icons;
+}
+
+bool trayHoldsIcon()
+{
+    return trayIcons() > 0;
+}
+
+struct Tray {
+    QProcess process;
+
+    bool start()
+    {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral("trayer"),
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                       QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                       QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+        return process.waitForStarted(5000)
+            && pumpUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
+    }
+    ~Tray()
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+};
+
+QStringList visibleTexts(const QMenu& menu)
+{
+    QStringList out;
+    for (const QAction* action : menu.actions()) {
+        if (action->isVisible() && !action->isSeparator()) {
+            out.append(action->text());
+        }
+    }
+    return out;
+}
+
+// Clicks `text` in the next menu that pops up, once it shows. It acts from a
+// timer, since a context menu runs its own event loop until it closes.
+void chooseFromNextMenu(const QString& text)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        // On screen, not only shown: a click before the map lands beneath.
+        if (!menu || !menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->text() == text) {
+                timer->stop();
+                timer->deleteLater();
+                const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                QProcess::startDetached(QStringLiteral("xdotool"),
+                                        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                         QStringLiteral("click"), QStringLiteral("1")});
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// A click that does not wait, for one that opens a context menu.
+void clickAndGo(QPoint global, int button)
+{
+    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                                        QString::number(global.y()), QStringLiteral("click"),
+                                                        QString::number(button)});
+}
+
+QString netWmState(const QWidget& window)
+{
+    return vt::test::windowProperty(window, QStringLiteral("_NET_WM_STATE"));
+}
+
+void runOuter(const QString& inner)
+{
+    if (const QString missing = XDisplay::missingProgram(programs); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    if (!QFileInfo(executable()).isExecutable()) {
+        GTEST_SKIP() << "the application is not built";
+    }
+    XDisplay display(QSize(1024, 768));
+    ASSERT_TRUE(display.start()) << display.failure().toStdString();
+    const auto result = display.runInside(QStringLiteral("VersetideDesktopTest.") + inner,
+                                          QString::fromLatin1(insideVariable));
+    EXPECT_TRUE(result.passed()) << result.output.toStdString();
+}
+
+bool inside()
+{
+    return qEnvironmentVariableIsSet(insideVariable) && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+TEST(VersetideDesktopTest, ApplicationInTheTray)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    runOuter(QStringLiteral("InsideXInProcess"));
+}
+
+TEST(VersetideDesktopTest, ExecutableAndSecondLaunch)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    runOuter(QStringLiteral("InsideXExecutable"));
+}
+
+TEST(VersetideDesktopTest, InsideXInProcess)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    Tray tray;
+    ASSERT_TRUE(tray.start());
+    vt::test::ModelHarness h;
+    auto model = h.make();
+    SingleInstance instance;
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::primary);
+    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, &VersetideApp::reopen);
+    StartupOptions options;
+    options.arguments = {QStringLiteral("versetide"), QStringLiteral("--preview")};
+    model->start(options);
+    app.launch();
+
+    PlayerOverlayPanel* panel = app.playerPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(pumpUntil(trayHoldsIcon)) << "the tray embeds the icon";
+    QSystemTrayIcon& icon = app.menuBarExtra().icon();
+    ASSERT_TRUE(pumpUntil([&] { return icon.geometry().width() > 0; }));
+    screenshot(QStringLiteral("1-preview-with-tray"));
+
+    // A click on the tray icon opens the player menu with the song.
+    PlayerMenu& menu = app.menuBarExtra().menu();
+    click(icon.geometry().center());
+    ASSERT_TRUE(pumpUntil([&] { return menu.isVisible(); }));
+    EXPECT_EQ(visibleTexts(menu).mid(0, 3), (QStringList{QStringLiteral("Afterglow"), QStringLiteral("Neon Atlas"),
+                                                         QStringLiteral("Show Player")}));
+    pumpUntil([] { return false; }, 300);
+    screenshot(QStringLiteral("2-tray-menu"));
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(pumpUntil([&] { return !menu.isVisible(); }));
+
+    // Ctrl+L in the panel hides the lyrics, and again shows them.
+    const QString panelID = QString::number(panel->winId());
+    ASSERT_TRUE(model->showLyrics());
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panelID});
+    ASSERT_TRUE(pumpUntil([&] { return panel->isActiveWindow(); })) << "the panel has the keys";
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+    EXPECT_TRUE(pumpUntil([&] { return !model->showLyrics(); }));
+    pumpUntil([] { return false; }, 600);
+    screenshot(QStringLiteral("3-lyrics-hidden"));
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+    EXPECT_TRUE(pumpUntil([&] { return model->showLyrics(); }));
+
+    // "Hide widget" from the panel's menu, then the tray's "Show Player":
+    // the same panel comes back in the same process.
+    chooseFromNextMenu(QStringLiteral("Hide widget"));
+    clickAndGo(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)), 3);
+    ASSERT_TRUE(pumpUntil([&] { return !panel->isVisible(); }));
+    screenshot(QStringLiteral("4-widget-hidden"));
+    chooseFromNextMenu(QStringLiteral("Show Player"));
+    click(icon.geometry().center());
+    EXPECT_TRUE(pumpUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    EXPECT_EQ(app.playerPanel(), panel);
+    EXPECT_EQ(QString::number(panel->winId()), panelID) << "the same window";
+
+    // A second launch raises the panel and ends; this instance stays.
+    panel->playerWindow().close();
+    ASSERT_TRUE(pumpUntil([&] { return !panel->isVisible(); }));
+    QTemporaryDir config;
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    second.setProcessEnvironment(environment);
+    second.start(executable(), {QStringLiteral("--preview")});
+    ASSERT_TRUE(pumpUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    const QDBusReply<uint> owner =
+        QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(SingleInstance::serviceName));
+    EXPECT_EQ(qint64(owner.value()), QCoreApplication::applicationPid());
+    screenshot(QStringLiteral("5-raised-by-second-launch"));
+
+    // Dock alone: no tray icon. The tray alone: the panel leaves the taskbar.
+    app.presence().setLocation(AppLocation::dock);
+    EXPECT_TRUE(pumpUntil([] { return !trayHoldsIcon(); }));
+    EXPECT_FALSE(netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    app.presence().setLocation(AppLocation::menuBar);
+    EXPECT_TRUE(pumpUntil(trayHoldsIcon));
+    EXPECT_TRUE(pumpUntil([&] { return netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")); }))
+        << netWmState(*panel).toStdString();
+    app.presence().setLocation(AppLocation::both);
+    EXPECT_TRUE(pumpUntil([&] { return !netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")); }));
+    EXPECT_TRUE(trayHoldsIcon());
+}
+
+TEST(VersetideDesktopTest, InsideXExecutable)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    Tray tray;
+    ASSERT_TRUE(tray.start());
+    QTemporaryDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(executable(), {QStringLiteral("--preview")});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    const auto playerWindow = [] {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--class"), QStringLiteral("versetide")})
+            .trimmed();
+    };
+    EXPECT_TRUE(pumpUntil(trayHoldsIcon, 20000)) << "the tray shows the icon";
+    ASSERT_TRUE(pumpUntil([&] { return !playerWindow().isEmpty(); }, 20000)) << "the player panel shows";
+    pumpUntil([] { return false; }, 800);
+    screenshot(QStringLiteral("6-executable-preview"));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(executable(), {QStringLiteral("--preview")});
+    ASSERT_TRUE(pumpUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance keeps running";
+    EXPECT_EQ(trayIcons(), 1) << "one icon, still the first's";
+
+    first.terminate();
+    EXPECT_TRUE(pumpUntil([&] { return first.state() == QProcess::NotRunning; }));
+}
