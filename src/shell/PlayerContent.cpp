@@ -136,7 +136,9 @@ PlayerContent::PlayerContent(VersetideCinemaView::Hosts hosts, bool nativeContex
     m_empty = new QWidget(this);
     m_emptyBackground = new PlayerArtworkBackground(hosts.background, m_empty, clock, accessibility);
     auto* column = new QVBoxLayout(m_empty);
-    column->setAlignment(Qt::AlignCenter);
+    // Centred up and down only: the status sentence takes the whole width
+    // and wraps where the window is narrow, not at a width of its own.
+    column->setAlignment(Qt::AlignVCenter);
     column->setSpacing(16);
     auto* mark = new BrandMark(m_empty);
     auto* name = new QLabel(QStringLiteral("Versetide"), m_empty);

@@ -205,3 +205,16 @@ TEST_F(PlayerContentTest, TheEmptyStatesButtonStandsOutFromTheBackground)
     EXPECT_GT(difference, 40) << "inside " << inside.name().toStdString() << ", outside "
                               << outside.name().toStdString();
 }
+
+TEST_F(PlayerContentTest, TheStatusSentenceWrapsOnlyWhereTheWindowIsNarrow)
+{
+    make({640, 440});
+    QLabel* status = content().statusLabel();
+    const int line = status->fontMetrics().height();
+    EXPECT_LT(status->height(), 2 * line) << "one line in a window this wide";
+
+    view->resize(200, 440);
+    QCoreApplication::processEvents();
+    EXPECT_GE(status->height(), 2 * line) << "wrapped in a narrow one";
+    EXPECT_LE(status->width(), 200);
+}
