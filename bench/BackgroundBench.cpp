@@ -69,10 +69,25 @@ protected:
     }
 };
 
+// Processor seconds and the frames painted in them.
+struct Cost {
+    double seconds = 0;
+    int frames = 0;
+
+    Cost& operator+=(const Cost& other)
+    {
+        seconds += other.seconds;
+        frames += other.frames;
+        return *this;
+    }
+    double perFrame() const { return frames > 0 ? seconds / frames : 0; }
+};
+
 // Shows `window`, asks it for a repaint on every tick of the screen's frame
-// clock for `seconds`, and gives the processor seconds per painted frame.
-// `frames` counts paints through the caller's own counter.
-double costPerFrame(QWidget& window, const std::function<int()>& frames, double seconds, bool repaintOnTick)
+// clock for `seconds`, and gives the processor time used meanwhile and the
+// frames painted, without the settling before. `frames` counts paints
+// through the caller's own counter.
+Cost costOf(QWidget& window, const std::function<int()>& frames, double seconds, bool repaintOnTick)
 {
     window.resize(windowSize);
     window.show();
@@ -96,7 +111,40 @@ double costPerFrame(QWidget& window, const std::function<int()>& frames, double 
     const int painted = frames() - firstFrame;
     subscription.reset();
     window.hide();
-    return painted > 0 ? used / painted : 0;
+    return {used, painted};
+}
+
+Cost floorCost(double seconds)
+{
+    PlainWindow plain;
+    return costOf(
+        plain, [&] { return plain.paints; }, seconds, true);
+}
+
+Cost backgroundCost(double seconds)
+{
+    vt::test::FakeBackgroundHost host;
+    host.song = true;
+    host.image = cover();
+    host.dim = 0.15;
+    vt::test::FixedAccessibility accessibility;
+    PlayerArtworkBackground view(host, nullptr, &FrameClock::application(), &accessibility);
+    int paints = 0;
+    // Paints are counted where the warp hands over its frames.
+    struct Counter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++*count;
+            }
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    view.installEventFilter(&counter);
+    return costOf(
+        view, [&] { return paints; }, seconds, false);
 }
 
 } // namespace
@@ -141,43 +189,30 @@ BENCHMARK(warpFrame)->Unit(benchmark::kMillisecond);
 // in a window of 640 × 440 (the warp on its own thread, the composition and
 // the flush), against the floor of a plain window of the same size filled
 // with one colour and flushed at the same rate, in the same run. The ratio
-// of processor time per frame must stay at or below 1.5.
+// of processor time per frame must stay at or below 1.5. The two take turns,
+// the floor first in one round and second in the next, so that a change in
+// the machine's load during the run weighs on both alike.
 static void wholeBackgroundAgainstFloor(benchmark::State& state)
 {
     const double seconds = double(state.range(0)) / 1000;
-    double floor = 0;
-    double background = 0;
-    int backgroundFrames = 0;
+    constexpr int rounds = 4;
+    Cost floor;
+    Cost background;
     for (auto _ : state) {
-        PlainWindow plain;
-        floor = costPerFrame(plain, [&] { return plain.paints; }, seconds, true);
-
-        vt::test::FakeBackgroundHost host;
-        host.song = true;
-        host.image = cover();
-        host.dim = 0.15;
-        vt::test::FixedAccessibility accessibility;
-        PlayerArtworkBackground view(host, nullptr, &FrameClock::application(), &accessibility);
-        int paints = 0;
-        // Paints are counted where the warp hands over its frames.
-        struct Counter : QObject {
-            int* count;
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                if (event->type() == QEvent::Paint) {
-                    ++*count;
-                }
-                return false;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                floor += floorCost(seconds);
+                background += backgroundCost(seconds);
+            } else {
+                background += backgroundCost(seconds);
+                floor += floorCost(seconds);
             }
-        } counter;
-        counter.count = &paints;
-        view.installEventFilter(&counter);
-        background = costPerFrame(view, [&] { return paints; }, seconds, false);
-        backgroundFrames = paints;
+        }
     }
-    state.counters["floor_ms_per_frame"] = floor * 1000;
-    state.counters["background_ms_per_frame"] = background * 1000;
-    state.counters["background_frames"] = backgroundFrames;
-    state.counters["ratio"] = floor > 0 ? background / floor : 0;
+    state.counters["floor_frames"] = floor.frames;
+    state.counters["background_frames"] = background.frames;
+    state.counters["floor_ms_per_frame"] = floor.perFrame() * 1000;
+    state.counters["background_ms_per_frame"] = background.perFrame() * 1000;
+    state.counters["ratio"] = floor.perFrame() > 0 ? background.perFrame() / floor.perFrame() : 0;
 }
 BENCHMARK(wholeBackgroundAgainstFloor)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -21,9 +21,21 @@ inline quint32 lerp(quint32 a, quint32 b, quint32 weight)
 inline quint32 mix(quint32 a, quint32 b, quint32 firstShare, quint32 secondShare)
 {
     const quint32 pair = (((a & 0x00ff00ffu) * firstShare + (b & 0x00ff00ffu) * secondShare) >> 8) & 0x00ff00ffu;
-    const quint32 other = ((((a >> 8) & 0x00ff00ffu) * firstShare + ((b >> 8) & 0x00ff00ffu) * secondShare) >> 8)
-        & 0x00ff00ffu;
+    const quint32 other =
+        ((((a >> 8) & 0x00ff00ffu) * firstShare + ((b >> 8) & 0x00ff00ffu) * secondShare) >> 8) & 0x00ff00ffu;
     return pair | (other << 8);
+}
+
+// Per channel (a + b + 1) / 2, as the processor's byte average.
+inline quint32 averageUp(quint32 a, quint32 b)
+{
+    return (a | b) - (((a ^ b) & 0xfefefefeu) >> 1);
+}
+
+// Per channel (a + b) / 2.
+inline quint32 averageDown(quint32 a, quint32 b)
+{
+    return (a & b) + (((a ^ b) & 0xfefefefeu) >> 1);
 }
 
 } // namespace vt::PackedPixel

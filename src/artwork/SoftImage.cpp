@@ -12,6 +12,11 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// Built for every x86-64, but eight pixels at a time where AVX2 runs.
+#define VT_SOFT_IMAGE_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace vt {
 
@@ -21,9 +26,9 @@ namespace {
 // noise plus its amplitude, so that adding it and taking the amplitude away
 // again (both saturating) gives ± the amplitude.
 constexpr int noiseSide = 64;
-// Each row repeats its first entries at its end, so four can be read from
+// Each row repeats its first entries at its end, so eight can be read from
 // any place in it.
-constexpr int noiseStride = noiseSide + 4;
+constexpr int noiseStride = noiseSide + 8;
 
 struct NoiseField {
     std::array<quint32, noiseSide * noiseStride> values{};
@@ -83,13 +88,116 @@ void blendRows(quint32* out, const quint32* upper, const quint32* lower, int cou
         const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), upperWeight),
                                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), lowerWeight)),
                                             8);
-        const __m128i plus = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noiseRow + ((column + x) & (noiseSide - 1))));
+        const __m128i plus =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(noiseRow + ((column + x) & (noiseSide - 1))));
         const __m128i blended = _mm_subs_epu8(_mm_adds_epu8(_mm_packus_epi16(low, high), plus), noiseBias);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(blended, opaque));
     }
 #endif
     for (; x < count; ++x) {
-        out[x] = addNoise(PackedPixel::lerp(upper[x], lower[x], weight), noiseRow[(column + x) & (noiseSide - 1)], bias);
+        out[x] =
+            addNoise(PackedPixel::lerp(upper[x], lower[x], weight), noiseRow[(column + x) & (noiseSide - 1)], bias);
+    }
+}
+
+#ifdef VT_SOFT_IMAGE_AVX2
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// blendEighths below, eight pixels at a time into 32-byte aligned `out`;
+// gives how many pixels it wrote.
+template <int Eighths>
+__attribute__((target("avx2"))) int blendEighthsAvx2(quint32* out, const quint32* upper, const quint32* lower,
+                                                     int count, const quint32* noiseRow, int column, quint32 bias)
+{
+    constexpr bool nearUpper = Eighths < 4;
+    constexpr bool outer = Eighths == 1 || Eighths == 7;
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i noiseBias = _mm256_set1_epi32(int(bias));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + x));
+        const __m256i middle = _mm256_avg_epu8(a, b);
+        const __m256i near = nearUpper ? a : b;
+        const __m256i blended = _mm256_avg_epu8(outer ? near : middle, _mm256_avg_epu8(near, middle));
+        const __m256i plus =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noiseRow + ((column + x) & (noiseSide - 1))));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(blended, ones), plus), noiseBias));
+    }
+    return x;
+}
+#endif
+
+// One output row between two spread rows at `Eighths` of the lower one
+// (1, 3, 5 or 7), by halving: each step is an average. The rows are stored
+// inverted, so that the averages, which round up, round down here and cancel
+// the spreading's rounding; the row is turned back before the dither.
+template <int Eighths>
+void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int count, const quint32* noiseRow,
+                  int column, quint32 bias)
+{
+    constexpr bool nearUpper = Eighths < 4;
+    constexpr bool outer = Eighths == 1 || Eighths == 7;
+    const auto one = [&](int x) {
+        const quint32 middle = PackedPixel::averageUp(upper[x], lower[x]);
+        const quint32 near = nearUpper ? upper[x] : lower[x];
+        const quint32 blended = PackedPixel::averageUp(outer ? near : middle, PackedPixel::averageUp(near, middle));
+        out[x] = addNoise(~blended, noiseRow[(column + x) & (noiseSide - 1)], bias);
+    };
+    int x = 0;
+#ifdef __SSE2__
+    // The target is written past the cache, as a fill is: it is not read
+    // again before it is shown. Those stores want aligned places.
+#ifdef VT_SOFT_IMAGE_AVX2
+    const bool wide = hasAvx2();
+#else
+    const bool wide = false;
+#endif
+    const quintptr alignment = wide ? 31 : 15;
+    for (; x < count && (reinterpret_cast<quintptr>(out + x) & alignment) != 0; ++x) {
+        one(x);
+    }
+#ifdef VT_SOFT_IMAGE_AVX2
+    if (wide) {
+        x += blendEighthsAvx2<Eighths>(out + x, upper + x, lower + x, count - x, noiseRow, column + x, bias);
+    }
+#endif
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i noiseBias = _mm_set1_epi32(int(bias));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
+        const __m128i middle = _mm_avg_epu8(a, b);
+        const __m128i near = nearUpper ? a : b;
+        const __m128i blended = _mm_avg_epu8(outer ? near : middle, _mm_avg_epu8(near, middle));
+        const __m128i plus =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(noiseRow + ((column + x) & (noiseSide - 1))));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_subs_epu8(_mm_adds_epu8(_mm_xor_si128(blended, ones), plus), noiseBias));
+    }
+#endif
+    for (; x < count; ++x) {
+        one(x);
+    }
+}
+
+void blendEighths(int eighths, quint32* out, const quint32* upper, const quint32* lower, int count,
+                  const quint32* noiseRow, int column, quint32 bias)
+{
+    switch (eighths) {
+    case 1:
+        return blendEighths<1>(out, upper, lower, count, noiseRow, column, bias);
+    case 3:
+        return blendEighths<3>(out, upper, lower, count, noiseRow, column, bias);
+    case 5:
+        return blendEighths<5>(out, upper, lower, count, noiseRow, column, bias);
+    default:
+        return blendEighths<7>(out, upper, lower, count, noiseRow, column, bias);
     }
 }
 
@@ -114,9 +222,103 @@ void SoftImage::taps(std::vector<Tap>& out, int source, int target)
     }
 }
 
+void SoftImage::spreadRow(const QImage& image, int row, quint32 keep, std::vector<quint32>& out)
+{
+    const int width = image.width();
+    const quint32* source = reinterpret_cast<const quint32*>(image.constScanLine(row));
+    quint32* dimmed = m_dimmed.data();
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(short(keep));
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), factor), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), factor), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dimmed + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+#endif
+    for (; x < width; ++x) {
+        dimmed[x] = PackedPixel::mix(source[x], 0, keep, 0) | 0xff000000u;
+    }
+    // Pixel centres map onto pixel centres: between two source pixels lie
+    // four target pixels at 1/8, 3/8, 5/8 and 7/8 of the way, found by
+    // halving; the two outer target pixels at each end repeat the border.
+    // Stored inverted for blendEighths.
+    quint32* spread = out.data();
+    spread[0] = spread[1] = ~dimmed[0];
+    x = 0;
+#ifdef __SSE2__
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; x + 1 < width; ++x) {
+        // Lanes: a, b, then the halves and quarters between them.
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dimmed + x));
+        const __m128i middle = _mm_avg_epu8(pair, _mm_shuffle_epi32(pair, _MM_SHUFFLE(0, 0, 0, 1)));
+        const __m128i quarters = _mm_avg_epu8(pair, middle);
+        const __m128i outer = _mm_shuffle_epi32(_mm_unpacklo_epi32(pair, middle), _MM_SHUFFLE(2, 1, 1, 0));
+        const __m128i inner = _mm_shuffle_epi32(quarters, _MM_SHUFFLE(1, 1, 0, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spread + 4 * x + 2),
+                         _mm_xor_si128(_mm_avg_epu8(outer, inner), ones));
+    }
+#endif
+    for (; x + 1 < width; ++x) {
+        const quint32 a = dimmed[x];
+        const quint32 b = dimmed[x + 1];
+        const quint32 middle = PackedPixel::averageUp(a, b);
+        const quint32 nearA = PackedPixel::averageUp(a, middle);
+        const quint32 nearB = PackedPixel::averageUp(b, middle);
+        quint32* four = spread + 4 * x + 2;
+        four[0] = ~PackedPixel::averageUp(a, nearA);
+        four[1] = ~PackedPixel::averageUp(middle, nearA);
+        four[2] = ~PackedPixel::averageUp(middle, nearB);
+        four[3] = ~PackedPixel::averageUp(b, nearB);
+    }
+    spread[4 * width - 2] = spread[4 * width - 1] = ~dimmed[width - 1];
+}
+
+void SoftImage::scaleByFour(const QImage& image, double dim, const QRect& part, quint32* origin, qsizetype stride)
+{
+    static_assert(scaleDown == 4);
+    const int height = image.height();
+    const quint32 keep = quint32(std::lround((1 - std::clamp(dim, 0.0, 1.0)) * 256));
+    m_dimmed.resize(size_t(image.width()));
+    m_upper.resize(4 * size_t(image.width()));
+    m_lower.resize(m_upper.size());
+    m_upperRow = -1;
+    m_lowerRow = -1;
+    const NoiseField& field = noise();
+    const auto spread = [&](int row, std::vector<quint32>& out) { spreadRow(image, row, keep, out); };
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        // As across a row: four target rows between two source rows, the
+        // two outer ones at each end repeating the border.
+        int first = 0;
+        int second = 0;
+        int eighths = 1;
+        if (y >= 4 * height - 2) {
+            first = second = height - 1;
+        } else if (y >= 2) {
+            first = (y - 2) / 4;
+            second = first + 1;
+            eighths = 2 * ((y - 2) % 4) + 1;
+        }
+        keepRows(first, second, spread);
+        blendEighths(eighths, origin + y * stride + part.left(), m_upper.data() + part.left(),
+                     m_lower.data() + part.left(), part.width(),
+                     field.values.data() + (y & (noiseSide - 1)) * noiseStride, part.left(), field.bias);
+    }
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
+}
+
 void SoftImage::scale(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
                       qsizetype stride)
 {
+    if (image.size() == renderedSize(size)) {
+        scaleByFour(image, dim, part, origin, stride);
+        return;
+    }
     taps(m_columns, image.width(), size.width());
     taps(m_rows, image.height(), size.height());
     // The dim scales the horizontal weights, so it costs nothing per pixel.
@@ -137,25 +339,13 @@ void SoftImage::scale(const QImage& image, const QSize& size, double dim, const 
         const quint32* source = reinterpret_cast<const quint32*>(image.constScanLine(row));
         const Tap* tap = m_columns.data() + left;
         for (int x = 0; x < width; ++x) {
-            out[size_t(x)] = PackedPixel::mix(source[tap[x].first], source[tap[x].second], tap[x].firstShare,
-                                              tap[x].secondShare);
+            out[size_t(x)] =
+                PackedPixel::mix(source[tap[x].first], source[tap[x].second], tap[x].firstShare, tap[x].secondShare);
         }
     };
     for (int y = part.top(); y <= part.bottom(); ++y) {
         const Tap& tap = m_rows[size_t(y)];
-        if (tap.first != m_upperRow) {
-            if (tap.first == m_lowerRow) {
-                std::swap(m_upper, m_lower);
-                std::swap(m_upperRow, m_lowerRow);
-            } else {
-                scaleRow(tap.first, m_upper);
-                m_upperRow = tap.first;
-            }
-        }
-        if (tap.second != m_lowerRow) {
-            scaleRow(tap.second, m_lower);
-            m_lowerRow = tap.second;
-        }
+        keepRows(tap.first, tap.second, scaleRow);
         blendRows(origin + y * stride + left, m_upper.data(), m_lower.data(), width, tap.weight,
                   field.values.data() + (y & (noiseSide - 1)) * noiseStride, left, field.bias);
     }

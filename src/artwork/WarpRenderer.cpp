@@ -45,38 +45,179 @@ constexpr double timeScale = 0.2;
 constexpr double zoom = 0.8;
 constexpr double blurDeviation = 1.5;
 
-// Bilinear sample at (fx, fy), texel units × 256, clamped to the texture:
-// the border repeats outward.
-inline quint32 sample(const quint32* texels, int fx, int fy)
+// The last place that has a texel to its right and below, texel units × 256.
+constexpr int sampleLimit = (WarpRenderer::side - 1) * 256 - 1;
+
+// A pixel with each channel in 16 bits of its own, ready to be weighed.
+inline quint64 widened(quint32 pixel)
+{
+    quint64 value = pixel;
+    value = (value | (value << 16)) & 0x0000ffff0000ffffull;
+    return (value | (value << 8)) & 0x00ff00ff00ff00ffull;
+}
+
+#ifdef __SSE2__
+// A blended pixel: its four channels in 32-bit lanes.
+using Blend = __m128i;
+
+// a × (256 − weight) + b × weight, over 256, of 16-bit values at most 255
+// held in the low and high halves of each 32-bit lane.
+inline __m128i weighPairs(__m128i pairs, int weight)
+{
+    return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32((weight << 16) | (256 - weight))), 8);
+}
+
+// Weight 0...256 gives a...b.
+inline Blend lerpBlend(Blend a, Blend b, int weight)
+{
+    return weighPairs(_mm_or_si128(a, _mm_slli_epi32(b, 16)), weight);
+}
+
+// Bilinear sample of widened texels at (fx, fy), texel units × 256 within
+// 0...sampleLimit, so both neighbours always exist: a texel and its right
+// neighbour are one load.
+inline Blend sample(const quint64* texels, int fx, int fy)
 {
     constexpr int side = WarpRenderer::side;
-    constexpr int limit = (side - 1) * 256;
-    fx = std::clamp(fx, 0, limit);
-    fy = std::clamp(fy, 0, limit);
-    // The last texel is reached as the far end of the one before it, so
-    // both neighbours always exist.
-    const int x0 = std::min(fx >> 8, side - 2);
-    const int y0 = std::min(fy >> 8, side - 2);
-    const quint32 wx = quint32(fx - x0 * 256);
-    const quint32 wy = quint32(fy - y0 * 256);
-    const quint32* row0 = texels + y0 * side + x0;
-    const quint32* row1 = row0 + side;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
-    // 16-bit lanes: the left and right texels, each first blended down.
-    const __m128i vertical = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - wy))),
-                                                          _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy)))),
-                                            8);
-    const __m128i across = _mm_mullo_epi16(vertical, _mm_set_epi16(short(wx), short(wx), short(wx), short(wx),
-                                                                   short(256 - wx), short(256 - wx), short(256 - wx),
-                                                                   short(256 - wx)));
-    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
-    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+    const quint64* row0 = texels + (fy >> 8) * side + (fx >> 8);
+    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0));
+    const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + side));
+    // Each channel's top and bottom side by side: the left texel's, then
+    // the right one's, blended down, then across.
+    const __m128i left = weighPairs(_mm_unpacklo_epi16(top, bottom), fy & 0xff);
+    const __m128i right = weighPairs(_mm_unpackhi_epi16(top, bottom), fy & 0xff);
+    return lerpBlend(left, right, fx & 0xff);
+}
+
+inline quint32 packed(Blend blend)
+{
+    const __m128i words = _mm_packs_epi32(blend, blend);
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
 #else
-    return PackedPixel::lerp(PackedPixel::lerp(row0[0], row0[1], wx), PackedPixel::lerp(row1[0], row1[1], wx), wy);
+using Blend = quint64;
+
+inline Blend lerpBlend(Blend a, Blend b, int weight)
+{
+    return ((a * quint64(256 - weight) + b * quint64(weight)) >> 8) & 0x00ff00ff00ff00ffull;
+}
+
+inline Blend sample(const quint64* texels, int fx, int fy)
+{
+    constexpr int side = WarpRenderer::side;
+    const quint64* row0 = texels + (fy >> 8) * side + (fx >> 8);
+    const quint64* row1 = row0 + side;
+    return lerpBlend(lerpBlend(row0[0], row0[1], fx & 0xff), lerpBlend(row1[0], row1[1], fx & 0xff), fy & 0xff);
+}
+
+inline quint32 packed(Blend blend)
+{
+    blend |= blend >> 8;
+    return quint32(blend & 0xffffu) | (quint32(blend >> 16) & 0xffff0000u);
+}
 #endif
+
+} // namespace
+
+void WarpRenderer::WideTexture::update(const QImage& texture)
+{
+    if (key == texture.cacheKey() && !texels.empty()) {
+        return;
+    }
+    key = texture.cacheKey();
+    const quint32* source = reinterpret_cast<const quint32*>(texture.constBits());
+    texels.resize(size_t(side) * side);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = widened(source[i]);
+    }
+}
+
+namespace {
+
+// offsets[x] += first[x] × a + second[x] × b over `count` places.
+void addTerm(float* offsets, const float* first, const float* second, float a, float b, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128 va = _mm_set1_ps(a);
+    const __m128 vb = _mm_set1_ps(b);
+    for (; x + 4 <= count; x += 4) {
+        const __m128 sum =
+            _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(first + x), va), _mm_mul_ps(_mm_loadu_ps(second + x), vb));
+        _mm_storeu_ps(offsets + x, _mm_add_ps(_mm_loadu_ps(offsets + x), sum));
+    }
+#endif
+    for (; x < count; ++x) {
+        offsets[x] += first[x] * a + second[x] * b;
+    }
+}
+
+// Texture places to clamped fixed point: place × scale − 128, in
+// 0...sampleLimit.
+void toFixed(int* out, const float* places, float scale, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128 factor = _mm_set1_ps(scale);
+    const __m128 half = _mm_set1_ps(128);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 limit = _mm_set1_ps(float(sampleLimit));
+    for (; x + 4 <= count; x += 4) {
+        const __m128 fixed = _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(places + x), factor), half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(fixed, zero), limit)));
+    }
+#endif
+    for (; x < count; ++x) {
+        out[x] = int(std::clamp(places[x] * scale - 128, 0.0f, float(sampleLimit)));
+    }
+}
+
+// Doubles a row of `count` pixels from ⌈count / 2⌉: target pixel 2i + 1
+// lies a quarter of the way from source pixel i to i + 1, 2i + 2 three
+// quarters; the first and an even row's last repeat the border.
+void doubleRow(quint32* out, const quint32* in, int count)
+{
+    const int sources = (count + 1) / 2;
+    out[0] = in[0];
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 5 <= sources; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+        const __m128i middle = _mm_avg_epu8(a, b);
+        const __m128i nearA = _mm_avg_epu8(a, middle);
+        const __m128i nearB = _mm_avg_epu8(b, middle);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 1), _mm_unpacklo_epi32(nearA, nearB));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 5), _mm_unpackhi_epi32(nearA, nearB));
+    }
+#endif
+    for (; i + 1 < sources; ++i) {
+        const quint32 middle = PackedPixel::averageUp(in[i], in[i + 1]);
+        out[2 * i + 1] = PackedPixel::averageUp(in[i], middle);
+        out[2 * i + 2] = PackedPixel::averageUp(in[i + 1], middle);
+    }
+    if (count % 2 == 0) {
+        out[count - 1] = in[sources - 1];
+    }
+}
+
+// A row a quarter of the way from `near` to `far`. It rounds down, where
+// doubleRow rounds up, so the two cancel.
+void quarterRow(quint32* out, const quint32* near, const quint32* far, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near + x)), ones);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(far + x)), ones);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(_mm_avg_epu8(a, _mm_avg_epu8(a, b)), ones));
+    }
+#endif
+    for (; x < count; ++x) {
+        out[x] = PackedPixel::averageDown(near[x], PackedPixel::averageDown(near[x], far[x]));
+    }
 }
 
 } // namespace
@@ -105,26 +246,36 @@ QImage WarpRenderer::prepare(const QImage& cover, double saturation)
     return texture;
 }
 
-void WarpRenderer::prepareTables(int width, int height, double time)
+void WarpRenderer::prepareTables(int width, int height, const QSize& area, double time)
 {
-    if (m_tableSize != QSize(width, height)) {
-        // What does not move: the sines of each term's column and row parts.
-        m_tableSize = QSize(width, height);
+    if (m_tableSize != area) {
+        // What does not move: the sines of each term's column and row parts,
+        // and each column's place on the cover before the warp. Sampled
+        // pixel x stands for the area's pixels 2x and 2x + 1.
+        m_tableSize = area;
         m_columnBase.resize(size_t(termCount) * 2 * size_t(width));
         m_columns.resize(m_columnBase.size());
         m_rows.resize(size_t(termCount) * 2 * size_t(height));
         m_offsets.resize(2 * size_t(width));
+        m_fixed.resize(2 * size_t(width));
+        m_places.resize(size_t(width));
+        const double longer = std::max(area.width(), area.height());
+        const double span = zoom * area.width() / longer;
+        for (int x = 0; x < width; ++x) {
+            m_places[size_t(x)] = float(0.5 + ((2 * x + 1.0) / area.width() - 0.5) * span);
+        }
         for (int i = 0; i < termCount; ++i) {
             const WarpTerm& term = terms[size_t(i)];
-            float* base = m_columnBase.data() + size_t(i) * 2 * size_t(width);
+            float* sines = m_columnBase.data() + size_t(i) * 2 * size_t(width);
+            float* cosines = sines + width;
             for (int x = 0; x < width; ++x) {
-                const double p = term.alpha * (x + 0.5) / width;
-                base[2 * x] = float(std::sin(p));
-                base[2 * x + 1] = float(std::cos(p));
+                const double p = term.alpha * (2 * x + 1.0) / area.width();
+                sines[x] = float(std::sin(p));
+                cosines[x] = float(std::cos(p));
             }
             float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
             for (int y = 0; y < height; ++y) {
-                const double q = term.beta * (y + 0.5) / height;
+                const double q = term.beta * (2 * y + 1.0) / area.height();
                 rows[2 * y] = float(std::cos(q));
                 rows[2 * y + 1] = float(std::sin(q));
             }
@@ -138,19 +289,19 @@ void WarpRenderer::prepareTables(int width, int height, double time)
         const double shift = term.omega * tau + term.phase;
         const float sine = float(term.amplitude * std::sin(shift));
         const float cosine = float(term.amplitude * std::cos(shift));
-        const float* base = m_columnBase.data() + size_t(i) * 2 * size_t(width);
-        float* columns = m_columns.data() + size_t(i) * 2 * size_t(width);
+        const float* baseSines = m_columnBase.data() + size_t(i) * 2 * size_t(width);
+        const float* baseCosines = baseSines + width;
+        float* sines = m_columns.data() + size_t(i) * 2 * size_t(width);
+        float* cosines = sines + width;
         for (int x = 0; x < width; ++x) {
-            columns[2 * x] = base[2 * x] * cosine + base[2 * x + 1] * sine;
-            columns[2 * x + 1] = base[2 * x + 1] * cosine - base[2 * x] * sine;
+            sines[x] = baseSines[x] * cosine + baseCosines[x] * sine;
+            cosines[x] = baseCosines[x] * cosine - baseSines[x] * sine;
         }
     }
 }
 
 void WarpRenderer::render(QImage& target, const WarpState& state, double time)
 {
-    const int width = target.width();
-    const int height = target.height();
     if (target.isNull() || target.depth() != 32) {
         return;
     }
@@ -159,47 +310,73 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
         target.fill(Qt::black);
         return;
     }
-    const bool fading = state.fade < 1 && state.previous.size() == QSize(side, side) && state.previous.depth() == 32;
-    const quint32 fadeWeight = quint32(std::clamp(int(std::lround(state.fade * 256)), 0, 256));
-    const quint32* cover = reinterpret_cast<const quint32*>(state.cover.constBits());
-    const quint32* previous = fading ? reinterpret_cast<const quint32*>(state.previous.constBits()) : nullptr;
+    // The cover is blurred far beyond its texels and the warp moves slowly
+    // across the area, so half the target's side is sampled and doubled.
+    const QSize half((target.width() + 1) / 2, (target.height() + 1) / 2);
+    if (m_half.size() != half) {
+        m_half = QImage(half, QImage::Format_RGB32);
+        m_line.resize(size_t(half.width()));
+    }
+    sampleWarp(m_half, target.size(), state, time);
+    const auto halfRow = [&](int row) { return reinterpret_cast<const quint32*>(m_half.constScanLine(row)); };
+    for (int y = 0; y < target.height(); ++y) {
+        // Rows double as the pixels across do.
+        const int upper = (y - 1) / 2;
+        const quint32* row = halfRow(std::max(upper, 0));
+        if (y > 0 && upper + 1 < half.height()) {
+            const bool nearUpper = y % 2 == 1;
+            quarterRow(m_line.data(), halfRow(nearUpper ? upper : upper + 1), halfRow(nearUpper ? upper + 1 : upper),
+                       half.width());
+            row = m_line.data();
+        }
+        doubleRow(reinterpret_cast<quint32*>(target.scanLine(y)), row, target.width());
+    }
+}
 
-    prepareTables(width, height, time);
+void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const WarpState& state, double time)
+{
+    const int width = target.width();
+    const int height = target.height();
+    const bool fading = state.fade < 1 && state.previous.size() == QSize(side, side) && state.previous.depth() == 32;
+    const int fadeWeight = std::clamp(int(std::lround(state.fade * 256)), 0, 256);
+    m_cover.update(state.cover);
+    if (fading) {
+        m_previous.update(state.previous);
+    }
+    const quint64* cover = m_cover.texels.data();
+    const quint64* previous = m_previous.texels.data();
+
+    prepareTables(width, height, area, time);
     // Aspect fill: the longer side sees `zoom` of the cover.
-    const double longer = std::max(width, height);
-    const float spanX = float(zoom * width / longer);
-    const float spanY = float(zoom * height / longer);
-    const float toFixed = float(side * 256);
+    const double longer = std::max(area.width(), area.height());
+    const float spanY = float(zoom * area.height() / longer);
+    const float toTexels = float(side * 256);
 
     for (int y = 0; y < height; ++y) {
         quint32* out = reinterpret_cast<quint32*>(target.scanLine(y));
-        const float v = (y + 0.5f) / height;
-        const float baseY = 0.5f + (v - 0.5f) * spanY;
-        // The row's offsets, term by term: each is a column table times the
-        // row's cosine and sine.
-        float* offsetX = m_offsets.data();
-        float* offsetY = offsetX + width;
-        std::fill(offsetX, offsetX + 2 * size_t(width), 0.0f);
+        const float v = float(2 * y + 1) / float(area.height());
+        // The row's places, term by term: each offset is a column table
+        // times the row's cosine and sine.
+        float* placeX = m_offsets.data();
+        float* placeY = placeX + width;
+        std::copy(m_places.begin(), m_places.end(), placeX);
+        std::fill(placeY, placeY + width, 0.5f + (v - 0.5f) * spanY);
         for (int i = 0; i < termCount; ++i) {
-            const float* column = m_columns.data() + size_t(i) * 2 * size_t(width);
+            const float* sines = m_columns.data() + size_t(i) * 2 * size_t(width);
             const float rowCos = m_rows[size_t(i) * 2 * size_t(height) + 2 * size_t(y)];
             const float rowSin = m_rows[size_t(i) * 2 * size_t(height) + 2 * size_t(y) + 1];
-            float* offsets = i < termCount / 2 ? offsetX : offsetY;
-            for (int x = 0; x < width; ++x) {
-                offsets[x] += column[2 * x] * rowCos + column[2 * x + 1] * rowSin;
-            }
+            addTerm(i < termCount / 2 ? placeX : placeY, sines, sines + width, rowCos, rowSin, width);
         }
+        int* fixedX = m_fixed.data();
+        int* fixedY = fixedX + width;
+        toFixed(fixedX, placeX, toTexels, width);
+        toFixed(fixedY, placeY, toTexels, width);
         for (int x = 0; x < width; ++x) {
-            const float u = (x + 0.5f) / width;
-            const float tx = 0.5f + (u - 0.5f) * spanX + offsetX[x];
-            const float ty = baseY + offsetY[x];
-            const int fx = int(tx * toFixed) - 128;
-            const int fy = int(ty * toFixed) - 128;
-            quint32 pixel = sample(cover, fx, fy);
+            Blend pixel = sample(cover, fixedX[x], fixedY[x]);
             if (fading) {
-                pixel = PackedPixel::lerp(sample(previous, fx, fy), pixel, fadeWeight);
+                pixel = lerpBlend(sample(previous, fixedX[x], fixedY[x]), pixel, fadeWeight);
             }
-            out[x] = 0xff000000u | pixel;
+            out[x] = 0xff000000u | packed(pixel);
         }
     }
 }

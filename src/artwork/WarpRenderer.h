@@ -36,7 +36,9 @@ public:
     static QImage prepare(const QImage& cover, double saturation);
 
     // Fills `target` (RGB32, any size) with the state at `time` seconds of
-    // the renderer's clock. Nothing is allocated once the size is known.
+    // the renderer's clock: the cover is so blurred that sampling at half
+    // the target's side and doubling that smoothly looks the same. Nothing
+    // is allocated once the size is known.
     void render(QImage& target, const WarpState& state, double time);
 
     // Renders at a quarter of `size` and draws it scaled up from the
@@ -44,16 +46,35 @@ public:
     void paint(QPainter& painter, const QSize& size, const WarpState& state, double time);
 
 private:
-    void prepareTables(int width, int height, double time);
-    // Per warp term: the amplitude-weighted sine and cosine of its column
+    // Samples the warped cover for an area of `area` at every pixel of
+    // `target`, half its side.
+    void sampleWarp(QImage& target, const QSize& area, const WarpState& state, double time);
+    void prepareTables(int width, int height, const QSize& area, double time);
+    // Per warp term: the amplitude-weighted sines then cosines of its column
     // part for every column, and the cosine and sine of its row part for
     // every row, so a pixel's offset is a few products.
     std::vector<float> m_columns;
     std::vector<float> m_columnBase;
     QSize m_tableSize;
     std::vector<float> m_rows;
-    // One row's horizontal then vertical offsets.
+    // Each column's place on the cover before the warp.
+    std::vector<float> m_places;
+    // One row's horizontal then vertical places, in texture units and in
+    // fixed point.
     std::vector<float> m_offsets;
+    std::vector<int> m_fixed;
+    // A cover's texels with their channels widened, redone for a new cover.
+    struct WideTexture {
+        void update(const QImage& texture);
+        qint64 key = 0;
+        std::vector<quint64> texels;
+    };
+    WideTexture m_cover;
+    WideTexture m_previous;
+    // The sampled image at half the target's side, and one row between two
+    // of its rows.
+    QImage m_half;
+    std::vector<quint32> m_line;
     QImage m_frame;
     SoftImage m_scaler;
 };

@@ -78,3 +78,28 @@ TEST(SoftImageTest, DrawsOnlyInsideItsAreaAndHonoursAClip)
         EXPECT_EQ(target.pixel(25, 20) == qRgb(0, 0, 0), clipped);
     }
 }
+
+TEST(SoftImageTest, CoversTargetsOfAnySizeFromTheirRenderedSizeOrAnother)
+{
+    for (const QSize size : {QSize(1, 1), QSize(5, 3), QSize(17, 9), QSize(64, 16), QSize(30, 30)}) {
+        // The rendered size, and one of another size (a frame from before a
+        // resize).
+        for (const QSize source : {SoftImage::renderedSize(size), QSize(3, 2)}) {
+            SoftImage scaler;
+            QImage image(source, QImage::Format_RGB32);
+            image.fill(QColor(100, 150, 200));
+            QImage target(size, QImage::Format_RGB32);
+            target.fill(Qt::black);
+            QPainter painter(&target);
+            scaler.drawScaledUp(painter, size, image, 0.5);
+            painter.end();
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    ASSERT_NEAR(qGreen(target.pixel(x, y)), 75, 3)
+                        << size.width() << "x" << size.height() << " from " << source.width() << " " << x << "," << y;
+                    ASSERT_NEAR(qBlue(target.pixel(x, y)), 100, 3);
+                }
+            }
+        }
+    }
+}

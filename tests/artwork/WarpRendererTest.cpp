@@ -95,7 +95,8 @@ TEST(WarpRendererTest, FadesFromThePreviousCover)
     WarpState state;
     state.previous = WarpRenderer::prepare(solid(QColor(0, 0, 200)), 1);
     state.cover = WarpRenderer::prepare(solid(QColor(200, 0, 0)), 1);
-    for (const auto& [fade, red, blue] : {std::tuple{0.0, 0, 200}, std::tuple{0.25, 50, 150}, std::tuple{1.0, 200, 0}}) {
+    for (const auto& [fade, red, blue] :
+         {std::tuple{0.0, 0, 200}, std::tuple{0.25, 50, 150}, std::tuple{1.0, 200, 0}}) {
         state.fade = fade;
         const QRgb pixel = render(renderer, state, 0).pixel(80, 55);
         EXPECT_NEAR(qRed(pixel), red, 4) << fade;
@@ -115,5 +116,24 @@ TEST(WarpRendererTest, PaintsScaledUpOverTheWholeTarget)
     painter.end();
     for (const QPoint p : {QPoint(0, 0), QPoint(639, 0), QPoint(0, 439), QPoint(639, 439), QPoint(320, 220)}) {
         EXPECT_NEAR(qGreen(out.pixel(p)), 160, 4) << p.x() << "," << p.y();
+    }
+}
+
+TEST(WarpRendererTest, FillsTargetsOfAnySize)
+{
+    WarpRenderer renderer;
+    WarpState state;
+    state.cover = WarpRenderer::prepare(solid(QColor(120, 80, 200)), 1);
+    for (const QSize size : {QSize(1, 1), QSize(2, 3), QSize(7, 5), QSize(161, 111)}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        renderer.render(image, state, 4);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ASSERT_NEAR(qRed(image.pixel(x, y)), 120, 3)
+                    << size.width() << "x" << size.height() << " " << x << "," << y;
+                ASSERT_NEAR(qBlue(image.pixel(x, y)), 200, 3);
+            }
+        }
     }
 }
