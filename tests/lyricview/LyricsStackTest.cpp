@@ -49,6 +49,18 @@ LyricsTimeline lineSong()
     return song;
 }
 
+// Word-timed lines of ten words from 1 s, 5.2 s apart.
+LyricsTimeline wordSong(int lines)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::word;
+    song.provider = QStringLiteral("Spicy Lyrics");
+    for (int i = 0; i < lines; ++i) {
+        song.lines.append(tenWordLine(1 + 5.2 * i));
+    }
+    return song;
+}
+
 MusicSnapshot report(double duration)
 {
     MusicSnapshot snapshot;
@@ -462,13 +474,7 @@ TEST(LyricsStackTest, AColumnShorterThanAPixelPaintsNothing)
 
 TEST(LyricsStackTest, RenderShowsTheActiveLineBrightAtTheAnchorAndFadesTheEdges)
 {
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::word;
-    song.provider = QStringLiteral("Spicy Lyrics");
-    for (int i = 0; i < 8; ++i) {
-        song.lines.append(tenWordLine(1 + 5.2 * i));
-    }
-    Rig rig(song, 0.5, 60);
+    Rig rig(wordSong(8), 0.5, 60);
     rig.host.setStyle(LyricsAnimation::word);
     Rig::settle();
     for (double at : {3.2, 13.6, 27.4}) {
@@ -577,13 +583,7 @@ TEST(LyricsStackTest, RepaintsFromItsLayerShowWhatAFreshPaintShows)
     // the column copies what did not change from its layer: frame by frame,
     // through line changes, glides, a hover and a scroll, that copy must show
     // exactly what painting the whole column afresh shows.
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::word;
-    song.provider = QStringLiteral("Spicy Lyrics");
-    for (int i = 0; i < 6; ++i) {
-        song.lines.append(tenWordLine(1 + 5.2 * i));
-    }
-    Rig rig(song, 4.6, 60);
+    Rig rig(wordSong(6), 4.6, 60);
     rig.host.setStyle(LyricsAnimation::word);
     Rig::settle();
     const auto image = [] {
