@@ -91,6 +91,7 @@ void AmbientGradientLayer::configure(const std::optional<QImage>& artwork, doubl
     updateClock();
     refreshSubscription();
     if (changedLook) {
+        m_shownAt.reset();
         emit changed();
     }
 }
@@ -109,21 +110,31 @@ void AmbientGradientLayer::stop()
 
 double AmbientGradientLayer::motionTime() const
 {
+    return motionTime(m_clock ? m_clock->now() : 0);
+}
+
+double AmbientGradientLayer::motionTime(double at) const
+{
     if (m_stopped) {
         return 0;
     }
     if (m_running && m_clock) {
-        return m_pausedTime + std::max(0.0, m_clock->now() - m_resumedAt);
+        return m_pausedTime + std::max(0.0, at - m_resumedAt);
     }
     return m_pausedTime;
 }
 
 double AmbientGradientLayer::fade() const
 {
+    return fade(m_clock ? m_clock->now() : 0);
+}
+
+double AmbientGradientLayer::fade(double at) const
+{
     if (!m_fading || !m_clock) {
         return 1;
     }
-    return std::clamp((m_clock->now() - m_fadeStart) / transitionDuration, 0.0, 1.0);
+    return std::clamp((at - m_fadeStart) / transitionDuration, 0.0, 1.0);
 }
 
 AmbientState AmbientGradientLayer::state() const
@@ -138,8 +149,12 @@ AmbientState AmbientGradientLayer::state() const
 
 const QImage& AmbientGradientLayer::frame(const QSize& size)
 {
-    const double time = m_state.reducedMotion ? 0 : motionTime();
-    const double currentFade = fade();
+    // The picture as of the last frame the layer took: the window repaints
+    // over it more often (the lyrics, the playback bar), and a repaint in
+    // between must not render the fields again for a step no one asked for.
+    const double at = m_shownAt.value_or(m_clock ? m_clock->now() : 0);
+    const double time = m_state.reducedMotion ? 0 : motionTime(at);
+    const double currentFade = fade(at);
     if (size != m_renderedSize || m_revision != m_renderedRevision || time != m_renderedTime
         || currentFade != m_renderedFade) {
         m_state.fade = currentFade;
@@ -181,6 +196,7 @@ void AmbientGradientLayer::refreshSubscription()
 
 void AmbientGradientLayer::tick()
 {
+    m_shownAt = m_clock ? std::optional(m_clock->now()) : std::nullopt;
     if (m_fading && fade() >= 1) {
         m_fading = false;
         m_state.previous = AmbientLook();

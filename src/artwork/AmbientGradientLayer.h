@@ -63,7 +63,9 @@ signals:
 private:
     void updateClock();
     void tick();
+    double motionTime(double at) const;
     double fade() const;
+    double fade(double at) const;
     void refreshSubscription();
 
     QPointer<QWidget> m_host;
@@ -86,6 +88,9 @@ private:
     bool m_fading = false;
     int m_textureBuilds = 0;
 
+    // The clock's time of the last frame; none after a change, which shows
+    // at once.
+    std::optional<double> m_shownAt;
     // What the cached frame shows.
     int m_revision = 0;
     int m_renderedRevision = -1;

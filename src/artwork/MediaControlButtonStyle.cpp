@@ -113,10 +113,9 @@ void MediaControlButtonStyle::tick()
     }
 }
 
-void MediaControlButtonStyle::paint(QPainter& painter, const QRectF& rect,
-                                    const std::function<void(QPainter&)>& label) const
+void MediaControlButtonStyle::paint(QPainter& painter, const QRectF& rect, const Feedback& f,
+                                    const std::function<void(QPainter&)>& label)
 {
-    const Feedback f = feedback();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (f.background > 0) {

@@ -25,7 +25,7 @@ class MediaControlButtonStyle : public QObject {
     Q_OBJECT
 public:
     struct Feedback {
-        double background = 0;  // opacity of the white highlight
+        double background = 0; // opacity of the white highlight
         double scale = 1;
         double opacity = 1;
         friend bool operator==(const Feedback&, const Feedback&) = default;
@@ -57,7 +57,8 @@ public:
 
     // Draws the highlight over `rect`, then the label scaled about the
     // rectangle's centre and at the feedback's opacity.
-    void paint(QPainter& painter, const QRectF& rect, const std::function<void(QPainter&)>& label) const;
+    static void paint(QPainter& painter, const QRectF& rect, const Feedback& feedback,
+                      const std::function<void(QPainter&)>& label);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

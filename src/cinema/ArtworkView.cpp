@@ -1,10 +1,10 @@
 #include "ArtworkView.h"
 
+#include "CardShadowEffect.h"
 #include "SymbolImage.h"
 
 #include "core/AppBrand.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -92,6 +92,7 @@ ArtworkView::ArtworkView(QWidget* parent) : QWidget(parent)
 void ArtworkView::setImage(const std::optional<QImage>& image)
 {
     m_image = image;
+    refreshShadow(this);
     update();
 }
 
@@ -119,11 +120,14 @@ void ArtworkView::paint(QPainter& painter, const QRectF& frame, const std::optio
 
 void ArtworkView::addShadow(QWidget* widget)
 {
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setColor(QColor(0, 0, 0, qRound(0.28 * 255)));
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 8);
-    widget->setGraphicsEffect(shadow);
+    widget->setGraphicsEffect(new CardShadowEffect(QColor(0, 0, 0, qRound(0.28 * 255)), 28, QPointF(0, 8), widget));
+}
+
+void ArtworkView::refreshShadow(QWidget* widget)
+{
+    if (auto* shadow = qobject_cast<CardShadowEffect*>(widget->graphicsEffect())) {
+        shadow->invalidate();
+    }
 }
 
 void ArtworkView::paintEvent(QPaintEvent*)

@@ -56,6 +56,9 @@ public:
     // Gives a widget the card's shadow (black at 0.28, 8 below, soft), drawn
     // outside the widget's own rectangle.
     static void addShadow(QWidget* widget);
+    // The shadow keeps a picture of the widget: called when what it paints
+    // changes.
+    static void refreshShadow(QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -27,6 +27,7 @@ void CinemaArtwork::setFullBleed(bool fullBleed)
     } else if (!graphicsEffect()) {
         ArtworkView::addShadow(this);
     }
+    ArtworkView::refreshShadow(this);
     update();
 }
 
@@ -42,6 +43,7 @@ void CinemaArtwork::refresh()
     const qint64 key = artwork ? artwork->cacheKey() : 0;
     if (key != m_shownArtwork) {
         m_shownArtwork = key;
+        ArtworkView::refreshShadow(this);
         update();
     }
 }

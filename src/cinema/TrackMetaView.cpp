@@ -80,6 +80,13 @@ QSize TrackMetaView::sizeHint() const
 void TrackMetaView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const Look look{m_host ? m_host->title() : QString(), m_host ? m_host->artist() : QString(), m_centered,
+                    m_titleSize, m_artistSize, m_minimumScale};
+    m_picture.draw(painter, size(), look, [this](QPainter& lines) { paintLines(lines); });
+}
+
+void TrackMetaView::paintLines(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Lines lines = linesFor(width());
     const QFontMetricsF titleMetrics(CinemaFont::font(m_titleSize, QFont::Bold));

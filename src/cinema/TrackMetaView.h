@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CachedPicture.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -37,7 +39,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Everything one picture of the lines is painted from (with the size).
+    struct Look {
+        QString title;
+        QString artist;
+        bool centered = false;
+        double titleSize = 0;
+        double artistSize = 0;
+        double minimumScale = 1;
+
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
     void refresh();
+    void paintLines(QPainter& painter) const;
 
     QPointer<CinemaHost> m_host;
     bool m_centered = false;
@@ -47,6 +62,7 @@ private:
     bool m_shownOnce = false;
     QString m_shownTitle;
     QString m_shownArtist;
+    CachedPicture<Look> m_picture;
 };
 
 } // namespace vt

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -89,18 +90,24 @@ void TransportButton::tick()
 void TransportButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const double t = std::min(progress(), 1.0);
+    const Look look{m_symbol, t < 1 ? m_previousSymbol : QString(), t,
+                    m_opacityFrom + (m_opacityTo - m_opacityFrom) * t, m_pointSize, m_style->feedback()};
+    m_picture.draw(painter, size(), look, [&](QPainter& picture) { paintLook(picture, look); });
+}
+
+void TransportButton::paintLook(QPainter& painter, const Look& look) const
+{
     const QRectF area = rect();
-    const double t = progress();
-    const double opacity = m_opacityFrom + (m_opacityTo - m_opacityFrom) * t;
-    m_style->paint(painter, area, [&](QPainter& p) {
-        p.setOpacity(p.opacity() * opacity);
-        if (!m_previousSymbol.isEmpty() && t < 1) {
+    MediaControlButtonStyle::paint(painter, area, look.feedback, [&](QPainter& p) {
+        p.setOpacity(p.opacity() * look.opacity);
+        if (!look.previousSymbol.isEmpty()) {
             const double base = p.opacity();
-            p.setOpacity(base * (1 - t));
-            SymbolImage::paint(p, m_previousSymbol, area, m_pointSize, Qt::white);
-            p.setOpacity(base * t);
+            p.setOpacity(base * (1 - look.transition));
+            SymbolImage::paint(p, look.previousSymbol, area, look.pointSize, Qt::white);
+            p.setOpacity(base * look.transition);
         }
-        SymbolImage::paint(p, m_symbol, area, m_pointSize, Qt::white);
+        SymbolImage::paint(p, look.symbol, area, look.pointSize, Qt::white);
     });
 }
 

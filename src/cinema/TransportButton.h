@@ -1,5 +1,8 @@
 #pragma once
 
+#include "artwork/MediaControlButtonStyle.h"
+#include "core/CachedPicture.h"
+
 #include <QAbstractButton>
 #include <QSizeF>
 #include <QString>
@@ -11,7 +14,6 @@ namespace vt {
 class Accessibility;
 class FrameClock;
 class FrameClockSubscription;
-class MediaControlButtonStyle;
 
 // One media control: a white symbol glyph in a fixed frame, with the media
 // button feedback. A new glyph cross-fades in over the old one and a new
@@ -45,8 +47,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Everything one picture of the button is painted from (with the size).
+    struct Look {
+        QString symbol;
+        QString previousSymbol;
+        double transition = 1;
+        double opacity = 1;
+        double pointSize = 0;
+        MediaControlButtonStyle::Feedback feedback;
+
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
     double progress() const;
     void tick();
+    void paintLook(QPainter& painter, const Look& look) const;
 
     FrameClock* m_clock;
     Accessibility* m_accessibility;
@@ -60,6 +75,7 @@ private:
     double m_opacityTo = 1;
     double m_transitionStart = -1e9;
     QString m_accessibleValue;
+    CachedPicture<Look> m_picture;
 };
 
 } // namespace vt

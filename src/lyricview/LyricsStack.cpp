@@ -116,14 +116,14 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
         updateRowTargets(Cause::none);
         refreshDerived();
         updateFrames();
-        update();
+        invalidate();
     });
     connect(m_visibility, &WindowVisibility::visibleChanged, this, [this](bool visible) {
         for (const auto& line : std::as_const(m_wordViews)) {
             line->view.setHidden(!visible, now());
         }
         updateFrames();
-        update();
+        invalidate();
     });
     evaluate();
 }
@@ -158,7 +158,7 @@ void LyricsStack::setActiveAtTop(bool top)
     }
     m_activeAtTop = top;
     relayout();
-    update();
+    invalidate();
     deferred([this] {
         if (m_browsing) {
             return;
@@ -189,7 +189,7 @@ void LyricsStack::evaluate()
     refreshDerived();
     restartTiming();
     updateFrames();
-    update();
+    invalidate();
 }
 
 void LyricsStack::rebuild(bool first)
@@ -394,7 +394,7 @@ void LyricsStack::timingPass()
     if (changed) {
         refreshDerived();
         updateFrames();
-        update();
+        invalidate();
     }
     if (m_host.isPlaying() && m_host.widgetVisible() && !m_finished) {
         const double sleep = LyricBoundarySchedule::wholeMilliseconds(
@@ -469,7 +469,7 @@ void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<TweenCurve> cur
         m_glide = Glide{id, anchor, m_offset, now(), *curve};
     }
     updateFrames();
-    update();
+    invalidate();
 }
 
 qreal LyricsStack::scrollOffset() const
@@ -586,7 +586,7 @@ void LyricsStack::setHovered(std::optional<int> index)
     m_hovered = index;
     updateRowTargets(Cause::hover);
     updateFrames();
-    update();
+    invalidate();
 }
 
 bool LyricsStack::isTicking() const
@@ -639,12 +639,16 @@ void LyricsStack::frame(double frameTime)
         m_glide.reset();
     }
     // Only the rows that move by their own clock repaint while the column
-    // stands still.
-    if (movesAsAWhole()) {
-        update();
+    // stands still; the frame after a move ends paints its last state.
+    const bool whole = movesAsAWhole();
+    const QRect moving = whole ? rect() : rowsMovingOnTheirOwn();
+    if (whole || m_movedAsAWhole) {
+        invalidate();
     } else {
-        update(rowsMovingOnTheirOwn());
+        invalidate(moving | m_movedOnTheirOwn);
     }
+    m_movedAsAWhole = whole;
+    m_movedOnTheirOwn = whole ? QRect() : moving;
     updateFrames();
 }
 
@@ -757,23 +761,23 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
 
 void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> area)
 {
-    const auto stop = LyricsDocument::fadeStop(m_document.metrics.fade, height());
-    if (!stop) {
-        return;
-    }
+    // Painted afresh into an image of its own, so the layer's state is left
+    // as it is.
     const QRect dirty = area ? area->intersected(rect()) : rect();
-    if (dirty.isEmpty()) {
-        return;
+    fitLayer(m_scratch);
+    renderLayer(m_scratch, at, dirty);
+    drawLayer(target, m_scratch, dirty);
+}
+
+bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
+{
+    const auto stop = LyricsDocument::fadeStop(m_document.metrics.fade, height());
+    if (!stop || dirty.isEmpty()) {
+        return false;
     }
-    const qreal scale = devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)));
-    if (m_layer.size() != pixels) {
-        m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    }
-    m_layer.setDevicePixelRatio(scale);
     const qreal offset = scrollOffset();
     {
-        QPainter painter(&m_layer);
+        QPainter painter(&layer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(dirty, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -796,9 +800,44 @@ void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> 
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.fillRect(dirty, fade);
     }
-    const QRectF source(dirty.x() * scale, dirty.y() * scale, dirty.width() * scale, dirty.height() * scale);
-    target.drawImage(QRectF(dirty), m_layer, source);
-    trimCaches();
+    // A partial paint has not seen every row the column shows.
+    if (dirty == rect()) {
+        trimCaches();
+    }
+    return true;
+}
+
+bool LyricsStack::fitLayer(QImage& layer) const
+{
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)));
+    if (layer.size() == pixels && layer.devicePixelRatio() == scale) {
+        return false;
+    }
+    layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(scale);
+    return true;
+}
+
+void LyricsStack::drawLayer(QPainter& target, const QImage& layer, const QRect& area) const
+{
+    if (layer.isNull() || area.isEmpty() || !LyricsDocument::fadeStop(m_document.metrics.fade, height())) {
+        return;
+    }
+    const qreal scale = layer.devicePixelRatio();
+    const QRectF source(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale);
+    target.drawImage(QRectF(area), layer, source);
+}
+
+void LyricsStack::invalidate(const QRect& area)
+{
+    m_stale |= area;
+    update(area);
+}
+
+void LyricsStack::invalidate()
+{
+    invalidate(rect());
 }
 
 void LyricsStack::trimCaches()
@@ -819,8 +858,19 @@ void LyricsStack::trimCaches()
 
 void LyricsStack::paintEvent(QPaintEvent* event)
 {
+    // The window repaints the column whenever the background under it moves;
+    // only what changed since the last paint is painted into the layer, the
+    // rest is copied from it.
+    const QRect area = event->rect().intersected(rect());
+    if (fitLayer(m_layer)) {
+        m_stale = rect();
+    }
+    const QRect stale = (m_stale & area).boundingRect();
+    if (renderLayer(m_layer, now(), stale)) {
+        m_stale -= stale;
+    }
     QPainter painter(this);
-    paintColumn(painter, now(), event->rect());
+    drawLayer(painter, m_layer, area);
 }
 
 void LyricsStack::resizeEvent(QResizeEvent* event)
@@ -828,7 +878,7 @@ void LyricsStack::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     relayout();
     updateRowTargets(Cause::none);
-    update();
+    invalidate();
 }
 
 void LyricsStack::wheelEvent(QWheelEvent* event)
@@ -843,7 +893,7 @@ void LyricsStack::wheelEvent(QWheelEvent* event)
     // The rows move under a pointer that stands still.
     const Row* row = m_document.rowAt(event->position() + QPointF(0, m_offset));
     setHovered(row && row->isLine() ? std::optional(row->index) : std::nullopt);
-    update();
+    invalidate();
     event->accept();
 }
 

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
@@ -188,6 +189,16 @@ private:
     // The line's view, brought up to the host's state.
     CompositedLyricView& wordView(const LyricLine& line, int index, qreal fontSize);
     const QImage& rowImage(const LyricsDocument::Row& row, double blur, qreal& margin);
+    // The painted column is kept in a layer: what changed is marked stale
+    // and repainted, and every paint copies the layer.
+    void invalidate();
+    void invalidate(const QRect& area);
+    // Gives a layer the column's size; true when it was made anew.
+    bool fitLayer(QImage& layer) const;
+    // Paints `dirty` of a layer as the column stands at `at`; false when the
+    // column is too short to show anything.
+    bool renderLayer(QImage& layer, double at, const QRect& dirty);
+    void drawLayer(QPainter& target, const QImage& layer, const QRect& area) const;
     void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
     // Drops the row images no frame has used lately.
     void trimCaches();
@@ -245,6 +256,12 @@ private:
     QHash<quint64, RowImage> m_otherImages;
     InstrumentalDots m_dots;
     QImage m_layer;
+    QRegion m_stale;
+    // paintColumn's own layer.
+    QImage m_scratch;
+    // What the last frame moved, painted once more when it stops.
+    bool m_movedAsAWhole = false;
+    QRect m_movedOnTheirOwn;
     double m_frameTime = 0;
 
     // The pointer.

@@ -67,15 +67,21 @@ void NativePlayerGlass::applyCorners()
     if (window == this || !isVisible()) {
         return;
     }
+    QWindow* handle = window->windowHandle();
+    if (!handle) {
+        return;
+    }
     // A translucent window clears its corners itself; without a compositor
-    // the window's shape cuts them.
+    // the window's shape cuts them. The shape is the native window's only:
+    // a widget's mask would also clip every paint in the window to the
+    // rounded region, which sends each of them down Qt's slow path.
     if (window->testAttribute(Qt::WA_TranslucentBackground) || m_radius <= 0) {
-        window->clearMask();
+        handle->setMask(QRegion());
         return;
     }
     QPainterPath path;
     path.addRoundedRect(QRectF(window->rect()), m_radius, m_radius);
-    window->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    handle->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void NativePlayerGlass::applySurface()

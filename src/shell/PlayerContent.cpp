@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -82,15 +83,35 @@ protected:
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             painter.drawImage(corners[i], m_outline[i]);
         }
-        QColor stroke(Qt::white);
-        stroke.setAlphaF(0.13);
-        painter.fillRect(QRect(side, 0, w - 2 * side, 1), stroke);
-        painter.fillRect(QRect(side, h - 1, w - 2 * side, 1), stroke);
-        painter.fillRect(QRect(0, side, 1, h - 2 * side), stroke);
-        painter.fillRect(QRect(w - 1, side, 1, h - 2 * side), stroke);
+        // The edges as images: a translucent fill of a tall thin rectangle
+        // goes through the span painter row by row, images are one copy.
+        const QSize across(std::max(w - 2 * side, 0), 1);
+        const QSize down(1, std::max(h - 2 * side, 0));
+        if (m_across.size() != across || m_down.size() != down) {
+            m_across = edge(across);
+            m_down = edge(down);
+        }
+        painter.drawImage(QPoint(side, 0), m_across);
+        painter.drawImage(QPoint(side, h - 1), m_across);
+        painter.drawImage(QPoint(0, side), m_down);
+        painter.drawImage(QPoint(w - 1, side), m_down);
     }
 
 private:
+    static QColor stroke()
+    {
+        QColor stroke(Qt::white);
+        stroke.setAlphaF(0.13);
+        return stroke;
+    }
+
+    static QImage edge(QSize size)
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(stroke());
+        return image;
+    }
+
     // The top-left tiles, mirrored into the other three corners.
     void makeTiles(double radius, int side)
     {
@@ -109,9 +130,7 @@ private:
         {
             QPainter painter(&outline);
             painter.setRenderHint(QPainter::Antialiasing);
-            QColor stroke(Qt::white);
-            stroke.setAlphaF(0.13);
-            painter.setPen(QPen(stroke, 1));
+            painter.setPen(QPen(stroke(), 1));
             painter.drawPath(roundedPath(round.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
         }
         const bool flips[4][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
@@ -125,6 +144,8 @@ private:
     double m_tileRadius = -1;
     QImage m_clear[4];
     QImage m_outline[4];
+    QImage m_across;
+    QImage m_down;
 };
 
 PlayerContent::PlayerContent(VersetideCinemaView::Hosts hosts, bool nativeContextMenu, CinemaActions::Hooks hooks,

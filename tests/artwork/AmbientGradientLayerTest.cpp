@@ -103,6 +103,24 @@ TEST(AmbientGradientLayerTest, RefreshesAtNoMoreThanThirtyFramesASecond)
     EXPECT_NEAR(rig.changes - before, 30, 1);
 }
 
+TEST(AmbientGradientLayerTest, ARepaintBetweenItsFramesShowsTheLastFrame)
+{
+    // The window repaints over the layer at the screen's rate (the lyrics,
+    // the playback bar); the fields move only on the layer's own frames.
+    Rig rig;
+    rig.show();
+    rig.play(true);
+    rig.clock.advance(1.0 / 60);
+    const int changes = rig.changes;
+    const QImage shown = rig.layer.frame(rig.host.size()).copy();
+    rig.clock.advance(1.0 / 60);
+    ASSERT_EQ(rig.changes, changes) << "no frame of the layer's own";
+    EXPECT_EQ(rig.layer.frame(rig.host.size()), shown);
+    rig.clock.advance(1.0 / 60);
+    ASSERT_GT(rig.changes, changes);
+    EXPECT_NE(rig.layer.frame(rig.host.size()), shown) << "its next frame moves on";
+}
+
 TEST(AmbientGradientLayerTest, ReduceMotionStandsStill)
 {
     Rig rig;

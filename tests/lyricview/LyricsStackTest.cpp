@@ -49,6 +49,18 @@ LyricsTimeline lineSong()
     return song;
 }
 
+// Word-timed lines of ten words from 1 s, 5.2 s apart.
+LyricsTimeline wordSong(int lines)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::word;
+    song.provider = QStringLiteral("Spicy Lyrics");
+    for (int i = 0; i < lines; ++i) {
+        song.lines.append(tenWordLine(1 + 5.2 * i));
+    }
+    return song;
+}
+
 MusicSnapshot report(double duration)
 {
     MusicSnapshot snapshot;
@@ -462,13 +474,7 @@ TEST(LyricsStackTest, AColumnShorterThanAPixelPaintsNothing)
 
 TEST(LyricsStackTest, RenderShowsTheActiveLineBrightAtTheAnchorAndFadesTheEdges)
 {
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::word;
-    song.provider = QStringLiteral("Spicy Lyrics");
-    for (int i = 0; i < 8; ++i) {
-        song.lines.append(tenWordLine(1 + 5.2 * i));
-    }
-    Rig rig(song, 0.5, 60);
+    Rig rig(wordSong(8), 0.5, 60);
     rig.host.setStyle(LyricsAnimation::word);
     Rig::settle();
     for (double at : {3.2, 13.6, 27.4}) {
@@ -589,4 +595,46 @@ TEST(LyricsStackTest, ANewSongsMessageShowsAfterASongScrolledFarDown)
     const QRectF shown = document.rows[0].frame.translated(0, -rig.stack->scrollOffset());
     EXPECT_TRUE(shown.intersects(QRectF(0, 0, 600, 400)))
         << "the message sits at " << shown.top() << " in a column 400 high";
+}
+
+TEST(LyricsStackTest, RepaintsFromItsLayerShowWhatAFreshPaintShows)
+{
+    // The window repaints the column on every frame of its background, and
+    // the column copies what did not change from its layer: frame by frame,
+    // through line changes, glides, a hover and a scroll, that copy must show
+    // exactly what painting the whole column afresh shows.
+    Rig rig(wordSong(6), 4.6, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    Rig::settle();
+    const auto image = [] {
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    int repaints = 0;
+    const auto run = [&](double seconds, const QString& what) {
+        for (int frame = 0; frame < int(seconds * 30); ++frame) {
+            rig.advance(1.0 / 30, 1.0 / 30);
+            QImage shown = image();
+            rig.stack->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage expected = image();
+            QPainter painter(&expected);
+            rig.stack->paintColumn(painter, rig.frames.now());
+            painter.end();
+            int largest = 0;
+            for (int y = 0; y < 400; ++y) {
+                for (int x = 0; x < 600; ++x) {
+                    largest = std::max(largest, std::abs(qAlpha(shown.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+                }
+            }
+            ++repaints;
+            ASSERT_LE(largest, 1) << what.toStdString() << ", frame " << frame;
+        }
+    };
+    run(2.4, QStringLiteral("into the next line"));
+    rig.hover(rig.rowCentre(rig.stack->activeIndex() + 1));
+    run(0.8, QStringLiteral("hovering"));
+    rig.wheel(Qt::ScrollUpdate, -80);
+    run(4, QStringLiteral("scrolled and back"));
+    EXPECT_EQ(repaints, 216);
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QSize>
+
+#include <optional>
+
+namespace vt {
+
+// A view's picture, painted once at the device's pixel ratio and copied from
+// then on until what it is painted from changes. The player's window
+// repaints every view over its moving background on each of its frames;
+// views whose own look stands still draw themselves through one of these.
+// `Key` holds everything the picture is painted from, and compares equal
+// only when two pictures would be the same.
+template <typename Key>
+class CachedPicture {
+public:
+    // Draws the picture of `size` points at the painter's origin; `paint`
+    // paints it anew (into a transparent image of that size) when the key,
+    // the size or the pixel ratio changed.
+    template <typename Paint>
+    void draw(QPainter& target, QSize size, const Key& key, Paint&& paint)
+    {
+        const QPaintDevice* device = target.device();
+        if (size.isEmpty() || !device) {
+            return;
+        }
+        const qreal ratio = device->devicePixelRatio();
+        if (!m_key || !(*m_key == key) || size != m_size || ratio != m_image.devicePixelRatio()
+            || device->logicalDpiY() != m_image.logicalDpiY()) {
+            m_key = key;
+            m_size = size;
+            m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_image.setDevicePixelRatio(ratio);
+            // Text in points comes out at the size it has on the device.
+            m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+            m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+            m_image.fill(Qt::transparent);
+            QPainter painter(&m_image);
+            paint(painter);
+            ++m_paints;
+        }
+        target.drawImage(QPointF(0, 0), m_image);
+    }
+
+    // How often the picture has been painted (tests).
+    int paintCount() const { return m_paints; }
+
+private:
+    std::optional<Key> m_key;
+    QSize m_size;
+    QImage m_image;
+    int m_paints = 0;
+};
+
+} // namespace vt

@@ -1,0 +1,51 @@
+#include "core/CachedPicture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+struct Look {
+    QColor color;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+// Draws through the cache onto a canvas of `ratio`, the picture a square of
+// the look's colour; gives the canvas.
+QImage drawn(CachedPicture<Look>& cache, const Look& look, QSize size, qreal ratio = 1)
+{
+    QImage canvas(QSize(40, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    cache.draw(painter, size, look, [&](QPainter& picture) { picture.fillRect(QRect(QPoint(), size), look.color); });
+    return canvas;
+}
+
+} // namespace
+
+TEST(CachedPictureTest, PaintsOnlyWhenTheLookTheSizeOrThePixelRatioChanges)
+{
+    CachedPicture<Look> cache;
+    EXPECT_EQ(drawn(cache, {Qt::red}, QSize(10, 10)).pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(drawn(cache, {Qt::red}, QSize(10, 10)).pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(cache.paintCount(), 1) << "the same look is copied";
+
+    EXPECT_EQ(drawn(cache, {Qt::green}, QSize(10, 10)).pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(cache.paintCount(), 2);
+    const QImage wider = drawn(cache, {Qt::green}, QSize(20, 10));
+    EXPECT_EQ(wider.pixelColor(15, 5), QColor(Qt::green));
+    EXPECT_EQ(cache.paintCount(), 3);
+
+    // On a canvas of twice the pixels the picture is painted sharp, at the
+    // same size in points.
+    const QImage sharp = drawn(cache, {Qt::green}, QSize(20, 10), 2);
+    EXPECT_EQ(cache.paintCount(), 4);
+    EXPECT_EQ(sharp.pixelColor(39, 19), QColor(Qt::green));
+    EXPECT_EQ(qAlpha(sharp.pixel(41, 5)), 0);
+    EXPECT_EQ(qAlpha(sharp.pixel(5, 21)), 0);
+
+    drawn(cache, {Qt::green}, QSize(0, 10));
+    EXPECT_EQ(cache.paintCount(), 4) << "an empty view paints nothing";
+}
