@@ -424,6 +424,14 @@ void VersetideCinemaView::showEvent(QShowEvent* event)
     m_shown = true;
 }
 
+// A strip that appeared under a still pointer never heard it enter, so it
+// hears no leave either; the pointer leaving the whole view ends its hover.
+void VersetideCinemaView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHoveringBottom(false);
+}
+
 void VersetideCinemaView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

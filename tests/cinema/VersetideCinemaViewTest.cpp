@@ -303,6 +303,12 @@ TEST_F(CinemaViewTest, AReappearingStripAsksWhereThePointerIs)
     v.resize(500, 600);
     EXPECT_TRUE(v.hoveringBottom());
     EXPECT_TRUE(v.stripTransport()->isVisibleTo(&v));
+
+    // The strip never heard the pointer enter, so the pointer leaving the
+    // window reaches only the view: that too ends the hover.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&v, &leave);
+    EXPECT_FALSE(v.hoveringBottom()) << "no hover left behind once the pointer is outside";
 }
 
 TEST_F(CinemaViewTest, ImmersiveAndCollapsedRender)
