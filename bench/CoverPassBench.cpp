@@ -1,5 +1,6 @@
 #include "artwork/PreparedArtwork.h"
 #include "model/PlayerModel.h"
+#include "support/KasetSong.h"
 #include "support/ManualClock.h"
 #include "support/TempDefaults.h"
 
@@ -56,14 +57,7 @@ QCoro::Task<std::optional<MusicSnapshot>> nothing()
 struct CoverPass {
     test::ManualClock clock;
     test::TempDefaults temp;
-    MusicSnapshot song{.source = PlaybackSource::system,
-                       .trackID = QStringLiteral("com.kaset:Song"),
-                       .title = QStringLiteral("Song"),
-                       .artist = QStringLiteral("Artist"),
-                       .album = QStringLiteral("Album"),
-                       .duration = 200,
-                       .position = 5,
-                       .isPlaying = true};
+    MusicSnapshot song = bench::kasetSong();
     std::unique_ptr<PlayerModel> model;
     double mainThread = 0;
     double wall = 0;
@@ -71,7 +65,6 @@ struct CoverPass {
 
     CoverPass()
     {
-        song.sourceBundleIdentifier = QStringLiteral("com.kaset");
         PlayerServices services;
         services.readSpotifast = [] { return nothing(); };
         services.readNowPlaying = [] { return nothing(); };

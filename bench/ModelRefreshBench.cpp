@@ -1,5 +1,6 @@
 #include "model/LyricMotion.h"
 #include "model/PlayerModel.h"
+#include "support/KasetSong.h"
 #include "support/ManualClock.h"
 #include "support/TempDefaults.h"
 
@@ -45,15 +46,7 @@ static void refreshPassAndGrouping(benchmark::State& state)
 {
     test::ManualClock clock;
     test::TempDefaults temp;
-    MusicSnapshot song{.source = PlaybackSource::system,
-                       .trackID = QStringLiteral("com.kaset:Song"),
-                       .title = QStringLiteral("Song"),
-                       .artist = QStringLiteral("Artist"),
-                       .album = QStringLiteral("Album"),
-                       .duration = 200,
-                       .position = 5,
-                       .isPlaying = true};
-    song.sourceBundleIdentifier = QStringLiteral("com.kaset");
+    MusicSnapshot song = bench::kasetSong();
     PlayerServices services;
     services.readSpotifast = [] { return nothing(); };
     services.readNowPlaying = [] { return nothing(); };

@@ -12,16 +12,16 @@ namespace {
 using Command = CinemaHost::Command;
 
 // Glyph size and frame of each button, regular and compact.
-struct ButtonSpec {
+struct ButtonMetrics {
     double regularSize;
     QSizeF regularFrame;
     double compactSize;
     QSizeF compactFrame;
 };
 
-constexpr ButtonSpec extraSpec{19, {44, 48}, 15, {36, 36}};
-constexpr ButtonSpec skipSpec{26, {48, 48}, 21, {40, 40}};
-constexpr ButtonSpec playSpec{31, {52, 52}, 25, {44, 44}};
+constexpr ButtonMetrics extraMetrics{19, {44, 48}, 15, {36, 36}};
+constexpr ButtonMetrics skipMetrics{26, {48, 48}, 21, {40, 40}};
+constexpr ButtonMetrics playMetrics{31, {52, 52}, 25, {44, 44}};
 
 constexpr double dimmed = 0.38;
 
@@ -114,15 +114,15 @@ CinemaTransportControls::CinemaTransportControls(CinemaHost& host, bool compact,
 
 QSizeF CinemaTransportControls::idealSize(bool compact, bool showsExtras)
 {
-    const auto width = [compact](const ButtonSpec& spec) {
-        return compact ? spec.compactFrame.width() : spec.regularFrame.width();
+    const auto width = [compact](const ButtonMetrics& metrics) {
+        return compact ? metrics.compactFrame.width() : metrics.regularFrame.width();
     };
     const double spacing = compact ? 12 : 20;
-    double total = 2 * width(skipSpec) + width(playSpec) + 2 * spacing;
+    double total = 2 * width(skipMetrics) + width(playMetrics) + 2 * spacing;
     if (showsExtras) {
-        total += 2 * width(extraSpec) + 2 * spacing;
+        total += 2 * width(extraMetrics) + 2 * spacing;
     }
-    return {total, compact ? playSpec.compactFrame.height() : playSpec.regularFrame.height()};
+    return {total, compact ? playMetrics.compactFrame.height() : playMetrics.regularFrame.height()};
 }
 
 void CinemaTransportControls::setCompact(bool compact)
@@ -151,16 +151,16 @@ void CinemaTransportControls::setScale(double scale)
 
 void CinemaTransportControls::applyMetrics()
 {
-    const auto apply = [this](TransportButton* button, const ButtonSpec& spec) {
-        const double size = m_compact ? spec.compactSize : spec.regularSize;
-        const QSizeF frame = m_compact ? spec.compactFrame : spec.regularFrame;
+    const auto apply = [this](TransportButton* button, const ButtonMetrics& metrics) {
+        const double size = m_compact ? metrics.compactSize : metrics.regularSize;
+        const QSizeF frame = m_compact ? metrics.compactFrame : metrics.regularFrame;
         button->setMetrics(size * m_scale, frame * m_scale);
     };
-    apply(m_shuffle, extraSpec);
-    apply(m_previous, skipSpec);
-    apply(m_playPause, playSpec);
-    apply(m_next, skipSpec);
-    apply(m_repeat, extraSpec);
+    apply(m_shuffle, extraMetrics);
+    apply(m_previous, skipMetrics);
+    apply(m_playPause, playMetrics);
+    apply(m_next, skipMetrics);
+    apply(m_repeat, extraMetrics);
     m_shuffle->setVisible(m_showsExtras);
     m_repeat->setVisible(m_showsExtras);
     // The regular row takes all the width offered; the compact one keeps its own.
