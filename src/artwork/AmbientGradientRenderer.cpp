@@ -1,7 +1,12 @@
 #include "AmbientGradientRenderer.h"
 
+#include "PackedPixel.h"
+
 #include <QPainter>
-#include <QRadialGradient>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +18,69 @@ namespace {
 
 constexpr double phaseSpeed = 0.38;
 
-QColor withAlpha(const QColor& color, double alpha)
+// Every 8-bit channel of `pixel` times alpha / 255, rounded.
+quint32 scaled(quint32 pixel, quint32 alpha)
 {
-    QColor out = color.toRgb();
-    out.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return out;
+    quint64 t = ((quint64(pixel) | (quint64(pixel) << 24)) & 0x00ff00ff00ff00ffull) * alpha;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
 }
 
-void fillField(QPainter& painter, const QSizeF& size, const AmbientGradientRenderer::Field& field,
-               const QGradientStops& stops)
+// An opaque pixel's channels while layers are laid over it.
+struct PixelSums {
+    float red;
+    float green;
+    float blue;
+
+    // Lays a premultiplied colour over.
+    void over(quint32 source)
+    {
+        const float keep = 1 - float(qAlpha(source)) / 255;
+        red = float(qRed(source)) + red * keep;
+        green = float(qGreen(source)) + green * keep;
+        blue = float(qBlue(source)) + blue * keep;
+    }
+
+    // The pixel darkened to `keep` of itself.
+    quint32 pixel(float keep) const
+    {
+        const auto channel = [keep](float value) { return int(std::nearbyint(value * keep)); };
+        return qRgb(channel(red), channel(green), channel(blue));
+    }
+};
+
+struct Stop {
+    double at;
+    QColor colour;
+    double alpha;
+};
+
+// A field's premultiplied colour by its distance from the centre over the
+// radius, colours interpolated straight between the stops and padded past
+// the last one.
+void buildRamp(std::array<quint32, AmbientGradientRenderer::rampSteps>& ramp, std::initializer_list<Stop> stops)
 {
-    const QPointF centre(field.x * size.width(), field.y * size.height());
-    QRadialGradient gradient(centre, std::max(field.radius, 1e-3));
-    gradient.setStops(stops);
-    painter.fillRect(QRectF(QPointF(0, 0), size), gradient);
+    constexpr int last = AmbientGradientRenderer::rampSteps - 1;
+    const Stop* begin = stops.begin();
+    const Stop* end = stops.end();
+    for (int i = 0; i <= last; ++i) {
+        const double t = double(i) / last;
+        const Stop* next = begin;
+        while (next != end - 1 && next->at < t) {
+            ++next;
+        }
+        const Stop* previous = next == begin ? next : next - 1;
+        const double span = next->at - previous->at;
+        const double w = span > 0 ? std::clamp((t - previous->at) / span, 0.0, 1.0) : 1;
+        const auto channel = [&](double a, double b) {
+            return int(std::lround(std::clamp(a + (b - a) * w, 0.0, 1.0) * 255));
+        };
+        const QColor a = previous->colour.toRgb();
+        const QColor b = next->colour.toRgb();
+        ramp[size_t(i)] = qPremultiply(qRgba(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
+                                             channel(a.blueF(), b.blueF()), channel(previous->alpha, next->alpha)));
+    }
 }
 
 } // namespace
@@ -88,13 +142,18 @@ const QImage& AmbientGradientRenderer::render(const QSize& size, const AmbientSt
         return m_frame;
     }
     if (state.fade < 1) {
-        renderLook(m_frame, size, state.previous, state, time);
-        renderLook(m_incoming, size, state.look, state, time);
-        QPainter blend(&m_frame);
-        blend.setOpacity(std::max(state.fade, 0.0));
-        blend.drawImage(0, 0, m_incoming);
+        renderLook(m_frame, m_ramps[0], size, state.previous, state, time);
+        renderLook(m_incoming, m_ramps[1], size, state.look, state, time);
+        const auto weight = quint32(std::lround(std::max(state.fade, 0.0) * 256));
+        for (int y = 0; y < m_frame.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(m_frame.scanLine(y));
+            const auto* incoming = reinterpret_cast<const quint32*>(m_incoming.constScanLine(y));
+            for (int x = 0; x < m_frame.width(); ++x) {
+                row[x] = PackedPixel::lerp(row[x], incoming[x], weight);
+            }
+        }
     } else {
-        renderLook(m_frame, size, state.look, state, time);
+        renderLook(m_frame, m_ramps[0], size, state.look, state, time);
     }
     return m_frame;
 }
@@ -106,39 +165,135 @@ void AmbientGradientRenderer::paint(QPainter& painter, const QSize& size, const 
     }
 }
 
-void AmbientGradientRenderer::renderLook(QImage& target, const QSize& size, const AmbientLook& look,
+void AmbientGradientRenderer::Ramps::update(const AmbientLook& look)
+{
+    const QRgb secondaryKey = look.palette.secondary.rgba();
+    const QRgb accentKey = look.palette.accent.rgba();
+    if (valid && secondaryKey == secondary && accentKey == accent && look.intensity == intensity) {
+        return;
+    }
+    const QColor colours[3] = {look.palette.secondary, look.palette.accent, look.palette.secondary};
+    for (int k = 0; k < 3; ++k) {
+        const QColor& c = colours[k];
+        buildRamp(fields[size_t(k)], {{0, c, 0.94}, {0.34, c, 0.82}, {0.7, c, 0.3}, {1, c, 0}});
+    }
+    // The vignette: clear inside a sixth of its radius, darkening outward.
+    buildRamp(fields[3], {{0, Qt::black, 0}, {1.0 / 6, Qt::black, 0}, {1, Qt::black, look.intensity * 0.14}});
+    secondary = secondaryKey;
+    accent = accentKey;
+    intensity = look.intensity;
+    valid = true;
+}
+
+void AmbientGradientRenderer::renderLook(QImage& target, Ramps& ramps, const QSize& size, const AmbientLook& look,
                                          const AmbientState& state, double time)
 {
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(double(target.width()) / size.width(), double(target.height()) / size.height());
+    constexpr int fieldCount = 4;
     const QSizeF area(size);
-    const QRectF bounds(QPointF(0, 0), area);
-    painter.fillRect(bounds, look.palette.primary.isValid() ? look.palette.primary : QColor(Qt::black));
-
-    if (look.cover.isNull()) {
-        const QColor colours[3] = {look.palette.secondary, look.palette.accent, look.palette.secondary};
-        for (int k = 0; k < 3; ++k) {
-            const QColor& c = colours[k];
-            fillField(painter, area, field(k, area, state.phaseOrigin, time, state.reducedMotion),
-                      {{0, withAlpha(c, 0.94)}, {0.34, withAlpha(c, 0.82)}, {0.7, withAlpha(c, 0.3)}, {1, withAlpha(c, 0)}});
+    const QColor base = (look.palette.primary.isValid() ? look.palette.primary : QColor(Qt::black)).toRgb();
+    const int width = target.width();
+    const int height = target.height();
+    if (!look.cover.isNull()) {
+        {
+            // The cover layer is the area grown by a quarter on every side;
+            // its square texture fills it, so no rotation uncovers a corner.
+            QPainter painter(&target);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.scale(double(width) / size.width(), double(height) / size.height());
+            painter.fillRect(QRectF(QPointF(0, 0), area), base);
+            const Sway motion = sway(area, time, state.reducedMotion);
+            const double side = 1.5 * std::max(area.width(), area.height());
+            painter.translate(area.width() / 2 + motion.dx, area.height() / 2 + motion.dy);
+            painter.rotate(motion.angle * 180 / std::numbers::pi);
+            painter.drawImage(QRectF(-side / 2, -side / 2, side, side), look.cover);
         }
-        // The vignette: clear inside a sixth of its radius, darkening outward.
-        fillField(painter, area, field(3, area, state.phaseOrigin, time, state.reducedMotion),
-                  {{0, withAlpha(Qt::black, 0)}, {1.0 / 6, withAlpha(Qt::black, 0)},
-                   {1, withAlpha(Qt::black, look.intensity * 0.14)}});
-    } else {
-        // The cover layer is the area grown by a quarter on every side; its
-        // square texture fills it, so no rotation uncovers a corner.
-        const Sway motion = sway(area, time, state.reducedMotion);
-        const double side = 1.5 * std::max(area.width(), area.height());
-        painter.save();
-        painter.translate(area.width() / 2 + motion.dx, area.height() / 2 + motion.dy);
-        painter.rotate(motion.angle * 180 / std::numbers::pi);
-        painter.drawImage(QRectF(-side / 2, -side / 2, side, side), look.cover);
-        painter.restore();
+        const quint32 shade = 255 - quint32(std::lround(std::clamp(look.intensity * 0.02, 0.0, 1.0) * 255));
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                row[x] = 0xff000000u | scaled(row[x], shade);
+            }
+        }
+        return;
     }
-    painter.fillRect(bounds, withAlpha(Qt::black, look.intensity * 0.02));
+
+    // The fields are painted here rather than as gradient fills: the image is
+    // small, and Qt hands every such fill to its thread pool at a cost far
+    // above the work. Pixel centres in the area's units, distances over each
+    // field's radius; the layers are laid over one another in floating point
+    // and rounded once.
+    ramps.update(look);
+    const double stepX = area.width() / width;
+    const double stepY = area.height() / height;
+    Field fields[fieldCount];
+    m_across.resize(size_t(fieldCount * width));
+    for (int k = 0; k < fieldCount; ++k) {
+        fields[k] = field(k, area, state.phaseOrigin, time, state.reducedMotion);
+        fields[k].radius = std::max(fields[k].radius, 1e-3);
+        for (int x = 0; x < width; ++x) {
+            const double dx = ((x + 0.5) * stepX - fields[k].x * area.width()) / fields[k].radius;
+            m_across[size_t(k * width + x)] = float(dx * dx);
+        }
+    }
+    const PixelSums start{float(base.red()), float(base.green()), float(base.blue())};
+    const float shade = 1 - float(std::lround(std::clamp(look.intensity * 0.02, 0.0, 1.0) * 255)) / 255;
+    for (int y = 0; y < height; ++y) {
+        float down[fieldCount];
+        for (int k = 0; k < fieldCount; ++k) {
+            const double dy = ((y + 0.5) * stepY - fields[k].y * area.height()) / fields[k].radius;
+            down[k] = float(dy * dy);
+        }
+        auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
+        int x = 0;
+#ifdef __SSE2__
+        const __m128 lastStep = _mm_set1_ps(float(rampSteps - 1));
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 one = _mm_set1_ps(1);
+        const __m128 inverse255 = _mm_set1_ps(1.0f / 255);
+        const __m128i byte = _mm_set1_epi32(0xff);
+        for (; x + 4 <= width; x += 4) {
+            __m128 red = _mm_set1_ps(start.red);
+            __m128 green = _mm_set1_ps(start.green);
+            __m128 blue = _mm_set1_ps(start.blue);
+            for (int k = 0; k < fieldCount; ++k) {
+                const __m128 distance =
+                    _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(m_across.data() + k * width + x), _mm_set1_ps(down[k])));
+                alignas(16) qint32 steps[4];
+                _mm_store_si128(
+                    reinterpret_cast<__m128i*>(steps),
+                    _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_mul_ps(distance, lastStep), lastStep), half)));
+                const auto& ramp = ramps.fields[size_t(k)];
+                const __m128i source = _mm_setr_epi32(qint32(ramp[size_t(steps[0])]), qint32(ramp[size_t(steps[1])]),
+                                                      qint32(ramp[size_t(steps[2])]), qint32(ramp[size_t(steps[3])]));
+                const __m128 keep =
+                    _mm_sub_ps(one, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(source, 24)), inverse255));
+                const auto channel = [&](int shift) {
+                    return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(source, shift), byte));
+                };
+                red = _mm_add_ps(channel(16), _mm_mul_ps(red, keep));
+                green = _mm_add_ps(channel(8), _mm_mul_ps(green, keep));
+                blue = _mm_add_ps(channel(0), _mm_mul_ps(blue, keep));
+            }
+            const __m128 dim = _mm_set1_ps(shade);
+            const __m128i r = _mm_cvtps_epi32(_mm_mul_ps(red, dim));
+            const __m128i g = _mm_cvtps_epi32(_mm_mul_ps(green, dim));
+            const __m128i b = _mm_cvtps_epi32(_mm_mul_ps(blue, dim));
+            const __m128i pixels =
+                _mm_or_si128(_mm_or_si128(_mm_set1_epi32(qint32(0xff000000u)), _mm_slli_epi32(r, 16)),
+                             _mm_or_si128(_mm_slli_epi32(g, 8), b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), pixels);
+        }
+#endif
+        for (; x < width; ++x) {
+            PixelSums sums = start;
+            for (int k = 0; k < fieldCount; ++k) {
+                const float distance = std::sqrt(m_across[size_t(k * width + x)] + down[k]);
+                const int step = int(std::min(distance * float(rampSteps - 1), float(rampSteps - 1)) + 0.5f);
+                sums.over(ramps.fields[size_t(k)][size_t(step)]);
+            }
+            row[x] = sums.pixel(shade);
+        }
+    }
 }
 
 } // namespace vt

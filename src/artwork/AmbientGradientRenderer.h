@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QSize>
 
+#include <array>
+#include <vector>
+
 class QPainter;
 
 namespace vt {
@@ -43,6 +46,8 @@ class AmbientGradientRenderer {
 public:
     static constexpr double fieldPeriod = 16.534698176788385;
     static constexpr double coverPeriod = 24;
+    // Steps of a field's colour from its centre out to its radius.
+    static constexpr int rampSteps = 1024;
 
     struct Field {
         // Centre in unit coordinates of the area, and radius in its pixels.
@@ -73,13 +78,27 @@ public:
     void paint(QPainter& painter, const QSize& size, const AmbientState& state, double time);
 
 private:
-    void renderLook(QImage& target, const QSize& size, const AmbientLook& look, const AmbientState& state,
+    // The fields' colour ramps for one look, kept while its colours stay.
+    struct Ramps {
+        void update(const AmbientLook& look);
+        std::array<std::array<quint32, rampSteps>, 4> fields{};
+        QRgb secondary = 0;
+        QRgb accent = 0;
+        double intensity = 0;
+        bool valid = false;
+    };
+
+    void renderLook(QImage& target, Ramps& ramps, const QSize& size, const AmbientLook& look, const AmbientState& state,
                     double time);
 
     QImage m_frame;
     // The new look while it fades in over the old one.
     QImage m_incoming;
     SoftImage m_scaler;
+    // The look's and, while fading, the previous look's.
+    Ramps m_ramps[2];
+    // Each field's squared horizontal distance per column, over its radius.
+    std::vector<float> m_across;
 };
 
 } // namespace vt

@@ -2,6 +2,7 @@
 #include "artwork/BlurredArtworkTexture.h"
 
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,36 @@ QRgb at(const QImage& image, double x, double y)
                        std::clamp(int(y * image.height()), 0, image.height() - 1));
 }
 
+// The fields as radial gradients painted by Qt, at the renderer's small size.
+QImage paintedByQt(const QSize& size, const AmbientState& state, double time)
+{
+    QImage out(SoftImage::renderedSize(size), QImage::Format_RGB32);
+    QPainter painter(&out);
+    painter.scale(double(out.width()) / size.width(), double(out.height()) / size.height());
+    const QSizeF area(size);
+    const QRectF bounds(QPointF(0, 0), area);
+    const AmbientLook& look = state.look;
+    painter.fillRect(bounds, look.palette.primary);
+    const auto alpha = [](QColor c, double a) {
+        c.setAlphaF(float(a));
+        return c;
+    };
+    const auto fill = [&](int k, const QGradientStops& stops) {
+        const auto f = AmbientGradientRenderer::field(k, area, state.phaseOrigin, time, state.reducedMotion);
+        QRadialGradient gradient(QPointF(f.x * area.width(), f.y * area.height()), f.radius);
+        gradient.setStops(stops);
+        painter.fillRect(bounds, gradient);
+    };
+    const QColor colours[3] = {look.palette.secondary, look.palette.accent, look.palette.secondary};
+    for (int k = 0; k < 3; ++k) {
+        const QColor& c = colours[k];
+        fill(k, {{0, alpha(c, 0.94)}, {0.34, alpha(c, 0.82)}, {0.7, alpha(c, 0.3)}, {1, alpha(c, 0)}});
+    }
+    fill(3, {{0, alpha(Qt::black, 0)}, {1.0 / 6, alpha(Qt::black, 0)}, {1, alpha(Qt::black, look.intensity * 0.14)}});
+    painter.fillRect(bounds, alpha(Qt::black, look.intensity * 0.02));
+    return out;
+}
+
 } // namespace
 
 TEST(AmbientGradientRendererTest, FieldsFollowTheirSineTableThroughOneCycle)
@@ -63,7 +94,8 @@ TEST(AmbientGradientRendererTest, FieldsFollowTheirSineTableThroughOneCycle)
     // One period later every field is back where it was.
     for (int k = 0; k < 4; ++k) {
         const auto a = AmbientGradientRenderer::field(k, size, origin, time, false);
-        const auto b = AmbientGradientRenderer::field(k, size, origin, time + AmbientGradientRenderer::fieldPeriod, false);
+        const auto b =
+            AmbientGradientRenderer::field(k, size, origin, time + AmbientGradientRenderer::fieldPeriod, false);
         EXPECT_NEAR(a.x, b.x, 1e-6) << k;
         EXPECT_NEAR(a.y, b.y, 1e-6) << k;
     }
@@ -79,8 +111,8 @@ TEST(AmbientGradientRendererTest, ReducedMotionLeavesEverySineOut)
         int k;
         double x, y, factor;
     };
-    for (const Case& c : {Case{0, 0.2, 0.25, 0.76}, Case{1, 0.8, 0.73, 0.72}, Case{2, 0.53, 0.82, 0.62},
-                          Case{3, 0.54, 0.52, 0.96}}) {
+    for (const Case& c :
+         {Case{0, 0.2, 0.25, 0.76}, Case{1, 0.8, 0.73, 0.72}, Case{2, 0.53, 0.82, 0.62}, Case{3, 0.54, 0.52, 0.96}}) {
         for (double time : {0.0, 5.0, 11.0}) {
             const auto f = AmbientGradientRenderer::field(c.k, size, 12345, time, true);
             EXPECT_DOUBLE_EQ(f.x, c.x) << c.k;
@@ -132,6 +164,39 @@ TEST(AmbientGradientRendererTest, FieldsShowTheirColoursOverTheBaseColour)
     }
 }
 
+TEST(AmbientGradientRendererTest, FieldsMatchRadialGradientsPaintedByQt)
+{
+    const ArtworkPalette palettes[] = {colours(),
+                                       {QColor(18, 24, 60), QColor(230, 120, 40), QColor(90, 200, 255)},
+                                       {QColor(250, 250, 250), QColor(10, 10, 10), QColor(128, 0, 128)}};
+    AmbientGradientRenderer renderer;
+    for (const ArtworkPalette& palette : palettes) {
+        for (const auto& [size, time, intensity] :
+             {std::tuple{area, 0.0, 1.0}, std::tuple{area, 7.3, 0.5}, std::tuple{QSize(220, 220), 2.0, 1.0},
+              std::tuple{QSize(1917, 1003), 11.0, 0.8}}) {
+            AmbientState state;
+            state.look.palette = palette;
+            state.look.intensity = intensity;
+            state.phaseOrigin = 40;
+            const QImage& ours = renderer.render(size, state, time);
+            const QImage theirs = paintedByQt(size, state, time);
+            ASSERT_EQ(ours.size(), theirs.size());
+            int largest = 0;
+            for (int y = 0; y < ours.height(); ++y) {
+                for (int x = 0; x < ours.width(); ++x) {
+                    const QRgb a = ours.pixel(x, y);
+                    const QRgb b = theirs.pixel(x, y);
+                    largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            // Qt rounds each of the five layers to whole levels, the renderer
+            // only the result.
+            EXPECT_LE(largest, 4) << size.width() << "x" << size.height() << " at " << time;
+        }
+    }
+}
+
 TEST(AmbientGradientRendererTest, FieldsMoveWithTime)
 {
     AmbientGradientRenderer renderer;
@@ -173,7 +238,8 @@ TEST(AmbientGradientRendererTest, CoverHidesTheFieldsAndNeverUncoversACorner)
         EXPECT_GT(qBlue(at(image, 0.9, 0.5)), qRed(at(image, 0.9, 0.5))) << time;
         for (const QPoint p : {QPoint(0, 0), QPoint(639, 0), QPoint(0, 439), QPoint(639, 439)}) {
             const QRgb pixel = image.pixel(p);
-            EXPECT_GT(std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}), 200) << time << " " << p.x() << "," << p.y();
+            EXPECT_GT(std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}), 200)
+                << time << " " << p.x() << "," << p.y();
             // No green of the accent field shows through.
             EXPECT_LT(qGreen(pixel), 70) << time;
         }
@@ -204,7 +270,8 @@ TEST(AmbientGradientRendererTest, ChangeCrossFadesFromThePreviousLook)
     AmbientState state;
     state.previous.cover = solid(QColor(0, 0, 200));
     state.look.cover = solid(QColor(200, 0, 0));
-    for (const auto& [fade, red, blue] : {std::tuple{0.0, 0, 200}, std::tuple{0.5, 100, 100}, std::tuple{1.0, 200, 0}}) {
+    for (const auto& [fade, red, blue] :
+         {std::tuple{0.0, 0, 200}, std::tuple{0.5, 100, 100}, std::tuple{1.0, 200, 0}}) {
         state.fade = fade;
         const QRgb pixel = at(paint(renderer, state, 0), 0.5, 0.5);
         EXPECT_NEAR(qRed(pixel), red, 3) << fade;
