@@ -179,7 +179,22 @@ void PlaybackBar::evaluate()
     if (const QString help = helpText(); help != toolTip()) {
         setToolTip(help);
     }
-    update();
+    updatePicture();
+}
+
+PlaybackBar::Picture PlaybackBar::picture(double now) const
+{
+    const double knobOpacity = m_scrub ? 1.0 : shownKnobOpacity(now);
+    const double pixels = shownFraction(now) * trackRect().width() * devicePixelRatioF();
+    return {std::llround(pixels * 8), int(std::lround(knobOpacity * 255)), m_showsTimes ? elapsedText() : QString(),
+            m_showsTimes ? remainingText() : QString()};
+}
+
+void PlaybackBar::updatePicture()
+{
+    if (picture(m_clock->now()) != m_painted) {
+        update();
+    }
 }
 
 double PlaybackBar::shownFraction(double now) const
@@ -201,7 +216,7 @@ void PlaybackBar::glide()
     const double now = m_clock->now();
     const bool moving = now - m_glideStart < m_glideDuration;
     const bool fading = now - m_knobStart < MediaControlButtonStyle::hoverDuration;
-    update();
+    updatePicture();
     if (!moving && !fading) {
         m_glide->setActive(false);
     }
@@ -326,6 +341,7 @@ void PlaybackBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const double now = m_clock->now();
+    m_painted = picture(now);
     const QRectF track = trackRect();
     if (m_showsTimes) {
         painter.setFont(labelFont());

@@ -80,6 +80,20 @@ private:
     double labelWidth(const QString& text) const;
     void adjust(double step);
 
+    // What a paint at `now` shows: the fill's end in eighths of a device
+    // pixel, the knob's opacity in 255ths, and the two times.
+    struct Picture {
+        qint64 fill = -1;
+        int knob = -1;
+        QString elapsed;
+        QString remaining;
+        bool operator==(const Picture&) const = default;
+    };
+    Picture picture(double now) const;
+    // Repaints only when the picture would change: the glide and the reads
+    // come far more often than the fill moves by a visible step.
+    void updatePicture();
+
     QPointer<CinemaHost> m_host;
     bool m_showsTimes;
     FrameClock* m_clock;
@@ -101,6 +115,8 @@ private:
     double m_knobFrom = 0;
     double m_knobTo = 0;
     double m_knobStart = -1e9;
+    // The picture of the last paint.
+    Picture m_painted;
 };
 
 } // namespace vt

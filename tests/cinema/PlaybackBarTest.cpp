@@ -257,6 +257,40 @@ TEST_F(PlaybackBarTest, FillGlidesBetweenReadsUnlessMotionIsReduced)
     }
 }
 
+TEST_F(PlaybackBarTest, RepaintsOnlyWhenTheFillMovesAVisibleStep)
+{
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    // Over one second of frames on a 200-point track: a ten-second song moves
+    // the fill 20 points, an hour-long one a twentieth of a point.
+    for (const auto& [duration, fewest, most] : {std::tuple{10.0, 50, 61}, std::tuple{3600.0, 0, 2}}) {
+        SCOPED_TRACE(duration);
+        host.play(duration, 1, true);
+        makeBar(false, 200);
+        QCoreApplication::processEvents();
+        Counter counter;
+        bar->installEventFilter(&counter);
+        for (int i = 0; i < 60; ++i) {
+            clock.advance(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(counter.paints, fewest);
+        EXPECT_LE(counter.paints, most);
+        // A hover still repaints at once.
+        counter.paints = 0;
+        mouse(QEvent::MouseMove, 100);
+        clock.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+        EXPECT_GE(counter.paints, 1);
+    }
+}
+
 TEST_F(PlaybackBarTest, IsAnAdjustableSliderForAssistiveTechnologies)
 {
     host.play(180, 60, false);
