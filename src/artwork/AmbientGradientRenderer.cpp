@@ -18,15 +18,6 @@ namespace {
 
 constexpr double phaseSpeed = 0.38;
 
-// Every 8-bit channel of `pixel` times alpha / 255, rounded.
-quint32 scaled(quint32 pixel, quint32 alpha)
-{
-    quint64 t = ((quint64(pixel) | (quint64(pixel) << 24)) & 0x00ff00ff00ff00ffull) * alpha;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-    t &= 0x00ff00ff00ff00ffull;
-    return quint32(t) | quint32(t >> 24);
-}
-
 // An opaque pixel's channels while layers are laid over it.
 struct PixelSums {
     float red;
@@ -211,7 +202,7 @@ void AmbientGradientRenderer::renderLook(QImage& target, Ramps& ramps, const QSi
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
             for (int x = 0; x < width; ++x) {
-                row[x] = 0xff000000u | scaled(row[x], shade);
+                row[x] = 0xff000000u | PackedPixel::scaled(row[x], shade);
             }
         }
         return;

@@ -26,6 +26,15 @@ inline quint32 mix(quint32 a, quint32 b, quint32 firstShare, quint32 secondShare
     return pair | (other << 8);
 }
 
+// Every channel of `pixel` times alpha / 255, rounded.
+inline quint32 scaled(quint32 pixel, quint32 alpha)
+{
+    quint64 t = ((quint64(pixel) | (quint64(pixel) << 24)) & 0x00ff00ff00ff00ffull) * alpha;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
+}
+
 // Per channel (a + b + 1) / 2, as the processor's byte average.
 inline quint32 averageUp(quint32 a, quint32 b)
 {

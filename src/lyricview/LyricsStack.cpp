@@ -1,5 +1,6 @@
 #include "LyricsStack.h"
 
+#include "EdgeFade.h"
 #include "LyricBoundarySchedule.h"
 #include "LyricPointerArea.h"
 #include "LyricViewHost.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vt {
@@ -776,11 +778,26 @@ bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
         return false;
     }
     const qreal offset = scrollOffset();
+    // At a whole pixel ratio the dirty area is whole device pixels, so the
+    // clear and the fade are done here; a gradient fill through the painter
+    // costs many times the work.
+    const qreal scale = layer.devicePixelRatio();
+    const bool whole = scale == std::floor(scale);
+    const QRect pixels(QPoint(int(dirty.x() * scale), int(dirty.y() * scale)),
+                       QSize(int(dirty.width() * scale), int(dirty.height() * scale)));
+    if (whole) {
+        const QRect clear = pixels.intersected(layer.rect());
+        for (int y = clear.top(); y <= clear.bottom(); ++y) {
+            std::memset(layer.scanLine(y) + clear.left() * 4, 0, size_t(clear.width()) * 4);
+        }
+    }
     {
         QPainter painter(&layer);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(dirty, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!whole) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(dirty, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         painter.setClipRect(dirty);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const qreal reach = m_document.metrics.fontSize;
@@ -791,14 +808,19 @@ bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
             }
             paintRow(painter, row, frame, at);
         }
-        // The edge fade: one mask over the whole column.
-        QLinearGradient fade(0, 0, 0, height());
-        fade.setColorAt(0, Qt::transparent);
-        fade.setColorAt(*stop, Qt::black);
-        fade.setColorAt(1 - *stop, Qt::black);
-        fade.setColorAt(1, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillRect(dirty, fade);
+        if (!whole) {
+            // The edge fade as a mask over the whole column.
+            QLinearGradient fade(0, 0, 0, height());
+            fade.setColorAt(0, Qt::transparent);
+            fade.setColorAt(*stop, Qt::black);
+            fade.setColorAt(1 - *stop, Qt::black);
+            fade.setColorAt(1, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.fillRect(dirty, fade);
+        }
+    }
+    if (whole) {
+        EdgeFade::apply(layer, pixels, *stop, height());
     }
     // A partial paint has not seen every row the column shows.
     if (dirty == rect()) {

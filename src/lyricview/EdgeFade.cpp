@@ -1,0 +1,47 @@
+#include "EdgeFade.h"
+
+#include "artwork/PackedPixel.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vt::EdgeFade {
+
+double opacity(qreal y, qreal stop, qreal height)
+{
+    if (!(stop > 0) || !(height > 0)) {
+        return 1;
+    }
+    const double t = y / height;
+    const double rise = t < stop ? t / stop : 1;
+    const double fall = t > 1 - stop ? (1 - t) / stop : 1;
+    return std::clamp(std::min(rise, fall), 0.0, 1.0);
+}
+
+void apply(QImage& layer, const QRect& area, qreal stop, qreal height)
+{
+    const QRect pixels = area.intersected(layer.rect());
+    if (pixels.isEmpty() || layer.depth() != 32) {
+        return;
+    }
+    const qreal scale = layer.devicePixelRatio();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const auto alpha = quint32(std::lround(opacity((y + 0.5) / scale, stop, height) * 255));
+        if (alpha == 255) {
+            continue;
+        }
+        auto* row = reinterpret_cast<quint32*>(layer.scanLine(y)) + pixels.left();
+        if (alpha == 0) {
+            std::memset(row, 0, size_t(pixels.width()) * sizeof(quint32));
+            continue;
+        }
+        for (int x = 0; x < pixels.width(); ++x) {
+            row[x] = PackedPixel::scaled(row[x], alpha);
+        }
+    }
+}
+
+} // namespace vt::EdgeFade
