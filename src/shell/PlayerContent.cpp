@@ -69,20 +69,8 @@ protected:
         if (m_tileRadius != radius) {
             makeTiles(radius, side);
         }
-        QPainter painter(this);
         const int w = width();
         const int h = height();
-        const QPoint corners[4] = {{0, 0}, {w - side, 0}, {0, h - side}, {w - side, h - side}};
-        for (int i = 0; i < 4; ++i) {
-            const QRect square(corners[i], QSize(side, side));
-            if (!event->region().intersects(square)) {
-                continue;
-            }
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            painter.drawImage(corners[i], m_clear[i]);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(corners[i], m_outline[i]);
-        }
         // The edges as images: a translucent fill of a tall thin rectangle
         // goes through the span painter row by row, images are one copy.
         const QSize across(std::max(w - 2 * side, 0), 1);
@@ -91,10 +79,35 @@ protected:
             m_across = edge(across);
             m_down = edge(down);
         }
-        painter.drawImage(QPoint(side, 0), m_across);
-        painter.drawImage(QPoint(side, h - 1), m_across);
-        painter.drawImage(QPoint(0, side), m_down);
-        painter.drawImage(QPoint(w - 1, side), m_down);
+        // Most repaints are of the lyrics or the bar, away from every corner
+        // and edge.
+        const QRegion& region = event->region();
+        const QPoint corners[4] = {{0, 0}, {w - side, 0}, {0, h - side}, {w - side, h - side}};
+        const std::pair<QPoint, const QImage*> edges[4] = {
+            {{side, 0}, &m_across}, {{side, h - 1}, &m_across}, {{0, side}, &m_down}, {{w - 1, side}, &m_down}};
+        const auto cornerShown = [&](int i) { return region.intersects(QRect(corners[i], QSize(side, side))); };
+        const auto edgeShown = [&](int i) { return region.intersects(QRect(edges[i].first, edges[i].second->size())); };
+        bool any = false;
+        for (int i = 0; i < 4; ++i) {
+            any = any || cornerShown(i) || edgeShown(i);
+        }
+        if (!any) {
+            return;
+        }
+        QPainter painter(this);
+        for (int i = 0; i < 4; ++i) {
+            if (cornerShown(i)) {
+                painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                painter.drawImage(corners[i], m_clear[i]);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.drawImage(corners[i], m_outline[i]);
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (edgeShown(i)) {
+                painter.drawImage(edges[i].first, *edges[i].second);
+            }
+        }
     }
 
 private:
