@@ -32,6 +32,8 @@ struct LyricsMetrics {
     qreal spacing = 0;
     // The height of the top and bottom edge fade.
     qreal fade = 0;
+
+    friend bool operator==(const LyricsMetrics&, const LyricsMetrics&) = default;
 };
 
 // One line of the credits block below the lyrics.
@@ -72,6 +74,15 @@ struct LyricsDocument {
         std::optional<QUrl> link;
 
         bool isLine() const { return kind == Kind::text || kind == Kind::words || kind == Kind::dots; }
+
+        // A row that is not a line holds a default line, new on every layout,
+        // so only a line's own line is compared.
+        friend bool operator==(const Row& a, const Row& b)
+        {
+            return a.kind == b.kind && a.index == b.index && (!a.isLine() || a.line == b.line) && a.text == b.text
+                && a.frame == b.frame && a.fontSize == b.fontSize && a.background == b.background
+                && a.opposite == b.opposite && a.gapStart == b.gapStart && a.gapEnd == b.gapEnd && a.link == b.link;
+        }
     };
 
     struct Inputs {
@@ -102,6 +113,8 @@ struct LyricsDocument {
     QRectF creditsFrame;
     qreal height = 0;
     qreal viewportHeight = 0;
+
+    friend bool operator==(const LyricsDocument&, const LyricsDocument&) = default;
 
     static LyricsDocument make(const Inputs& inputs);
 

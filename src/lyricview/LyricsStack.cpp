@@ -173,10 +173,13 @@ void LyricsStack::setActiveAtTop(bool top)
 
 void LyricsStack::evaluate()
 {
+    const LyricsDocument document = m_document;
+    bool rebuilt = false;
     const LyricsTimeline& lyrics = m_host.lyrics();
     const std::optional<QUuid> first = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
     if (!m_built || first != m_builtFirstLine) {
         rebuild(!m_built);
+        rebuilt = true;
     } else if (m_host.backgroundLyricParents() != m_parents) {
         m_parents = m_host.backgroundLyricParents();
         m_groups = LyricVocalGroups::make(m_displayed.lines, m_parents);
@@ -191,7 +194,23 @@ void LyricsStack::evaluate()
     refreshDerived();
     restartTiming();
     updateFrames();
-    invalidate();
+    Shown seen = shown();
+    if (rebuilt || m_document != document || seen != m_evaluated) {
+        invalidate();
+    }
+    m_evaluated = std::move(seen);
+}
+
+LyricsStack::Shown LyricsStack::shown() const
+{
+    return {m_shownActive,
+            m_singing,
+            m_finished,
+            m_host.interpolatedPosition(),
+            m_host.isPlaying(),
+            m_host.effectiveLyricsAnimation(),
+            m_host.isResizingPlayer(),
+            scrollOffset()};
 }
 
 void LyricsStack::rebuild(bool first)

@@ -158,6 +158,19 @@ private:
     enum class Cause { none, active, hover };
 
     void evaluate();
+    // What the column shows beyond its document, as of an evaluation.
+    struct Shown {
+        int active = -1;
+        QSet<int> singing;
+        bool finished = false;
+        double position = 0;
+        bool playing = false;
+        LyricsAnimation style = LyricsAnimation::line;
+        bool resizing = false;
+        qreal offset = 0;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    Shown shown() const;
     void rebuild(bool first);
     void relayout();
     void refreshDerived();
@@ -231,6 +244,10 @@ private:
     int m_lastFollowJump = 0;
     int m_seenJump = 0;
     int m_shownActive = -1;
+    // At the last evaluation: the model publishes twice a second even while
+    // nothing the column shows changes (a paused song), and only a change
+    // repaints it.
+    std::optional<Shown> m_evaluated;
     int m_shownFollow = -1;
 
     // Timing and browsing.

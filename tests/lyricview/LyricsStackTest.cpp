@@ -358,6 +358,39 @@ TEST(LyricsStackTest, PauseAndAHiddenWindowLeaveNoTimer)
     EXPECT_EQ(rig.clock.pendingTimers(), 0);
 }
 
+TEST(LyricsStackTest, APausedSongRepaintsOnlyWhenWhatItShowsChanges)
+{
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    Rig rig(wordSong(6), 7);
+    rig.host.setPlaying(false);
+    rig.advance(1);
+    Counter counter;
+    rig.stack->installEventFilter(&counter);
+    // The model's reads while paused: the same report again and again.
+    for (int i = 0; i < 6; ++i) {
+        rig.host.setPosition(7);
+        rig.advance(0.5);
+    }
+    EXPECT_EQ(counter.paints, 0);
+    const auto repaints = [&](const std::function<void()>& change) {
+        counter.paints = 0;
+        change();
+        rig.advance(0.5);
+        return counter.paints;
+    };
+    EXPECT_GE(repaints([&] { rig.host.setPosition(8.5); }), 1) << "a seek while paused";
+    EXPECT_GE(repaints([&] { rig.host.setStyle(LyricsAnimation::soft); }), 1);
+    EXPECT_GE(repaints([&] { rig.host.setFontScale(1.3); }), 1);
+    EXPECT_GE(repaints([&] { rig.host.setLyrics(lineSong()); }), 1);
+}
+
 TEST(LyricsStackTest, TheEndOfTheSongGlidesToTheCredits)
 {
     Rig rig(lineSong(), 33.5, 40);
