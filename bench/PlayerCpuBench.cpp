@@ -2,10 +2,12 @@
 // showing the preview (its animated background and word-timed lyrics at 60
 // frames a second in the default 640 x 440 panel) against the floor of a
 // plain window of that size filled and flushed at the same rate, both as
-// processes of their own on one private Xvfb display in the same run; and
-// the player with playback paused, which must cost next to nothing. Under
-// CTest each measurement lasts two seconds; VT_BENCH_FULL=1 gives the full
-// 20 s (10 s paused).
+// processes of their own on one private Xvfb display in the same run; the
+// same for the player following a playing song with a cover, which the
+// moving background warps (the preview has no cover, so it shows the
+// colour fields); and the player with playback paused, which must cost next
+// to nothing. Under CTest each measurement lasts two seconds; VT_BENCH_FULL=1
+// gives the full 20 s (10 s paused).
 
 #include "cinema/PlayerBackgroundHost.h"
 #include "cinema/PlayerCinemaHost.h"
@@ -17,9 +19,11 @@
 #include "support/XDisplay.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +32,9 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
+#include <optional>
+#include <tuple>
 #include <unistd.h>
 
 using namespace vt;
@@ -35,6 +42,7 @@ using namespace vt;
 namespace {
 
 const char* floorVariable = "VT_PLAYER_BENCH_FLOOR_SECONDS";
+const char* coverVariable = "VT_PLAYER_BENCH_COVER_SECONDS";
 
 // Processor seconds a process has used so far (user and system).
 double processSeconds(qint64 pid)
@@ -104,6 +112,95 @@ double childShare(QProcess& child, double seconds)
     return used / seconds * 100;
 }
 
+// Word-timed lines of six words, one every three seconds.
+LyricsTimeline wordTimeline(int count)
+{
+    LyricsTimeline timeline{LyricSyncKind::word, {}, QStringLiteral("Spicy Lyrics")};
+    const QStringList words = QStringLiteral("Stay with me inside the glow").split(' ');
+    for (int i = 0; i < count; ++i) {
+        LyricLine line;
+        line.start = i * 3.0;
+        line.end = i * 3.0 + 3;
+        for (int w = 0; w < words.size(); ++w) {
+            LyricWord word;
+            word.text = words[w] + (w + 1 < words.size() ? QStringLiteral(" ") : QString());
+            word.start = *line.start + 0.5 * w;
+            word.end = word.start + 0.5;
+            line.words.append(word);
+            line.text += word.text;
+        }
+        timeline.lines.append(line);
+    }
+    return timeline;
+}
+
+// A cover with colour to warp: three soft blobs over a dark ground.
+QImage cover()
+{
+    QImage image(600, 600, QImage::Format_RGB32);
+    image.fill(QColor(20, 24, 40));
+    QPainter painter(&image);
+    const std::tuple<QPointF, qreal, QColor> blobs[] = {{{180, 200}, 220, QColor(230, 80, 60)},
+                                                       {{420, 380}, 260, QColor(40, 160, 230)},
+                                                       {{300, 520}, 180, QColor(250, 210, 80)}};
+    for (const auto& [centre, radius, colour] : blobs) {
+        QRadialGradient gradient(centre, radius);
+        gradient.setColorAt(0, colour);
+        gradient.setColorAt(1, Qt::transparent);
+        painter.fillRect(image.rect(), gradient);
+    }
+    return image;
+}
+
+// The floor and then the player, as children on one private display, over
+// `seconds` each; none when the display does not start.
+struct AgainstFloor {
+    double floor = 0;
+    double player = 0;
+};
+
+std::optional<AgainstFloor> againstFloor(benchmark::State& state, double seconds,
+                                         const std::function<void(QProcess&)>& startPlayer,
+                                         const QProcessEnvironment& playerExtras)
+{
+    test::XDisplay display(QSize(1024, 768));
+    if (!display.start()) {
+        state.SkipWithError(display.failure().toStdString().c_str());
+        return std::nullopt;
+    }
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+
+    AgainstFloor out;
+    QProcess plain;
+    QProcessEnvironment floorEnvironment = environment;
+    floorEnvironment.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
+    plain.setProcessEnvironment(floorEnvironment);
+    plain.setStandardOutputFile(QProcess::nullDevice());
+    plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=floorWindow")});
+    out.floor = childShare(plain, seconds);
+
+    QProcess app;
+    environment.insert(playerExtras);
+    app.setProcessEnvironment(environment);
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
+    startPlayer(app);
+    out.player = childShare(app, seconds);
+    return out;
+}
+
+void report(benchmark::State& state, const AgainstFloor& result)
+{
+    state.counters["floor_percent_of_a_core"] = result.floor;
+    state.counters["player_percent_of_a_core"] = result.player;
+    state.counters["ratio"] = result.floor > 0 ? result.player / result.floor : 0;
+}
+
 } // namespace
 
 // The floor's own process: a plain window repainted and flushed on every
@@ -136,41 +233,85 @@ static void wholePlayerAgainstFloor(benchmark::State& state)
         state.SkipWithError("Xvfb or openbox is not installed");
         return;
     }
-    double floor = 0;
-    double player = 0;
     for (auto _ : state) {
-        test::XDisplay display(QSize(1024, 768));
-        if (!display.start()) {
-            state.SkipWithError(display.failure().toStdString().c_str());
+        const auto result = againstFloor(
+            state, seconds,
+            [](QProcess& app) {
+                app.start(QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide"),
+                          {QStringLiteral("--preview")});
+            },
+            {});
+        if (!result) {
             return;
         }
-        QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display.name());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-
-        QProcess plain;
-        QProcessEnvironment floorEnvironment = environment;
-        floorEnvironment.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
-        plain.setProcessEnvironment(floorEnvironment);
-        plain.setStandardOutputFile(QProcess::nullDevice());
-        plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=floorWindow")});
-        floor = childShare(plain, seconds);
-
-        QProcess app;
-        app.setProcessEnvironment(environment);
-        app.setStandardOutputFile(QProcess::nullDevice());
-        app.setStandardErrorFile(QProcess::nullDevice());
-        app.start(QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide"), {QStringLiteral("--preview")});
-        player = childShare(app, seconds);
+        report(state, *result);
     }
-    state.counters["floor_percent_of_a_core"] = floor;
-    state.counters["player_percent_of_a_core"] = player;
-    state.counters["ratio"] = floor > 0 ? player / floor : 0;
 }
 BENCHMARK(wholePlayerAgainstFloor)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The player with a cover in its own process: the model following a playing
+// song from a fake player, word-timed lyrics, and the cover the background
+// warps at 60 frames a second. Only runs when the cover benchmark starts it
+// on its display.
+static void coverPlayerWindow(benchmark::State& state)
+{
+    const double seconds = qEnvironmentVariable(coverVariable).toDouble();
+    if (seconds <= 0) {
+        state.SkipWithError("runs inside coverPlayerAgainstFloor");
+        return;
+    }
+    for (auto _ : state) {
+        test::ModelHarness h;
+        h.nowPlaying = test::systemReport(QStringLiteral("Cover Song"), true, 10);
+        h.lrclib = wordTimeline(80);
+        h.artworkAnswer = cover();
+        QElapsedTimer playing;
+        playing.start();
+        PlayerServices services = h.services();
+        // The song moves on between the model's reads, as a player's does.
+        services.readNowPlaying = [&] {
+            MusicSnapshot now = *h.nowPlaying;
+            now.position = 10 + double(playing.elapsed()) / 1000;
+            return test::ModelHarness::answer(now);
+        };
+        PlayerModel model(services, h.temp.defaults(), Clock::system());
+        model.start(StartupOptions());
+        PlayerCinemaHost cinema(model, Clock::system());
+        PlayerBackgroundHost background(model);
+        PlayerModelLyricHost lyrics(model, Clock::system());
+        PlayerOverlayPanel panel(model, h.temp.defaults());
+        panel.setContent(new PlayerView({cinema, background, lyrics, Clock::system()}, {}));
+        panel.adopt();
+        wait(seconds);
+    }
+}
+BENCHMARK(coverPlayerWindow)->Iterations(1);
+
+// The player following a song with a cover against the floor, over 20 s
+// each: within twice the floor's share.
+static void coverPlayerAgainstFloor(benchmark::State& state)
+{
+    const double seconds = windowSeconds(state);
+    if (!test::XDisplay::missingProgram().isEmpty()) {
+        state.SkipWithError("Xvfb or openbox is not installed");
+        return;
+    }
+    QProcessEnvironment extras;
+    extras.insert(QString::fromLatin1(coverVariable), QString::number(seconds + 10));
+    for (auto _ : state) {
+        const auto result = againstFloor(
+            state, seconds,
+            [](QProcess& app) {
+                app.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
+            },
+            extras);
+        if (!result) {
+            return;
+        }
+        report(state, *result);
+    }
+}
+BENCHMARK(coverPlayerAgainstFloor)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The player's content in its panel with the song paused and word-timed
 // lyrics, the model polling its (fake) player twice a second: under 0.5 %
