@@ -126,7 +126,7 @@ __attribute__((target("avx2"))) int blendEighthsAvx2(quint32* out, const quint32
         const __m256i blended = _mm256_avg_epu8(outer ? near : middle, _mm256_avg_epu8(near, middle));
         const __m256i plus =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noiseRow + ((column + x) & (noiseSide - 1))));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x),
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + x),
                             _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(blended, ones), plus), noiseBias));
     }
     return x;
@@ -151,8 +151,8 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
     };
     int x = 0;
 #ifdef __SSE2__
-    // The target is written past the cache, as a fill is: it is not read
-    // again before it is shown. Those stores want aligned places.
+    // Aligned stores, through the cache: the views over the background read
+    // these pixels again at once when they blend onto them.
 #ifdef VT_SOFT_IMAGE_AVX2
     const bool wide = hasAvx2();
 #else
@@ -177,7 +177,7 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
         const __m128i blended = _mm_avg_epu8(outer ? near : middle, _mm_avg_epu8(near, middle));
         const __m128i plus =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(noiseRow + ((column + x) & (noiseSide - 1))));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + x),
                          _mm_subs_epu8(_mm_adds_epu8(_mm_xor_si128(blended, ones), plus), noiseBias));
     }
 #endif
@@ -307,9 +307,6 @@ void SoftImage::scaleByFour(const QImage& image, double dim, const QRect& part, 
                      m_lower.data() + part.left(), part.width(),
                      field.values.data() + (y & (noiseSide - 1)) * noiseStride, part.left(), field.bias);
     }
-#ifdef __SSE2__
-    _mm_sfence();
-#endif
 }
 
 void SoftImage::scale(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,

@@ -124,7 +124,16 @@ bool PlaybackBar::canSeek() const
 
 double PlaybackBar::labelWidth(const QString& text) const
 {
-    return std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(text));
+    // Asked on every frame for the same few texts.
+    if (const auto found = m_labelWidths.constFind(text); found != m_labelWidths.constEnd()) {
+        return *found;
+    }
+    if (m_labelWidths.size() > 64) {
+        m_labelWidths.clear();
+    }
+    const double width = std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(text));
+    m_labelWidths.insert(text, width);
+    return width;
 }
 
 QRectF PlaybackBar::trackRect() const
@@ -338,10 +347,17 @@ void PlaybackBar::accessibilityDecrement()
 
 void PlaybackBar::paintEvent(QPaintEvent*)
 {
+    // The window repaints the bar over its moving background on each of its
+    // frames; the bar's own look changes far less often.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     const double now = m_clock->now();
     m_painted = picture(now);
+    m_picture.draw(painter, size(), m_painted, [&](QPainter& target) { paintBar(target, now); });
+}
+
+void PlaybackBar::paintBar(QPainter& painter, double now) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF track = trackRect();
     if (m_showsTimes) {
         painter.setFont(labelFont());

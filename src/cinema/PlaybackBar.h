@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/CachedPicture.h"
+
+#include <QHash>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -90,6 +93,7 @@ private:
         bool operator==(const Picture&) const = default;
     };
     Picture picture(double now) const;
+    void paintBar(QPainter& painter, double now) const;
     // Repaints only when the picture would change: the glide and the reads
     // come far more often than the fill moves by a visible step.
     void updatePicture();
@@ -115,8 +119,10 @@ private:
     double m_knobFrom = 0;
     double m_knobTo = 0;
     double m_knobStart = -1e9;
-    // The picture of the last paint.
+    // The picture of the last paint, and its image.
     Picture m_painted;
+    CachedPicture<Picture> m_picture;
+    mutable QHash<QString, double> m_labelWidths;
 };
 
 } // namespace vt
