@@ -1,8 +1,8 @@
 #include "SoftImage.h"
 
 #include "PackedPixel.h"
+#include "RasterTarget.h"
 
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -127,7 +127,7 @@ __attribute__((target("avx2"))) int blendEighthsAvx2(quint32* out, const quint32
         const __m256i plus =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noiseRow + ((column + x) & (noiseSide - 1))));
         _mm256_store_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(blended, ones), plus), noiseBias));
+                           _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(blended, ones), plus), noiseBias));
     }
     return x;
 }
@@ -178,7 +178,7 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
         const __m128i plus =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(noiseRow + ((column + x) & (noiseSide - 1))));
         _mm_store_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_subs_epu8(_mm_adds_epu8(_mm_xor_si128(blended, ones), plus), noiseBias));
+                        _mm_subs_epu8(_mm_adds_epu8(_mm_xor_si128(blended, ones), plus), noiseBias));
     }
 #endif
     for (; x < count; ++x) {
@@ -353,35 +353,14 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
     if (size.isEmpty() || image.isNull() || image.depth() != 32) {
         return;
     }
-    // Straight into a raster device where nothing stands between: no
-    // scaling, clip, opacity or blending beyond the widget's own region.
-    QPaintEngine* engine = painter.paintEngine();
-    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-    const QTransform transform = painter.deviceTransform();
-    if (device && device->devType() == QInternal::Image && transform.type() <= QTransform::TxTranslate
-        && !painter.hasClipping() && painter.opacity() == 1
-        && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
-        QImage* target = static_cast<QImage*>(device);
-        const QImage::Format format = target->format();
-        // A shared image would detach under the engine, which keeps drawing
-        // into the old pixels.
-        const bool opaqueFormat = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
-            || format == QImage::Format_ARGB32;
-        if (target->isDetached() && opaqueFormat) {
-            const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
-            const QRect area = QRect(offset, size).intersected(target->rect());
-            QRegion region(area);
-            const QRegion system = engine->systemClip();
-            if (!system.isEmpty()) {
-                region &= system;
-            }
-            const qsizetype stride = target->bytesPerLine() / 4;
-            quint32* origin = reinterpret_cast<quint32*>(target->bits()) + offset.y() * stride + offset.x();
-            for (const QRect& rect : region) {
-                scale(image, size, dim, rect.translated(-offset), origin, stride);
-            }
-            return;
+    if (const auto target = RasterTarget::of(painter, size)) {
+        const qsizetype stride = target->image->bytesPerLine() / 4;
+        quint32* origin =
+            reinterpret_cast<quint32*>(target->image->bits()) + target->offset.y() * stride + target->offset.x();
+        for (const QRect& rect : target->region) {
+            scale(image, size, dim, rect.translated(-target->offset), origin, stride);
         }
+        return;
     }
     if (m_scaled.size() != size) {
         m_scaled = QImage(size, QImage::Format_RGB32);

@@ -2,6 +2,8 @@
 
 #include "cinema/CinemaHost.h"
 #include "cinema/PlayerArtworkBackground.h"
+#include "artwork/PackedPixel.h"
+#include "artwork/RasterTarget.h"
 #include "core/AppBrand.h"
 
 #include <QContextMenuEvent>
@@ -103,14 +105,38 @@ protected:
                 painter.drawImage(corners[i], m_outline[i]);
             }
         }
+        // A column one pixel wide costs Qt's painter a span per row; where
+        // it can, the stroke is laid over the pixels here.
+        const auto target = RasterTarget::of(painter, size());
+        const bool direct = target && target->image->format() != QImage::Format_ARGB32;
         for (int i = 0; i < 4; ++i) {
-            if (edgeShown(i)) {
+            if (!edgeShown(i)) {
+                continue;
+            }
+            const QRect edge(edges[i].first, edges[i].second->size());
+            if (direct && edge.width() == 1) {
+                strokeDirectly(*target, edge.translated(target->offset));
+            } else {
                 painter.drawImage(edges[i].first, *edges[i].second);
             }
         }
     }
 
 private:
+    static void strokeDirectly(const RasterTarget& target, const QRect& edge)
+    {
+        const QRgb stroke = qPremultiply(Frame::stroke().rgba());
+        const quint32 keep = 255 - quint32(qAlpha(stroke));
+        for (const QRect& part : target.region & edge) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                quint32* pixel = target.pixel(part.left(), y);
+                for (int x = 0; x < part.width(); ++x) {
+                    pixel[x] = stroke + PackedPixel::scaled(pixel[x], keep);
+                }
+            }
+        }
+    }
+
     static QColor stroke()
     {
         QColor stroke(Qt::white);

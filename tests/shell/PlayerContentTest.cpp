@@ -190,6 +190,25 @@ TEST_F(PlayerContentTest, TheGlassIsADarkTintOverWhatLiesBehind)
     EXPECT_EQ(solid.pixel(380, 280), qRgb(17, 17, 17)) << "solid onyx under Reduce Transparency";
 }
 
+TEST_F(PlayerContentTest, EveryEdgeCarriesTheSameFaintStroke)
+{
+    host.play(200, 10);
+    host.background = WidgetBackground::glass;
+    background.style = WidgetBackground::glass;
+    background.song = true;
+    accessibility.setReduceTransparency(true);
+    auto& v = make({400, 300});
+    for (const QColor& backdrop : {QColor(Qt::transparent), QColor(Qt::black)}) {
+        const QImage image = test::renderView(v, backdrop);
+        // White at 0.13 over the solid onyx: 33 + 17 × 222 / 255.
+        for (const QPoint at : {QPoint(0, 150), QPoint(399, 150), QPoint(200, 0), QPoint(200, 299)}) {
+            EXPECT_EQ(image.pixel(at), qRgb(48, 48, 48)) << at.x() << "," << at.y();
+        }
+        EXPECT_EQ(image.pixel(1, 150), qRgb(17, 17, 17)) << "one pixel wide";
+        EXPECT_EQ(image.pixel(398, 150), qRgb(17, 17, 17));
+    }
+}
+
 TEST_F(PlayerContentTest, TheEmptyStatesButtonStandsOutFromTheBackground)
 {
     auto& v = make();

@@ -1,0 +1,37 @@
+#include "RasterTarget.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+
+namespace vt {
+
+std::optional<RasterTarget> RasterTarget::of(QPainter& painter, const QSize& size)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (!device || device->devType() != QInternal::Image || transform.type() > QTransform::TxTranslate
+        || painter.hasClipping() || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return std::nullopt;
+    }
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    // A shared image would detach under the engine, which keeps drawing into
+    // the old pixels.
+    if (!image->isDetached()
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
+            && format != QImage::Format_ARGB32)) {
+        return std::nullopt;
+    }
+    RasterTarget target;
+    target.image = image;
+    target.offset = QPoint(qRound(transform.dx()), qRound(transform.dy()));
+    target.region = QRegion(QRect(target.offset, size).intersected(image->rect()));
+    if (const QRegion system = engine->systemClip(); !system.isEmpty()) {
+        target.region &= system;
+    }
+    return target;
+}
+
+} // namespace vt

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QSize>
+
+#include <optional>
+
+class QPainter;
+
+namespace vt {
+
+// The pixels a painter paints on, for drawing straight into them where
+// nothing stands between: a raster image device of 32-bit pixels, a
+// transform that only translates, and no clip, opacity or blending beyond
+// the widget's own region. Qt's painter blends span by span, row by row,
+// and hands large spans to its thread pool; for soft images scaled up and
+// for thin lines that costs far more than the pixels themselves.
+struct RasterTarget {
+    QImage* image = nullptr;
+    // Where the painter's origin lies in the image.
+    QPoint offset;
+    // The image pixels that may be written.
+    QRegion region;
+
+    // For drawing over `size` from the painter's origin; none where the
+    // painter's state or device asks for Qt's own drawing.
+    static std::optional<RasterTarget> of(QPainter& painter, const QSize& size);
+
+    quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(image->scanLine(y)) + x; }
+};
+
+} // namespace vt
