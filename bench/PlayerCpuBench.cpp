@@ -152,13 +152,14 @@ QImage cover()
     return image;
 }
 
-// The floor and then the player, as children on one private display, over
-// `seconds` each; none when the display does not start.
+// Processor shares, percent of one core.
 struct AgainstFloor {
     double floor = 0;
     double player = 0;
 };
 
+// The floor and then the player, as children on one private display, over
+// `seconds` each; none when the display does not start.
 std::optional<AgainstFloor> againstFloor(benchmark::State& state, double seconds,
                                          const std::function<void(QProcess&)>& startPlayer,
                                          const QProcessEnvironment& playerExtras)
@@ -204,13 +205,13 @@ void report(benchmark::State& state, const AgainstFloor& result)
 } // namespace
 
 // The floor's own process: a plain window repainted and flushed on every
-// tick of the screen's frame clock. Only runs when the whole-app benchmark
-// starts it on its display.
+// tick of the screen's frame clock. Only runs when a benchmark against the
+// floor starts it on its display.
 static void floorWindow(benchmark::State& state)
 {
     const double seconds = qEnvironmentVariable(floorVariable).toDouble();
     if (seconds <= 0) {
-        state.SkipWithError("runs inside wholePlayerAgainstFloor");
+        state.SkipWithError("runs inside the benchmarks against the floor");
         return;
     }
     for (auto _ : state) {
