@@ -7,6 +7,11 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// Built for every x86-64, but eight pixels at a time where AVX2 runs.
+#define VT_AMBIENT_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +45,57 @@ struct PixelSums {
         return qRgb(channel(red), channel(green), channel(blue));
     }
 };
+
+#ifdef VT_AMBIENT_AVX2
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The row loop below, eight pixels at a time; gives how many it wrote.
+__attribute__((target("avx2"))) int fieldRowAvx2(quint32* row, int width, const float* across, const float* down,
+                                                 const quint32* const* ramps, const float* start, float shade)
+{
+    constexpr int last = AmbientGradientRenderer::rampSteps - 1;
+    const __m256 lastStep = _mm256_set1_ps(float(last));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 one = _mm256_set1_ps(1);
+    const __m256 inverse255 = _mm256_set1_ps(1.0f / 255);
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    const __m256 dim = _mm256_set1_ps(shade);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256 red = _mm256_set1_ps(start[0]);
+        __m256 green = _mm256_set1_ps(start[1]);
+        __m256 blue = _mm256_set1_ps(start[2]);
+        for (int k = 0; k < 4; ++k) {
+            const __m256 distance =
+                _mm256_sqrt_ps(_mm256_add_ps(_mm256_loadu_ps(across + k * width + x), _mm256_set1_ps(down[k])));
+            const __m256i steps =
+                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_min_ps(_mm256_mul_ps(distance, lastStep), lastStep), half));
+            const __m256i source = _mm256_i32gather_epi32(reinterpret_cast<const int*>(ramps[k]), steps, 4);
+            const __m256 keep =
+                _mm256_sub_ps(one, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(source, 24)), inverse255));
+            // (A lambda would not take the function's target.)
+            const __m256 sourceRed = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(source, 16), byte));
+            const __m256 sourceGreen = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(source, 8), byte));
+            const __m256 sourceBlue = _mm256_cvtepi32_ps(_mm256_and_si256(source, byte));
+            red = _mm256_add_ps(sourceRed, _mm256_mul_ps(red, keep));
+            green = _mm256_add_ps(sourceGreen, _mm256_mul_ps(green, keep));
+            blue = _mm256_add_ps(sourceBlue, _mm256_mul_ps(blue, keep));
+        }
+        const __m256i r = _mm256_cvtps_epi32(_mm256_mul_ps(red, dim));
+        const __m256i g = _mm256_cvtps_epi32(_mm256_mul_ps(green, dim));
+        const __m256i b = _mm256_cvtps_epi32(_mm256_mul_ps(blue, dim));
+        const __m256i pixels =
+            _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(qint32(0xff000000u)), _mm256_slli_epi32(r, 16)),
+                            _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), pixels);
+    }
+    return x;
+}
+#endif
 
 struct Stop {
     double at;
@@ -236,6 +292,14 @@ void AmbientGradientRenderer::renderLook(QImage& target, Ramps& ramps, const QSi
         }
         auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
         int x = 0;
+#ifdef VT_AMBIENT_AVX2
+        if (hasAvx2()) {
+            const quint32* ramp[fieldCount] = {ramps.fields[0].data(), ramps.fields[1].data(), ramps.fields[2].data(),
+                                               ramps.fields[3].data()};
+            const float base[3] = {start.red, start.green, start.blue};
+            x = fieldRowAvx2(row, width, m_across.data(), down, ramp, base, shade);
+        }
+#endif
 #ifdef __SSE2__
         const __m128 lastStep = _mm_set1_ps(float(rampSteps - 1));
         const __m128 half = _mm_set1_ps(0.5f);
