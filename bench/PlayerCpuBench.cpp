@@ -2,7 +2,7 @@
 // showing the preview (its animated background and word-timed lyrics at 60
 // frames a second in the default 640 x 440 panel) against the floor of a
 // plain window of that size filled and flushed at the same rate, both as
-// processes of their own on one private Xvfb display in the same run; the
+// processes of their own, side by side, each on a private Xvfb display; the
 // same for the player following a playing song with a cover, which the
 // moving background warps (the preview has no cover, so it shows the
 // colour fields); and the player with playback paused, which must cost next
@@ -93,23 +93,28 @@ protected:
     }
 };
 
-// A child on the display: runs, settles, and gives its processor share
-// (percent of one core) over `seconds`.
-double childShare(QProcess& child, double seconds)
+// Two children running side by side: both settle, then each one's
+// processor share (percent of one core) over the same `seconds`, so that a
+// change in the machine's load between measurements moves both alike.
+std::pair<double, double> sideBySide(QProcess& first, QProcess& second, double seconds)
 {
-    if (!child.waitForStarted(5000)) {
-        return -1;
+    if (!first.waitForStarted(5000) || !second.waitForStarted(5000)) {
+        return {-1, -1};
     }
     wait(2);
-    const double start = processSeconds(child.processId());
+    const double firstStart = processSeconds(first.processId());
+    const double secondStart = processSeconds(second.processId());
     wait(seconds);
-    const double used = processSeconds(child.processId()) - start;
-    child.terminate();
-    if (!child.waitForFinished(5000)) {
-        child.kill();
-        child.waitForFinished(3000);
+    const double firstUsed = processSeconds(first.processId()) - firstStart;
+    const double secondUsed = processSeconds(second.processId()) - secondStart;
+    for (QProcess* child : {&first, &second}) {
+        child->terminate();
+        if (!child->waitForFinished(5000)) {
+            child->kill();
+            child->waitForFinished(3000);
+        }
     }
-    return used / seconds * 100;
+    return {firstUsed / seconds * 100, secondUsed / seconds * 100};
 }
 
 // Word-timed lines of six words, one every three seconds.
@@ -158,41 +163,47 @@ struct AgainstFloor {
     double player = 0;
 };
 
-// The floor and then the player, as children on one private display, over
-// `seconds` each; none when the display does not start.
+// The floor and the player as children at the same time, each on a private
+// display of its own, over `seconds`; none when a display does not start.
 std::optional<AgainstFloor> againstFloor(benchmark::State& state, double seconds,
                                          const std::function<void(QProcess&)>& startPlayer,
                                          const QProcessEnvironment& playerExtras)
 {
-    test::XDisplay display(QSize(1024, 768));
-    if (!display.start()) {
-        state.SkipWithError(display.failure().toStdString().c_str());
-        return std::nullopt;
+    test::XDisplay floorDisplay(QSize(1024, 768));
+    test::XDisplay playerDisplay(QSize(1024, 768));
+    for (test::XDisplay* display : {&floorDisplay, &playerDisplay}) {
+        if (!display->start()) {
+            state.SkipWithError(display->failure().toStdString().c_str());
+            return std::nullopt;
+        }
     }
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    const auto environmentOn = [&](const test::XDisplay& display, const QString& name) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), home.filePath(name));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(name + QStringLiteral("/config")));
+        return environment;
+    };
 
-    AgainstFloor out;
     QProcess plain;
-    QProcessEnvironment floorEnvironment = environment;
+    QProcessEnvironment floorEnvironment = environmentOn(floorDisplay, QStringLiteral("floor"));
     floorEnvironment.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
     plain.setProcessEnvironment(floorEnvironment);
     plain.setStandardOutputFile(QProcess::nullDevice());
     plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=floorWindow")});
-    out.floor = childShare(plain, seconds);
 
     QProcess app;
-    environment.insert(playerExtras);
-    app.setProcessEnvironment(environment);
+    QProcessEnvironment playerEnvironment = environmentOn(playerDisplay, QStringLiteral("player"));
+    playerEnvironment.insert(playerExtras);
+    app.setProcessEnvironment(playerEnvironment);
     app.setStandardOutputFile(QProcess::nullDevice());
     app.setStandardErrorFile(QProcess::nullDevice());
     startPlayer(app);
-    out.player = childShare(app, seconds);
-    return out;
+
+    const auto [floor, player] = sideBySide(plain, app, seconds);
+    return AgainstFloor{floor, player};
 }
 
 void report(benchmark::State& state, const AgainstFloor& result)
