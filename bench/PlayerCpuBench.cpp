@@ -23,8 +23,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPainter>
-#include <QRadialGradient>
 #include <QProcess>
+#include <QRadialGradient>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -146,8 +146,8 @@ QImage cover()
     image.fill(QColor(20, 24, 40));
     QPainter painter(&image);
     const std::tuple<QPointF, qreal, QColor> blobs[] = {{{180, 200}, 220, QColor(230, 80, 60)},
-                                                       {{420, 380}, 260, QColor(40, 160, 230)},
-                                                       {{300, 520}, 180, QColor(250, 210, 80)}};
+                                                        {{420, 380}, 260, QColor(40, 160, 230)},
+                                                        {{300, 520}, 180, QColor(250, 210, 80)}};
     for (const auto& [centre, radius, colour] : blobs) {
         QRadialGradient gradient(centre, radius);
         gradient.setColorAt(0, colour);
@@ -246,13 +246,13 @@ static void wholePlayerAgainstFloor(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto result = againstFloor(
-            state, seconds,
-            [](QProcess& app) {
-                app.start(QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide"),
-                          {QStringLiteral("--preview")});
-            },
-            {});
+        const auto result =
+            againstFloor(state, seconds,
+                         [](QProcess& app) {
+                             app.start(QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide"),
+                                       {QStringLiteral("--preview")});
+                         },
+                         {});
         if (!result) {
             return;
         }
@@ -314,7 +314,8 @@ static void coverPlayerAgainstFloor(benchmark::State& state)
         const auto result = againstFloor(
             state, seconds,
             [](QProcess& app) {
-                app.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
+                app.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
             },
             extras);
         if (!result) {
