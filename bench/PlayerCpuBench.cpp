@@ -206,12 +206,39 @@ std::optional<AgainstFloor> againstFloor(benchmark::State& state, double seconds
     return AgainstFloor{floor, player};
 }
 
-void report(benchmark::State& state, const AgainstFloor& result)
+// One run against the floor, with the shares and their ratio as counters.
+void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&)>& startPlayer,
+                     const QProcessEnvironment& playerExtras = {})
 {
-    state.counters["floor_percent_of_a_core"] = result.floor;
-    state.counters["player_percent_of_a_core"] = result.player;
-    state.counters["ratio"] = result.floor > 0 ? result.player / result.floor : 0;
+    if (!test::XDisplay::missingProgram().isEmpty()) {
+        state.SkipWithError("Xvfb or openbox is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        const auto result = againstFloor(state, windowSeconds(state), startPlayer, playerExtras);
+        if (!result) {
+            return;
+        }
+        state.counters["floor_percent_of_a_core"] = result->floor;
+        state.counters["player_percent_of_a_core"] = result->player;
+        state.counters["ratio"] = result->floor > 0 ? result->player / result->floor : 0;
+    }
 }
+
+// The player's panel with its content over a model, shown.
+struct PlayerPanel {
+    PlayerPanel(PlayerModel& model, UserDefaults& defaults)
+        : cinema(model, Clock::system()), background(model), lyrics(model, Clock::system()), panel(model, defaults)
+    {
+        panel.setContent(new PlayerView({cinema, background, lyrics, Clock::system()}, {}));
+        panel.adopt();
+    }
+
+    PlayerCinemaHost cinema;
+    PlayerBackgroundHost background;
+    PlayerModelLyricHost lyrics;
+    PlayerOverlayPanel panel;
+};
 
 } // namespace
 
@@ -236,35 +263,20 @@ static void floorWindow(benchmark::State& state)
 }
 BENCHMARK(floorWindow)->Iterations(1);
 
-// The whole application with `--preview` against the floor, over 20 s each:
-// the player's share must stay within twice the floor's.
+// The whole application with `--preview` against the floor, side by side
+// over 20 s: the player's share must stay within twice the floor's.
 static void wholePlayerAgainstFloor(benchmark::State& state)
 {
-    const double seconds = windowSeconds(state);
-    if (!test::XDisplay::missingProgram().isEmpty()) {
-        state.SkipWithError("Xvfb or openbox is not installed");
-        return;
-    }
-    for (auto _ : state) {
-        const auto result =
-            againstFloor(state, seconds,
-                         [](QProcess& app) {
-                             app.start(QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide"),
-                                       {QStringLiteral("--preview")});
-                         },
-                         {});
-        if (!result) {
-            return;
-        }
-        report(state, *result);
-    }
+    runAgainstFloor(state, [](QProcess& app) {
+        app.start(QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide"), {QStringLiteral("--preview")});
+    });
 }
 BENCHMARK(wholePlayerAgainstFloor)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The player with a cover in its own process: the model following a playing
 // song from a fake player, word-timed lyrics, and the cover the background
-// warps at 60 frames a second. Only runs when the cover benchmark starts it
-// on its display.
+// warps at 60 frames a second. Only runs when coverPlayerAgainstFloor starts
+// it on its display.
 static void coverPlayerWindow(benchmark::State& state)
 {
     const double seconds = qEnvironmentVariable(coverVariable).toDouble();
@@ -288,41 +300,25 @@ static void coverPlayerWindow(benchmark::State& state)
         };
         PlayerModel model(services, h.temp.defaults(), Clock::system());
         model.start(StartupOptions());
-        PlayerCinemaHost cinema(model, Clock::system());
-        PlayerBackgroundHost background(model);
-        PlayerModelLyricHost lyrics(model, Clock::system());
-        PlayerOverlayPanel panel(model, h.temp.defaults());
-        panel.setContent(new PlayerView({cinema, background, lyrics, Clock::system()}, {}));
-        panel.adopt();
+        PlayerPanel panel(model, h.temp.defaults());
         wait(seconds);
     }
 }
 BENCHMARK(coverPlayerWindow)->Iterations(1);
 
-// The player following a song with a cover against the floor, over 20 s
-// each: within twice the floor's share.
+// The player following a song with a cover against the floor, side by side
+// over 20 s: within twice the floor's share.
 static void coverPlayerAgainstFloor(benchmark::State& state)
 {
-    const double seconds = windowSeconds(state);
-    if (!test::XDisplay::missingProgram().isEmpty()) {
-        state.SkipWithError("Xvfb or openbox is not installed");
-        return;
-    }
     QProcessEnvironment extras;
-    extras.insert(QString::fromLatin1(coverVariable), QString::number(seconds + 10));
-    for (auto _ : state) {
-        const auto result = againstFloor(
-            state, seconds,
-            [](QProcess& app) {
-                app.start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
-            },
-            extras);
-        if (!result) {
-            return;
-        }
-        report(state, *result);
-    }
+    extras.insert(QString::fromLatin1(coverVariable), QString::number(windowSeconds(state) + 10));
+    runAgainstFloor(
+        state,
+        [](QProcess& app) {
+            app.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
+        },
+        extras);
 }
 BENCHMARK(coverPlayerAgainstFloor)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -342,12 +338,7 @@ static void pausedPlayer(benchmark::State& state)
         PlayerModel model(h.services(), h.temp.defaults(), Clock::system());
         StartupOptions options;
         model.start(options);
-        PlayerCinemaHost cinema(model, Clock::system());
-        PlayerBackgroundHost background(model);
-        PlayerModelLyricHost lyrics(model, Clock::system());
-        PlayerOverlayPanel panel(model, h.temp.defaults());
-        panel.setContent(new PlayerView({cinema, background, lyrics, Clock::system()}, {}));
-        panel.adopt();
+        PlayerPanel panel(model, h.temp.defaults());
         wait(2);
         // What still runs while paused: paints and timer events.
         struct Counter : QObject {

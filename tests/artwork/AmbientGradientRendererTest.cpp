@@ -1,6 +1,8 @@
 #include "artwork/AmbientGradientRenderer.h"
 #include "artwork/BlurredArtworkTexture.h"
 
+#include "support/ImageDifference.h"
+
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -181,18 +183,10 @@ TEST(AmbientGradientRendererTest, FieldsMatchRadialGradientsPaintedByQt)
             const QImage& ours = renderer.render(size, state, time);
             const QImage theirs = paintedByQt(size, state, time);
             ASSERT_EQ(ours.size(), theirs.size());
-            int largest = 0;
-            for (int y = 0; y < ours.height(); ++y) {
-                for (int x = 0; x < ours.width(); ++x) {
-                    const QRgb a = ours.pixel(x, y);
-                    const QRgb b = theirs.pixel(x, y);
-                    largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                        std::abs(qBlue(a) - qBlue(b))});
-                }
-            }
             // Qt rounds each of the five layers to whole levels, the renderer
             // only the result.
-            EXPECT_LE(largest, 4) << size.width() << "x" << size.height() << " at " << time;
+            EXPECT_LE(test::largestDifference(ours, theirs), 4)
+                << size.width() << "x" << size.height() << " at " << time;
         }
     }
 }

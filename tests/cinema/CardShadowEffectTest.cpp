@@ -1,5 +1,6 @@
 #include "cinema/CardShadowEffect.h"
 
+#include "support/ImageDifference.h"
 #include "support/ViewShots.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -8,8 +9,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace vt;
 
@@ -33,21 +32,6 @@ protected:
 };
 
 const QColor shadowColor(0, 0, 0, qRound(0.28 * 255));
-
-// The largest difference of any channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
 
 } // namespace
 
@@ -76,7 +60,7 @@ TEST(CardShadowEffectTest, LooksLikeQtsDropShadowAndIsMadeOnce)
         const QImage expected = test::renderView(qtWindow, Qt::white);
         const QImage shown = test::renderView(cachedWindow, Qt::white);
         test::saveViewShot(shown, QStringLiteral("card-shadow-cached"));
-        EXPECT_LE(largestDifference(expected, shown), 2) << geometry.width();
+        EXPECT_LE(test::largestDifference(expected, shown), 2) << geometry.width();
         // The shadow is there: darker below the card than beside it.
         EXPECT_LT(qGray(shown.pixel(geometry.center().x(), geometry.bottom() + 8)),
                   qGray(shown.pixel(geometry.center().x(), geometry.top() - 8)) - 5);
@@ -85,7 +69,7 @@ TEST(CardShadowEffectTest, LooksLikeQtsDropShadowAndIsMadeOnce)
         test::renderView(cachedWindow, Qt::white);
         cachedCard.move(geometry.topLeft() + QPoint(9, 5));
         qtCard.move(geometry.topLeft() + QPoint(9, 5));
-        EXPECT_LE(largestDifference(test::renderView(qtWindow, Qt::white), test::renderView(cachedWindow, Qt::white)),
+        EXPECT_LE(test::largestDifference(test::renderView(qtWindow, Qt::white), test::renderView(cachedWindow, Qt::white)),
                   2);
         EXPECT_EQ(cached->renderCount(), 1);
     }

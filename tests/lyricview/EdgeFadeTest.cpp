@@ -1,5 +1,7 @@
 #include "lyricview/EdgeFade.h"
 
+#include "support/ImageDifference.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -25,20 +27,6 @@ QImage layer(const QSize& size, qreal scale)
     return image;
 }
 
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
-
 } // namespace
 
 TEST(EdgeFadeTest, MatchesALinearGradientMask)
@@ -62,7 +50,7 @@ TEST(EdgeFadeTest, MatchesALinearGradientMask)
         }
         // Qt reads its gradient from a table of 1024 steps that runs a few
         // steps behind the stops; the fade is exact.
-        EXPECT_LE(largestDifference(ours, theirs), 12);
+        EXPECT_LE(test::largestDifference(ours, theirs), 12);
     }
 }
 
