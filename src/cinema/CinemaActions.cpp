@@ -2,6 +2,7 @@
 
 #include "CinemaHost.h"
 
+#include "core/PlatformWording.h"
 #include "platform/PlayerWindow.h"
 
 #include <QActionGroup>
@@ -126,9 +127,9 @@ void populate(QMenu& menu, CinemaHost& hostRef, const Hooks& hooks)
                 }
             });
         };
-        step(QStringLiteral("Smaller \u00b7 \u2318\u2212"), [](double scale) { return steppedFontScale(scale, -0.1); });
-        step(QStringLiteral("Larger \u00b7 \u2318+"), [](double scale) { return steppedFontScale(scale, 0.1); });
-        step(QStringLiteral("Reset \u00b7 \u23180"), [](double) { return 1.0; });
+        step(PlatformWording::smallerLyricsStep(), [](double scale) { return steppedFontScale(scale, -0.1); });
+        step(PlatformWording::largerLyricsStep(), [](double scale) { return steppedFontScale(scale, 0.1); });
+        step(PlatformWording::resetLyricsStep(), [](double) { return 1.0; });
     }
     menu.addSeparator();
 

@@ -1,5 +1,7 @@
 #include "MusicSnapshot.h"
 
+#include "PlatformWording.h"
+
 namespace vt {
 
 QString title(PlaybackSource source)
@@ -7,7 +9,7 @@ QString title(PlaybackSource source)
     switch (source) {
     case PlaybackSource::appleMusic: return QStringLiteral("Apple Music");
     case PlaybackSource::spotify: return QStringLiteral("Spotify");
-    case PlaybackSource::system: return QStringLiteral("System Now Playing");
+    case PlaybackSource::system: return PlatformWording::systemNowPlaying();
     }
     return {};
 }
@@ -18,7 +20,7 @@ QString title(MusicProviderChoice choice)
     case MusicProviderChoice::automatic: return QStringLiteral("Automatic");
     case MusicProviderChoice::appleMusic: return QStringLiteral("Apple Music");
     case MusicProviderChoice::spotify: return QStringLiteral("Spotify");
-    case MusicProviderChoice::system: return QStringLiteral("System Now Playing");
+    case MusicProviderChoice::system: return PlatformWording::systemNowPlaying();
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "SpotifyTokenStore.h"
 
+#include "core/PlatformWording.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "platform/OptionalCredentialRead.h"
 
@@ -31,7 +32,7 @@ void SpotifyTokenStore::save(const QByteArray& json) const
         status = m_store.add(query(), json, QStringLiteral("Versetide Spotify login"));
     }
     if (status != SecureStore::success) {
-        throw SpicyLyricsError::message(QStringLiteral("Could not store Spotify login in Keychain."));
+        throw SpicyLyricsError::message(PlatformWording::spotifyLoginStoreFailed());
     }
     m_defaults.set(savedFlagKey, true);
 }
@@ -40,7 +41,7 @@ void SpotifyTokenStore::remove() const
 {
     const qint32 status = m_store.remove(query());
     if (status != SecureStore::success && status != SecureStore::itemNotFound) {
-        throw SpicyLyricsError::message(QStringLiteral("Could not remove Spotify login from Keychain."));
+        throw SpicyLyricsError::message(PlatformWording::spotifyLoginRemoveFailed());
     }
     m_defaults.set(savedFlagKey, false);
 }

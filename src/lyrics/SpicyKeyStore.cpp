@@ -2,6 +2,7 @@
 
 #include "SpicyLyricsError.h"
 
+#include "core/PlatformWording.h"
 #include "platform/OptionalCredentialRead.h"
 
 #include <QStringDecoder>
@@ -49,8 +50,7 @@ void SpicyKeyStore::save(const QString& key) const
         status = m_store.add(item, data, QStringLiteral("Versetide Spicy Lyrics key"));
     }
     if (status != SecureStore::success) {
-        throw SpicyLyricsError::message(QStringLiteral("Could not save the key in Keychain (") + QString::number(status)
-                                        + QStringLiteral(")."));
+        throw SpicyLyricsError::message(PlatformWording::spicyKeySaveFailed().arg(status));
     }
     m_defaults.set(savedFlagKey, true);
 }
@@ -59,8 +59,7 @@ void SpicyKeyStore::remove() const
 {
     const qint32 status = m_store.remove(item);
     if (status != SecureStore::success && status != SecureStore::itemNotFound) {
-        throw SpicyLyricsError::message(QStringLiteral("Could not remove the key from Keychain (")
-                                        + QString::number(status) + QStringLiteral(")."));
+        throw SpicyLyricsError::message(PlatformWording::spicyKeyRemoveFailed().arg(status));
     }
     m_defaults.set(savedFlagKey, false);
 }

@@ -2,6 +2,8 @@
 
 #include "AutomationError.h"
 
+#include "core/PlatformWording.h"
+
 namespace vt {
 
 namespace {
@@ -127,8 +129,7 @@ AppleEventDescriptor AppleEventConnection::sendEvent(AppleEventTransport& transp
         const auto number = errorNumber->doubleValue();
         if (number && *number != 0) {
             const int code = int(*number);
-            throw AutomationError(
-                code, QStringLiteral("Player request failed (%1). Check Automation permissions.").arg(code));
+            throw AutomationError(code, PlatformWording::playerRequestFailed().arg(code));
         }
     }
     return reply.forKeyword(AppleEventTransport::keyDirectObject).value_or(AppleEventDescriptor());

@@ -5,6 +5,7 @@
 #include "SpotifyBridge.h"
 
 #include "core/ExecutorCall.h"
+#include "core/PlatformWording.h"
 
 namespace vt {
 
@@ -49,7 +50,7 @@ QCoro::Task<MusicSnapshot> DirectPlayerSnapshot::read(Player player, CancelToken
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!errorDescription(failure).contains(QLatin1StringView(fallbackTrigger))) {
+    if (!errorDescription(failure).contains(PlatformWording::permissionTimedOutMark())) {
         std::rethrow_exception(failure);
     }
     // Off the main thread: each command of the script may take up to 2 seconds.

@@ -19,9 +19,6 @@ class DirectPlayerSnapshot {
 public:
     using Player = NativePlayerAutomation::Player;
 
-    // The text of the Apple Event timeout message that sends a read to AppleScript.
-    static constexpr const char* fallbackTrigger = "Automation status: -1712";
-
     DirectPlayerSnapshot(Workspace& workspace, NativePlayerAutomation& automation, ScriptRunner& runner);
 
     // Over the platform's workspace, script runner and the shared automation.

@@ -4,6 +4,7 @@
 
 #include "core/ExecutorCall.h"
 #include "core/Logging.h"
+#include "core/PlatformWording.h"
 #include "platform/PlayerIdentity.h"
 
 #include <QUrl>
@@ -100,15 +101,9 @@ QString NativePlayerAutomation::permissionMessage(Player player, std::int32_t st
     switch (status) {
     case -1744:
     case -1743:
-        return QStringLiteral("Allow %1 control in Versetide Settings → General, or use macOS Now Playing. "
-                              "Automation status: %2.")
-            .arg(name)
-            .arg(status);
+        return PlatformWording::permissionRefused().arg(name).arg(status);
     case -1712:
-        return QStringLiteral("%1 did not respond in time. Reopen the player or choose Automatic to try macOS Now "
-                              "Playing. Automation status: %2.")
-            .arg(name)
-            .arg(status);
+        return PlatformWording::permissionTimedOut().arg(name).arg(status);
     case -600:
     case -609:
         return QStringLiteral("Open %1 and try again. The player connection is unavailable (%2).").arg(name).arg(status);

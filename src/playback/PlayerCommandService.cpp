@@ -5,6 +5,7 @@
 #include "PlaybackRouting.h"
 
 #include "core/ExecutorCall.h"
+#include "core/PlatformWording.h"
 
 #include <QLocale>
 
@@ -124,13 +125,13 @@ QCoro::Task<void> PlayerCommandService::send(Command command, MusicSnapshot snap
         if (const auto verb = kasetCommand(command)) {
             const bool accepted = co_await m_kaset.command(*verb, *snapshot.sourceBundleIdentifier);
             if (!accepted) {
-                throw PlaybackError(QStringLiteral("Kaset did not accept the command. Check Automation permissions."));
+                throw PlaybackError(PlatformWording::kasetCommandRefused());
             }
             co_return;
         }
         const bool accepted = co_await MediaRemoteServices::send(m_session, m_executor, command, position);
         if (!accepted) {
-            throw PlaybackError(QStringLiteral("Kaset did not accept seeking through macOS Now Playing."));
+            throw PlaybackError(PlatformWording::kasetSeekRefused());
         }
         co_return;
     }
@@ -146,7 +147,7 @@ QCoro::Task<void> PlayerCommandService::send(Command command, MusicSnapshot snap
         if (!failure) {
             co_return;
         }
-        if (!errorDescription(failure).contains(QStringLiteral("Automation status: -1712"))) {
+        if (!errorDescription(failure).contains(PlatformWording::permissionTimedOutMark())) {
             std::rethrow_exception(failure);
         }
         ScriptRunner* scripts = &m_scripts;
@@ -157,7 +158,7 @@ QCoro::Task<void> PlayerCommandService::send(Command command, MusicSnapshot snap
 
     const bool accepted = co_await MediaRemoteServices::send(m_session, m_executor, command, position);
     if (!accepted) {
-        throw PlaybackError(QStringLiteral("The current player did not accept this control through macOS Now Playing."));
+        throw PlaybackError(PlatformWording::mediaSessionCommandRefused());
     }
 }
 

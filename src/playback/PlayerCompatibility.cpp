@@ -3,6 +3,8 @@
 #include "KasetBridge.h"
 #include "SpotifastBridge.h"
 
+#include "core/PlatformWording.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -44,7 +46,7 @@ QString connectionDescription(const std::optional<MusicSnapshot>& report)
     if (name.isEmpty()) {
         name = QStringLiteral("Current player");
     }
-    return name + QStringLiteral(" · macOS Now Playing");
+    return name + QStringLiteral(" · ") + PlatformWording::nowPlayingName();
 }
 
 QString controlDescription(const std::optional<MusicSnapshot>& report)
@@ -68,18 +70,15 @@ QString controlDescription(const std::optional<MusicSnapshot>& report)
                                      unavailable.join(QStringLiteral(", ")) + QStringLiteral(". ");
     QString sentence;
     if (isDirectKaset(*report)) {
-        sentence = QStringLiteral("Play/pause, skip, shuffle and repeat go directly to Kaset. Seeking uses macOS Now "
-                                  "Playing. Automation permission is required.");
+        sentence = PlatformWording::kasetControls();
     } else if (isSpotifast(*report)) {
         sentence = QStringLiteral("Playback controls use Spotifast’s local connection. The optional Spotify account "
                                   "connection helps identify the exact track for lyrics; it is not needed for basic "
                                   "playback.");
     } else if (report->source != PlaybackSource::system) {
-        sentence = QStringLiteral("Controls go directly to this player; macOS Automation permission is required for "
-                                  "Music and Spotify desktop.");
+        sentence = PlatformWording::directControls();
     } else {
-        sentence = QStringLiteral("Play/pause, skip and seek requests go to macOS’s active media session. A player may "
-                                  "ignore actions it does not implement.");
+        sentence = PlatformWording::mediaSessionControls();
     }
     return prefix + sentence;
 }

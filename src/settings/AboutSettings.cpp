@@ -10,6 +10,7 @@
 #include "SettingsText.h"
 
 #include "core/Endpoints.h"
+#include "core/PlatformWording.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -89,12 +90,10 @@ AboutSettings::AboutSettings(const SettingsServices& services, QWidget* parent) 
     layout->addWidget(heading);
 
     auto* software = new SettingsGroup(QStringLiteral("Software and support"));
-    QLabel* distribution = SettingsText::label(QStringLiteral("Direct · not notarized"), 12);
+    QLabel* distribution = SettingsText::label(PlatformWording::distributionValue(), 12);
     SettingsText::makeSecondary(distribution);
-    software->addWidget(new SettingsRow(
-        QStringLiteral("Distribution"),
-        QStringLiteral("Ad-hoc signed; Apple has not verified the developer identity. Updates are installed manually."),
-        distribution));
+    software->addWidget(
+        new SettingsRow(QStringLiteral("Distribution"), PlatformWording::distributionDetail(), distribution));
     software->addWidget(new SettingsDivider);
     software->addWidget(new SettingsRow(
         QStringLiteral("Release notes"), std::nullopt,
@@ -151,18 +150,13 @@ AboutSettings::AboutSettings(const SettingsServices& services, QWidget* parent) 
     layout->addWidget(connection);
 
     auto* artwork = new SettingsGroup(QStringLiteral("Artwork and playback"));
-    artwork->addWidget(new SettingsRow(
-        QStringLiteral("Artwork sources"),
-        QStringLiteral("Your player, macOS Now Playing, matching Spotify metadata and Apple’s iTunes catalog provide "
-                       "artwork. Playback remains in your music app.")));
+    artwork->addWidget(new SettingsRow(QStringLiteral("Artwork sources"), PlatformWording::artworkSourcesDetail()));
     artwork->addWidget(new SettingsDivider);
-    artwork->addWidget(new SettingsRow(
-        QStringLiteral("MediaRemote Adapter"), QStringLiteral("BSD-3-Clause licensed component for macOS media sessions."),
-        addLink(QStringLiteral("License and source ↗"), endpoints.mediaRemoteAdapterPage, opener)));
+    artwork->addWidget(
+        new SettingsRow(QStringLiteral("MediaRemote Adapter"), PlatformWording::mediaRemoteAdapterDetail(),
+                        addLink(QStringLiteral("License and source ↗"), endpoints.mediaRemoteAdapterPage, opener)));
     artwork->addWidget(new SettingsDivider);
-    artwork->addWidget(SettingsText::note(QStringLiteral(
-        "Spotify tokens and an optional Spicy publishable key stay in Keychain. Lyrics requests send recording "
-        "information to the provider.")));
+    artwork->addWidget(SettingsText::note(PlatformWording::privacyNote()));
     layout->addWidget(artwork);
 }
 

@@ -10,6 +10,7 @@
 #include "SettingsText.h"
 
 #include "core/Endpoints.h"
+#include "core/PlatformWording.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ public:
     {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(20, 0, 0, 0);
-        QLabel* text = SettingsText::label(QStringLiteral("Stored in Keychain"), 13);
+        QLabel* text = SettingsText::label(PlatformWording::storedKeyLabel(), 13);
         SettingsText::makeSecondary(text);
         layout->addWidget(text);
     }
@@ -109,9 +110,7 @@ AdvancedLyricsConnection::AdvancedLyricsConnection(const SettingsServices& servi
     contentLayout->addWidget(m_trackLink);
     m_useLink = new SettingsPushButton(QStringLiteral("Use link for current song"));
     contentLayout->addWidget(m_useLink, 0, Qt::AlignLeft);
-    contentLayout->addWidget(SettingsText::note(QStringLiteral(
-        "If a song has both clean and explicit versions, paste the Spotify link for the exact version you are playing. "
-        "This match is saved only on this Mac for the current recording.")));
+    contentLayout->addWidget(SettingsText::note(PlatformWording::trackLinkNote()));
 
     m_disclosure = new SettingsDisclosure(QStringLiteral("Advanced connection"), content);
     layout->addWidget(m_disclosure);

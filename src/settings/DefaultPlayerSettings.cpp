@@ -13,6 +13,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/Workspace.h"
 #include "core/ExecutorCall.h"
+#include "core/PlatformWording.h"
 #include "playback/AutomationError.h"
 
 #include <QHBoxLayout>
@@ -105,9 +106,8 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
         UrlOpener& opener = m_services.urlOpener ? *m_services.urlOpener : UrlOpener::system();
         opener.open(QUrl(automationPaneURL));
     });
-    group->addWidget(new SettingsRow(QStringLiteral("Automation permissions"),
-                                     QStringLiteral("macOS manages permission to control Music and Spotify separately."),
-                                     m_manage));
+    group->addWidget(
+        new SettingsRow(PlatformWording::playerControlTitle(), PlatformWording::playerControlDetail(), m_manage));
 
     auto* buttons = new QWidget;
     auto* buttonsLayout = new QHBoxLayout(buttons);
@@ -122,9 +122,7 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
     connect(m_allowMusic, &QPushButton::clicked, this, [this] { requestPermission(Player::music); });
     group->addWidget(buttons);
 
-    group->addWidget(SettingsText::note(
-        QStringLiteral("Open the player first, then choose whether to allow control in the macOS prompt. Checking "
-                       "playback never opens a permission dialog by itself.")));
+    group->addWidget(SettingsText::note(PlatformWording::permissionNote()));
     m_messageNote = SettingsText::note(QString());
     m_messageNote->setVisible(false);
     group->addWidget(m_messageNote);
@@ -203,7 +201,7 @@ QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettin
         co_return;
     }
     card->setRequesting(true);
-    card->setPermissionMessage(QStringLiteral("Waiting for your macOS permission choice…"));
+    card->setPermissionMessage(PlatformWording::waitingForPermission());
 
     std::optional<QString> failure;
     try {

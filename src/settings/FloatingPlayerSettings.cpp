@@ -10,6 +10,8 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
+#include "core/PlatformWording.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,10 +132,7 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
 
     // Background.
     auto* backgroundGroup = new SettingsGroup(QStringLiteral("Background"));
-    backgroundGroup->addWidget(new SettingsRow(
-        QStringLiteral("Background"),
-        QStringLiteral("Native glass requires macOS26; earlier macOS uses material. Illustrations preview each style; "
-                       "your artwork determines the actual colors.")));
+    backgroundGroup->addWidget(new SettingsRow(QStringLiteral("Background"), PlatformWording::backgroundNote()));
     m_background = new SettingsBackgroundChoices;
     backgroundGroup->addWidget(m_background);
 
@@ -204,11 +203,7 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
         QStringLiteral("Hide when no song is available and return when a song is detected. Paused songs stay visible."));
     windowGroup->addWidget(m_hideWhenInactive);
     windowGroup->addWidget(new SettingsDivider);
-    windowGroup->addWidget(new SettingsRow(
-        QStringLiteral("Move and resize"),
-        QStringLiteral("Drag any edge or corner to resize. Hold Option to keep the widget centered while resizing from "
-                       "all sides in any background. Size and position are remembered; small artwork-only windows "
-                       "otherwise settle square.")));
+    windowGroup->addWidget(new SettingsRow(QStringLiteral("Move and resize"), PlatformWording::moveAndResizeDetail()));
     layout->addWidget(windowGroup);
 
     // The user's actions, and only those, write to the model.

@@ -12,6 +12,8 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
+#include "core/PlatformWording.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -30,8 +32,7 @@ StartupSettings::StartupSettings(SettingsLaunchAtLogin& launchAtLogin, QWidget* 
     auto* group = new SettingsGroup(QStringLiteral("Startup"));
     layout->addWidget(group);
 
-    m_toggle = new SettingsToggle(QStringLiteral("Launch at Login"),
-                                  QStringLiteral("Open Versetide automatically when you sign in to your Mac."));
+    m_toggle = new SettingsToggle(QStringLiteral("Launch at Login"), PlatformWording::launchAtLoginDetail());
     group->addWidget(m_toggle);
     connect(m_toggle, &SettingsToggle::toggledByUser, this, [this](bool on) {
         m_launchAtLogin.setEnabled(on);
@@ -39,10 +40,9 @@ StartupSettings::StartupSettings(SettingsLaunchAtLogin& launchAtLogin, QWidget* 
         sync();
     });
 
-    m_approvalNote = SettingsText::note(
-        QStringLiteral("Waiting for macOS approval. Enable Versetide in Login Items to finish setup."));
+    m_approvalNote = SettingsText::note(PlatformWording::loginApprovalNote());
     group->addWidget(m_approvalNote);
-    m_openLoginItems = new QPushButton(QStringLiteral("Open Login Items…"));
+    m_openLoginItems = new QPushButton(PlatformWording::openLoginItems());
     m_openLoginItems->setAutoDefault(false);
     m_openLoginItems->setFont(SettingsAppearance::font(13));
     m_openLoginItems->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -127,15 +127,14 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
         m_visibility = new SettingsChoices(
             QStringLiteral("Show Versetide in"),
             {
-                {QVariant::fromValue(Location::menuBar), QStringLiteral("Menu bar only"),
+                {QVariant::fromValue(Location::menuBar), PlatformWording::menuBarOnly(),
                  QStringLiteral("menubar.rectangle")},
-                {QVariant::fromValue(Location::dock), QStringLiteral("Dock only"), QStringLiteral("dock.rectangle")},
+                {QVariant::fromValue(Location::dock), PlatformWording::dockOnly(), QStringLiteral("dock.rectangle")},
                 {QVariant::fromValue(Location::both), QStringLiteral("Both"), QStringLiteral("rectangle.on.rectangle")},
             },
             nullptr, services.frameClock, services.workspace);
         visibility->addWidget(m_visibility);
-        visibility->addWidget(SettingsText::note(QStringLiteral(
-            "Menu bar only hides the Dock icon. Use the menu-bar logo to reopen the player or Settings.")));
+        visibility->addWidget(SettingsText::note(PlatformWording::presenceNote()));
         layout->addWidget(visibility);
         connect(m_visibility, &SettingsChoices::chosen, this, [this](const QVariant& value) {
             m_services.presence->setLocation(value.value<Location>());

@@ -9,6 +9,7 @@
 #include "SpotifastConnectionSettings.h"
 #include "SpotifyConnectionSettings.h"
 
+#include "core/PlatformWording.h"
 #include "playback/PlayerCompatibility.h"
 
 #include <QHBoxLayout>
@@ -51,9 +52,7 @@ IntegrationSettings::IntegrationSettings(const SettingsServices& services, QWidg
     const Workspace* workspace = services.workspace;
 
     auto* choose = new SettingsGroup(QStringLiteral("Choose your connection"));
-    choose->addWidget(SettingsText::note(QStringLiteral(
-        "Use your existing music app. Apple Music and Spotify can connect directly; Spotifast connects locally. Other "
-        "services use the active macOS Now Playing session.")));
+    choose->addWidget(SettingsText::note(PlatformWording::connectionChoiceNote()));
     choose->addWidget(SettingsText::note(QStringLiteral(
         "Choose Automatic in General and pause other players when switching services. Available controls vary by app "
         "and browser.")));
@@ -61,8 +60,7 @@ IntegrationSettings::IntegrationSettings(const SettingsServices& services, QWidg
 
     auto* music = new SettingsGroup(QStringLiteral("Apple Music"));
     music->addWidget(new SettingsServiceSummary(QStringLiteral("Apple Music"), QStringLiteral("music.note"),
-                                                QStringLiteral("Direct connection · requires macOS Automation permission."),
-                                                workspace));
+                                                PlatformWording::directConnectionDetail(), workspace));
     addCard(music);
 
     auto* spotify = new SettingsGroup(QStringLiteral("Spotify"));
@@ -83,14 +81,14 @@ IntegrationSettings::IntegrationSettings(const SettingsServices& services, QWidg
         card->setObjectName(name);
         const QString symbol =
             name == QLatin1String("YouTube Music") ? QStringLiteral("play.rectangle") : QStringLiteral("music.note");
-        card->addWidget(new SettingsServiceSummary(
-            name, symbol, QStringLiteral("macOS Now Playing · start music in your app or browser."), workspace));
+        card->addWidget(
+            new SettingsServiceSummary(name, symbol, PlatformWording::nowPlayingServiceDetail(), workspace));
         addCard(card);
     }
 
-    auto* nowPlaying = new SettingsGroup(QStringLiteral("Now Playing"));
+    auto* nowPlaying = new SettingsGroup(PlatformWording::nowPlayingCardTitle());
     nowPlaying->addWidget(new SettingsServiceSummary(
-        QStringLiteral("macOS Now Playing"), QStringLiteral("waveform"),
+        PlatformWording::nowPlayingName(), QStringLiteral("waveform"),
         QStringLiteral("Automatic fallback for apps and browsers sharing a media session. Pause other players to "
                        "choose the active source."),
         workspace));
@@ -99,9 +97,7 @@ IntegrationSettings::IntegrationSettings(const SettingsServices& services, QWidg
     nowPlaying->addWidget(m_currentConnection);
     m_controls = SettingsText::note(QString());
     nowPlaying->addWidget(m_controls);
-    nowPlaying->addWidget(SettingsText::note(QStringLiteral(
-        "Service support depends on the app, browser and macOS version. These cards do not certify every control. "
-        "Seeking, shuffle and repeat appear only when supported by the active source.")));
+    nowPlaying->addWidget(SettingsText::note(PlatformWording::serviceSupportNote()));
     addCard(nowPlaying);
 
     if (services.model) {

@@ -11,6 +11,8 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
+#include "core/PlatformWording.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,10 +132,7 @@ ArtworkSettings::ArtworkSettings(const SettingsServices& services, QWidget* pare
     m_source->addItem(QStringLiteral("Apple Music"), QVariant::fromValue(AppArtworkSource::appleCatalog));
     m_source->addItem(QStringLiteral("Spotify"), QVariant::fromValue(AppArtworkSource::spotify));
     cover->addWidget(new SettingsRow(QStringLiteral("Artwork source"), std::nullopt, m_source));
-    cover->addWidget(SettingsText::note(QStringLiteral(
-        "Automatic checks the current player, macOS Now Playing, Spotify, then Apple Music. Apple Music uses its "
-        "catalog; Spotify uses matching artwork from the Spotify player or connected account. Unrelated songs are "
-        "never used.")));
+    cover->addWidget(SettingsText::note(PlatformWording::artworkSourceNote()));
     cover->addWidget(new SettingsDivider);
     m_retry = new SettingsPushButton(QStringLiteral("Retry artwork"));
     m_currentArtwork = new SettingsRow(QStringLiteral("Current artwork"), m_model->artworkStatus(), m_retry);

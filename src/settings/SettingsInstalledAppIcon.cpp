@@ -5,6 +5,7 @@
 #include "SettingsAppearance.h"
 #include "SettingsSymbol.h"
 
+#include "core/PlatformWording.h"
 #include "playback/KasetBridge.h"
 #include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
@@ -18,8 +19,6 @@
 namespace vt {
 
 namespace {
-
-const QString nowPlayingName = QStringLiteral("macOS Now Playing");
 
 // Large enough for a crisp 36-point tile on a high-density screen.
 constexpr int iconPixels = 128;
@@ -99,7 +98,7 @@ std::optional<QUrl> SettingsInstalledAppIcon::applicationURL(const QString& name
             return url;
         }
     }
-    if (name == nowPlayingName) {
+    if (name == PlatformWording::nowPlayingName()) {
         return std::nullopt;
     }
     // An entry named after the service, as a local install would name it.
@@ -135,7 +134,7 @@ void SettingsInstalledAppIcon::refresh()
 
 QString SettingsInstalledAppIcon::symbol() const
 {
-    return m_name == nowPlayingName ? QStringLiteral("play.rectangle.fill") : m_fallback;
+    return m_name == PlatformWording::nowPlayingName() ? QStringLiteral("play.rectangle.fill") : m_fallback;
 }
 
 void SettingsInstalledAppIcon::showEvent(QShowEvent* event)

@@ -1,5 +1,7 @@
 #include "SettingsPage.h"
 
+#include "core/PlatformWording.h"
+
 #include <QStringList>
 
 namespace vt::SettingsPages {
@@ -66,7 +68,7 @@ QString keywords(SettingsPage page)
 {
     switch (page) {
     case SettingsPage::general:
-        return QStringLiteral("startup launch login visibility dock menu music source default player");
+        return PlatformWording::generalKeywords();
     case SettingsPage::player:
         return QStringLiteral("layout compact full glass background saturation tint pinned fullscreen controls "
                               "lyrics animation word line text size timing artwork cover image source");
@@ -93,7 +95,7 @@ QString symbol(SettingsPage page)
 QString subtitle(SettingsPage page)
 {
     switch (page) {
-    case SettingsPage::general: return QStringLiteral("Make Versetide feel at home on your Mac.");
+    case SettingsPage::general: return PlatformWording::generalSubtitle();
     case SettingsPage::player: return QStringLiteral("Your floating player, your way.");
     case SettingsPage::integrations: return QStringLiteral("Connect your music. Keep control locally.");
     case SettingsPage::shortcuts: return QStringLiteral("Less clicking. More listening.");

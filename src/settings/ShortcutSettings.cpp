@@ -9,6 +9,7 @@
 #include "SettingsSymbol.h"
 #include "SettingsText.h"
 
+#include "core/PlatformWording.h"
 #include "shell/PlayerShortcuts.h"
 
 #include <QEvent>
@@ -166,9 +167,7 @@ ShortcutSettings::ShortcutSettings(PlayerShortcuts& shortcuts, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(26);
-    layout->addWidget(SettingsText::note(
-        QStringLiteral("Click a key combination to record. Press Escape to cancel or Delete to clear. Shortcuts work "
-                       "while Versetide is active and pause while you type.")));
+    layout->addWidget(SettingsText::note(PlatformWording::shortcutHelpNote()));
     m_message = SettingsText::label(QString(), 12, QFont::Normal, true);
     QPalette orange = m_message->palette();
     orange.setColor(QPalette::WindowText, QColor(255, 149, 0));

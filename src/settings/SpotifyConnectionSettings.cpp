@@ -8,6 +8,7 @@
 #include "SettingsLook.h"
 #include "SettingsText.h"
 
+#include "core/PlatformWording.h"
 #include "identity/SpotifyAccount.h"
 
 #include <QHBoxLayout>
@@ -115,11 +116,7 @@ SpotifyConnectionSettings::SpotifyConnectionSettings(SpotifyAccount& account, co
     }
     layout->addWidget(line);
 
-    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotify setup"), QStringLiteral(
-        "Spotify desktop: open Spotify, play a song, and select Spotify or Automatic in General. Enable direct player "
-        "access and allow Automation when prompted.\n\nSpotify account: click Connect Spotify, approve access in your "
-        "browser, then return here. This optional read-only connection supplies exact track identity and matching "
-        "artwork. It does not change your Spotify or Spotifast login."), 8);
+    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotify setup"), PlatformWording::spotifySetupNote(), 8);
     layout->addWidget(m_setup);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,7 @@
 #include "PlayerShortcutBinding.h"
 
+#include "core/PlatformWording.h"
+
 #include <QKeyEvent>
 #include <QTextBoundaryFinder>
 
@@ -63,13 +65,13 @@ QString PlayerShortcutBinding::label() const
 std::optional<QString> PlayerShortcutBinding::validationError() const
 {
     if (!isOneCharacter(key) || (modifiers & ~modifierMask) != 0) {
-        return QStringLiteral("Choose a single key with Command, Option, or Control.");
+        return PlatformWording::shortcutNeedsSingleKey();
     }
     if (modifiers == command && isReservedCommandKey(key)) {
-        return QStringLiteral("That shortcut is reserved for a standard macOS command.");
+        return PlatformWording::shortcutReserved();
     }
     if ((modifiers & (control | option | command)) == 0 && key != QStringLiteral(" ")) {
-        return QStringLiteral("Include Command, Option, or Control so ordinary typing stays available.");
+        return PlatformWording::shortcutNeedsModifier();
     }
     if (key == QChar(escapeKey) || key == QChar(deleteKey) || key == QChar(returnKey)) {
         return QStringLiteral("Choose a different key.");

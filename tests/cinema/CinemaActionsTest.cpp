@@ -1,5 +1,7 @@
 #include "cinema/CinemaActions.h"
 
+#include "core/PlatformWording.h"
+
 #include "support/FakeCinemaHost.h"
 #include "support/RecordingPlayerWindow.h"
 
@@ -132,8 +134,8 @@ TEST(CinemaActionsTest, TheSeventeenItemsFollowTheModel)
     EXPECT_EQ(chosen(rig.menu, QStringLiteral("Background")), QStringLiteral("Tinted Glass"));
     EXPECT_EQ(chosen(rig.menu, QStringLiteral("Tinted Glass tint")), QStringLiteral("Black"));
     EXPECT_EQ(outline(*item(rig.menu, QStringLiteral("Lyric size"))->menu()),
-              (QStringList{QStringLiteral("Smaller \u00b7 \u2318\u2212"), QStringLiteral("Larger \u00b7 \u2318+"),
-                           QStringLiteral("Reset \u00b7 \u23180")}));
+              (QStringList{PlatformWording::smallerLyricsStep(), PlatformWording::largerLyricsStep(),
+                           PlatformWording::resetLyricsStep()}));
 
     // The other states of each switchable title, and the optional items gone.
     rig.host.song.reset();
@@ -235,21 +237,21 @@ TEST(CinemaActionsTest, LyricSizeStepsStayWithinBounds)
 {
     struct Case {
         double from;
-        const char* title;
+        QString title;
         double to;
     } cases[] = {
-        {1.0, "Larger \u00b7 \u2318+", 1.1},  {1.8, "Larger \u00b7 \u2318+", 1.8},
-        {0.65, "Smaller \u00b7 \u2318\u2212", 0.6}, {1.0, "Smaller \u00b7 \u2318\u2212", 0.9},
-        {1.7, "Reset \u00b7 \u23180", 1.0},
+        {1.0, PlatformWording::largerLyricsStep(), 1.1},   {1.8, PlatformWording::largerLyricsStep(), 1.8},
+        {0.65, PlatformWording::smallerLyricsStep(), 0.6}, {1.0, PlatformWording::smallerLyricsStep(), 0.9},
+        {1.7, PlatformWording::resetLyricsStep(), 1.0},
     };
     for (const auto& c : cases) {
         MenuRig rig;
         rig.host.fontScale = c.from;
         rig.build();
-        QAction* action = item(*item(rig.menu, QStringLiteral("Lyric size"))->menu(), QString::fromUtf8(c.title));
-        ASSERT_NE(action, nullptr) << c.title;
+        QAction* action = item(*item(rig.menu, QStringLiteral("Lyric size"))->menu(), c.title);
+        ASSERT_NE(action, nullptr) << c.title.toStdString();
         action->trigger();
-        EXPECT_NEAR(rig.host.fontScale, c.to, 1e-9) << c.from << " " << c.title;
+        EXPECT_NEAR(rig.host.fontScale, c.to, 1e-9) << c.from << " " << c.title.toStdString();
         EXPECT_TRUE(action->shortcut().isEmpty()) << "the keys are only part of the title";
     }
 }

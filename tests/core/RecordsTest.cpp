@@ -3,6 +3,7 @@
 #include "core/LyricsAnimation.h"
 #include "core/LyricsTimeline.h"
 #include "core/MusicSnapshot.h"
+#include "core/PlatformWording.h"
 #include "core/PlaybackPresentation.h"
 #include "core/PlayerLayoutMode.h"
 #include "support/TempDefaults.h"
@@ -47,9 +48,9 @@ TEST(EnumTextTest, Titles)
 {
     EXPECT_EQ(title(PlaybackSource::appleMusic), QStringLiteral("Apple Music"));
     EXPECT_EQ(title(PlaybackSource::spotify), QStringLiteral("Spotify"));
-    EXPECT_EQ(title(PlaybackSource::system), QStringLiteral("System Now Playing"));
+    EXPECT_EQ(title(PlaybackSource::system), PlatformWording::systemNowPlaying());
     EXPECT_EQ(title(MusicProviderChoice::automatic), QStringLiteral("Automatic"));
-    EXPECT_EQ(title(MusicProviderChoice::system), QStringLiteral("System Now Playing"));
+    EXPECT_EQ(title(MusicProviderChoice::system), PlatformWording::systemNowPlaying());
 }
 
 TEST(MusicSnapshotTest, LaterFieldsHaveTheirDefaults)

@@ -1,4 +1,6 @@
 #include "identity/SpotifyAccount.h"
+
+#include "core/PlatformWording.h"
 #include "identity/SpotifyOAuth.h"
 #include "identity/SpotifyTokenStore.h"
 #include "platform/SecretServiceStore.h"
@@ -27,6 +29,8 @@ using vt::test::FakeResponse;
 using vt::test::RecordedRequest;
 
 namespace {
+
+const QByteArray storeFails = PlatformWording::spotifyLoginStoreFailed().toUtf8();
 
 const QString clientId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QByteArray trackId = "4uLU6hMCjMI75M1A2tKUQC";
@@ -524,7 +528,7 @@ TEST(SpotifyAccountTest, ARejectedOrUnusableRenewalEndsTheConnection)
          "Spotify returned an incomplete login. Reconnect Spotify.", false},
         {"other scopes", FakeResponse::json(tokenReply("a", "r", 3600, "Bearer", QByteArray("user-read-email"))), false,
          "Playback permission was not granted. Reconnect Spotify.", false},
-        {"store fails", FakeResponse::json(tokenReply("a")), true, "Could not store Spotify login in Keychain.", false},
+        {"store fails", FakeResponse::json(tokenReply("a")), true, storeFails.constData(), false},
         {"500", FakeResponse::json("{}", 500), false, "Could not reach Spotify; local identification remains active.",
          true},
         {"missing member", FakeResponse::json("{\"access_token\":\"a\",\"token_type\":\"bearer\"}"), false,
@@ -602,7 +606,7 @@ TEST(SpotifyAccountTest, CancelAndSignOut)
     f.memory.removeStatus = SecureStore::failure;
     f.account->disconnect();
     ASSERT_TRUE(test::pumpUntil([&] { return f.memory.removes == 1 && f.account->status().startsWith("Could"); }));
-    EXPECT_EQ(f.account->status(), QStringLiteral("Could not remove Spotify login from Keychain."));
+    EXPECT_EQ(f.account->status(), PlatformWording::spotifyLoginRemoveFailed());
     EXPECT_TRUE(f.account->connected());
 
     f.memory.removeStatus.reset();
@@ -637,7 +641,7 @@ TEST(SpotifyAccountTest, AFailedSignInSaysWhyAndKeepsThePreviousLogin)
         {"400", FakeResponse::json("{}", 400), false, "Spotify login expired or was rejected. Reconnect Spotify."},
         {"no scope granted", FakeResponse::json(tokenReply("a", "r", 60, "Bearer", QByteArray(""))), false,
          "Playback permission was not granted. Reconnect Spotify."},
-        {"store fails", FakeResponse::json(tokenReply("a")), true, "Could not store Spotify login in Keychain."},
+        {"store fails", FakeResponse::json(tokenReply("a")), true, storeFails.constData()},
     };
     for (const auto& c : cases) {
         for (const bool wasConnected : {false, true}) {

@@ -1,4 +1,6 @@
 #include "identity/SpotifyTokenStore.h"
+
+#include "core/PlatformWording.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "support/InMemorySecureStore.h"
 #include "support/TempDefaults.h"
@@ -50,7 +52,7 @@ TEST(SpotifyTokenStoreTest, FailuresSayTheirSentenceAndLeaveTheFlag)
         f.tokens.save("x");
         ADD_FAILURE();
     } catch (const SpicyLyricsError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Could not store Spotify login in Keychain."));
+        EXPECT_EQ(e.message(), PlatformWording::spotifyLoginStoreFailed());
     }
     EXPECT_FALSE(f.defaults->contains(SpotifyTokenStore::savedFlagKey));
 
@@ -61,7 +63,7 @@ TEST(SpotifyTokenStoreTest, FailuresSayTheirSentenceAndLeaveTheFlag)
         f.tokens.remove();
         ADD_FAILURE();
     } catch (const SpicyLyricsError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Could not remove Spotify login from Keychain."));
+        EXPECT_EQ(e.message(), PlatformWording::spotifyLoginRemoveFailed());
     }
     EXPECT_TRUE(f.defaults->boolean(SpotifyTokenStore::savedFlagKey));
 

@@ -1,4 +1,6 @@
 #include "lyrics/SpicyKeyStore.h"
+
+#include "core/PlatformWording.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "support/InMemorySecureStore.h"
 #include "support/TempDefaults.h"
@@ -100,12 +102,12 @@ TEST_F(SpicyKeyStoreTest, WithoutAPrefixNoKeyIsAccepted)
 TEST_F(SpicyKeyStoreTest, StoreFailuresKeepTheFlag)
 {
     store.updateStatus = SecureStore::notAvailable;
-    EXPECT_EQ(saveError(KEY), "Could not save the key in Keychain (-25291).");
+    EXPECT_EQ(saveError(KEY), PlatformWording::spicyKeySaveFailed().arg(-25291));
     EXPECT_FALSE(defaults->contains(SpicyKeyStore::savedFlagKey));
 
     store.updateStatus.reset();
     store.addStatus = SecureStore::failure;
-    EXPECT_EQ(saveError(KEY), "Could not save the key in Keychain (-25293).");
+    EXPECT_EQ(saveError(KEY), PlatformWording::spicyKeySaveFailed().arg(-25293));
     EXPECT_FALSE(defaults->contains(SpicyKeyStore::savedFlagKey));
 
     store.addStatus.reset();
@@ -115,7 +117,7 @@ TEST_F(SpicyKeyStoreTest, StoreFailuresKeepTheFlag)
         keys().remove();
         FAIL() << "no error";
     } catch (const SpicyLyricsError& e) {
-        EXPECT_EQ(e.message(), "Could not remove the key from Keychain (-25308).");
+        EXPECT_EQ(e.message(), PlatformWording::spicyKeyRemoveFailed().arg(-25308));
     }
     EXPECT_TRUE(flag());
 }

@@ -1,4 +1,6 @@
 #include "playback/AppleEventConnection.h"
+
+#include "core/PlatformWording.h"
 #include "playback/AutomationError.h"
 #include "support/ScriptedAppleEventTransport.h"
 
@@ -78,7 +80,7 @@ TEST(AppleEventConnectionTest, RepliesWithErrorNumbersAndUndeliveredEvents)
         ADD_FAILURE() << "no failure";
     } catch (const AutomationError& error) {
         EXPECT_EQ(error.code(), -1728);
-        EXPECT_EQ(error.message(), "Player request failed (-1728). Check Automation permissions.");
+        EXPECT_EQ(error.message(), PlatformWording::playerRequestFailed().arg(-1728));
     }
     EXPECT_THROW(AppleEventConnection::read(transport, "com.spotify.client", u"pPos", std::nullopt, 0.5),
                  AppleEventError);

@@ -1,3 +1,4 @@
+#include "core/PlatformWording.h"
 #include "playback/AppleMusicBridge.h"
 #include "playback/AutomationError.h"
 #include "playback/DirectPlayerSnapshot.h"
@@ -222,9 +223,9 @@ TEST_F(DirectPlayerSnapshotTest, OtherFailuresPassOnWithoutAppleScript)
         Answer answer;
         const char* message;
     };
+    const QByteArray refused = PlatformWording::permissionRefused().arg("Music").arg(-1743).toUtf8();
     const Case cases[] = {
-        {"pPlS", {.errorNumber = -1743},
-         "Allow Music control in Versetide Settings → General, or use macOS Now Playing. Automation status: -1743."},
+        {"pPlS", {.errorNumber = -1743}, refused.constData()},
         {"pPlS", {.systemError = -600}, "Open Music and try again. The player connection is unavailable (-600)."},
         // A read that times out after the probe is not the probe's timeout message.
         {"pTrk/pArt", {.value = Desc::text("x"), .delay = 0.75},

@@ -1,3 +1,4 @@
+#include "core/PlatformWording.h"
 #include "playback/AutomationError.h"
 #include "playback/NativePlayerAutomation.h"
 #include "support/EventLoop.h"
@@ -104,19 +105,13 @@ TEST_F(NativePlayerAutomationTest, PermissionMessagesNameThePlayerAndStatus)
     struct Case {
         Player player;
         std::int32_t status;
-        const char* message;
+        QString message;
     };
     const Case cases[] = {
-        {Player::spotify, -1743,
-         "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation status: -1743."},
-        {Player::music, -1744,
-         "Allow Music control in Versetide Settings → General, or use macOS Now Playing. Automation status: -1744."},
-        {Player::music, -1712,
-         "Music did not respond in time. Reopen the player or choose Automatic to try macOS Now Playing. Automation "
-         "status: -1712."},
-        {Player::spotify, -1712,
-         "Spotify did not respond in time. Reopen the player or choose Automatic to try macOS Now Playing. "
-         "Automation status: -1712."},
+        {Player::spotify, -1743, PlatformWording::permissionRefused().arg("Spotify").arg(-1743)},
+        {Player::music, -1744, PlatformWording::permissionRefused().arg("Music").arg(-1744)},
+        {Player::music, -1712, PlatformWording::permissionTimedOut().arg("Music").arg(-1712)},
+        {Player::spotify, -1712, PlatformWording::permissionTimedOut().arg("Spotify").arg(-1712)},
         {Player::music, -609, "Open Music and try again. The player connection is unavailable (-609)."},
         {Player::spotify, -600, "Open Spotify and try again. The player connection is unavailable (-600)."},
         {Player::music, -1708, "Could not communicate with Music (-1708). Reopen the player or choose Automatic."},
@@ -129,7 +124,7 @@ TEST_F(NativePlayerAutomationTest, PermissionMessagesNameThePlayerAndStatus)
             return c.status;
         });
         const auto failure = failureOf(automation.requirePermission(c.player, true));
-        EXPECT_EQ(messageOf(failure), QString::fromUtf8(c.message));
+        EXPECT_EQ(messageOf(failure), c.message);
         EXPECT_EQ(automationCodeOf(failure), 1);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].first, bundleOf(c.player));
@@ -150,8 +145,7 @@ TEST_F(NativePlayerAutomationTest, DefaultPermissionProbesWithoutPromptingAndAsk
     transport.setProperty(spotify, "pPlS", Answer{.errorNumber = -1743});
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, false))),
-              "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation "
-              "status: -1743.");
+              PlatformWording::permissionRefused().arg("Spotify").arg(-1743));
     const auto sent = transport.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].summary, "core/getd pPlS");
@@ -161,14 +155,12 @@ TEST_F(NativePlayerAutomationTest, DefaultPermissionProbesWithoutPromptingAndAsk
 
     transport.setProperty(spotify, "pPlS", Answer{.value = Desc::enumeration(fourCharCode("kPSP")), .delay = 0.75});
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, false))),
-              "Spotify did not respond in time. Reopen the player or choose Automatic to try macOS Now Playing. "
-              "Automation status: -1712.");
+              PlatformWording::permissionTimedOut().arg("Spotify").arg(-1712));
 
     transport.setPermissionStatus(spotify, -1744);
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, true))),
-              "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation "
-              "status: -1744.");
+              PlatformWording::permissionRefused().arg("Spotify").arg(-1744));
     EXPECT_EQ(transport.permissionRequests(), QStringList{spotify});
     EXPECT_TRUE(transport.sent().empty());
 }
@@ -319,12 +311,12 @@ TEST_F(NativePlayerAutomationTest, RequiredReadFailuresFailTheSnapshot)
         const char* message;
         int automationCode; // 0: the system's own error
     };
+    const QByteArray requestFailed = PlatformWording::playerRequestFailed().arg(-10004).toUtf8();
     const std::vector<Case> cases = {
         {"stopped", Player::music, "pPlS", {.value = Desc::enumeration(fourCharCode("kPSS"))},
          "Music has no current track.", 1},
         {"empty title", Player::spotify, "pTrk/pnam", {.value = Desc::text("")}, "Spotify has no current track.", 1},
-        {"errn on artist", Player::music, "pTrk/pArt", {.errorNumber = -10004},
-         "Player request failed (-10004). Check Automation permissions.", -10004},
+        {"errn on artist", Player::music, "pTrk/pArt", {.errorNumber = -10004}, requestFailed.constData(), -10004},
         {"no position", Player::spotify, "pPos", {.systemError = -609},
          "The operation couldn't be completed. (OSStatus error -609.)", 0},
         {"duration timed out", Player::music, "pTrk/pDur", {.value = Desc::number(1), .delay = 0.6},
@@ -495,7 +487,7 @@ TEST_F(NativePlayerAutomationTest, CommandFailures)
 
     transport.setProperty(spotify, "pShu", Answer{.errorNumber = -1728});
     EXPECT_EQ(messageOf(failureOf(automation.command(Command::advanceShuffle, Player::spotify, std::nullopt))),
-              "Player request failed (-1728). Check Automation permissions.");
+              PlatformWording::playerRequestFailed().arg(-1728));
     EXPECT_EQ(transport.sentSummaries(), QStringList{"core/getd pShu"});
 
     transport.setEventAnswer(spotify, "spfy/Next", Answer{.systemError = -1712});
@@ -505,8 +497,7 @@ TEST_F(NativePlayerAutomationTest, CommandFailures)
     NativePlayerAutomation refused(transport, clock, {}, [](const QString&, bool) { return -1743; });
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(refused.command(Command::next, Player::spotify, std::nullopt))),
-              "Allow Spotify control in Versetide Settings → General, or use macOS Now Playing. Automation "
-              "status: -1743.");
+              PlatformWording::permissionRefused().arg("Spotify").arg(-1743));
     EXPECT_TRUE(transport.sent().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "playback/PlayerCommandService.h"
 
+#include "core/PlatformWording.h"
 #include "playback/AutomationError.h"
 #include "playback/SystemMediaBridge.h"
 #include "platform/MprisNowPlayingSession.h"
@@ -159,10 +160,10 @@ TEST_F(PlayerCommandServiceTest, kasetTakesItsVerbsAndSeeksThroughNowPlaying)
     routes.send(Command::seek, kaset, 30.5);
     EXPECT_EQ(player.property(QStringLiteral("Position")).toLongLong(), 30'500'000);
     player.setProperty(QStringLiteral("CanSeek"), false);
-    EXPECT_EQ(routes.failure(Command::seek, kaset, 10.0), "Kaset did not accept seeking through macOS Now Playing.");
+    EXPECT_EQ(routes.failure(Command::seek, kaset, 10.0), PlatformWording::kasetSeekRefused().toStdString());
 
     routes.fakes.writeRecording(QStringLiteral("osascript"), "", 1);
-    EXPECT_EQ(routes.failure(Command::next, kaset), "Kaset did not accept the command. Check Automation permissions.");
+    EXPECT_EQ(routes.failure(Command::next, kaset), PlatformWording::kasetCommandRefused().toStdString());
 }
 
 TEST_F(PlayerCommandServiceTest, desktopPlayersFallBackToAScriptOnlyWhenEventsTimeOut)
@@ -195,11 +196,10 @@ TEST_F(PlayerCommandServiceTest, systemReportsGoToTheNowPlayingPlayer)
     routes.send(Command::next, browser, 30.0);
     EXPECT_EQ(player.callCount(QStringLiteral("Next")), 1);
     player.setProperty(QStringLiteral("CanGoPrevious"), false);
-    EXPECT_EQ(routes.failure(Command::previous, browser),
-              "The current player did not accept this control through macOS Now Playing.");
+    EXPECT_EQ(routes.failure(Command::previous, browser), PlatformWording::mediaSessionCommandRefused().toStdString());
     player.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped"));
     EXPECT_EQ(routes.failure(Command::togglePlayback, browser),
-              "The current player did not accept this control through macOS Now Playing.");
+              PlatformWording::mediaSessionCommandRefused().toStdString());
 }
 
 TEST_F(PlayerCommandServiceTest, drivesMpvThroughNowPlaying)

@@ -1,5 +1,6 @@
 #include "playback/PlayerCompatibility.h"
 
+#include "core/PlatformWording.h"
 #include "playback/KasetBridge.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,8 @@ std::string text(const QString& value)
 
 TEST(PlayerCompatibilityTest, describesEachConnectionWithItsExactTexts)
 {
-    const QString mediaSession = QStringLiteral(
-        "Play/pause, skip and seek requests go to macOS\u2019s active media session. A player may ignore actions it "
-        "does not implement.");
+    const QString mediaSession = PlatformWording::mediaSessionControls();
+    const QString overSession = QStringLiteral(" \u00b7 ") + PlatformWording::nowPlayingName();
 
     EXPECT_EQ(text(PlayerCompatibility::connectionDescription(std::nullopt)),
               "No player detected. Start a song and choose Automatic in General.");
@@ -46,34 +46,30 @@ TEST(PlayerCompatibilityTest, describesEachConnectionWithItsExactTexts)
     browser.supportsShuffle = false;
     browser.supportsRepeat = false;
     browser.sourceName = QStringLiteral("  Browser\n");
-    EXPECT_EQ(text(PlayerCompatibility::connectionDescription(browser)), "Browser \u00b7 macOS Now Playing");
+    EXPECT_EQ(PlayerCompatibility::connectionDescription(browser), QStringLiteral("Browser") + overSession);
     EXPECT_EQ(PlayerCompatibility::controlDescription(browser),
               QStringLiteral("Unavailable from this connection: shuffle, repeat, seeking. ") + mediaSession);
 
     MusicSnapshot kaset = report(PlaybackSource::system, KasetBridge::configuredBundleIdentifier());
     kaset.sourceName = QStringLiteral("Kaset");
     EXPECT_EQ(text(PlayerCompatibility::connectionDescription(kaset)), "Kaset \u00b7 direct playback connection");
-    EXPECT_EQ(text(PlayerCompatibility::controlDescription(kaset)),
-              "Play/pause, skip, shuffle and repeat go directly to Kaset. Seeking uses macOS Now Playing. Automation "
-              "permission is required.");
+    EXPECT_EQ(PlayerCompatibility::controlDescription(kaset), PlatformWording::kasetControls());
     kaset.supportsShuffle = false;
-    EXPECT_EQ(text(PlayerCompatibility::connectionDescription(kaset)), "Kaset \u00b7 macOS Now Playing");
+    EXPECT_EQ(PlayerCompatibility::connectionDescription(kaset), QStringLiteral("Kaset") + overSession);
     EXPECT_EQ(PlayerCompatibility::controlDescription(kaset),
               QStringLiteral("Unavailable from this connection: shuffle. ") + mediaSession);
 
     MusicSnapshot unnamed = report(PlaybackSource::system);
     unnamed.sourceName = QStringLiteral("  ");
-    EXPECT_EQ(text(PlayerCompatibility::connectionDescription(unnamed)), "Current player \u00b7 macOS Now Playing");
+    EXPECT_EQ(PlayerCompatibility::connectionDescription(unnamed), QStringLiteral("Current player") + overSession);
     EXPECT_EQ(PlayerCompatibility::controlDescription(unnamed), mediaSession);
 
     const MusicSnapshot music = report(PlaybackSource::appleMusic, std::nullopt, 0);
     EXPECT_EQ(text(PlayerCompatibility::connectionDescription(music)), "Apple Music \u00b7 direct connection");
-    EXPECT_EQ(text(PlayerCompatibility::controlDescription(music)),
-              "Unavailable from this connection: seeking. Controls go directly to this player; macOS Automation "
-              "permission is required for Music and Spotify desktop.");
+    EXPECT_EQ(PlayerCompatibility::controlDescription(music),
+              QStringLiteral("Unavailable from this connection: seeking. ") + PlatformWording::directControls());
     EXPECT_EQ(text(PlayerCompatibility::connectionDescription(report(PlaybackSource::spotify))),
               "Spotify desktop \u00b7 direct connection");
-    EXPECT_EQ(text(PlayerCompatibility::controlDescription(report(PlaybackSource::spotify, std::nullopt, std::nan("")))),
-              "Unavailable from this connection: seeking. Controls go directly to this player; macOS Automation "
-              "permission is required for Music and Spotify desktop.");
+    EXPECT_EQ(PlayerCompatibility::controlDescription(report(PlaybackSource::spotify, std::nullopt, std::nan(""))),
+              QStringLiteral("Unavailable from this connection: seeking. ") + PlatformWording::directControls());
 }

@@ -11,6 +11,8 @@
 #include "shell/XdgAutostartLoginItem.h"
 #include "platform/Workspace.h"
 
+#include "core/PlatformWording.h"
+
 #include "support/EventLoop.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/FakeSettingsHost.h"
@@ -149,8 +151,8 @@ TEST_F(GeneralSettingsTest, VisibilityChoiceWritesThePresenceOnEveryClick)
     // Changed elsewhere: the highlight follows.
     presence.setLocation(Location::both);
     EXPECT_TRUE(choice->tile(2)->isChecked());
-    EXPECT_EQ(choice->tile(0)->text(), "Menu bar only");
-    EXPECT_EQ(choice->tile(1)->text(), "Dock only");
+    EXPECT_EQ(choice->tile(0)->text(), PlatformWording::menuBarOnly());
+    EXPECT_EQ(choice->tile(1)->text(), PlatformWording::dockOnly());
     EXPECT_EQ(choice->tile(2)->text(), "Both");
 }
 
@@ -241,15 +243,13 @@ TEST_F(GeneralSettingsTest, ADeclinedPromptShowsTheSentenceAndLeavesIntegrationA
 
     QTest::mouseClick(card->allowButton(Player::music), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return card->requestingPermission(); }));
-    EXPECT_EQ(card->permissionMessage(), "Waiting for your macOS permission choice…");
+    EXPECT_EQ(card->permissionMessage(), PlatformWording::waitingForPermission());
     EXPECT_FALSE(card->allowButton(Player::music)->isEnabled());
     EXPECT_FALSE(card->allowButton(Player::spotify)->isEnabled());
 
     answer.set_value(-1743);
     ASSERT_TRUE(test::pumpUntil([&] { return !card->requestingPermission(); }));
-    EXPECT_EQ(card->permissionMessage(),
-              "Allow Music control in Versetide Settings → General, or use macOS Now Playing. Automation status: "
-              "-1743.");
+    EXPECT_EQ(card->permissionMessage(), PlatformWording::permissionRefused().arg("Music").arg(-1743));
     EXPECT_TRUE(card->allowButton(Player::music)->isEnabled());
     EXPECT_TRUE(model.writes.isEmpty());
     EXPECT_FALSE(model.enabled());

@@ -17,6 +17,8 @@
 #include "identity/SpotifyAccount.h"
 #include "identity/SpotifyTokenStore.h"
 
+#include "core/PlatformWording.h"
+
 #include "support/EventLoop.h"
 #include "support/FakeExecutable.h"
 #include "support/FakeHttpServer.h"
@@ -118,18 +120,18 @@ TEST_F(IntegrationSettingsTest, CardsComeInTheirOrderWithTheirSummaries)
         titles.append(groupTitle(card));
     }
     EXPECT_EQ(titles, (QStringList{"Choose your connection", "Apple Music", "Spotify", "Spotifast", "YouTube Music",
-                                   "Kaset", "Amazon Music", "Tidal", "Deezer", "Now Playing"}));
+                                   "Kaset", "Amazon Music", "Tidal", "Deezer", PlatformWording::nowPlayingCardTitle()}));
 
     // Each Now Playing service: its name and the same line, its own symbol.
     for (int i = 4; i < 9; ++i) {
         QWidget* card = page.cards().at(i);
-        EXPECT_EQ(labelTexts(card), (QStringList{titles.at(i), titles.at(i),
-                                                  "macOS Now Playing · start music in your app or browser."}));
+        EXPECT_EQ(labelTexts(card),
+                  (QStringList{titles.at(i), titles.at(i), PlatformWording::nowPlayingServiceDetail()}));
         auto* icon = card->findChild<SettingsInstalledAppIcon*>();
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->symbol(), i == 4 ? "play.rectangle" : "music.note");
     }
-    EXPECT_TRUE(labelTexts(page.cards().at(1)).contains("Direct connection · requires macOS Automation permission."));
+    EXPECT_TRUE(labelTexts(page.cards().at(1)).contains(PlatformWording::directConnectionDetail()));
     auto* nowPlayingIcon = page.cards().last()->findChild<SettingsInstalledAppIcon*>();
     EXPECT_EQ(nowPlayingIcon->symbol(), "play.rectangle.fill");
     for (QLabel* label : page.findChildren<QLabel*>()) {
@@ -147,7 +149,7 @@ TEST_F(IntegrationSettingsTest, NowPlayingCardFollowsTheSnapshotAndShowsNamesLit
 
     const QString hostile = QStringLiteral("<img src=x> <b>Evil</b> &amp; Co");
     model.change(model.snapshotValue, std::optional<MusicSnapshot>(report(QStringLiteral("org.example"), hostile)));
-    const QString expected = hostile + QStringLiteral(" · macOS Now Playing");
+    const QString expected = hostile + QStringLiteral(" · ") + PlatformWording::nowPlayingName();
     EXPECT_EQ(connection->detail(), expected);
     EXPECT_EQ(shownToolTip(connection->toolTip()), expected);
     // The popover tells it in plain text too.
@@ -160,9 +162,7 @@ TEST_F(IntegrationSettingsTest, NowPlayingCardFollowsTheSnapshotAndShowsNamesLit
     }
     EXPECT_TRUE(found);
     connection->popover()->hide();
-    EXPECT_TRUE(page.controlNote()->text().endsWith(
-        "Play/pause, skip and seek requests go to macOS’s active media session. A player may ignore actions it does "
-        "not implement."));
+    EXPECT_TRUE(page.controlNote()->text().endsWith(PlatformWording::mediaSessionControls()));
 
     // Spotifast playing: the row and the Spotifast card agree.
     model.change(model.snapshotValue, std::optional<MusicSnapshot>(report(QStringLiteral("spotifast.local-ipc"))));

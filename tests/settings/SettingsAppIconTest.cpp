@@ -7,6 +7,8 @@
 
 #include "platform/Workspace.h"
 
+#include "core/PlatformWording.h"
+
 #include "support/FixedWorkspace.h"
 #include "support/RenderWidget.h"
 
@@ -146,8 +148,10 @@ TEST(SettingsAppIconTest, ApplicationsAreFoundByDesktopEntryAndFlatpakExport)
     EXPECT_EQ(Icon::applicationURL(QStringLiteral("Kaset"), workspace), QUrl::fromLocalFile(kaset));
 
     // The media session is never an application, even with an entry named so.
-    xdg.entry(xdg.home() + QStringLiteral("/applications"), QStringLiteral("macOSNowPlaying.desktop"), QString());
-    EXPECT_FALSE(Icon::applicationURL(QStringLiteral("macOS Now Playing"), workspace));
+    const QString nowPlaying = PlatformWording::nowPlayingName();
+    xdg.entry(xdg.home() + QStringLiteral("/applications"), QString(nowPlaying).remove(u' ') + QStringLiteral(".desktop"),
+              QString());
+    EXPECT_FALSE(Icon::applicationURL(nowPlaying, workspace));
 
     // Names that are no desktop-file identifiers are never looked up.
     xdg.entry(xdg.path(QStringLiteral("evil")), QStringLiteral("x.desktop"), QString());
@@ -170,7 +174,7 @@ TEST(SettingsAppIconTest, PicturesComeFromTheStoreIconTheApplicationOrTheSymbol)
         Icon spotify(QStringLiteral("Spotify"), QStringLiteral("music.note"), &workspace);
         EXPECT_EQ(spotify.picture(), Icon::Picture::symbol);
         EXPECT_EQ(spotify.symbol(), "music.note");
-        Icon nowPlaying(QStringLiteral("macOS Now Playing"), QStringLiteral("waveform"), &workspace);
+        Icon nowPlaying(PlatformWording::nowPlayingName(), QStringLiteral("waveform"), &workspace);
         EXPECT_EQ(nowPlaying.symbol(), "play.rectangle.fill");
         Icon deezer(QStringLiteral("Deezer"), QStringLiteral("music.note"), &workspace);
         EXPECT_EQ(deezer.picture(), Icon::Picture::symbol) << "the program ships no store icons";

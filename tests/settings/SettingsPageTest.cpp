@@ -1,5 +1,7 @@
 #include "settings/SettingsPage.h"
 
+#include "core/PlatformWording.h"
+
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -36,8 +38,7 @@ TEST(SettingsPageTest, PagesInSidebarOrderWithTheirIdentitiesAndTitles)
 
 TEST(SettingsPageTest, KeywordsSymbolsAndSubtitles)
 {
-    EXPECT_EQ(SettingsPages::keywords(Page::general),
-              "startup launch login visibility dock menu music source default player");
+    EXPECT_EQ(SettingsPages::keywords(Page::general), PlatformWording::generalKeywords());
     EXPECT_EQ(SettingsPages::keywords(Page::player),
               "layout compact full glass background saturation tint pinned fullscreen controls lyrics animation word "
               "line text size timing artwork cover image source");
@@ -52,7 +53,7 @@ TEST(SettingsPageTest, KeywordsSymbolsAndSubtitles)
     EXPECT_EQ(SettingsPages::symbol(Page::shortcuts), "command");
     EXPECT_EQ(SettingsPages::symbol(Page::about), "info");
 
-    EXPECT_EQ(SettingsPages::subtitle(Page::general), "Make Versetide feel at home on your Mac.");
+    EXPECT_EQ(SettingsPages::subtitle(Page::general), PlatformWording::generalSubtitle());
     EXPECT_EQ(SettingsPages::subtitle(Page::player), "Your floating player, your way.");
     EXPECT_EQ(SettingsPages::subtitle(Page::integrations), "Connect your music. Keep control locally.");
     EXPECT_EQ(SettingsPages::subtitle(Page::shortcuts), "Less clicking. More listening.");
@@ -91,6 +92,18 @@ TEST(SettingsPageTest, QueryTable)
     for (const auto& row : table) {
         EXPECT_EQ(SettingsPages::matching(row.query), row.pages) << row.query.toStdString();
     }
+}
+
+// What the General page calls the places the app shows itself finds the page.
+TEST(SettingsPageTest, TheWordsOfTheVisibilityChoicesFindTheGeneralPage)
+{
+    for (const QString& choice : {PlatformWording::menuBarOnly(), PlatformWording::dockOnly()}) {
+        const QString word = choice.section(u' ', 0, 0);
+        EXPECT_TRUE(SettingsPages::matching(word).contains(Page::general)) << word.toStdString();
+    }
+    // The other platform's words still lead there.
+    EXPECT_TRUE(SettingsPages::matching(u"dock").contains(Page::general));
+    EXPECT_TRUE(SettingsPages::matching(u"menu").contains(Page::general));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/PlayerShortcuts.h"
 
+#include "core/PlatformWording.h"
 #include "model/ModelHarness.h"
 #include "support/EventLoop.h"
 #include "support/TempDefaults.h"
@@ -93,9 +94,9 @@ TEST(PlayerShortcutsTest, Labels)
 
 TEST(PlayerShortcutsTest, ValidationMessagesInRuleOrder)
 {
-    const QString single = QStringLiteral("Choose a single key with Command, Option, or Control.");
-    const QString reserved = QStringLiteral("That shortcut is reserved for a standard macOS command.");
-    const QString include = QStringLiteral("Include Command, Option, or Control so ordinary typing stays available.");
+    const QString single = PlatformWording::shortcutNeedsSingleKey();
+    const QString reserved = PlatformWording::shortcutReserved();
+    const QString include = PlatformWording::shortcutNeedsModifier();
     const QString different = QStringLiteral("Choose a different key.");
     struct Case {
         QString key;
@@ -143,8 +144,7 @@ TEST(PlayerShortcutsTest, AssignRefusesInvalidAndTakenBindings)
     shortcuts.setRecording(Action::controls);
 
     EXPECT_FALSE(shortcuts.assign({QStringLiteral("a"), 0}, Action::controls));
-    EXPECT_EQ(shortcuts.message(),
-              QStringLiteral("Include Command, Option, or Control so ordinary typing stays available."));
+    EXPECT_EQ(shortcuts.message(), PlatformWording::shortcutNeedsModifier());
     EXPECT_EQ(shortcuts.recording(), Action::controls) << "a refusal keeps the recording on";
 
     EXPECT_FALSE(shortcuts.assign({QStringLiteral("l"), B::command}, Action::controls));
@@ -483,7 +483,7 @@ TEST(PlayerShortcutsTest, RecordingTakesTheNextKey)
     EXPECT_EQ(shortcuts.recording(), Action::controls);
     EXPECT_EQ(shortcuts.message(), QStringLiteral("Already used by Show or hide lyrics. Clear or change that shortcut first."));
     f.press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    EXPECT_EQ(shortcuts.message(), QStringLiteral("Include Command, Option, or Control so ordinary typing stays available."));
+    EXPECT_EQ(shortcuts.message(), PlatformWording::shortcutNeedsModifier());
     f.press(Qt::Key_Control, Qt::ControlModifier);
     f.press(Qt::Key_F1);
     EXPECT_EQ(shortcuts.recording(), Action::controls) << "a key without a character keeps recording";

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The user-visible texts that name a facility of the platform the program is
+// built for: the menu bar and the Dock, Now Playing, Automation, the Keychain,
+// Login Items and the Mac keyboard on macOS; the tray, the taskbar, MPRIS on
+// the session bus, the keyring, the autostart folder and the PC keyboard on
+// the desktop. Both forms sit side by side in the source; the build picks one.
+// Texts with "%1" and "%2" are filled in with QString::arg by their users.
+namespace vt::PlatformWording {
+
+#ifdef Q_OS_MACOS
+inline constexpr bool macWording = true;
+#else
+inline constexpr bool macWording = false;
+#endif
+
+// Settings pages.
+QString generalSubtitle();
+QString generalKeywords();
+
+// Startup and app visibility.
+QString launchAtLoginDetail();
+QString loginApprovalNote();
+QString openLoginItems();
+QString menuBarOnly();
+QString dockOnly();
+QString presenceNote();
+
+// The music-player card and its permission request.
+QString playerControlTitle();
+QString playerControlDetail();
+QString permissionNote();
+QString waitingForPermission();
+
+// The system-wide media session and the integration cards.
+QString nowPlayingName();
+QString nowPlayingCardTitle();
+QString systemNowPlaying();
+QString connectionChoiceNote();
+QString directConnectionDetail();
+QString nowPlayingServiceDetail();
+QString serviceSupportNote();
+QString spotifySetupNote();
+
+// Appearance, lyrics and artwork.
+QString artworkSourceNote();
+QString backgroundNote();
+QString moveAndResizeDetail();
+
+// Lyrics connection and About.
+QString storedKeyLabel();
+QString trackLinkNote();
+QString distributionValue();
+QString distributionDetail();
+QString artworkSourcesDetail();
+QString mediaRemoteAdapterDetail();
+QString privacyNote();
+
+// Secure storage failures; "%1" is the store's status.
+QString spotifyLoginStoreFailed();
+QString spotifyLoginRemoveFailed();
+QString spicyKeySaveFailed();
+QString spicyKeyRemoveFailed();
+
+// Keyboard shortcuts.
+QString shortcutHelpNote();
+QString shortcutNeedsSingleKey();
+QString shortcutReserved();
+QString shortcutNeedsModifier();
+QString smallerLyricsStep();
+QString largerLyricsStep();
+QString resetLyricsStep();
+
+// Player connections and commands; "%1" is the player, "%2" the status.
+QString kasetControls();
+QString directControls();
+QString mediaSessionControls();
+QString permissionRefused();
+QString permissionTimedOut();
+// The part of the time-out message that turns a direct read or command into
+// its scripted fallback.
+QString permissionTimedOutMark();
+QString playerRequestFailed();
+QString kasetCommandRefused();
+QString kasetSeekRefused();
+QString mediaSessionCommandRefused();
+
+} // namespace vt::PlatformWording
