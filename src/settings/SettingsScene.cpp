@@ -13,8 +13,6 @@ namespace vt {
 
 namespace {
 
-using B = PlayerShortcutBinding;
-
 // Shown beside the item; it acts only while the menu itself has the keys.
 void showKeyEquivalent(QAction* action, const QKeySequence& keys)
 {
@@ -53,35 +51,6 @@ SettingsScene::~SettingsScene()
     delete m_window;
 }
 
-QKeySequence SettingsScene::keySequence(const PlayerShortcutBinding& binding)
-{
-    // The stored bits are a Mac keyboard's; Qt maps Command to Ctrl and
-    // Control to Meta.
-    int modifiers = 0;
-    if (binding.modifiers & B::command) {
-        modifiers |= Qt::CTRL;
-    }
-    if (binding.modifiers & B::option) {
-        modifiers |= Qt::ALT;
-    }
-    if (binding.modifiers & B::control) {
-        modifiers |= Qt::META;
-    }
-    if (binding.modifiers & B::shift) {
-        modifiers |= Qt::SHIFT;
-    }
-    const QChar character = binding.key.isEmpty() ? QChar(u' ') : binding.key.at(0);
-    int key = 0;
-    switch (character.unicode()) {
-    case B::upArrow: key = Qt::Key_Up; break;
-    case B::downArrow: key = Qt::Key_Down; break;
-    case B::leftArrow: key = Qt::Key_Left; break;
-    case B::rightArrow: key = Qt::Key_Right; break;
-    default: key = character.toUpper().unicode(); break;
-    }
-    return QKeySequence(QKeyCombination::fromCombined(modifiers | key));
-}
-
 void SettingsScene::build()
 {
     m_window = new PlayerSettings(m_services, m_accessibility);
@@ -106,7 +75,7 @@ void SettingsScene::fill(QMenu* menu, std::initializer_list<PlayerShortcutAction
                                         [this, action] { m_perform(action); });
         const auto binding = shortcuts ? shortcuts->binding(action) : std::nullopt;
         if (binding && !shortcuts->recording()) {
-            showKeyEquivalent(item, keySequence(*binding));
+            showKeyEquivalent(item, binding->keySequence());
         }
     }
 }

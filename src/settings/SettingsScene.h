@@ -6,7 +6,6 @@
 
 #include "shell/PlayerShortcutAction.h"
 
-#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
@@ -20,7 +19,6 @@ namespace vt {
 
 class Accessibility;
 class PlayerModel;
-struct PlayerShortcutBinding;
 
 // The settings window of the application: one window, made on the first
 // request and reused, with the menu bar that carries "Settings…" and the
@@ -48,9 +46,6 @@ public:
     QMenuBar* menuBar() const { return m_menuBar; }
     QMenu* playbackMenu() const { return m_playback; }
     QMenu* playerMenu() const { return m_player; }
-
-    // The key equivalent a binding shows in a menu.
-    static QKeySequence keySequence(const PlayerShortcutBinding& binding);
 
     // The menus' actions for the current bindings.
     void rebuildMenus();

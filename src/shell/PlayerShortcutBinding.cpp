@@ -33,6 +33,9 @@ bool isReservedCommandKey(const QString& key)
 
 QString PlayerShortcutBinding::label() const
 {
+    if constexpr (!PlatformWording::macWording) {
+        return keySequence().toString(QKeySequence::NativeText);
+    }
     QString text;
     if (modifiers & control) {
         text += QChar(0x2303);
@@ -60,6 +63,34 @@ QString PlayerShortcutBinding::label() const
         text += key.toUpper();
     }
     return text;
+}
+
+QKeySequence PlayerShortcutBinding::keySequence() const
+{
+    int qtModifiers = 0;
+    if (modifiers & command) {
+        qtModifiers |= Qt::CTRL;
+    }
+    if (modifiers & option) {
+        qtModifiers |= Qt::ALT;
+    }
+    if (modifiers & control) {
+        qtModifiers |= Qt::META;
+    }
+    if (modifiers & shift) {
+        qtModifiers |= Qt::SHIFT;
+    }
+    const QList<uint> codePoints = key.toUcs4();
+    const char32_t character = codePoints.isEmpty() ? U' ' : char32_t(codePoints.first());
+    int qtKey = 0;
+    switch (character) {
+    case upArrow: qtKey = Qt::Key_Up; break;
+    case downArrow: qtKey = Qt::Key_Down; break;
+    case leftArrow: qtKey = Qt::Key_Left; break;
+    case rightArrow: qtKey = Qt::Key_Right; break;
+    default: qtKey = int(QChar::toUpper(character)); break;
+    }
+    return QKeySequence(QKeyCombination::fromCombined(qtModifiers | qtKey));
 }
 
 std::optional<QString> PlayerShortcutBinding::validationError() const

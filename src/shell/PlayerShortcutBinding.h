@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 #include <Qt>
 
@@ -31,8 +32,11 @@ struct PlayerShortcutBinding {
 
     bool operator==(const PlayerShortcutBinding&) const = default;
 
-    // "⌃⌥⇧⌘" as set, then the key's name.
+    // The keys to press, as the desktop names them ("Ctrl+Shift+M"); on a
+    // Mac "⌃⌥⇧⌘" as set, then the key's name.
     QString label() const;
+    // The same keys in Qt's terms: Command is Ctrl and Control is Meta.
+    QKeySequence keySequence() const;
     // Why the binding cannot be used, or nothing when it can.
     std::optional<QString> validationError() const;
 

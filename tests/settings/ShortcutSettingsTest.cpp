@@ -8,6 +8,7 @@
 #include "settings/SettingsScene.h"
 #include "settings/ShortcutSettings.h"
 
+#include "core/PlatformWording.h"
 #include "shell/PlayerShortcuts.h"
 
 #include "support/FakeSettingsHost.h"
@@ -33,6 +34,13 @@ namespace vt {
 namespace {
 
 using A = PlayerShortcutAction;
+
+// The label of a binding on this build: the Mac's symbols, or the keys as
+// the desktop names them.
+QString keys(const char* mac, const char* desktop)
+{
+    return QString::fromUtf8(PlatformWording::macWording ? mac : desktop);
+}
 
 class ShortcutSettingsTest : public testing::Test {
 protected:
@@ -104,7 +112,7 @@ TEST_F(ShortcutSettingsTest, RowsListTheTenActionsWithTheirSymbolsAndLabels)
         EXPECT_FALSE(row->clearButton()->isHidden());
     }
     EXPECT_EQ(page.row(A::playPause)->recorderText(), "Space");
-    EXPECT_EQ(page.row(A::lyrics)->recorderText(), QStringLiteral("⌘L"));
+    EXPECT_EQ(page.row(A::lyrics)->recorderText(), keys("⌘L", "Ctrl+L"));
     EXPECT_TRUE(page.messageLabel()->isHidden());
 }
 
@@ -141,7 +149,7 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     press(window, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(shortcuts.recording(), std::nullopt);
     EXPECT_TRUE(page->messageLabel()->isHidden());
-    EXPECT_EQ(lyrics->recorderText(), QStringLiteral("⌥⌘K"));
+    EXPECT_EQ(lyrics->recorderText(), keys("⌥⌘K", "Ctrl+Alt+K")) << "the keys just pressed";
     EXPECT_EQ(stored().value("lyrics").toObject(),
               (QJsonObject{{"key", "k"}, {"modifiers", double(PlayerShortcutBinding::option | PlayerShortcutBinding::command)}}));
 
@@ -149,7 +157,7 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     QTest::mouseClick(pin->recorder(), Qt::LeftButton);
     press(window, Qt::Key_Escape);
     EXPECT_EQ(shortcuts.recording(), std::nullopt);
-    EXPECT_EQ(pin->recorderText(), QStringLiteral("⇧⌘P"));
+    EXPECT_EQ(pin->recorderText(), keys("⇧⌘P", "Ctrl+Shift+P"));
 
     // Delete while recording, and the clear button, remove the binding.
     QTest::mouseClick(pin->recorder(), Qt::LeftButton);
@@ -163,8 +171,8 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
 
     // Restore brings every default back and stores them.
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
-    EXPECT_EQ(pin->recorderText(), QStringLiteral("⇧⌘P"));
-    EXPECT_EQ(lyrics->recorderText(), QStringLiteral("⌘L"));
+    EXPECT_EQ(pin->recorderText(), keys("⇧⌘P", "Ctrl+Shift+P"));
+    EXPECT_EQ(lyrics->recorderText(), keys("⌘L", "Ctrl+L"));
     EXPECT_EQ(PlayerShortcuts::decode(QJsonDocument(stored()).toJson()), PlayerShortcuts::defaultBindings());
 
     // Leaving the page ends a recording and drops the message.

@@ -39,19 +39,20 @@ TEST(PlayerShortcutsTest, ActionsTitlesAndDefaults)
         Action action;
         const char* raw;
         const char* title;
-        const char* label;
+        const char* macLabel;
+        const char* desktopLabel;
     };
     const Case cases[] = {
-        {Action::lyrics, "lyrics", "Show or hide lyrics", "⌘L"},
-        {Action::controls, "controls", "Show or hide media controls", "⇧⌘M"},
-        {Action::layout, "layout", "Switch player layout", "⇧⌘C"},
-        {Action::pin, "pin", "Pin or unpin player", "⇧⌘P"},
-        {Action::larger, "larger", "Larger lyrics", "⌘="},
-        {Action::smaller, "smaller", "Smaller lyrics", "⌘-"},
-        {Action::resetSize, "resetSize", "Reset lyric size", "⌘0"},
-        {Action::playPause, "playPause", "Play or pause", "Space"},
-        {Action::next, "next", "Next track", "⌘→"},
-        {Action::previous, "previous", "Previous track", "⌘←"},
+        {Action::lyrics, "lyrics", "Show or hide lyrics", "⌘L", "Ctrl+L"},
+        {Action::controls, "controls", "Show or hide media controls", "⇧⌘M", "Ctrl+Shift+M"},
+        {Action::layout, "layout", "Switch player layout", "⇧⌘C", "Ctrl+Shift+C"},
+        {Action::pin, "pin", "Pin or unpin player", "⇧⌘P", "Ctrl+Shift+P"},
+        {Action::larger, "larger", "Larger lyrics", "⌘=", "Ctrl+="},
+        {Action::smaller, "smaller", "Smaller lyrics", "⌘-", "Ctrl+-"},
+        {Action::resetSize, "resetSize", "Reset lyric size", "⌘0", "Ctrl+0"},
+        {Action::playPause, "playPause", "Play or pause", "Space", "Space"},
+        {Action::next, "next", "Next track", "⌘→", "Ctrl+Right"},
+        {Action::previous, "previous", "Previous track", "⌘←", "Ctrl+Left"},
     };
     const auto all = allCases<Action>();
     ASSERT_EQ(all.size(), std::size(cases));
@@ -64,7 +65,8 @@ TEST(PlayerShortcutsTest, ActionsTitlesAndDefaults)
         EXPECT_EQ(fromRaw<Action>(QString::fromUtf8(c.raw)), c.action);
         EXPECT_EQ(PlayerShortcutActions::title(c.action), QString::fromUtf8(c.title));
         const auto binding = defaults.value(QString::fromUtf8(c.raw));
-        EXPECT_EQ(binding.label(), QString::fromUtf8(c.label)) << c.raw;
+        EXPECT_EQ(binding.label(), QString::fromUtf8(PlatformWording::macWording ? c.macLabel : c.desktopLabel))
+            << c.raw;
         EXPECT_FALSE(binding.validationError()) << c.raw;
     }
     EXPECT_EQ(defaults.value(QStringLiteral("playPause")), (B{QStringLiteral(" "), 0}));
@@ -73,22 +75,30 @@ TEST(PlayerShortcutsTest, ActionsTitlesAndDefaults)
     EXPECT_FALSE(fromRaw<Action>(u"Lyrics"));
 }
 
-TEST(PlayerShortcutsTest, Labels)
+// A label names the keys that work: on the desktop Qt's Ctrl is the stored
+// Command, Alt the Option and Meta the Control.
+TEST(PlayerShortcutsTest, LabelsNameTheKeysToPress)
 {
-    const std::pair<B, const char*> cases[] = {
-        {{QStringLiteral("l"), B::command}, "⌘L"},
-        {{QStringLiteral("m"), B::shift | B::command}, "⇧⌘M"},
-        {{QStringLiteral(" "), 0}, "Space"},
-        {{right, B::command}, "⌘→"},
-        {{left, 0}, "←"},
-        {{QString(QChar(0xF700)), B::option}, "⌥↑"},
-        {{QString(QChar(0xF701)), B::control}, "⌃↓"},
-        {{QStringLiteral("="), B::command}, "⌘="},
-        {{QStringLiteral("k"), B::modifierMask}, "⌃⌥⇧⌘K"},
-        {{QStringLiteral("é"), B::option}, "⌥É"},
+    struct Case {
+        B binding;
+        const char* mac;
+        const char* desktop;
     };
-    for (const auto& [binding, label] : cases) {
-        EXPECT_EQ(binding.label(), QString::fromUtf8(label)) << label;
+    const Case cases[] = {
+        {{QStringLiteral("l"), B::command}, "⌘L", "Ctrl+L"},
+        {{QStringLiteral("m"), B::shift | B::command}, "⇧⌘M", "Ctrl+Shift+M"},
+        {{QStringLiteral(" "), 0}, "Space", "Space"},
+        {{right, B::command}, "⌘→", "Ctrl+Right"},
+        {{left, 0}, "←", "Left"},
+        {{QString(QChar(0xF700)), B::option}, "⌥↑", "Alt+Up"},
+        {{QString(QChar(0xF701)), B::control}, "⌃↓", "Meta+Down"},
+        {{QStringLiteral("="), B::command}, "⌘=", "Ctrl+="},
+        {{QStringLiteral("k"), B::modifierMask}, "⌃⌥⇧⌘K", "Meta+Ctrl+Alt+Shift+K"},
+        {{QStringLiteral("é"), B::option}, "⌥É", "Alt+É"},
+    };
+    for (const Case& c : cases) {
+        const QString expected = QString::fromUtf8(PlatformWording::macWording ? c.mac : c.desktop);
+        EXPECT_EQ(c.binding.label(), expected) << c.mac;
     }
 }
 
