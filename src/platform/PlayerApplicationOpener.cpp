@@ -1,6 +1,9 @@
 #include "PlayerApplicationOpener.h"
 
+#include "X11WindowStates.h"
+
 #include <QCoroDBusPendingCall>
+#include <QCoroFuture>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
@@ -69,16 +72,16 @@ QCoro::Task<void> DesktopPlayerApplicationOpener::openEntry(DesktopPlayerApplica
 {
     // The opener lives as long as the application.
     const QString name = QFileInfo(path).completeBaseName();
-    const bool raised = co_await self->raise(name);
-    if (!raised) {
+    // A second copy of a running player would start empty.
+    if (co_await self->bringForward(name) == Forward::notRunning) {
         QProcess::startDetached(self->m_launcher, {QStringLiteral("launch"), path});
     }
 }
 
-QCoro::Task<bool> DesktopPlayerApplicationOpener::raise(QString entryName)
+QCoro::Task<DesktopPlayerApplicationOpener::Forward> DesktopPlayerApplicationOpener::bringForward(QString entryName)
 {
     if (!m_bus.isConnected() || entryName.isEmpty()) {
-        co_return false;
+        co_return Forward::notRunning;
     }
     const QDBusMessage list = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -86,9 +89,10 @@ QCoro::Task<bool> DesktopPlayerApplicationOpener::raise(QString entryName)
     QDBusPendingCall listCall = m_bus.asyncCall(list, callTimeoutMs);
     const QDBusMessage names = co_await listCall;
     if (names.type() != QDBusMessage::ReplyMessage || names.arguments().isEmpty()) {
-        co_return false;
+        co_return Forward::notRunning;
     }
     const QStringList busNames = names.arguments().constFirst().toStringList();
+    QString unraisable;
     for (const QString& busName : busNames) {
         if (!busName.startsWith(mprisPrefix)) {
             continue;
@@ -104,15 +108,44 @@ QCoro::Task<bool> DesktopPlayerApplicationOpener::raise(QString entryName)
         const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
         const QString entry = properties.value(QStringLiteral("DesktopEntry")).toString();
         const bool matches = entry == entryName || (entry.isEmpty() && playerName(busName) == entryName);
-        if (!matches || !properties.value(QStringLiteral("CanRaise")).toBool()) {
+        if (!matches) {
+            continue;
+        }
+        if (!properties.value(QStringLiteral("CanRaise")).toBool()) {
+            if (unraisable.isEmpty()) {
+                unraisable = busName;
+            }
             continue;
         }
         const QDBusMessage raise = QDBusMessage::createMethodCall(busName, mprisPath, rootInterface, QStringLiteral("Raise"));
         QDBusPendingCall raiseCall = m_bus.asyncCall(raise, callTimeoutMs);
         const QDBusMessage raised = co_await raiseCall;
-        co_return raised.type() == QDBusMessage::ReplyMessage;
+        if (raised.type() == QDBusMessage::ReplyMessage) {
+            co_return Forward::raised;
+        }
+        unraisable = busName;
+        break;
     }
-    co_return false;
+    if (unraisable.isEmpty()) {
+        co_return Forward::notRunning;
+    }
+    co_return co_await activateWindow(unraisable);
+}
+
+QCoro::Task<DesktopPlayerApplicationOpener::Forward> DesktopPlayerApplicationOpener::activateWindow(QString busName)
+{
+    QDBusMessage owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    owner << busName;
+    QDBusPendingCall ownerCall = m_bus.asyncCall(owner, callTimeoutMs);
+    const QDBusMessage reply = co_await ownerCall;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        co_return Forward::running;
+    }
+    const qint64 pid = reply.arguments().constFirst().toLongLong();
+    const bool activated = co_await m_executor.run([pid] { return X11WindowStates::activateWindowOf(pid); });
+    co_return activated ? Forward::windowActivated : Forward::running;
 }
 
 } // namespace vt

@@ -1,5 +1,6 @@
 #include "PlayerWindow.h"
 
+#include "X11Occlusion.h"
 #include "X11WindowStates.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ WidgetPlayerWindow::WidgetPlayerWindow(QWidget* widget, QObject* parent) : Playe
     widget->setWindowFlag(Qt::FramelessWindowHint, true);
     widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
     widget->installEventFilter(this);
+    connect(&X11Occlusion::shared(), &X11Occlusion::obscuredChanged, this, &PlayerWindow::exposureChanged);
 }
 
 bool WidgetPlayerWindow::isFullScreen() const
@@ -71,7 +73,8 @@ bool WidgetPlayerWindow::isMiniaturized() const
 
 bool WidgetPlayerWindow::isExposed() const
 {
-    return m_widget && m_widget->windowHandle() && m_widget->windowHandle()->isExposed();
+    const QWindow* window = m_widget ? m_widget->windowHandle() : nullptr;
+    return window && window->isExposed() && !X11Occlusion::shared().isFullyObscured(window);
 }
 
 void WidgetPlayerWindow::orderOut()
@@ -109,7 +112,12 @@ void WidgetPlayerWindow::makeKeyAndOrderFront()
 void WidgetPlayerWindow::toggleFullScreen()
 {
     if (m_widget && m_widget->windowHandle()) {
-        X11WindowStates::set(m_widget->windowHandle(), X11WindowStates::fullScreen, !m_widget->isFullScreen());
+        const bool enter = !m_widget->isFullScreen();
+        if (enter) {
+            m_frameBeforeFullScreen = m_widget->geometry();
+            m_fullScreenAsked = true;
+        }
+        X11WindowStates::set(m_widget->windowHandle(), X11WindowStates::fullScreen, enter);
     }
 }
 
@@ -135,6 +143,7 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
             // it maps it (a hidden window loses them).
             if (QWindow* window = m_widget->windowHandle()) {
                 window->installEventFilter(this);
+                X11Occlusion::shared().watch(window);
             }
             applyStates();
             m_statesPending = true;
@@ -151,6 +160,10 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
             }
             if (m_fullScreen != m_widget->isFullScreen()) {
                 m_fullScreen = m_widget->isFullScreen();
+                if (m_fullScreen && !m_fullScreenAsked) {
+                    m_frameBeforeFullScreen = QRect();
+                }
+                m_fullScreenAsked = false;
                 emit fullScreenChanged();
             }
             break;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -90,6 +91,9 @@ public:
     bool floatingPanel() const { return m_floating; }
     int level() const { return m_level; }
     quint64 collectionBehavior() const { return m_behavior; }
+    // The frame the window had when it last asked for full screen; null
+    // when full screen came from the window manager alone.
+    QRect frameBeforeFullScreen() const { return m_frameBeforeFullScreen; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +106,8 @@ private:
     int m_level = normalLevel;
     quint64 m_behavior = managed;
     bool m_fullScreen = false;
+    QRect m_frameBeforeFullScreen;
+    bool m_fullScreenAsked = false;
     bool m_statesPending = false;
     bool m_activates = true;
 };

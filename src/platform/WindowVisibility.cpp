@@ -1,5 +1,7 @@
 #include "WindowVisibility.h"
 
+#include "X11Occlusion.h"
+
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -11,6 +13,7 @@ WindowVisibility::WindowVisibility(QWidget* view, QObject* parent) : QObject(par
     if (m_view) {
         m_view->installEventFilter(this);
     }
+    connect(&X11Occlusion::shared(), &X11Occlusion::obscuredChanged, this, &WindowVisibility::update);
     watchWindow();
     m_visible = compute();
 }
@@ -26,7 +29,7 @@ bool WindowVisibility::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
     case QEvent::PlatformSurface:
         // The native window may come, go or change with the widget's window.
-        if (watched == m_view || watched == m_top) {
+        if (watched == m_view || watched == m_top || watched == m_handle) {
             watchWindow();
         }
         update();
@@ -59,11 +62,13 @@ void WindowVisibility::watchWindow()
             m_handle->installEventFilter(this);
         }
     }
+    X11Occlusion::shared().watch(m_handle);
 }
 
 bool WindowVisibility::compute() const
 {
-    return m_view && m_top && m_view->isVisible() && !m_top->isMinimized() && m_handle && m_handle->isExposed();
+    return m_view && m_top && m_view->isVisible() && !m_top->isMinimized() && m_handle && m_handle->isExposed()
+        && !X11Occlusion::shared().isFullyObscured(m_handle);
 }
 
 void WindowVisibility::update()

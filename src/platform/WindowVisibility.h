@@ -9,8 +9,9 @@ class QWindow;
 namespace vt {
 
 // Whether a view can be seen: it and its ancestors are shown, its window is
-// not minimised and the window system has exposed it. X11 has no occlusion
-// state, so a window covered by others still counts as visible.
+// not minimised, the window system has exposed it and the X server does not
+// report it fully obscured by other windows (X11Occlusion; under a compositor
+// a covered window still counts as visible).
 class WindowVisibility : public QObject {
     Q_OBJECT
 public:

@@ -20,6 +20,12 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     free(reply);
     return result;
 }
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 #endif
 
 void change(QWindow* window, bool add, std::initializer_list<const char*> states)

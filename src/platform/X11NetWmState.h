@@ -16,6 +16,8 @@ void change(QWindow* window, bool add, std::initializer_list<const char*> states
 
 #if VT_HAVE_XCB
 xcb_atom_t atom(xcb_connection_t* connection, const char* name);
+// The application's own connection to the X server; null off X11.
+xcb_connection_t* connection();
 #endif
 
 } // namespace vt::X11NetWmState

@@ -6,10 +6,6 @@
 #include <QList>
 #include <QWindow>
 
-#if VT_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#endif
-
 #include <cstdlib>
 #include <utility>
 
@@ -39,11 +35,7 @@ QList<const char*> netStates(States states)
 }
 
 #if VT_HAVE_XCB
-xcb_connection_t* connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using X11NetWmState::connection;
 
 xcb_window_t rootOf(xcb_connection_t* c)
 {
@@ -59,11 +51,12 @@ bool isMapped(xcb_connection_t* c, xcb_window_t id)
     return mapped;
 }
 
-QList<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t id, const char* property, xcb_atom_t type)
+QList<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t id, const char* property, xcb_atom_t type,
+                          uint32_t maximum = 64)
 {
     QList<uint32_t> values;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, X11NetWmState::atom(c, property), type, 0, 64), nullptr);
+        c, xcb_get_property(c, 0, id, X11NetWmState::atom(c, property), type, 0, maximum), nullptr);
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / 4;
@@ -239,6 +232,57 @@ States read(QWindow* window)
     Q_UNUSED(window);
 #endif
     return states;
+}
+
+bool activateWindowOf(qint64 pid)
+{
+#if VT_HAVE_XCB
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && roots.rem > 0; ++i) {
+        xcb_screen_next(&roots);
+    }
+    const xcb_window_t root = roots.data->root;
+    // Bottom to top: the last of the process's windows is its front one.
+    constexpr uint32_t maximumWindows = 4096;
+    QList<uint32_t> windows = cardinals(c, root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, maximumWindows);
+    if (windows.isEmpty()) {
+        windows = cardinals(c, root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, maximumWindows);
+    }
+    xcb_window_t found = XCB_NONE;
+    for (auto it = windows.crbegin(); it != windows.crend() && found == XCB_NONE; ++it) {
+        const QList<uint32_t> owner = cardinals(c, *it, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1);
+        if (!owner.isEmpty() && qint64(owner.first()) == pid) {
+            found = *it;
+        }
+    }
+    if (found != XCB_NONE) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = found;
+        message.type = X11NetWmState::atom(c, "_NET_ACTIVE_WINDOW");
+        // On the user's own request, as a pager asks: not subject to the
+        // window manager's focus-stealing rules for applications.
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        // A round trip: the message has reached the server before the
+        // connection closes.
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    xcb_disconnect(c);
+    return found != XCB_NONE;
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
 }
 
 } // namespace vt::X11WindowStates

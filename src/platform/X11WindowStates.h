@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QtGlobal>
 
 class QWindow;
 
@@ -43,6 +44,12 @@ bool compositing();
 // compositor announces the property on the root window; answers whether it
 // was asked.
 bool setBlurBehind(QWindow* window, bool blur);
+
+// Asks the window manager to activate the top-level window that process
+// `pid` names as its own (_NET_WM_PID), bringing it forward; answers whether
+// there was one. It blocks on its own connection to the display: call it
+// off the main thread.
+bool activateWindowOf(qint64 pid);
 
 } // namespace X11WindowStates
 

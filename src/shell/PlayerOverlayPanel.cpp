@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
 
 namespace vt {
 
@@ -100,6 +101,16 @@ PlayerOverlayPanel::PlayerOverlayPanel(PlayerModel& model, UserDefaults& default
             endLiveResize();
         }
     });
+    m_restoreWait.setSingleShot(true);
+    m_restoreWait.setInterval(int(stateChangeSettleMs));
+    connect(&m_restoreWait, &QTimer::timeout, this, [this] {
+        // The window manager kept the full-screen frame, or made another.
+        const std::optional<QRect> frame = std::exchange(m_restoring, std::nullopt);
+        if (frame && geometry() != *frame) {
+            setFrame(QRectF(*frame));
+        }
+        restoredFrameSettled();
+    });
     m_save.setSingleShot(true);
     m_save.setInterval(saveDelayMs);
     connect(&m_save, &QTimer::timeout, this, &PlayerOverlayPanel::saveFrame);
@@ -185,7 +196,7 @@ void PlayerOverlayPanel::saveFrame()
 {
     m_save.stop();
     // The full-screen frame is the screen's, not the panel's.
-    if (!m_adopted || m_window.isFullScreen()) {
+    if (!m_adopted || m_window.isFullScreen() || m_restoring) {
         return;
     }
     m_defaults.set(QString::fromLatin1(autosaveName), frameText(QRectF(geometry())));
@@ -309,6 +320,9 @@ void PlayerOverlayPanel::resizeEvent(QResizeEvent* event)
     }
     placeGrips();
     scheduleSave();
+    if (m_restoring && geometry() == *m_restoring) {
+        restoredFrameSettled();
+    }
 
     const bool own = m_expectedSize && *m_expectedSize == event->size();
     if (own) {
@@ -335,6 +349,9 @@ void PlayerOverlayPanel::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     scheduleSave();
+    if (m_restoring && geometry() == *m_restoring) {
+        restoredFrameSettled();
+    }
 }
 
 void PlayerOverlayPanel::hideEvent(QHideEvent* event)
@@ -348,11 +365,30 @@ void PlayerOverlayPanel::fullScreenChanged()
     m_sinceStateChange.start();
     placeGrips();
     if (m_window.isFullScreen()) {
+        m_restoreWait.stop();
+        m_restoring.reset();
         m_model.setCinemaWindowZoomed(true);
         return;
     }
     m_model.setCinemaWindowZoomed(false);
     m_model.applyPin();
+    // The frame is still the screen's while the window manager brings back
+    // the one from before; most do so by themselves. Moving it now would
+    // fight theirs (and end filling the work area): the frame moves only
+    // if theirs has not come back by the time the state settles.
+    const QRect before = m_window.frameBeforeFullScreen();
+    m_restoring = before.isValid() ? std::optional<QRect>(before) : std::nullopt;
+    if (m_restoring && geometry() == *m_restoring) {
+        restoredFrameSettled();
+    } else {
+        m_restoreWait.start();
+    }
+}
+
+void PlayerOverlayPanel::restoredFrameSettled()
+{
+    m_restoreWait.stop();
+    m_restoring.reset();
     keepOnScreen(false);
     m_model.updateWindowVisibility();
 }

@@ -82,6 +82,7 @@ private:
     void setFrame(const QRectF& frame);
     void placeGrips();
     void fullScreenChanged();
+    void restoredFrameSettled();
     void scheduleSave();
 
     PlayerModel& m_model;
@@ -104,6 +105,10 @@ private:
     // A size the panel set itself, whose resize event is not the user's.
     std::optional<QSize> m_expectedSize;
     QElapsedTimer m_sinceStateChange;
+    // Leaving full screen: the frame to come back to, while the window
+    // manager may still be bringing it back itself.
+    std::optional<QRect> m_restoring;
+    QTimer m_restoreWait;
     QTimer m_save;
 };
 

@@ -3,6 +3,7 @@
 #include "core/JsonFields.h"
 #include "core/UserDefaults.h"
 #include "model/PlayerModel.h"
+#include "platform/X11Keyboard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -207,6 +208,16 @@ void PlayerShortcuts::start(PlayerModel* player)
     }
     m_monitoring = true;
     m_player = player;
+    // X11 sends a held key's repeats as release and press pairs, which Qt
+    // does not always flag; without the releases a held key stays held.
+    X11Keyboard::setDetectableAutoRepeat();
+    // A key released while another application has the keyboard is never
+    // seen released here.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (!focus) {
+            m_held.clear();
+        }
+    });
     // Destroying this object removes the filter with it.
     qApp->installEventFilter(this);
 }
@@ -215,14 +226,28 @@ bool PlayerShortcuts::eventFilter(QObject* watched, QEvent* event)
 {
     // A key press reaches the window first, then the focused widget and its
     // parents: acting on the window's copy acts once, before the widget.
-    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()) {
         return false;
     }
     Q_ASSERT(QThread::currentThread() == thread());
-    return handleKeyPress(*static_cast<QWindow*>(watched), *static_cast<QKeyEvent*>(event));
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    // Keys made up by the application carry no code of the keyboard's.
+    const quint32 code = key.nativeScanCode();
+    if (type == QEvent::KeyRelease) {
+        if (!key.isAutoRepeat()) {
+            m_held.remove(code);
+        }
+        return false;
+    }
+    const bool repeat = key.isAutoRepeat() || (code != 0 && m_held.contains(code));
+    if (code != 0) {
+        m_held.insert(code);
+    }
+    return handleKeyPress(*static_cast<QWindow*>(watched), key, repeat);
 }
 
-bool PlayerShortcuts::handleKeyPress(QWindow& window, const QKeyEvent& event)
+bool PlayerShortcuts::handleKeyPress(QWindow& window, const QKeyEvent& event, bool repeat)
 {
     // An open menu keeps its keys, also while a shortcut is being recorded:
     // Escape closes the menu, not the recording.
@@ -241,7 +266,7 @@ bool PlayerShortcuts::handleKeyPress(QWindow& window, const QKeyEvent& event)
         }
         return true;
     }
-    if (event.isAutoRepeat() || !m_player) {
+    if (repeat || !m_player) {
         return false;
     }
     const auto binding = PlayerShortcutBinding::from(event);

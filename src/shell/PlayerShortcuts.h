@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -22,7 +23,8 @@ class UserDefaults;
 // The user's keyboard shortcuts for the player actions: the bindings, kept
 // as JSON in the settings; recording a new one from the next key press; and
 // the key monitor that runs an action when its shortcut is pressed in one
-// of the application's windows. Main thread only.
+// of the application's windows, once per physical press however long the
+// key is held. Main thread only.
 class PlayerShortcuts : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +71,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool handleKeyPress(QWindow& window, const QKeyEvent& event);
+    bool handleKeyPress(QWindow& window, const QKeyEvent& event, bool repeat);
     void setBindings(const Bindings& bindings);
 
     UserDefaults& m_defaults;
@@ -78,6 +80,9 @@ private:
     std::optional<QString> m_message;
     QPointer<PlayerModel> m_player;
     bool m_monitoring = false;
+    // The keys held down now, by the keyboard's own codes: a press of one of
+    // them is a repeat, also where the window system does not say so.
+    QSet<quint32> m_held;
 };
 
 } // namespace vt

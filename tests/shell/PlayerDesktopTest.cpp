@@ -282,6 +282,103 @@ TEST_F(PlayerDesktopTest, HelpTextsShowOverThePanelThatTookNoFocus)
     screenshot(QStringLiteral("help-text"));
 }
 
+// A desktop whose panel holds the top 28 pixels, drawn by a compositor with
+// shadows: the work area is smaller than the screen.
+class PlayerUnderTopPanelTest : public PlayerDesktopTest {
+protected:
+    void SetUp() override
+    {
+        compositor = false;
+        PlayerDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (const QString missing = XDisplay::missingProgram({"trayer"}); !missing.isEmpty()) {
+            GTEST_SKIP() << "trayer is not installed";
+        }
+        for (QProcess* process : {&shadows, &tray}) {
+            process->setProcessEnvironment(environment());
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->setStandardErrorFile(QProcess::nullDevice());
+        }
+        shadows.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+        tray.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                    QStringLiteral("28"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                    QStringLiteral("--SetPartialStrut"), QStringLiteral("true")});
+        ASSERT_TRUE(shadows.waitForStarted(5000) && tray.waitForStarted(5000));
+        ASSERT_TRUE(pumpUntil([&] { return workArea() == QRect(0, 28, screen.width(), screen.height() - 28); }, 10000))
+            << run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}).toStdString();
+    }
+    void TearDown() override
+    {
+        PlayerDesktopTest::TearDown();
+        for (QProcess* process : {&tray, &shadows}) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+    QRect workArea() const
+    {
+        const QStringList values =
+            run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
+                .section(QLatin1Char('='), 1)
+                .split(QLatin1Char(','));
+        if (values.size() < 4) {
+            return {};
+        }
+        return {values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt()};
+    }
+
+    QProcess shadows;
+    QProcess tray;
+};
+
+TEST_F(PlayerUnderTopPanelTest, LeavingFullScreenBringsBackTheFrame)
+{
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_TRUE(launch()) << app.readAll().toStdString();
+    const QString id = window();
+    // The first frame, centred in the work area under the panel.
+    const QRect before(62, 88, 640, 440);
+    ASSERT_TRUE(pumpUntil([&] { return frame(id) == before; }, 10000)) << frame(id).x() << "," << frame(id).y();
+    QThread::msleep(500);
+
+    const QPoint inside = before.topLeft() + QPoint(560, 400);
+    // With the lyrics shown, "Lyric size" comes before "Enter full screen".
+    ASSERT_TRUE(pick(inside, 7));
+    ASSERT_TRUE(pumpUntil([&] { return frame(id) == QRect(QPoint(0, 0), screen); }, 5000));
+    QThread::msleep(400);
+
+    // Every frame the window takes on the way back: the one it had, once.
+    ASSERT_TRUE(pick(QPoint(900, 700), 7));
+    QList<QRect> frames;
+    pumpUntil(
+        [&] {
+            const QRect now = frame(id);
+            if (frames.isEmpty() || frames.constLast() != now) {
+                frames.append(now);
+            }
+            return false;
+        },
+        1500);
+    QStringList seen;
+    for (const QRect& f : frames) {
+        seen.append(QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()));
+    }
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.constLast(), before) << seen.join(QStringLiteral(" > ")).toStdString();
+    EXPECT_LE(frames.size(), 2) << "one move, from the screen to the frame: "
+                                << seen.join(QStringLiteral(" > ")).toStdString();
+    EXPECT_FALSE(states(id).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")));
+}
+
 class PlayerWithoutCompositorTest : public PlayerDesktopTest {
 protected:
     void SetUp() override

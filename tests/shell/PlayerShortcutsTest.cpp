@@ -4,6 +4,7 @@
 #include "model/ModelHarness.h"
 #include "support/EventLoop.h"
 #include "support/TempDefaults.h"
+#include "support/XDisplay.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,7 +18,10 @@
 
 using namespace vt;
 using vt::test::ModelHarness;
+using vt::test::pumpUntil;
+using vt::test::runProgram;
 using vt::test::TempDefaults;
+using vt::test::XDisplay;
 using Action = PlayerShortcutAction;
 using B = PlayerShortcutBinding;
 
@@ -552,4 +556,78 @@ TEST(PlayerShortcutsTest, AnOpenMenuKeepsItsKeys)
     menu.close();
     f.press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_FALSE(f.model->showLyrics());
+}
+
+TEST(PlayerShortcutsTest, AHeldKeyActsOncePerPress)
+{
+    MonitorFixture f;
+    TempDefaults temp;
+    PlayerShortcuts shortcuts(temp.defaults());
+    shortcuts.start(f.model.get());
+    // As the keyboard sends a held key: presses of one key code, none of
+    // them flagged as a repeat, and one release at the end.
+    constexpr quint32 space = 65;
+    const auto send = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, space, space, 0, QStringLiteral(" "));
+        QCoreApplication::sendEvent(f.window.windowHandle(), &event);
+    };
+    for (int i = 0; i < 4; ++i) {
+        send(QEvent::KeyPress);
+    }
+    f.finishCommand();
+    EXPECT_EQ(f.h.commands, QStringList{QStringLiteral("togglePlayback")});
+    EXPECT_EQ(f.recorder->keys.size(), 3) << "the repeats pass on";
+    send(QEvent::KeyRelease);
+    send(QEvent::KeyPress);
+    f.finishCommand();
+    EXPECT_EQ(f.h.commands.size(), 2) << "the next press acts again";
+}
+
+namespace {
+
+const char* insideVariable = "VT_SHORTCUTS_INSIDE_X";
+
+} // namespace
+
+TEST(PlayerShortcutsTest, AKeyHeldOnTheDesktopActsOnce)
+{
+    if (const QString missing = XDisplay::missingProgram({"xdotool"}); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    const auto result = XDisplay::runCase(QStringLiteral("PlayerShortcutsTest.InsideX"), insideVariable);
+    if (!result.skipped.isEmpty()) {
+        GTEST_SKIP() << result.skipped.toStdString();
+    }
+    EXPECT_TRUE(result.passed()) << result.output.toStdString();
+}
+
+TEST(PlayerShortcutsTest, InsideX)
+{
+    if (!qEnvironmentVariableIsSet(insideVariable) || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    MonitorFixture f;
+    TempDefaults temp;
+    PlayerShortcuts shortcuts(temp.defaults());
+    shortcuts.start(f.model.get());
+    const QString id = QString::number(f.window.winId());
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    ASSERT_TRUE(pumpUntil([&] { return f.window.isActiveWindow(); }));
+    f.recorder->setFocus();
+
+    // The X server repeats a key held past its delay (660 ms by default):
+    // this wait is the server's, not one a clock could stand in for.
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("space")});
+    pumpUntil([] { return false; }, 1300);
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("space")});
+    pumpUntil([] { return false; }, 100);
+    f.finishCommand();
+    EXPECT_GT(f.recorder->keys.size(), 1) << "the server repeated the key";
+    EXPECT_EQ(f.h.commands, QStringList{QStringLiteral("togglePlayback")});
+
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
+    EXPECT_TRUE(pumpUntil([&] {
+        f.finishCommand();
+        return f.h.commands.size() == 2;
+    })) << "a new press acts again";
 }

@@ -306,10 +306,13 @@ bool MpvPeer::start(int timeoutMs)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
+    const QStringList video = m_windowed ? QStringList{QStringLiteral("--force-window=yes"), QStringLiteral("--vo=x11")}
+                                         : QStringList{QStringLiteral("--no-video")};
     m_process->start(QStringLiteral("mpv"),
-                     {QStringLiteral("--no-config"), QStringLiteral("--no-video"), QStringLiteral("--ao=null"),
-                      QStringLiteral("--really-quiet"), QStringLiteral("--keep-open=yes"),
-                      QStringLiteral("--script=") + mprisPlugin(), tone});
+                     QStringList{QStringLiteral("--no-config")} + video
+                         + QStringList{QStringLiteral("--ao=null"), QStringLiteral("--really-quiet"),
+                                       QStringLiteral("--keep-open=yes"), QStringLiteral("--script=") + mprisPlugin(),
+                                       tone});
     if (!m_process->waitForStarted(5000)) {
         return false;
     }
@@ -324,6 +327,11 @@ bool MpvPeer::start(int timeoutMs)
                            .toString() == m_title;
         },
         timeoutMs);
+}
+
+qint64 MpvPeer::processId() const
+{
+    return m_process ? m_process->processId() : 0;
 }
 
 QVariant MpvPeer::playerProperty(const QString& key) const

@@ -88,8 +88,13 @@ public:
     // Why this machine cannot run the peer; empty when it can.
     static QString unavailableReason();
 
+    // With a window on the display (from before start()), as a player the
+    // user watches; without one by default.
+    void setWindowed(bool windowed) { m_windowed = windowed; }
+
     // Starts mpv and waits until its player is on the bus.
     bool start(int timeoutMs = 15000);
+    qint64 processId() const;
 
     // A property of its Player interface, read from the bus.
     QVariant playerProperty(const QString& key) const;
@@ -99,6 +104,7 @@ private:
     QString m_title;
     QString m_artist;
     int m_seconds;
+    bool m_windowed = false;
     std::unique_ptr<QProcess> m_process;
 };
 

@@ -1,0 +1,104 @@
+#include "X11Occlusion.h"
+
+#include "X11NetWmState.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <cstdlib>
+
+namespace vt {
+
+X11Occlusion& X11Occlusion::shared()
+{
+    // Lives as long as the application, which owns it.
+    static X11Occlusion* occlusion = new X11Occlusion;
+    return *occlusion;
+}
+
+X11Occlusion::X11Occlusion() : QObject(QCoreApplication::instance())
+{
+#if VT_HAVE_XCB
+    if (X11NetWmState::connection()) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+#endif
+}
+
+void X11Occlusion::watch(QWindow* window)
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = X11NetWmState::connection();
+    // winId() would create a native window that is not there yet.
+    if (!c || !window || !window->handle()) {
+        return;
+    }
+    const auto id = xcb_window_t(window->winId());
+    if (m_watched.contains(id)) {
+        return;
+    }
+    // The mask is this client's own: add to the one Qt selected.
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    if (!attributes) {
+        return;
+    }
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+    free(attributes);
+    xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    m_watched.insert(id);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+bool X11Occlusion::isFullyObscured(const QWindow* window) const
+{
+    return window && window->handle() && m_obscured.contains(quint32(window->winId()));
+}
+
+bool X11Occlusion::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+{
+    Q_UNUSED(result);
+#if VT_HAVE_XCB
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    quint32 id = 0;
+    bool obscured = false;
+    switch (event->response_type & 0x7F) {
+    case XCB_VISIBILITY_NOTIFY: {
+        const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+        id = visibility->window;
+        obscured = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+        break;
+    }
+    // The server tells the visibility again when the window maps.
+    case XCB_UNMAP_NOTIFY:
+        id = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+        break;
+    case XCB_DESTROY_NOTIFY:
+        id = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        m_watched.remove(id);
+        break;
+    default:
+        return false;
+    }
+    if (m_obscured.contains(id) != obscured) {
+        if (obscured) {
+            m_obscured.insert(id);
+        } else {
+            m_obscured.remove(id);
+        }
+        emit obscuredChanged();
+    }
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+#endif
+    return false;
+}
+
+} // namespace vt
