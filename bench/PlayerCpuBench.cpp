@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QRadialGradient>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,10 +110,12 @@ public:
             return;
         }
         qApp->installEventFilter(this);
+        // Written whole and renamed, so the parent never reads half a count.
         m_timer.callOnTimeout([this] {
-            QFile file(m_file);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QSaveFile file(m_file);
+            if (file.open(QIODevice::WriteOnly)) {
                 file.write(QByteArray::number(m_updates));
+                file.commit();
             }
         });
         m_timer.start(200);
