@@ -6,8 +6,10 @@
 // same for the player following a playing song with a cover, which the
 // moving background warps (the preview has no cover, so it shows the
 // colour fields); and the player with playback paused, which must cost next
-// to nothing. Under CTest each measurement lasts two seconds; VT_BENCH_FULL=1
-// gives the full 20 s (10 s paused).
+// to nothing. Beside each process, the work of its X server (and of
+// xcompmgr where one runs) in the same window. Under CTest each comparison
+// is one round of two seconds; VT_BENCH_FULL=1 gives six alternating rounds
+// of 8 s (10 s paused).
 
 #include "cinema/PlayerBackgroundHost.h"
 #include "cinema/PlayerCinemaHost.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QRadialGradient>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,10 +34,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <vector>
 #include <unistd.h>
 
 using namespace vt;
@@ -43,6 +48,7 @@ namespace {
 
 const char* floorVariable = "VT_PLAYER_BENCH_FLOOR_SECONDS";
 const char* coverVariable = "VT_PLAYER_BENCH_COVER_SECONDS";
+const char* paintsVariable = "VT_PLAYER_BENCH_PAINTS_FILE";
 
 // Processor seconds a process has used so far (user and system).
 double processSeconds(qint64 pid)
@@ -93,28 +99,130 @@ protected:
     }
 };
 
-// Two children running side by side: both settle, then each one's
-// processor share (percent of one core) over the same `seconds`, so that a
-// change in the machine's load between measurements moves both alike.
-std::pair<double, double> sideBySide(QProcess& first, QProcess& second, double seconds)
+// A child's count of its windows' update requests (each one a paint and a
+// flush), kept in the file VT_PLAYER_BENCH_PAINTS_FILE names, for the parent
+// to read while the child runs.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() : m_file(qEnvironmentVariable(paintsVariable))
+    {
+        if (m_file.isEmpty()) {
+            return;
+        }
+        qApp->installEventFilter(this);
+        // Written whole and renamed, so the parent never reads half a count.
+        m_timer.callOnTimeout([this] {
+            QSaveFile file(m_file);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(QByteArray::number(m_updates));
+                file.commit();
+            }
+        });
+        m_timer.start(200);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Qt asks a window's top-level widget to update.
+        m_updates += event->type() == QEvent::UpdateRequest && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow();
+        return false;
+    }
+
+private:
+    QString m_file;
+    QTimer m_timer;
+    qint64 m_updates = 0;
+};
+
+// The count a child's PaintCounter last wrote; 0 when it wrote none.
+double paintsIn(const QString& path)
 {
-    if (!first.waitForStarted(5000) || !second.waitForStarted(5000)) {
-        return {-1, -1};
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll().toDouble() : 0;
+}
+
+// Processor shares, percent of one core, of one side: its own process,
+// its X server and, where one runs, the compositor; and the window's paints
+// a second where the child counts them.
+struct SideCost {
+    double app = 0;
+    double server = 0;
+    double compositor = 0;
+    double paints = 0;
+};
+
+SideCost operator-(const SideCost& a, const SideCost& b)
+{
+    return {a.app - b.app, a.server - b.server, a.compositor - b.compositor, a.paints - b.paints};
+}
+
+SideCost perSecond(const SideCost& used, double seconds)
+{
+    return {used.app / seconds * 100, used.server / seconds * 100, used.compositor / seconds * 100,
+            used.paints / seconds};
+}
+
+// A child with the display it shows on.
+struct Side {
+    QProcess* child = nullptr;
+    const test::XDisplay* display = nullptr;
+    QString paintsFile;
+
+    // Processor seconds of the child, the server and the compositor, and
+    // the child's paints, so far.
+    SideCost seconds() const
+    {
+        return {processSeconds(child->processId()), processSeconds(display->serverProcessId()),
+                processSeconds(display->compositorProcessId()), paintsIn(paintsFile)};
+    }
+};
+
+void stopChild(QProcess& child)
+{
+    child.terminate();
+    if (!child.waitForFinished(5000)) {
+        child.kill();
+        child.waitForFinished(3000);
+    }
+}
+
+// Two children running side by side: both settle, then each side's shares
+// over the same `seconds`, so that a change in the machine's load between
+// rounds moves both alike.
+std::optional<std::pair<SideCost, SideCost>> sideBySide(const Side& first, const Side& second, double seconds)
+{
+    if (!first.child->waitForStarted(5000) || !second.child->waitForStarted(5000)) {
+        return std::nullopt;
     }
     wait(2);
-    const double firstStart = processSeconds(first.processId());
-    const double secondStart = processSeconds(second.processId());
+    const SideCost firstStart = first.seconds();
+    const SideCost secondStart = second.seconds();
     wait(seconds);
-    const double firstUsed = processSeconds(first.processId()) - firstStart;
-    const double secondUsed = processSeconds(second.processId()) - secondStart;
-    for (QProcess* child : {&first, &second}) {
-        child->terminate();
-        if (!child->waitForFinished(5000)) {
-            child->kill();
-            child->waitForFinished(3000);
-        }
+    const SideCost firstUsed = first.seconds() - firstStart;
+    const SideCost secondUsed = second.seconds() - secondStart;
+    stopChild(*first.child);
+    stopChild(*second.child);
+    return std::pair(perSecond(firstUsed, seconds), perSecond(secondUsed, seconds));
+}
+
+// The median and the range of a round's figures.
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    if (values.empty()) {
+        return {};
     }
-    return {firstUsed / seconds * 100, secondUsed / seconds * 100};
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    const double median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return {median, values.front(), values.back()};
 }
 
 // Word-timed lines of six words, one every three seconds.
@@ -157,24 +265,30 @@ QImage cover()
     return image;
 }
 
-// Processor shares, percent of one core.
+// The floor's and the player's shares in one round.
 struct AgainstFloor {
-    double floor = 0;
-    double player = 0;
+    SideCost floor;
+    SideCost player;
 };
 
 // The floor and the player as children at the same time, each on a private
-// display of its own, over `seconds`; none when a display does not start.
-std::optional<AgainstFloor> againstFloor(benchmark::State& state, double seconds,
-                                         const std::function<void(QProcess&)>& startPlayer,
-                                         const QProcessEnvironment& playerExtras)
+// display of its own (with xcompmgr on both when `compositor`), over
+// `rounds` rounds of `seconds`; the two start in turns, the floor first in
+// one round and second in the next. Empty when a display does not start.
+std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, int rounds, bool compositor,
+                                       const std::function<void(QProcess&)>& startPlayer,
+                                       const QProcessEnvironment& playerExtras)
 {
     test::XDisplay floorDisplay(QSize(1024, 768));
     test::XDisplay playerDisplay(QSize(1024, 768));
     for (test::XDisplay* display : {&floorDisplay, &playerDisplay}) {
         if (!display->start()) {
             state.SkipWithError(display->failure().toStdString().c_str());
-            return std::nullopt;
+            return {};
+        }
+        if (compositor && !display->startCompositor()) {
+            state.SkipWithError("xcompmgr did not start");
+            return {};
         }
     }
     QTemporaryDir home;
@@ -186,42 +300,101 @@ std::optional<AgainstFloor> againstFloor(benchmark::State& state, double seconds
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(name + QStringLiteral("/config")));
         return environment;
     };
-
-    QProcess plain;
+    const QString floorPaints = home.filePath(QStringLiteral("floor-paints"));
+    const QString playerPaints = home.filePath(QStringLiteral("player-paints"));
     QProcessEnvironment floorEnvironment = environmentOn(floorDisplay, QStringLiteral("floor"));
     floorEnvironment.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
-    plain.setProcessEnvironment(floorEnvironment);
-    plain.setStandardOutputFile(QProcess::nullDevice());
-    plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=floorWindow")});
-
-    QProcess app;
+    floorEnvironment.insert(QString::fromLatin1(paintsVariable), floorPaints);
     QProcessEnvironment playerEnvironment = environmentOn(playerDisplay, QStringLiteral("player"));
+    playerEnvironment.insert(QString::fromLatin1(paintsVariable), playerPaints);
     playerEnvironment.insert(playerExtras);
-    app.setProcessEnvironment(playerEnvironment);
-    app.setStandardOutputFile(QProcess::nullDevice());
-    app.setStandardErrorFile(QProcess::nullDevice());
-    startPlayer(app);
 
-    const auto [floor, player] = sideBySide(plain, app, seconds);
-    return AgainstFloor{floor, player};
+    std::vector<AgainstFloor> results;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess plain;
+        plain.setProcessEnvironment(floorEnvironment);
+        plain.setStandardOutputFile(QProcess::nullDevice());
+        QProcess app;
+        app.setProcessEnvironment(playerEnvironment);
+        app.setStandardOutputFile(QProcess::nullDevice());
+        app.setStandardErrorFile(QProcess::nullDevice());
+        const auto startFloor = [&] {
+            plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=floorWindow")});
+        };
+        const Side floorSide{&plain, &floorDisplay, floorPaints};
+        const Side playerSide{&app, &playerDisplay, playerPaints};
+        std::optional<std::pair<SideCost, SideCost>> shares;
+        if (round % 2 == 0) {
+            startFloor();
+            startPlayer(app);
+            shares = sideBySide(floorSide, playerSide, seconds);
+        } else {
+            startPlayer(app);
+            startFloor();
+            if (auto swapped = sideBySide(playerSide, floorSide, seconds)) {
+                shares = std::pair(swapped->second, swapped->first);
+            }
+        }
+        if (!shares) {
+            state.SkipWithError("a child did not start");
+            return {};
+        }
+        results.push_back({shares->first, shares->second});
+    }
+    return results;
 }
 
-// One run against the floor, with the shares and their ratio as counters.
+// One run against the floor over several rounds: each share and each ratio
+// as its median with its lowest and highest round.
 void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&)>& startPlayer,
                      const QProcessEnvironment& playerExtras = {})
 {
-    if (!test::XDisplay::missingProgram().isEmpty()) {
-        state.SkipWithError("Xvfb or openbox is not installed");
+    const bool compositor = state.range(1) != 0;
+    QStringList programs{"Xvfb", "openbox", "xprop"};
+    if (compositor) {
+        programs.append(QStringLiteral("xcompmgr"));
+    }
+    if (!test::XDisplay::missingProgram(programs).isEmpty()) {
+        state.SkipWithError("Xvfb, openbox or xcompmgr is not installed");
         return;
     }
+    const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
     for (auto _ : state) {
-        const auto result = againstFloor(state, windowSeconds(state), startPlayer, playerExtras);
-        if (!result) {
+        const std::vector<AgainstFloor> results =
+            againstFloor(state, windowSeconds(state), rounds, compositor, startPlayer, playerExtras);
+        if (results.empty()) {
             return;
         }
-        state.counters["floor_percent_of_a_core"] = result->floor;
-        state.counters["player_percent_of_a_core"] = result->player;
-        state.counters["ratio"] = result->floor > 0 ? result->player / result->floor : 0;
+        const auto report = [&](const std::string& name, const auto& figure) {
+            std::vector<double> values;
+            for (const AgainstFloor& result : results) {
+                values.push_back(figure(result));
+            }
+            const Spread spread = spreadOf(values);
+            state.counters[name] = spread.median;
+            if (results.size() > 1) {
+                state.counters[name + "_low"] = spread.low;
+                state.counters[name + "_high"] = spread.high;
+            }
+        };
+        const auto ratio = [](double player, double floor) { return floor > 0 ? player / floor : 0; };
+        report("floor_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
+        report("player_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
+        report("ratio", [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
+        report("floor_server_percent", [](const AgainstFloor& r) { return r.floor.server; });
+        report("player_server_percent", [](const AgainstFloor& r) { return r.player.server; });
+        report("server_ratio", [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
+        // Only the benchmark's own children count their paints.
+        if (results.front().player.paints > 0) {
+            report("floor_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
+            report("player_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
+        }
+        if (compositor) {
+            report("floor_compositor_percent", [](const AgainstFloor& r) { return r.floor.compositor; });
+            report("player_compositor_percent", [](const AgainstFloor& r) { return r.player.compositor; });
+            report("compositor_ratio",
+                   [&](const AgainstFloor& r) { return ratio(r.player.compositor, r.floor.compositor); });
+        }
     }
 }
 
@@ -253,6 +426,7 @@ static void floorWindow(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
+        PaintCounter paints;
         PlainWindow window;
         window.resize(640, 440);
         window.show();
@@ -264,14 +438,21 @@ static void floorWindow(benchmark::State& state)
 BENCHMARK(floorWindow)->Iterations(1);
 
 // The whole application with `--preview` against the floor, side by side
-// over 20 s: the player's share must stay within twice the floor's.
+// in six rounds of 8 s, without and with a compositor: the player's share
+// must stay within 1.5 times the floor's, and the X server's work for it
+// within 1.2 times its work for the floor.
 static void wholePlayerAgainstFloor(benchmark::State& state)
 {
     runAgainstFloor(state, [](QProcess& app) {
         app.start(QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide"), {QStringLiteral("--preview")});
     });
 }
-BENCHMARK(wholePlayerAgainstFloor)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(wholePlayerAgainstFloor)
+    ->ArgsProduct({{8000}, {0, 1}})
+    ->ArgNames({"ms", "compositor"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The player with a cover in its own process: the model following a playing
 // song from a fake player, word-timed lyrics, and the cover the background
@@ -301,13 +482,15 @@ static void coverPlayerWindow(benchmark::State& state)
         PlayerModel model(services, h.temp.defaults(), Clock::system());
         model.start(StartupOptions());
         PlayerPanel panel(model, h.temp.defaults());
+        PaintCounter paints;
         wait(seconds);
     }
 }
 BENCHMARK(coverPlayerWindow)->Iterations(1);
 
 // The player following a song with a cover against the floor, side by side
-// over 20 s: within twice the floor's share.
+// in six rounds of 8 s, without and with a compositor: within twice the
+// floor's share, and the X server's work within 1.2 times the floor's.
 static void coverPlayerAgainstFloor(benchmark::State& state)
 {
     QProcessEnvironment extras;
@@ -320,7 +503,12 @@ static void coverPlayerAgainstFloor(benchmark::State& state)
         },
         extras);
 }
-BENCHMARK(coverPlayerAgainstFloor)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(coverPlayerAgainstFloor)
+    ->ArgsProduct({{8000}, {0, 1}})
+    ->ArgNames({"ms", "compositor"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The player's content in its panel with the song paused and word-timed
 // lyrics, the model polling its (fake) player twice a second: under 0.5 %

@@ -107,7 +107,11 @@ bool WarpBackgroundDriver::linkPaused() const
 
 void WarpBackgroundDriver::drawBackgroundFrame()
 {
-    if (m_frameInFlight || m_stopped || linkPaused()) {
+    if (m_stopped || linkPaused()) {
+        return;
+    }
+    emit frameDue();
+    if (m_frameInFlight) {
         return;
     }
     m_frameInFlight = true;

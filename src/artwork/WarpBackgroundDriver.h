@@ -58,6 +58,10 @@ public:
     bool linkPaused() const;
     double linkRate() const { return m_linkRate; }
 
+signals:
+    // A tick of the frame link, before the next frame is asked for.
+    void frameDue();
+
 private:
     void pageLoaded();
     void sendState();

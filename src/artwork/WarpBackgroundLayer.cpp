@@ -20,10 +20,11 @@ WarpBackgroundLayer::WarpBackgroundLayer(QWidget* host, FrameClock& clock, std::
     } else {
         auto native = std::make_unique<NativeWarpPage>(clock);
         m_native = native.get();
-        connect(m_native, &NativeWarpPage::frameReady, this, &WarpBackgroundLayer::changed);
+        connect(m_native, &NativeWarpPage::frameReady, this, &WarpBackgroundLayer::frameReady);
         m_page = std::move(native);
     }
     m_driver = std::make_unique<WarpBackgroundDriver>(*m_page, clock);
+    connect(m_driver.get(), &WarpBackgroundDriver::frameDue, this, &WarpBackgroundLayer::frameDue);
     m_visibility = std::make_unique<WindowVisibility>(host);
     connect(m_visibility.get(), &WindowVisibility::visibleChanged, this, [this] { refreshSurface(); });
     host->installEventFilter(this);
@@ -49,6 +50,27 @@ void WarpBackgroundLayer::update(const std::optional<QImage>& artwork, double sa
                                  BackgroundFrameRate frameRate)
 {
     m_driver->update(artwork, saturation, playing, frameRate);
+}
+
+void WarpBackgroundLayer::frameReady()
+{
+    // A moving background's frames come from the page's thread at any time
+    // between ticks; shown at once, each would cost the window a paint and
+    // a flush of its own beside the tick's. It waits for the next tick.
+    if (m_driver->linkPaused()) {
+        m_framePending = false;
+        emit changed();
+    } else {
+        m_framePending = true;
+    }
+}
+
+void WarpBackgroundLayer::frameDue()
+{
+    if (m_framePending) {
+        m_framePending = false;
+        emit changed();
+    }
 }
 
 void WarpBackgroundLayer::stop()

@@ -23,7 +23,8 @@ class WindowVisibility;
 
 // The warp background of a view: a page (the native one unless a test gives
 // another) driven by a WarpBackgroundDriver that follows the view's window,
-// visibility, screen and size. The host repaints on changed().
+// visibility, screen and size. The host repaints on changed(), which comes
+// on a tick of the frame clock while the background moves.
 class WarpBackgroundLayer : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void frameReady();
+    void frameDue();
     void watchWindow();
     void refreshSurface();
 
@@ -59,6 +62,8 @@ private:
     QPointer<QWidget> m_top;
     std::unique_ptr<WarpPage> m_page;
     NativeWarpPage* m_native = nullptr;
+    // A frame of the moving background that waits for the next tick.
+    bool m_framePending = false;
     std::unique_ptr<WarpBackgroundDriver> m_driver;
     std::unique_ptr<WindowVisibility> m_visibility;
     QPointer<QWindow> m_window;

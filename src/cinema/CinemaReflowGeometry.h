@@ -13,7 +13,8 @@ namespace vt {
 // controls under it, lyrics in a column on the right). Origin top-left, y down.
 namespace CinemaReflowGeometry {
 
-enum Part { artwork = 0, trackText = 1, controls = 2, lyrics = 3 };
+// The layout's blocks, in the order of `Frames`.
+enum Block { artwork = 0, trackText = 1, controls = 2, lyrics = 3 };
 using Frames = std::array<QRectF, 4>;
 
 // 0 gives the collapsed frames, 1 the expanded ones, values between the

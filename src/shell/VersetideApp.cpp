@@ -80,7 +80,7 @@ int VersetideApp::run(Scenes scenes, bool idlePreviewKey)
 {
     QApplication::setOrganizationName(QStringLiteral("Versetide"));
     QApplication::setApplicationName(QStringLiteral("Versetide"));
-    QApplication::setApplicationVersion(QStringLiteral("1.2"));
+    QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
     // Hiding the player or closing the settings never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
 

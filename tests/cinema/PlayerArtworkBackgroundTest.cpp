@@ -3,6 +3,7 @@
 #include "artwork/AmbientGradientLayer.h"
 #include "artwork/BackgroundArtworkPalette.h"
 #include "artwork/SolidArtworkColor.h"
+#include "artwork/NativeWarpPage.h"
 #include "artwork/WarpBackgroundLayer.h"
 #include "core/AppBrand.h"
 #include "support/EventLoop.h"
@@ -66,6 +67,16 @@ struct Rig {
         view.show();
         EXPECT_TRUE(pumpUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }));
         pumpUntil([] { return false; }, 10);
+    }
+    // Shown, playing a song with a green cover under no veil.
+    void showGreenCover()
+    {
+        show();
+        set([](auto& h) {
+            h.song = true;
+            h.image = cover(QColor(0, 200, 0));
+            h.dim = 0;
+        });
     }
     QImage grab()
     {
@@ -219,12 +230,7 @@ TEST(PlayerArtworkBackgroundTest, DynamicWithACoverRunsTheWarpOverTheStillCover)
 TEST(PlayerArtworkBackgroundTest, NativeWarpDrawsTheCoverOnceItHasAFrame)
 {
     Rig rig;
-    rig.show();
-    rig.set([](auto& h) {
-        h.song = true;
-        h.image = cover(QColor(0, 200, 0));
-        h.dim = 0;
-    });
+    rig.showGreenCover();
     ASSERT_NE(rig.view.warpForeground(), nullptr);
     // Frames come from the page's own thread.
     ASSERT_TRUE(pumpUntil([&] {
@@ -237,6 +243,51 @@ TEST(PlayerArtworkBackgroundTest, NativeWarpDrawsTheCoverOnceItHasAFrame)
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{1.0, 1.0}}) {
         EXPECT_GT(qGreen(rig.probe(x, y)), 150) << "no dark corners";
     }
+}
+
+// The moving warp's frames come from the page's thread at any time; each
+// shows on the frame clock's next tick, with whatever else the tick
+// repaints, so the window paints and flushes once a frame. A still page's
+// frame shows at once.
+TEST(PlayerArtworkBackgroundTest, MovingWarpFramesShowOnTheClocksTicks)
+{
+    Rig rig;
+    rig.showGreenCover();
+    WarpBackgroundLayer* warp = rig.view.warpForeground();
+    ASSERT_NE(warp, nullptr);
+    auto* page = qobject_cast<NativeWarpPage*>(&warp->page());
+    ASSERT_NE(page, nullptr);
+    int frames = 0;
+    QObject::connect(page, &NativeWarpPage::frameReady, [&] { ++frames; });
+    bool ticking = false;
+    int onTicks = 0;
+    int between = 0;
+    QObject::connect(warp, &WarpBackgroundLayer::changed, [&] { ++(ticking ? onTicks : between); });
+    const auto tick = [&] {
+        ticking = true;
+        rig.clock.advance(1.0 / 60);
+        ticking = false;
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        tick();
+        return warp->withFrame([](const QImage&) {});
+    }));
+    between = 0;
+    onTicks = 0;
+    for (int i = 0; i < 5; ++i) {
+        const int before = frames;
+        tick();
+        ASSERT_TRUE(pumpUntil([&] { return frames > before; }));
+    }
+    tick();
+    EXPECT_EQ(between, 0);
+    EXPECT_GE(onTicks, 5);
+
+    const int before = frames;
+    rig.set([](auto& h) { h.playing = false; });
+    ASSERT_TRUE(pumpUntil([&] { return frames > before; }));
+    pumpUntil([] { return false; }, 10);
+    EXPECT_GE(between, 1) << "the paused page's frame shows without a tick";
 }
 
 TEST(PlayerArtworkBackgroundTest, LeavingTheDynamicStyleTearsItsLayersDown)

@@ -36,6 +36,10 @@ public:
     const QString& failure() const { return m_failure; }
     // Starts xcompmgr, which owns the compositing selection from then on.
     bool startCompositor();
+    // The server's and the compositor's processes, for measuring their work;
+    // 0 for one not running.
+    qint64 serverProcessId() const { return m_xvfb.processId(); }
+    qint64 compositorProcessId() const { return m_compositor.processId(); }
 
     struct Result {
         int exitCode = -1;
