@@ -13,6 +13,7 @@
 #include "settings/SettingsSymbol.h"
 #include "settings/SpotifyBrandIcon.h"
 
+#include "support/EventLoop.h"
 #include "support/FixedWorkspace.h"
 #include "support/RenderWidget.h"
 #include "support/ManualFrameClock.h"
@@ -319,7 +320,7 @@ TEST(SettingsControlsTest, ApplicationIconsAndTheSpotifyTileStandForOptions)
     qputenv("XDG_DATA_DIRS", data.filePath(QStringLiteral("none")).toUtf8());
 
     test::FixedWorkspace workspace;
-    const std::optional<QImage> found = SpotifyBrandIcon::lookUp(workspace);
+    const std::optional<QImage> found = test::await(SpotifyBrandIcon::lookUp(workspace));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->pixelColor(found->width() / 2, found->height() / 2), QColor(30, 215, 96));
 
@@ -349,7 +350,7 @@ TEST(SettingsControlsTest, ApplicationIconsAndTheSpotifyTileStandForOptions)
 
     // An application option whose application is missing draws its symbol.
     entry.remove();
-    EXPECT_FALSE(SpotifyBrandIcon::lookUp(workspace).has_value());
+    EXPECT_FALSE(test::await(SpotifyBrandIcon::lookUp(workspace)).has_value());
     qputenv("XDG_DATA_HOME", oldHome);
     qputenv("XDG_DATA_DIRS", oldDirs);
 }
