@@ -199,6 +199,7 @@ IconThemeFolders IconThemeFolders::current()
 
 QCoro::Task<std::optional<QImage>> desktopEntryIcon(QString bundleIdentifier, const Workspace& workspace, int pixels)
 {
+    // The workspace is asked before the first suspension only.
     const std::optional<QUrl> entry = workspace.applicationURL(bundleIdentifier);
     if (!entry) {
         co_return std::nullopt;
