@@ -1,5 +1,7 @@
 #include "CinemaFont.h"
 
+#include "core/BoundedText.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 
@@ -17,7 +19,8 @@ QFont font(double size, QFont::Weight weight)
 
 FittedLine fit(const QString& text, const QFont& base, double width, double minimumScale)
 {
-    FittedLine line{base, text, 1};
+    const QString shown = boundedText(text);
+    FittedLine line{base, shown, 1};
     const double baseSize = base.pointSizeF();
     const double floor = std::clamp(minimumScale, 0.01, 1.0);
     // Font metrics do not scale exactly with the size, so measure each step.
@@ -25,7 +28,7 @@ FittedLine fit(const QString& text, const QFont& base, double width, double mini
         line.scale = std::max(line.scale - 0.05, floor);
         line.font.setPointSizeF(baseSize * line.scale);
     }
-    line.text = QFontMetricsF(line.font).elidedText(text, Qt::ElideRight, std::max(width, 0.0));
+    line.text = QFontMetricsF(line.font).elidedText(shown, Qt::ElideRight, std::max(width, 0.0));
     return line;
 }
 

@@ -3,6 +3,8 @@
 #include "CinemaFont.h"
 #include "CinemaHost.h"
 
+#include "core/BoundedText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -72,7 +74,7 @@ int TrackMetaView::heightForWidth(int) const
 
 QSize TrackMetaView::sizeHint() const
 {
-    const QString title = m_host ? m_host->title() : QString();
+    const QString title = boundedText(m_host ? m_host->title() : QString());
     const double width = QFontMetricsF(CinemaFont::font(m_titleSize, QFont::Bold)).horizontalAdvance(title);
     return {int(std::ceil(width)), heightForWidth(0)};
 }

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Logging.h"
+#include "core/UntilCancelled.h"
 #include "core/UserError.h"
 
 namespace vt::TrackArtworkLoad {
@@ -53,7 +54,8 @@ QCoro::Task<std::optional<TrackArtwork>> resolve(PlayerServices services, Clock&
         std::optional<QImage> image;
         try {
             if (services.resolveArtwork) {
-                image = co_await services.resolveArtwork(snapshot, source, spotifyAddress, token);
+                image =
+                    co_await untilCancelled(services.resolveArtwork(snapshot, source, spotifyAddress, token), token);
             }
         } catch (const Cancelled&) {
             co_return std::nullopt;
@@ -72,7 +74,7 @@ QCoro::Task<std::optional<TrackArtwork>> resolve(PlayerServices services, Clock&
             co_return TrackArtwork{std::nullopt, QStringLiteral("Artwork unavailable · showing Versetide identity")};
         }
         try {
-            co_await clock.sleep(2.0 * (attempt + 1), token);
+            co_await untilCancelled(clock.sleep(2.0 * (attempt + 1), token), token);
         } catch (const Cancelled&) {
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/ExecutorCall.h"
 #include "core/Logging.h"
+#include "core/UntilCancelled.h"
 #include "core/UserError.h"
 #include "lyrics/LyricsSourcePipeline.h"
 
@@ -31,7 +32,7 @@ QCoro::Task<LyricsTimeline> lrclibFallback(std::function<QCoro::Task<LyricsTimel
     }
     qCDebug(vtModel).noquote() << "lyrics: asking LRCLIB";
     try {
-        co_return co_await load(std::move(snapshot), token);
+        co_return co_await untilCancelled(load(std::move(snapshot), token), token);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
@@ -42,7 +43,8 @@ QCoro::Task<LyricsTimeline> lrclibFallback(std::function<QCoro::Task<LyricsTimel
 
 // The Spotify tracks to ask Spicy Lyrics for, with the status a catalog
 // failure leaves.
-QCoro::Task<QStringList> candidatesFor(const PlayerServices& services, const Request& request, QString& status)
+QCoro::Task<QStringList> candidatesFor(const PlayerServices& services, const Request& request, CancelToken token,
+                                       QString& status)
 {
     if (request.chosenID) {
         qCDebug(vtModel).noquote() << "lyrics: the song names Spotify track" << *request.chosenID;
@@ -57,7 +59,7 @@ QCoro::Task<QStringList> candidatesFor(const PlayerServices& services, const Req
     }
     QStringList candidates;
     try {
-        candidates = co_await services.catalogCandidates(request.snapshot);
+        candidates = co_await untilCancelled(services.catalogCandidates(request.snapshot), token);
         qCDebug(vtModel).noquote() << "lyrics: the catalog gave" << candidates.size() << "Spotify tracks";
     } catch (const Cancelled&) {
         throw;
@@ -77,7 +79,8 @@ QCoro::Task<std::optional<SpicyLyricsResult>> askSpicy(const PlayerServices& ser
     const char* way = key ? "with the stored key" : "through the public backend";
     qCDebug(vtModel).noquote() << "lyrics: asking Spicy Lyrics" << way << "for" << candidates.size() << "tracks";
     try {
-        std::optional<SpicyLyricsResult> spicy = co_await services.spicyBestSync(candidates, key, token);
+        std::optional<SpicyLyricsResult> spicy =
+            co_await untilCancelled(services.spicyBestSync(candidates, key, token), token);
         if (spicy) {
             status = connected(*spicy);
         } else {
@@ -96,7 +99,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> askSpicy(const PlayerServices& ser
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> readKey(const PlayerServices& services, SerialExecutor& keys)
+QCoro::Task<std::optional<QString>> readKey(const PlayerServices& services, SerialExecutor& keys, CancelToken token)
 {
     if (!services.readSpicyKey) {
         co_return std::nullopt;
@@ -104,7 +107,9 @@ QCoro::Task<std::optional<QString>> readKey(const PlayerServices& services, Seri
     auto job = [read = services.readSpicyKey] { return read(); };
     std::optional<QString> key;
     try {
-        key = co_await callOn(keys, job);
+        key = co_await untilCancelled(callOn(keys, job), token);
+    } catch (const Cancelled&) {
+        throw;
     } catch (const std::exception& error) {
         qCDebug(vtModel).noquote() << "lyrics: the key store failed:" << error.what();
     }
@@ -115,7 +120,7 @@ QCoro::Task<TrackLyrics> run(PlayerServices services, SerialExecutor& keys, Requ
 {
     TrackLyrics out;
     QString& status = out.status;
-    const QStringList candidates = co_await candidatesFor(services, request, status);
+    const QStringList candidates = co_await candidatesFor(services, request, token, status);
 
     std::optional<SpicyLyricsResult> spicy;
     if (!candidates.isEmpty() && services.spicyBestSync) {
@@ -123,7 +128,7 @@ QCoro::Task<TrackLyrics> run(PlayerServices services, SerialExecutor& keys, Requ
     }
     token.throwIfCancelled();
 
-    const std::optional<QString> key = co_await readKey(services, keys);
+    const std::optional<QString> key = co_await readKey(services, keys, token);
     token.throwIfCancelled();
 
     if (!spicy && key && !candidates.isEmpty() && services.spicyBestSync) {
@@ -146,7 +151,7 @@ QCoro::Task<TrackLyrics> run(PlayerServices services, SerialExecutor& keys, Requ
         // GCC 12 mishandles a co_await inside a braced initializer or a
         // conditional expression, so each await is a statement of its own.
         if (services.chooseLyrics) {
-            out.result = co_await services.chooseLyrics(spicy, fallback, token);
+            out.result = co_await untilCancelled(services.chooseLyrics(spicy, fallback, token), token);
         } else if (spicy) {
             out.result = *spicy;
         } else {

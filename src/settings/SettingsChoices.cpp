@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -26,6 +27,8 @@ constexpr int trackPadding = 4;
 constexpr int tileSpacing = 6;
 constexpr int tileHeight = 72;
 constexpr double surfaceRadius = 9;
+// A 30-point icon, crisp on a high-density screen.
+constexpr int iconPixels = 64;
 
 } // namespace
 
@@ -67,7 +70,9 @@ protected:
         if (option.spotifyIcon) {
             SpotifyBrandIcon::paintTile(painter, iconBox, SpotifyBrandIcon::image());
         } else if (const auto& icon = m_owner->m_icons.value(m_index); icon) {
-            icon->paint(&painter, iconBox.toRect());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QSizeF fitted = QSizeF(icon->size()).scaled(iconBox.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(iconBox.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted), *icon);
         } else {
             SettingsSymbol::paint(painter, option.symbol, iconBox.adjusted(4, 4, -4, -4), textColor);
         }
@@ -102,6 +107,9 @@ SettingsChoices::SettingsChoices(const QString& label, QList<SettingsChoice> opt
     }
     m_icons.resize(m_options.size());
     refreshIcons();
+    if (std::any_of(m_options.cbegin(), m_options.cend(), [](const SettingsChoice& c) { return c.spotifyIcon; })) {
+        connect(&SpotifyBrandLogo::shared(), &SpotifyBrandLogo::changed, this, qOverload<>(&QWidget::update));
+    }
     m_subscription = m_clock->subscribe([this](double time) { tick(time); });
 }
 
@@ -114,12 +122,28 @@ QAbstractButton* SettingsChoices::tile(int index) const
 
 void SettingsChoices::refreshIcons()
 {
+    ++m_iconLookup;
     for (int i = 0; i < m_options.size(); ++i) {
         const SettingsChoice& option = m_options[i];
-        m_icons[i] = option.appIcon && !option.spotifyIcon ? desktopEntryIcon(*option.appIcon, *m_workspace)
-                                                           : std::nullopt;
+        if (option.appIcon && !option.spotifyIcon) {
+            showIcon(QPointer(this), i, *option.appIcon, m_iconLookup);
+        } else {
+            m_icons[i].reset();
+        }
     }
     update();
+}
+
+QCoro::Task<void> SettingsChoices::showIcon(QPointer<SettingsChoices> choices, int index, QString bundleIdentifier,
+                                            quint64 lookup)
+{
+    QCoro::Task<std::optional<QImage>> reading = desktopEntryIcon(bundleIdentifier, *choices->m_workspace, iconPixels);
+    std::optional<QImage> icon = co_await std::move(reading);
+    if (!choices || choices->m_iconLookup != lookup) {
+        co_return;
+    }
+    choices->m_icons[index] = std::move(icon);
+    choices->update();
 }
 
 QSize SettingsChoices::sizeHint() const

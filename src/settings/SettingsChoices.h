@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QIcon>
+#include <QCoroTask>
+#include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -70,10 +72,14 @@ private:
     void choose(int index);
     void slideTo(int index, bool animated);
     void tick(double time);
+    static QCoro::Task<void> showIcon(QPointer<SettingsChoices> choices, int index, QString bundleIdentifier,
+                                      quint64 lookup);
 
     QList<SettingsChoice> m_options;
     QList<Tile*> m_tiles;
-    QList<std::optional<QIcon>> m_icons;
+    QList<std::optional<QImage>> m_icons;
+    // Only the newest lookup shows its icons.
+    quint64 m_iconLookup = 0;
     QVariant m_selection;
     FrameClock* m_clock;
     const Workspace* m_workspace;

@@ -12,7 +12,6 @@
 
 #include <QAccessible>
 #include <QFileInfo>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -114,22 +113,37 @@ std::optional<QUrl> SettingsInstalledAppIcon::applicationURL(const QString& name
 
 void SettingsInstalledAppIcon::refresh()
 {
-    m_picture = Picture::symbol;
-    m_image = QImage();
+    ++m_lookup;
     if (const auto store = suppliedAppStoreIcon(m_name)) {
         m_picture = Picture::storeIcon;
         m_image = SettingsAppIconNormalization::image(*store, m_name + QStringLiteral("-store"));
     } else if (const auto url = applicationURL(m_name, *m_workspace)) {
-        const std::optional<QIcon> icon = desktopEntryIcon(*url);
-        if (icon) {
-            const QImage bitmap = icon->pixmap(QSize(iconPixels, iconPixels)).toImage();
-            if (!bitmap.isNull()) {
-                m_picture = Picture::applicationIcon;
-                m_image = SettingsAppIconNormalization::image(bitmap, url->toLocalFile());
-            }
-        }
+        // The picture shown stays until the read answers.
+        showApplicationIcon(QPointer(this), *url, m_lookup);
+        return;
+    } else {
+        m_picture = Picture::symbol;
+        m_image = QImage();
     }
     update();
+}
+
+QCoro::Task<void> SettingsInstalledAppIcon::showApplicationIcon(QPointer<SettingsInstalledAppIcon> icon, QUrl entry,
+                                                                quint64 lookup)
+{
+    QCoro::Task<std::optional<QImage>> reading = desktopEntryIcon(entry, iconPixels);
+    const std::optional<QImage> bitmap = co_await std::move(reading);
+    if (!icon || icon->m_lookup != lookup) {
+        co_return;
+    }
+    if (bitmap && !bitmap->isNull()) {
+        icon->m_picture = Picture::applicationIcon;
+        icon->m_image = SettingsAppIconNormalization::image(*bitmap, entry.toLocalFile());
+    } else {
+        icon->m_picture = Picture::symbol;
+        icon->m_image = QImage();
+    }
+    icon->update();
 }
 
 QString SettingsInstalledAppIcon::symbol() const

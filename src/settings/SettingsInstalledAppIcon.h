@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -41,7 +43,8 @@ public:
     static QString storeIconFolder();
     static void setStoreIconFolder(const QString& folder);
 
-    // Looks everything up again, as a new evaluation of the card does.
+    // Looks everything up again, as a new evaluation of the card does. An
+    // application's icon is read off the main thread and shown when ready.
     void refresh();
     Picture picture() const { return m_picture; }
     const QImage& image() const { return m_image; }
@@ -54,11 +57,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static QCoro::Task<void> showApplicationIcon(QPointer<SettingsInstalledAppIcon> icon, QUrl entry, quint64 lookup);
+
     QString m_name;
     QString m_fallback;
     const Workspace* m_workspace;
     Picture m_picture = Picture::symbol;
     QImage m_image;
+    // Only the newest lookup shows its icon.
+    quint64 m_lookup = 0;
 };
 
 } // namespace vt

@@ -16,25 +16,47 @@ SpotifyBrandIcon::SpotifyBrandIcon(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&SpotifyBrandLogo::shared(), &SpotifyBrandLogo::changed, this, qOverload<>(&QWidget::update));
 }
 
-std::optional<QImage> SpotifyBrandIcon::lookUp(const Workspace& workspace)
+QCoro::Task<std::optional<QImage>> SpotifyBrandIcon::lookUp(const Workspace& workspace)
 {
-    const std::optional<QIcon> icon = desktopEntryIcon(PlayerIdentity::spotify, workspace);
-    if (!icon) {
-        return std::nullopt;
+    QCoro::Task<std::optional<QImage>> reading = desktopEntryIcon(PlayerIdentity::spotify, workspace, 88);
+    std::optional<QImage> out = co_await std::move(reading);
+    if (!out || out->isNull()) {
+        co_return std::nullopt;
     }
-    const QImage out = icon->pixmap(QSize(88, 88)).toImage();
-    if (out.isNull()) {
-        return std::nullopt;
-    }
-    return out;
+    co_return out;
 }
 
 const std::optional<QImage>& SpotifyBrandIcon::image()
 {
-    static const std::optional<QImage> logo = lookUp(Workspace::system());
+    return SpotifyBrandLogo::shared().image();
+}
+
+SpotifyBrandLogo& SpotifyBrandLogo::shared()
+{
+    static SpotifyBrandLogo logo;
     return logo;
+}
+
+const std::optional<QImage>& SpotifyBrandLogo::image()
+{
+    if (!m_started) {
+        m_started = true;
+        lookUpOnce(this);
+    }
+    return m_image;
+}
+
+QCoro::Task<void> SpotifyBrandLogo::lookUpOnce(SpotifyBrandLogo* logo)
+{
+    // The logo lives as long as the process.
+    QCoro::Task<std::optional<QImage>> reading = SpotifyBrandIcon::lookUp(Workspace::system());
+    logo->m_image = co_await std::move(reading);
+    if (logo->m_image) {
+        emit logo->changed();
+    }
 }
 
 void SpotifyBrandIcon::paintTile(QPainter& painter, const QRectF& rect, const std::optional<QImage>& logo)

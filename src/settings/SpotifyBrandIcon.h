@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QImage>
 #include <QWidget>
 
@@ -19,11 +20,12 @@ public:
 
     explicit SpotifyBrandIcon(QWidget* parent = nullptr);
 
-    // The installed Spotify's icon, looked up once per process.
+    // The installed Spotify's icon, looked up once per process off the main
+    // thread: nothing until the lookup answers (SpotifyBrandLogo::changed).
     static const std::optional<QImage>& image();
-    // Looks the icon up in `workspace` now (tests; the first call of image()
+    // Looks the icon up in `workspace` (tests; the first call of image()
     // does this with the system's).
-    static std::optional<QImage> lookUp(const Workspace& workspace);
+    static QCoro::Task<std::optional<QImage>> lookUp(const Workspace& workspace);
     // Draws the tile into `rect` (60 x 60 or scaled) with `logo`.
     static void paintTile(QPainter& painter, const QRectF& rect, const std::optional<QImage>& logo);
 
@@ -31,6 +33,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// The process's one lookup of the installed Spotify's icon.
+class SpotifyBrandLogo : public QObject {
+    Q_OBJECT
+public:
+    static SpotifyBrandLogo& shared();
+    // Starts the lookup on the first call.
+    const std::optional<QImage>& image();
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<void> lookUpOnce(SpotifyBrandLogo* logo);
+
+    std::optional<QImage> m_image;
+    bool m_started = false;
 };
 
 } // namespace vt

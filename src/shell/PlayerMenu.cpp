@@ -2,15 +2,23 @@
 
 #include "PlayerMenuHost.h"
 
+#include "core/BoundedText.h"
+
+#include <QFontMetrics>
+
 namespace vt {
 
 namespace {
 
+// A song's line never grows wider than this; the rest is elided.
+constexpr int songTextWidth = 360;
+
 // A song's own text as a menu line: an ampersand is no mnemonic and a tab
 // starts no shortcut column.
-QString menuText(QString text)
+QString menuText(const QString& text, const QFontMetrics& metrics)
 {
-    return text.replace(u'&', QStringLiteral("&&")).replace(u'\t', u' ');
+    QString line = boundedText(text).replace(u'\t', u' ');
+    return metrics.elidedText(line, Qt::ElideRight, songTextWidth).replace(u'&', QStringLiteral("&&"));
 }
 
 // Shown beside the item; it acts only while the menu itself has the keys.
@@ -53,8 +61,8 @@ void PlayerMenu::rebuild()
 {
     const auto& snapshot = m_host.snapshot();
     const bool hasSong = snapshot.has_value();
-    m_title->setText(hasSong ? menuText(snapshot->title) : QString());
-    m_artist->setText(hasSong ? menuText(snapshot->artist) : QString());
+    m_title->setText(hasSong ? menuText(snapshot->title, fontMetrics()) : QString());
+    m_artist->setText(hasSong ? menuText(snapshot->artist, fontMetrics()) : QString());
     for (QAction* line : {m_title, m_artist, m_songDivider}) {
         line->setVisible(hasSong);
     }

@@ -174,6 +174,13 @@ std::optional<QRectF> PlayerOverlayPanel::parseFrame(const QString& text)
     if (values[2] < G::minimumSide || values[3] < G::minimumSide) {
         return std::nullopt;
     }
+    // No screen reaches past the largest widget Qt makes, and beyond it the
+    // frame would not fit whole pixels.
+    for (const double value : values) {
+        if (std::abs(value) > QWIDGETSIZE_MAX) {
+            return std::nullopt;
+        }
+    }
     return QRectF(values[0], values[1], values[2], values[3]);
 }
 

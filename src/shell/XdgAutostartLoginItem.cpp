@@ -128,11 +128,15 @@ bool XdgAutostartLoginItem::openFolder()
 
 QByteArray XdgAutostartLoginItem::desktopEntry(const QString& executable)
 {
+    // GLib looks the program up before it expands the field codes, so a path
+    // written with %% names no file there; env is found, and expands to it.
+    // Only there, since env would take a path holding = for a variable.
+    const QString program = executable.contains(u'%') ? QStringLiteral("env ") : QString();
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Versetide\n"
-                          "Exec=%1\n")
-        .arg(execArgument(executable))
+                          "Exec=%1%2\n")
+        .arg(program, execArgument(executable))
         .toUtf8();
 }
 

@@ -4,6 +4,7 @@
 #include "cinema/TrackMetaView.h"
 
 #include "core/AppBrand.h"
+#include "core/BoundedText.h"
 #include "support/FakeCinemaHost.h"
 #include "support/ViewShots.h"
 
@@ -126,6 +127,40 @@ TEST_F(TrackViewsTest, TrackTextShrinksToItsMinimumScaleBeforeCutting)
     lines = view.linesFor(400);
     EXPECT_EQ(lines.title, QStringLiteral("Versetide"));
     EXPECT_TRUE(lines.artist.isEmpty());
+}
+
+TEST_F(TrackViewsTest, HugeTrackTextIsFittedAsItsBoundedPrefix)
+{
+    QString title;
+    while (title.size() < 10'000) {
+        title += QStringLiteral("Endless title ");
+    }
+    const QString artist(100'000, u'a');
+    TrackMetaView view(host, false, 24, 16);
+    view.setMinimumScaleFactor(0.5);
+    host.song->title = boundedText(title);
+    host.song->artist = boundedText(artist);
+    host.notify();
+    const double prefixHint = view.sizeHint().width();
+    std::vector<TrackMetaView::Lines> prefixLines;
+    for (const double width : {0.0, 150.0, 600.0, 4000.0}) {
+        prefixLines.push_back(view.linesFor(width));
+    }
+
+    host.song->title = title;
+    host.song->artist = artist;
+    host.notify();
+    EXPECT_EQ(view.sizeHint().width(), prefixHint) << "the hint measures no more than the prefix";
+    int i = 0;
+    for (const double width : {0.0, 150.0, 600.0, 4000.0}) {
+        const TrackMetaView::Lines lines = view.linesFor(width);
+        const TrackMetaView::Lines& expected = prefixLines[i++];
+        EXPECT_EQ(lines.title, expected.title) << width;
+        EXPECT_EQ(lines.artist, expected.artist) << width;
+        EXPECT_EQ(lines.titleFont, expected.titleFont) << width;
+        EXPECT_EQ(lines.artistFont, expected.artistFont) << width;
+        EXPECT_LE(lines.title.size(), boundedTextLength + 1) << width;
+    }
 }
 
 TEST_F(TrackViewsTest, OutsideTextStaysPlain)

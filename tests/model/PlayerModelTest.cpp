@@ -12,6 +12,7 @@
 #include "support/TempDefaults.h"
 
 #include <QBuffer>
+#include <QCoroSignal>
 #include <QRegularExpression>
 #include <QSemaphore>
 
@@ -798,6 +799,69 @@ TEST(PlayerModelTest, OnlyTheNewestLyricsLoadPublishes)
     EXPECT_EQ(model->lyrics().lines.size(), 5);
     EXPECT_EQ(model->wordGroupsByLine().size(), 5);
     EXPECT_EQ(h.calls.filter("lrclib").size(), 0);
+}
+
+namespace {
+
+// A service that answers only when `gate` opens, resuming through the event
+// loop as a real reply does; it ignores the load's own token.
+template <class T>
+QCoro::Task<T> stalledAnswer(CancelToken gate, int* waiting)
+{
+    ++*waiting;
+    co_await qCoro(gate.state(), &CancelState::cancelled);
+    co_return T{};
+}
+
+} // namespace
+
+// The model's end cancels its loads, and they end right there, whatever
+// they wait for: nothing of theirs is left for an event loop that may never
+// turn again (the application's end).
+TEST(PlayerModelTest, PendingLoadsEndWithTheModel)
+{
+    for (const char* stalled : {"catalog", "spicy", "lrclib", "artwork"}) {
+        Harness h;
+        h.kaset = systemReport("com.kaset", "Song");
+        h.catalog = {QStringLiteral("4uLU6hMCjMI75M1A2tKUQC")};
+        const CancelToken gate;
+        int waiting = 0;
+        PlayerServices services = h.services();
+        const QByteArray name(stalled);
+        if (name == "catalog") {
+            services.catalogCandidates = [gate, &waiting](MusicSnapshot) {
+                return stalledAnswer<QStringList>(gate, &waiting);
+            };
+        } else if (name == "spicy") {
+            services.spicyBestSync = [gate, &waiting](QStringList, std::optional<QString>, CancelToken) {
+                return stalledAnswer<std::optional<SpicyLyricsResult>>(gate, &waiting);
+            };
+        } else if (name == "lrclib") {
+            services.lrclibLoad = [gate, &waiting](MusicSnapshot, CancelToken) {
+                return stalledAnswer<LyricsTimeline>(gate, &waiting);
+            };
+        } else {
+            services.resolveArtwork = [gate, &waiting](MusicSnapshot, AppArtworkSource, std::optional<QUrl>,
+                                                       CancelToken) {
+                return stalledAnswer<std::optional<QImage>>(gate, &waiting);
+            };
+        }
+        // Every copy of the services holds this; a load's frames hold copies.
+        auto alive = std::make_shared<int>(0);
+        services.readKaset = [alive, read = services.readKaset] { return read(); };
+        const std::weak_ptr<int> watch = alive;
+        alive.reset();
+
+        auto model = std::make_unique<PlayerModel>(std::move(services), h.temp.defaults(), h.clock);
+        h.refresh(*model);
+        ASSERT_EQ(waiting, 1) << stalled;
+        model.reset();
+        EXPECT_TRUE(watch.expired()) << "a load waiting on " << stalled << " outlived its model";
+
+        // The service itself ends once it answers.
+        gate.cancel();
+        h.settle();
+    }
 }
 
 TEST(PlayerModelTest, ArtworkLoadTriesThreeTimes)

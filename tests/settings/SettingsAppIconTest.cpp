@@ -9,6 +9,7 @@
 
 #include "core/PlatformWording.h"
 
+#include "support/EventLoop.h"
 #include "support/FixedWorkspace.h"
 #include "support/RenderWidget.h"
 
@@ -72,6 +73,12 @@ private:
     QByteArray m_home;
     QByteArray m_dirs;
 };
+
+// Whether `icon` comes to show `picture` once its lookup answers.
+bool shows(const SettingsInstalledAppIcon& icon, SettingsInstalledAppIcon::Picture picture)
+{
+    return test::pumpUntil([&] { return icon.picture() == picture; });
+}
 
 QImage transparent(QSize size)
 {
@@ -198,7 +205,7 @@ TEST(SettingsAppIconTest, PicturesComeFromTheStoreIconTheApplicationOrTheSymbol)
                                         QStringLiteral("com.spotify.Client.desktop"),
                                         QStringLiteral("com.spotify.Client"));
         Icon flatpak(QStringLiteral("Spotify"), QStringLiteral("music.note"), &workspace);
-        ASSERT_EQ(flatpak.picture(), Icon::Picture::applicationIcon);
+        ASSERT_TRUE(shows(flatpak, Icon::Picture::applicationIcon));
         // The largest bitmap, drawn at 128 pixels and trimmed of its margin
         // (32 of 256 pixels on each side); the small one has none.
         EXPECT_EQ(flatpak.image().size(), QSize(96, 96));
@@ -210,7 +217,7 @@ TEST(SettingsAppIconTest, PicturesComeFromTheStoreIconTheApplicationOrTheSymbol)
     const QString png = xdg.icon(QStringLiteral("spotify.png"), QSize(96, 96), 16);
     xdg.entry(xdg.shared() + QStringLiteral("/applications"), QStringLiteral("spotify.desktop"), png);
     Icon spotify(QStringLiteral("Spotify"), QStringLiteral("music.note"), &workspace);
-    ASSERT_EQ(spotify.picture(), Icon::Picture::applicationIcon);
+    ASSERT_TRUE(shows(spotify, Icon::Picture::applicationIcon));
     EXPECT_EQ(spotify.image().size(), QSize(64, 64));
     const QImage shot = test::renderWidget(spotify);
     // Scaled to fill the tile: the artwork reaches its corners.

@@ -13,9 +13,13 @@
 #include "settings/SettingsSymbol.h"
 #include "settings/SpotifyBrandIcon.h"
 
+#include "platform/PlayerIdentity.h"
+
+#include "support/EventLoop.h"
 #include "support/FixedWorkspace.h"
-#include "support/RenderWidget.h"
 #include "support/ManualFrameClock.h"
+#include "support/RenderWidget.h"
+#include "support/ViewShots.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -319,7 +323,7 @@ TEST(SettingsControlsTest, ApplicationIconsAndTheSpotifyTileStandForOptions)
     qputenv("XDG_DATA_DIRS", data.filePath(QStringLiteral("none")).toUtf8());
 
     test::FixedWorkspace workspace;
-    const std::optional<QImage> found = SpotifyBrandIcon::lookUp(workspace);
+    const std::optional<QImage> found = test::await(SpotifyBrandIcon::lookUp(workspace));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->pixelColor(found->width() / 2, found->height() / 2), QColor(30, 215, 96));
 
@@ -347,9 +351,30 @@ TEST(SettingsControlsTest, ApplicationIconsAndTheSpotifyTileStandForOptions)
     }
     EXPECT_GT(bright, 10);
 
+    // An option standing for the installed application shows its icon once
+    // the read off the main thread answers.
+    test::ManualFrameClock frames;
+    SettingsChoices choices(
+        QStringLiteral("Player"),
+        {SettingsChoice{1, QStringLiteral("Spotify"), QStringLiteral("music.note"), PlayerIdentity::spotify}}, nullptr,
+        &frames, &workspace);
+    choices.resize(120, choices.sizeHint().height());
+    const auto greenPixels = [&] {
+        const QImage shot = test::renderWidget(choices);
+        int green = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                green += shot.pixelColor(x, y) == QColor(30, 215, 96) ? 1 : 0;
+            }
+        }
+        return green;
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return greenPixels() > 400; })) << "the 30-point icon, whole";
+    test::saveViewShot(test::renderWidget(choices), QStringLiteral("choice-application-icon"));
+
     // An application option whose application is missing draws its symbol.
     entry.remove();
-    EXPECT_FALSE(SpotifyBrandIcon::lookUp(workspace).has_value());
+    EXPECT_FALSE(test::await(SpotifyBrandIcon::lookUp(workspace)).has_value());
     qputenv("XDG_DATA_HOME", oldHome);
     qputenv("XDG_DATA_DIRS", oldDirs);
 }

@@ -88,6 +88,24 @@ TEST(PlayerMenuTest, SongTextsAreShownAsTheyAre)
     EXPECT_EQ(shown.at(1), QStringLiteral("<b>A&&B</b> (off)"));
 }
 
+TEST(PlayerMenuTest, LongSongTextsAreElidedToABoundedWidth)
+{
+    FakePlayerMenuHost host;
+    host.song = song(QString(10'000, u'T'), QStringLiteral("A&B ").repeated(25'000));
+    PlayerMenu menu(host);
+    const QStringList shown = items(menu);
+    EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("TTTT"))) << "the title's start stays";
+    EXPECT_TRUE(shown.at(0).endsWith(QStringLiteral("… (off)")));
+    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("A&&B A&&B"))) << "eliding comes before the escaping";
+    EXPECT_LE(menu.sizeHint().width(), 600);
+
+    // Short texts keep their own width.
+    host.song = song(QStringLiteral("Afterglow"), QStringLiteral("Neon Atlas"));
+    host.notify();
+    EXPECT_EQ(items(menu).at(0), QStringLiteral("Afterglow (off)"));
+    EXPECT_LE(menu.sizeHint().width(), 400);
+}
+
 TEST(PlayerMenuTest, ActionsReachTheHost)
 {
     FakePlayerMenuHost host;

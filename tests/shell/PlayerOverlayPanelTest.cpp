@@ -57,8 +57,12 @@ TEST(PlayerOverlayPanelTest, SavedFramesAreReadStrictly)
 {
     EXPECT_EQ(PlayerOverlayPanel::parseFrame(QStringLiteral("10 20 640 440")), QRectF(10, 20, 640, 440));
     EXPECT_EQ(PlayerOverlayPanel::parseFrame(QStringLiteral(" -5.5  7 220 220 ")), QRectF(-5.5, 7, 220, 220));
+    EXPECT_EQ(PlayerOverlayPanel::parseFrame(QStringLiteral("-16777215 16777215 16777215 220")),
+              QRectF(-16777215, 16777215, 16777215, 220))
+        << "a frame in reach of a screen, however far";
     for (const char* bad : {"", "10 20 640", "10 20 640 440 1", "a 20 640 440", "nan 20 640 440", "10 inf 640 440",
-                            "10 20 219 440", "10 20 640 219.9", "10,20,640,440"}) {
+                            "10 20 219 440", "10 20 640 219.9", "10,20,640,440", "3e9 20 640 440", "10 -3e9 640 440",
+                            "10 20 3e9 440", "10 20 640 1e300", "16777216 20 640 440", "10 20 640 16777216"}) {
         EXPECT_FALSE(PlayerOverlayPanel::parseFrame(QString::fromLatin1(bad))) << bad;
     }
     const QRectF frame(12, 34, 640.5, 441);

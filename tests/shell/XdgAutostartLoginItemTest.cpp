@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,8 +61,8 @@ struct AutostartFixture {
         return "[Desktop Entry]\n"
                "Type=Application\n"
                "Name=Versetide\n"
-               "Exec=\""
-               + dir.path().toUtf8() + R"(/bin dir/vt%%1 \\"q\\" \\$x \\`b\\` \\\\ end")" + "\n";
+               "Exec=env \""
+            + dir.path().toUtf8() + R"(/bin dir/vt%%1 \\"q\\" \\$x \\`b\\` \\\\ end")" + "\n";
     }
 };
 
@@ -99,6 +100,32 @@ TEST(XdgAutostartLoginItemTest, ExecArgumentsFollowTheDesktopEntryRules)
     };
     for (const auto& [path, exec] : cases) {
         EXPECT_EQ(XdgAutostartLoginItem::execArgument(QString::fromUtf8(path)), QString::fromUtf8(exec)) << exec;
+    }
+}
+
+TEST(XdgAutostartLoginItemTest, GLibLaunchesTheEntryForEveryPath)
+{
+    AutostartFixture f;
+    const char* names[] = {"plain", "with space", "q\"uote",     "single'quote", "100%",
+                           "%u %f", "$HOME",      "back\\slash", "tick`s",       "all %% \"$x\" \\ 'y' `z`",
+                           "é ü"};
+    int ran = 0;
+    for (const char* name : names) {
+        // The launched program is a script that leaves a mark where it ran.
+        const QString mark = f.dir.path() + QStringLiteral("/ran-%1").arg(ran++);
+        const QString executable = f.dir.path() + QStringLiteral("/bin dir/") + QString::fromUtf8(name);
+        AutostartFixture::write(executable, "#!/bin/sh\n: > '" + mark.toUtf8() + "'\n");
+        QFile::setPermissions(executable, QFile::permissions(executable) | QFileDevice::ExeOwner);
+        XdgAutostartLoginItem item(executable, f.opener);
+        ASSERT_EQ(item.status(), Status::notRegistered) << name;
+        item.registerItem();
+
+        QProcess gio;
+        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), f.entry()});
+        ASSERT_TRUE(gio.waitForFinished(10000)) << name;
+        EXPECT_EQ(gio.exitCode(), 0) << name << ": " << gio.readAllStandardError().toStdString();
+        EXPECT_TRUE(vt::test::pumpUntil([&] { return QFileInfo::exists(mark); })) << name << " did not run";
+        vt::test::await(item.unregisterItem());
     }
 }
 
