@@ -266,7 +266,8 @@ void CompositedLyricView::applyClock(double now)
 
 bool CompositedLyricView::needsFrames() const
 {
-    return m_clock.isRunning() && !m_reducedMotion && m_style != LyricsAnimation::line && !m_groups.empty();
+    // Reduce Motion drops the lift, swell and glow, but the fill still sweeps.
+    return m_clock.isRunning() && m_style != LyricsAnimation::line && !m_groups.empty();
 }
 
 void CompositedLyricView::stop()

@@ -79,8 +79,7 @@ public:
 
     // The clock runs: active, playing and not hidden.
     bool isRunning() const { return m_clock.isRunning(); }
-    // Frames are needed to show the motion: running, with motion allowed and
-    // a word style.
+    // Frames are needed to show the sweep: running, with a word style.
     bool needsFrames() const;
     double clockTime(double now) const { return m_clock.time(now); }
     const LineClock& clock() const { return m_clock; }

@@ -539,6 +539,32 @@ TEST(LyricsStackTest, RenderShowsTheActiveLineBrightAtTheAnchorAndFadesTheEdges)
     }
 }
 
+TEST(LyricsStackTest, UnderReduceMotionTheFillOfASungWordLineKeepsSweeping)
+{
+    // Reduce Motion drops the lift and the glow, not the fill: between two
+    // publications of the model the sung line still asks for frames and the
+    // fill moves on in each of them.
+    Rig rig(wordSong(4), 1.1, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    rig.accessibility.setReduceMotion(true);
+    Rig::settle();
+    rig.advance(0.1);
+    ASSERT_EQ(rig.stack->singingIndices(), (QSet<int>{0}));
+    EXPECT_TRUE(rig.stack->isTicking());
+    const QRectF row = rig.stack->document().frame(0)->translated(0, -rig.stack->scrollOffset());
+    const auto paint = [&] {
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        rig.stack->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage before = paint();
+    const int frames = rig.frames.frameCount();
+    rig.advance(0.3);
+    EXPECT_GT(rig.frames.frameCount(), frames);
+    EXPECT_NE(paint().copy(row.toAlignedRect()), before.copy(row.toAlignedRect())) << "the fill moved on";
+}
+
 TEST(LyricsStackTest, SwitchingToTheTopAnchorGlidesThere)
 {
     Rig rig(lineSong(), 5.5);
