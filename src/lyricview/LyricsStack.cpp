@@ -2,6 +2,7 @@
 
 #include "EdgeFade.h"
 #include "LyricBoundarySchedule.h"
+#include "LyricGlyphs.h"
 #include "LyricPointerArea.h"
 #include "LyricViewHost.h"
 #include "LyricsStackAccessible.h"
@@ -37,6 +38,8 @@ constexpr double browseReturnDelay = 3.0;
 constexpr qreal dragThreshold = LyricPointerArea::dragThreshold;
 // Painted row images kept beyond the rows on screen.
 constexpr int imageCacheBound = 48;
+// From this many lines off the active one on, a row has its faintest look.
+constexpr int faintestDistance = 5;
 
 // White glyphs blurred by a Gaussian of `sigma` pixels. Rows are white, so
 // only the alpha is blurred and every channel takes it.
@@ -173,7 +176,7 @@ void LyricsStack::setActiveAtTop(bool top)
 
 void LyricsStack::evaluate()
 {
-    const LyricsDocument document = m_document;
+    const int revision = m_documentRevision;
     bool rebuilt = false;
     const LyricsTimeline& lyrics = m_host.lyrics();
     const std::optional<QUuid> first = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
@@ -195,7 +198,7 @@ void LyricsStack::evaluate()
     restartTiming();
     updateFrames();
     Shown seen = shown();
-    if (rebuilt || m_document != document || seen != m_evaluated) {
+    if (rebuilt || m_documentRevision != revision || seen != m_evaluated) {
         invalidate();
     }
     m_evaluated = std::move(seen);
@@ -232,7 +235,11 @@ void LyricsStack::rebuild(bool first)
     }
     m_builtFirstLine = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
     m_looks.clear();
+    m_tweening.clear();
+    m_lookState.reset();
     m_wordViews.clear();
+    m_textHeights.clear();
+    m_wordsHeights.clear();
     m_lineImages.clear();
     m_otherImages.clear();
     m_glide.reset();
@@ -253,6 +260,7 @@ void LyricsStack::refreshDerived()
     const int active = current == -1 ? -1 : (m_activeIndex >= 0 ? m_activeIndex : current);
     m_shownActive = active;
     relayout();
+    updateSungViews();
     updateRowTargets(m_rebuilt || !m_derived ? Cause::none : Cause::active);
     const int follow = LyricVocalGroups::followIndex(active, m_groups);
     if (!m_derived) {
@@ -291,22 +299,51 @@ void LyricsStack::relayout()
     if (m_host.snapshot()) {
         in.composer = m_host.snapshot()->composerCredits;
     }
-    in.measureWords = [this](const LyricLine& line, int index, qreal fontSize, qreal width) {
-        return wordView(line, index, fontSize).sizeThatFits(width);
-    };
-    in.measureText = [this](const QString& text, const QFont& font, qreal width) {
-        const QString key = text + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(width);
-        if (const auto found = m_textHeights.constFind(key); found != m_textHeights.constEnd()) {
-            return *found;
+    // The heights hold for one width; a line change lays nothing out again
+    // unless an intro or a break comes or goes.
+    const Measured measured{in.viewport.width(), devicePixelRatioF(), m_host.isResizingPlayer()};
+    if (m_measured != measured) {
+        m_measured = measured;
+        m_textHeights.clear();
+        m_wordsHeights.clear();
+        m_laidOut.reset();
+    }
+    if (!m_laidOut || !LyricsDocument::Inputs::sameRows(*m_laidOut, in)) {
+        in.measureWords = [this](const LyricLine& line, int index, qreal fontSize, qreal width) {
+            // A line with a view measures through it, as a live resize
+            // scales it.
+            if (m_wordViews.contains(line.id)) {
+                return wordView(line, index, fontSize).sizeThatFits(width);
+            }
+            const bool background = m_host.backgroundLyricLineIDs().contains(line.id);
+            const WordsHeight key{line.id, fontSize, background};
+            if (const auto found = m_wordsHeights.constFind(key); found != m_wordsHeights.constEnd()) {
+                return QSizeF(width, *found);
+            }
+            const QSizeF size =
+                CompositedLyricView::measure(line, m_host.wordGroups(line), fontSize, background, width);
+            m_wordsHeights.insert(key, size.height());
+            return size;
+        };
+        in.measureText = [this](const QString& text, const QFont& font, qreal width) {
+            TextHeight key{LyricGlyphs::rowText(text), font};
+            if (const auto found = m_textHeights.constFind(key); found != m_textHeights.constEnd()) {
+                return *found;
+            }
+            const qreal height = LyricRowText::size(key.text, font, width).height();
+            m_textHeights.insert(std::move(key), height);
+            return height;
+        };
+        LyricsDocument next = LyricsDocument::make(in);
+        ++m_layouts;
+        if (!(next == m_document)) {
+            m_document = std::move(next);
+            ++m_documentRevision;
         }
-        const qreal height = LyricRowText::size(text, font, width).height();
-        if (m_textHeights.size() > 4096) {
-            m_textHeights.clear();
-        }
-        m_textHeights.insert(key, height);
-        return height;
-    };
-    m_document = LyricsDocument::make(in);
+        in.measureWords = nullptr;
+        in.measureText = nullptr;
+        m_laidOut = std::move(in);
+    }
 
     // Row 0 laid out for a new document: once the update is over, the
     // column jumps to where it follows.
@@ -330,6 +367,15 @@ void LyricsStack::relayout()
     m_offset = std::clamp(m_offset, qreal(0), m_document.maximumOffset());
 }
 
+void LyricsStack::updateSungViews()
+{
+    for (const int index : std::as_const(m_singing)) {
+        if (const Row* row = m_document.lineRow(index); row && row->kind == Row::Kind::words) {
+            wordView(row->line, index, row->fontSize);
+        }
+    }
+}
+
 void LyricsStack::updateRowTargets(Cause cause)
 {
     const double at = now();
@@ -339,9 +385,10 @@ void LyricsStack::updateRowTargets(Cause cause)
         : cause == Cause::hover     ? TweenCurve::easeInOut(0.16)
         : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? TweenCurve::easeOut(0.12)
                                                                      : TweenCurve::easeInOut(0.28);
-    for (const Row& row : std::as_const(m_document.rows)) {
+    LookState state{m_shownActive, m_singing, m_hovered, m_finished, kind, reduceMotion(), m_documentRevision};
+    const auto aim = [&](const Row& row) {
         if (!row.isLine() && row.kind != Row::Kind::intro) {
-            continue;
+            return;
         }
         double opacity = 1;
         double blur = 0;
@@ -354,14 +401,44 @@ void LyricsStack::updateRowTargets(Cause cause)
         auto found = m_looks.find(row.index);
         if (found == m_looks.end()) {
             m_looks.insert(row.index, RowLook{{opacity, opacity, at, TweenCurve::immediate()}, {blur, blur, at, TweenCurve::immediate()}});
-            continue;
+            return;
         }
         for (auto [tween, target] : {std::pair{&found->opacity, opacity}, std::pair{&found->blur, blur}}) {
             if (tween->to != target || (still && !tween->isFinished(at))) {
                 *tween = Tween{tween->value(at), target, at, curve};
+                if (!tween->isFinished(at)) {
+                    m_tweening.insert(row.index);
+                }
             }
         }
+    };
+    // A line change or a hover changes the look of the rows near the lines
+    // it concerns only: every other row keeps its faintest look.
+    const bool nearOnly = cause != Cause::none && m_lookState && m_lookState->finished == state.finished
+        && m_lookState->kind == state.kind && m_lookState->reduceMotion == state.reduceMotion
+        && m_lookState->document == state.document;
+    if (nearOnly) {
+        QSet<int> near;
+        for (const LookState* looks : {&*m_lookState, &state}) {
+            for (int index = looks->active - faintestDistance; index <= looks->active + faintestDistance; ++index) {
+                near.insert(index);
+            }
+            near.unite(looks->singing);
+            if (looks->hovered) {
+                near.insert(*looks->hovered);
+            }
+        }
+        for (const int index : std::as_const(near)) {
+            if (const auto found = m_document.positions.constFind(index); found != m_document.positions.constEnd()) {
+                aim(m_document.rows[*found]);
+            }
+        }
+    } else {
+        for (const Row& row : std::as_const(m_document.rows)) {
+            aim(row);
+        }
     }
+    m_lookState = std::move(state);
 }
 
 double LyricsStack::rowOpacity(int index) const
@@ -618,8 +695,9 @@ bool LyricsStack::isTicking() const
 bool LyricsStack::movesAsAWhole() const
 {
     const double at = now();
-    return m_glide.has_value() || std::any_of(m_looks.cbegin(), m_looks.cend(), [at](const RowLook& look) {
-               return !look.opacity.isFinished(at) || !look.blur.isFinished(at);
+    return m_glide.has_value() || std::any_of(m_tweening.cbegin(), m_tweening.cend(), [&](int index) {
+               const auto look = m_looks.constFind(index);
+               return look != m_looks.constEnd() && (!look->opacity.isFinished(at) || !look->blur.isFinished(at));
            });
 }
 
@@ -632,7 +710,7 @@ QRect LyricsStack::rowsMovingOnTheirOwn() const
     const qreal offset = scrollOffset();
     // The lift and glow of a sung line reach past its frame.
     const qreal reach = 0.5 * m_document.metrics.fontSize;
-    for (const Row& row : std::as_const(m_document.rows)) {
+    const auto consider = [&](const Row& row) {
         bool own = false;
         if (row.kind == Row::Kind::words && isSung(row.index)) {
             const auto found = m_wordViews.constFind(row.line.id);
@@ -642,6 +720,16 @@ QRect LyricsStack::rowsMovingOnTheirOwn() const
         }
         if (own) {
             moving |= row.frame.translated(0, -offset).adjusted(-reach, -reach, reach, reach);
+        }
+    };
+    // Only the intro and the sung rows move by their own clock.
+    if (const auto intro = m_document.positions.constFind(LyricsDocument::introID);
+        intro != m_document.positions.constEnd()) {
+        consider(m_document.rows[*intro]);
+    }
+    for (const int index : m_singing) {
+        if (const Row* row = m_document.lineRow(index)) {
+            consider(*row);
         }
     }
     return moving.toAlignedRect().intersected(rect());
@@ -655,6 +743,10 @@ void LyricsStack::updateFrames()
 void LyricsStack::frame(double frameTime)
 {
     m_frameTime = frameTime;
+    m_tweening.removeIf([this](int index) {
+        const auto look = m_looks.constFind(index);
+        return look == m_looks.constEnd() || (look->opacity.isFinished(now()) && look->blur.isFinished(now()));
+    });
     if (m_glide && m_glide->curve.isFinished(frameTime - m_glide->start)) {
         m_offset = scrollOffset();
         m_glide.reset();
@@ -820,12 +912,10 @@ bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
         painter.setClipRect(dirty);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const qreal reach = m_document.metrics.fontSize;
-        for (const Row& row : std::as_const(m_document.rows)) {
-            const QRectF frame = row.frame.translated(0, -offset);
-            if (frame.bottom() + reach < dirty.top() || frame.top() - reach > dirty.bottom()) {
-                continue;
-            }
-            paintRow(painter, row, frame, at);
+        const auto [first, last] = m_document.rowsBetween(dirty.top() - reach + offset, dirty.bottom() + reach + offset);
+        for (qsizetype i = first; i < last; ++i) {
+            const Row& row = m_document.rows[i];
+            paintRow(painter, row, row.frame.translated(0, -offset), at);
         }
         if (!whole) {
             // The edge fade as a mask over the whole column.
@@ -895,6 +985,19 @@ void LyricsStack::trimCaches()
     };
     trim(m_lineImages);
     trim(m_otherImages);
+    // A word line keeps its view while it is sung or its row is painted
+    // from an image near the view.
+    if (m_wordViews.size() > imageCacheBound) {
+        QSet<QUuid> sung;
+        for (const int index : std::as_const(m_singing)) {
+            if (index >= 0 && index < m_displayed.lines.size()) {
+                sung.insert(m_displayed.lines[index].id);
+            }
+        }
+        for (auto it = m_wordViews.begin(); it != m_wordViews.end();) {
+            it = sung.contains(it.key()) || m_lineImages.contains(it.key()) ? std::next(it) : m_wordViews.erase(it);
+        }
+    }
 }
 
 void LyricsStack::paintEvent(QPaintEvent* event)
