@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace vt {
 
@@ -41,56 +40,16 @@ constexpr int imageCacheBound = 48;
 // From this many lines off the active one on, a row has its faintest look.
 constexpr int faintestDistance = 5;
 
-// White glyphs blurred by a Gaussian of `sigma` pixels. Rows are white, so
-// only the alpha is blurred and every channel takes it.
-QImage blurredWhite(const QImage& source, qreal sigma)
+// A row image blurred by `blur` into `variant`, whose buffer is reused when
+// it already has the image's size.
+void blurInto(QImage& variant, const QImage& sharp, GaussianBlur& blur)
 {
-    const int width = source.width();
-    const int height = source.height();
-    const int reach = std::max(1, int(std::ceil(3 * sigma)));
-    std::vector<float> kernel(size_t(2 * reach + 1));
-    float total = 0;
-    for (int i = -reach; i <= reach; ++i) {
-        const float weight = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-        kernel[size_t(i + reach)] = weight;
-        total += weight;
+    if (variant.size() != sharp.size() || variant.format() != sharp.format()) {
+        variant = QImage(sharp.size(), sharp.format());
     }
-    for (float& weight : kernel) {
-        weight /= total;
-    }
-    std::vector<float> alpha(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            alpha[size_t(y) * size_t(width) + size_t(x)] = float(qAlpha(line[x]));
-        }
-    }
-    std::vector<float> across(alpha.size(), 0);
-    for (int y = 0; y < height; ++y) {
-        const float* in = &alpha[size_t(y) * size_t(width)];
-        float* out = &across[size_t(y) * size_t(width)];
-        for (int x = 0; x < width; ++x) {
-            float sum = 0;
-            for (int i = std::max(-reach, -x); i <= std::min(reach, width - 1 - x); ++i) {
-                sum += kernel[size_t(i + reach)] * in[x + i];
-            }
-            out[x] = sum;
-        }
-    }
-    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            float sum = 0;
-            for (int i = std::max(-reach, -y); i <= std::min(reach, height - 1 - y); ++i) {
-                sum += kernel[size_t(i + reach)] * across[size_t(y + i) * size_t(width) + size_t(x)];
-            }
-            const int a = std::clamp(int(std::lround(sum)), 0, 255);
-            line[x] = qRgba(a, a, a, a);
-        }
-    }
-    result.setDevicePixelRatio(source.devicePixelRatio());
-    return result;
+    std::memcpy(variant.bits(), sharp.constBits(), size_t(sharp.sizeInBytes()));
+    variant.setDevicePixelRatio(sharp.devicePixelRatio());
+    blur.apply(variant);
 }
 
 } // namespace
@@ -800,6 +759,10 @@ const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
     entry.used = true;
     if (!(entry.key == key) || entry.sharp.isNull()) {
         entry.key = key;
+        // The old variants' buffers take the new ones.
+        for (auto& [quarters, image] : entry.blurred) {
+            entry.spare.push_back(std::move(image));
+        }
         entry.blurred.clear();
         // Room for the glyphs' padding and the widest blur.
         entry.margin = std::ceil(0.2 * row.fontSize) + 8;
@@ -826,11 +789,22 @@ const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
     if (quarters == 0) {
         return entry.sharp;
     }
-    QImage& variant = entry.blurred[quarters];
-    if (variant.isNull()) {
-        variant = blurredWhite(entry.sharp, quarters / 4.0 * scale);
+    const auto found = entry.blurred.find(quarters);
+    if (found != entry.blurred.end()) {
+        return found->second;
     }
-    return variant;
+    QImage variant;
+    if (!entry.spare.empty()) {
+        variant = std::move(entry.spare.back());
+        entry.spare.pop_back();
+    }
+    const double deviation = quarters / 4.0 * scale;
+    auto gaussian = m_blurs.find(deviation);
+    if (gaussian == m_blurs.end()) {
+        gaussian = m_blurs.emplace(deviation, GaussianBlur(deviation)).first;
+    }
+    blurInto(variant, entry.sharp, gaussian->second);
+    return entry.blurred.emplace(quarters, std::move(variant)).first->second;
 }
 
 void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at)

@@ -7,6 +7,7 @@
 #include "LyricVocalGroups.h"
 #include "TweenCurve.h"
 
+#include "artwork/GaussianBlur.h"
 #include "core/LyricsTimeline.h"
 
 #include <QFont>
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -141,8 +143,10 @@ private:
     struct RowImage {
         ImageKey key;
         QImage sharp;
-        // Blur variants by quarter points of radius.
+        // Blur variants by quarter points of radius, and the buffers of
+        // those made before the row was painted anew.
         std::map<int, QImage> blurred;
+        std::vector<QImage> spare;
         // The image's margin around the row's frame, in points.
         qreal margin = 0;
         bool used = false;
@@ -320,6 +324,8 @@ private:
     // By line id, or by kind and index for the rows without a line.
     QHash<QUuid, RowImage> m_lineImages;
     QHash<quint64, RowImage> m_otherImages;
+    // By deviation in pixels, each with its scratch lines.
+    std::map<double, GaussianBlur> m_blurs;
     InstrumentalDots m_dots;
     QImage m_layer;
     QRegion m_stale;
