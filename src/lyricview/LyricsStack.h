@@ -2,9 +2,10 @@
 
 #include "CompositedLyricLine.h"
 #include "CompositedLyricView.h"
+#include "LyricPointerArea.h"
+#include "LyricVocalGroups.h"
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
-#include "LyricVocalGroups.h"
 #include "TweenCurve.h"
 
 #include "artwork/GaussianBlur.h"
@@ -337,9 +338,8 @@ private:
     double m_frameTime = 0;
 
     // The pointer.
-    std::optional<QPointF> m_down;
+    LyricPointerGesture m_pointer;
     std::optional<int> m_pressedRow;
-    bool m_dragged = false;
 };
 
 } // namespace vt
