@@ -7,6 +7,7 @@
 #include "support/ManualFrameClock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -51,12 +53,13 @@ struct Column {
     std::unique_ptr<LyricsStack> stack;
     QImage target{600, 400, QImage::Format_ARGB32_Premultiplied};
 
-    Column(LyricsTimeline song, double position, bool playing)
+    Column(LyricsTimeline song, double position, bool playing, LyricsAnimation style = LyricsAnimation::word)
     {
         MusicSnapshot snapshot;
-        snapshot.duration = 300;
+        // Past the song's last line.
+        snapshot.duration = std::max(300.0, song.lines.isEmpty() ? 0.0 : song.lines.last().end.value_or(0) + 10);
         host.setSnapshot(snapshot);
-        host.setStyle(LyricsAnimation::word);
+        host.setStyle(style);
         host.setLyrics(std::move(song));
         host.setPosition(position);
         host.setPlaying(playing);
@@ -70,12 +73,17 @@ struct Column {
         }
     }
 
-    // Moves one frame on; returns the milliseconds the paint took.
-    double step()
+    void advanceFrame()
     {
         clock.advance(1.0 / 60);
         frames.advance(1.0 / 60);
         settle();
+    }
+
+    // Moves one frame on; returns the milliseconds the paint took.
+    double step()
+    {
+        advanceFrame();
         target.fill(Qt::transparent);
         const auto begin = std::chrono::steady_clock::now();
         QPainter painter(&target);
@@ -83,7 +91,47 @@ struct Column {
         painter.end();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     }
+
+    // One frame on, painted as the window paints it: from the column's layer.
+    void windowFrame()
+    {
+        advanceFrame();
+        stack->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+
+    // Runs on to the next line start and through the glide that follows,
+    // with the report the model publishes twice a second among them;
+    // returns the milliseconds the line change took.
+    double lineChange(double lineLength)
+    {
+        // Untimed: the quiet frames up to just before the next line.
+        const double position = host.interpolatedPosition();
+        const double next = 1 + lineLength * (std::floor((position - 1) / lineLength) + 1);
+        while (host.interpolatedPosition() < next - 1.0 / 60) {
+            windowFrame();
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        // The boundary, and the half second of glide and fades after it.
+        for (int frame = 0; frame < 32; ++frame) {
+            if (frame == 16) {
+                host.setPosition(host.interpolatedPosition());
+            }
+            windowFrame();
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    }
 };
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    // A round preempted by the other work of a busy machine says nothing of
+    // the column.
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
 
 LyricsTimeline sixtyWordLines()
 {
@@ -105,10 +153,7 @@ void paintFrameWithActiveWordLine(benchmark::State& state)
     for (auto _ : state) {
         frames.push_back(column.step());
     }
-    // The median: a frame preempted by the other work of a busy machine
-    // says nothing of the column.
-    std::nth_element(frames.begin(), frames.begin() + std::ptrdiff_t(frames.size() / 2), frames.end());
-    const double perFrame = frames.empty() ? 0 : frames[frames.size() / 2];
+    const double perFrame = median(frames);
     state.counters["ms_per_frame"] = perFrame;
     state.counters["budget_ms"] = 2;
     if (column.stack->singingIndices().size() != 1) {
@@ -183,5 +228,139 @@ void replayLineTimedSong(benchmark::State& state)
     }
 }
 BENCHMARK(replayLineTimedSong)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr double lineLength = 3.2;
+
+// The resident memory of the process, in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+
+const QStringList verses{
+    QStringLiteral("We were dancing in the kitchen light"),
+    QStringLiteral("Every word you said still rings"),
+    QStringLiteral("Hold on, hold on, the night is long and the road goes on without us"),
+    QStringLiteral("Oh"),
+    QStringLiteral("And I would give it all to hear you call my name once more"),
+};
+
+// Line-timed lines of 3.2 s back to back, as an LRCLIB record gives them;
+// like a song's, no two are quite the same.
+LyricsTimeline syncedSong(int lines)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::line;
+    song.provider = QStringLiteral("LRCLIB");
+    for (int i = 0; i < lines; ++i) {
+        LyricLine line;
+        line.text = QStringLiteral("%1 (%2)").arg(verses[i % verses.size()]).arg(i);
+        line.start = 1 + lineLength * i;
+        line.end = 1 + lineLength * (i + 1);
+        song.lines.append(line);
+    }
+    return song;
+}
+
+// A line change in the middle of a 10,000-line song against one in the middle
+// of a 60-line song, in alternating rounds of the same run: the long song may
+// cost at most twice as much.
+void lineChangeInALongSong(benchmark::State& state)
+{
+    Column shortSong(syncedSong(60), 1 + lineLength * 30 + 1, true, LyricsAnimation::line);
+    Column longSong(syncedSong(10000), 1 + lineLength * 5000 + 1, true, LyricsAnimation::line);
+    std::vector<double> shortTimes;
+    std::vector<double> longTimes;
+    for (auto _ : state) {
+        const double shortTime = shortSong.lineChange(lineLength);
+        const double longTime = longSong.lineChange(lineLength);
+        shortTimes.push_back(shortTime);
+        longTimes.push_back(longTime);
+        state.SetIterationTime((shortTime + longTime) / 1000);
+    }
+    const double shortMs = median(shortTimes);
+    const double longMs = median(longTimes);
+    state.counters["ms_60_lines"] = shortMs;
+    state.counters["ms_10000_lines"] = longMs;
+    state.counters["ratio"] = shortMs > 0 ? longMs / shortMs : 0;
+    state.counters["ratio_bound"] = 2;
+    if (longSong.stack->activeIndex() < 5000 || shortSong.stack->activeIndex() < 30) {
+        state.SkipWithError("the songs did not move on");
+    } else if (longMs > 2 * shortMs) {
+        state.SkipWithError("a line change in the long song cost more than twice as much");
+    }
+}
+BENCHMARK(lineChangeInALongSong)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// A song whose second line is `text`, shown and painted for a second.
+struct OneLongLine {
+    double loadMs = 0;
+    double residentGrowthMiB = 0;
+    qreal rowHeight = 0;
+};
+
+OneLongLine showLine(const QString& text)
+{
+    LyricsTimeline song = syncedSong(3);
+    song.lines[1].text = text;
+    const double before = residentMiB();
+    const auto begin = std::chrono::steady_clock::now();
+    OneLongLine out;
+    {
+        Column column(song, 2, true, LyricsAnimation::line);
+        out.loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        // On into the long line, while its row glides to the centre.
+        for (int frame = 0; frame < 240; ++frame) {
+            column.windowFrame();
+        }
+        out.residentGrowthMiB = residentMiB() - before;
+        out.rowHeight = column.stack->document().frame(1)->height();
+    }
+    return out;
+}
+
+// One line of 100 kB (an edited record) against a line of the characters a
+// row lays out, in the same run: the long line may take at most half as long
+// again, and 32 MiB (it took 500 MiB when its row held every character).
+void oneHundredKilobyteLine(benchmark::State& state)
+{
+    const QString words = QStringLiteral("and the night goes on forever ");
+    QString huge;
+    while (huge.size() < 100 * 1024) {
+        huge += words;
+    }
+    const QString prefix = huge.left(500);
+    std::vector<double> prefixTimes;
+    std::vector<double> hugeTimes;
+    OneLongLine shown;
+    OneLongLine peer;
+    for (auto _ : state) {
+        peer = showLine(prefix);
+        shown = showLine(huge);
+        prefixTimes.push_back(peer.loadMs);
+        hugeTimes.push_back(shown.loadMs);
+        state.SetIterationTime((peer.loadMs + shown.loadMs) / 1000);
+    }
+    const double prefixMs = median(prefixTimes);
+    const double hugeMs = median(hugeTimes);
+    state.counters["load_ms_500_chars"] = prefixMs;
+    state.counters["load_ms_100_kB"] = hugeMs;
+    state.counters["rss_growth_MiB_100_kB"] = shown.residentGrowthMiB;
+    state.counters["rss_growth_MiB_500_chars"] = peer.residentGrowthMiB;
+    state.counters["row_height"] = shown.rowHeight;
+    if (shown.rowHeight != peer.rowHeight) {
+        state.SkipWithError("the 100 kB line was not cut to the characters a row lays out");
+    } else if (hugeMs > 1.5 * prefixMs + 5) {
+        state.SkipWithError("the 100 kB line took more than half as long again");
+    } else if (shown.residentGrowthMiB > 32) {
+        state.SkipWithError("the 100 kB line took more than 32 MiB");
+    }
+}
+BENCHMARK(oneHundredKilobyteLine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -134,7 +134,18 @@ CompositedLyricView::Change CompositedLyricView::configure(const LyricLine& line
     return rebuild ? Change::rebuilt : Change::reanimated;
 }
 
-void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups)
+QSizeF CompositedLyricView::measure(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups,
+                                    qreal fontSize, bool isBackground, qreal width)
+{
+    CompositedLyricView view;
+    view.m_fontSize = fontSize;
+    view.m_requestedFontSize = fontSize;
+    view.m_isBackground = isBackground;
+    view.build(line, groups, false);
+    return view.sizeThatFits(width);
+}
+
+void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups, bool render)
 {
     m_groups.clear();
     m_text = line.text;
@@ -143,7 +154,7 @@ void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::
     }
     const QFont font = LyricGlyphs::font(m_fontSize, m_isBackground);
     QTextLayout whole;
-    LyricGlyphs::layOut(whole, line.text.isEmpty() ? QStringLiteral(" ") : line.text, font);
+    LyricGlyphs::layOut(whole, line.text.isEmpty() ? QStringLiteral(" ") : LyricGlyphs::rowText(line.text), font);
     const QTextLine wholeLine = whole.lineAt(0);
     const qreal descent = wholeLine.descent();
     const qreal height = std::ceil(wholeLine.ascent() + descent + wholeLine.leading());
@@ -159,6 +170,9 @@ void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::
         out.timing = FragmentTiming{start, end, held, width, padding};
         out.height = height;
         out.rootSize = root;
+        if (!render) {
+            return out;
+        }
         LyricGlyphs::GlyphBitmap bitmap = LyricGlyphs::render(layout, m_scale, padding - x0, baseline,
                                                               QRectF(padding, 0, width, root.height()));
         out.imageRect = QRectF(bitmap.offset, bitmap.image.deviceIndependentSize());
@@ -168,10 +182,16 @@ void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::
 
     m_groups.reserve(size_t(groups.size()));
     QTextLayout layout;
+    qsizetype characters = 0;
     for (const LyricMotion::WordGroup& wordGroup : groups) {
+        // Only as many words as a row lays out.
+        if (characters >= LyricGlyphs::maximumRowCharacters) {
+            break;
+        }
         Group group;
         const bool letters = LyricMotion::usesLetterAnimation(wordGroup);
         for (const LyricWord& syllable : wordGroup.syllables) {
+            characters += syllable.text.size();
             LyricGlyphs::layOut(layout, syllable.text, font);
             const QTextLine text = layout.lineAt(0);
             const auto held = wordGroup.heldLetters.constFind(syllable.id);
@@ -266,7 +286,8 @@ void CompositedLyricView::applyClock(double now)
 
 bool CompositedLyricView::needsFrames() const
 {
-    return m_clock.isRunning() && !m_reducedMotion && m_style != LyricsAnimation::line && !m_groups.empty();
+    // Reduce Motion drops the lift, swell and glow, but the fill still sweeps.
+    return m_clock.isRunning() && m_style != LyricsAnimation::line && !m_groups.empty();
 }
 
 void CompositedLyricView::stop()

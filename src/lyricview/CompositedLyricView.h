@@ -67,6 +67,11 @@ public:
     // builds them again.
     void stop();
 
+    // The size of `line` at `fontSize` for a width, as a view configured
+    // with it answers, without rendering its glyphs.
+    static QSizeF measure(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups, qreal fontSize,
+                          bool isBackground, qreal width);
+
     // Rows at the rendered size for a width in points.
     const FlowLayout::Arrangement& arrangement(qreal width) const;
     // The size for a proposed width (none: the natural single-row width).
@@ -79,8 +84,7 @@ public:
 
     // The clock runs: active, playing and not hidden.
     bool isRunning() const { return m_clock.isRunning(); }
-    // Frames are needed to show the motion: running, with motion allowed and
-    // a word style.
+    // Frames are needed to show the sweep: running, with a word style.
     bool needsFrames() const;
     double clockTime(double now) const { return m_clock.time(now); }
     const LineClock& clock() const { return m_clock; }
@@ -100,7 +104,8 @@ public:
     int animationCount() const { return m_animations; }
 
 private:
-    void build(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups);
+    // Lays the fragments out and, unless only measuring, renders them.
+    void build(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups, bool render = true);
     void configureAnimations();
     void settle();
     void applyClock(double now);

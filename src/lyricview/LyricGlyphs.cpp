@@ -134,6 +134,17 @@ void boxPass(const std::vector<int>& in, std::vector<int>& out, int count, int s
 
 } // namespace
 
+QString rowText(const QString& text)
+{
+    if (text.size() <= maximumRowCharacters) {
+        return text;
+    }
+    // Never half of a surrogate pair.
+    const qsizetype cut = text.at(maximumRowCharacters - 1).isHighSurrogate() ? maximumRowCharacters - 1
+                                                                              : maximumRowCharacters;
+    return text.left(cut);
+}
+
 QFont font(qreal size, bool background)
 {
     QFont font = QGuiApplication::font();

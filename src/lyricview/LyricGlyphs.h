@@ -13,6 +13,12 @@ namespace vt {
 // ARGB32 premultiplied at the display scale.
 namespace LyricGlyphs {
 
+// The characters of one row that are laid out and drawn: an edited record
+// can hold a line of many kilobytes, which no row could show anyway.
+constexpr qsizetype maximumRowCharacters = 500;
+// `text`, cut to the characters a row lays out.
+QString rowText(const QString& text);
+
 // The lyric font of `size` pixels (points at scale 1): bold, or regular for a
 // background line.
 QFont font(qreal size, bool background);

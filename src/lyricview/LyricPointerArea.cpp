@@ -10,7 +10,7 @@
 namespace vt {
 
 LyricPointerArea::LyricPointerArea(QWidget* parent, WindowMover* mover)
-    : QWidget(parent), m_mover(mover ? *mover : WindowMover::application())
+    : QWidget(parent), m_gesture(mover ? *mover : WindowMover::application())
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -48,25 +48,13 @@ void LyricPointerArea::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    m_down = event->scenePosition();
-    m_dragged = false;
+    m_gesture.press(event->scenePosition());
     event->accept();
 }
 
 void LyricPointerArea::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_down) {
-        return;
-    }
-    if (m_dragged) {
-        // Only where the window manager declined the move does it follow here.
-        m_mover.dragTo(window(), event->globalPosition());
-        return;
-    }
-    if (QLineF(*m_down, event->scenePosition()).length() >= dragThreshold) {
-        m_dragged = true;
-        m_mover.beginDrag(window(), event->globalPosition());
-    }
+    m_gesture.move(window(), event->scenePosition(), event->globalPosition(), event->buttons() & Qt::LeftButton);
 }
 
 void LyricPointerArea::mouseReleaseEvent(QMouseEvent* event)
@@ -74,17 +62,43 @@ void LyricPointerArea::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const bool activates = m_enabled && !m_dragged && m_down
-        && QLineF(*m_down, event->scenePosition()).length() < dragThreshold
-        && visibleRegion().contains(event->position().toPoint());
+    const bool click = m_gesture.release(window(), event->scenePosition());
+    if (click && m_enabled && visibleRegion().contains(event->position().toPoint()) && m_activate) {
+        m_activate();
+    }
+}
+
+void LyricPointerGesture::press(QPointF at)
+{
+    m_down = at;
+    m_dragged = false;
+}
+
+void LyricPointerGesture::move(QWidget* window, QPointF at, QPointF global, bool held)
+{
+    if (!m_down) {
+        return;
+    }
     if (m_dragged) {
-        m_mover.endDrag(window());
+        // Only where the window manager declined the move does it follow here.
+        m_mover.dragTo(window, global);
+        return;
+    }
+    if (held && QLineF(*m_down, at).length() >= LyricPointerArea::dragThreshold) {
+        m_dragged = true;
+        m_mover.beginDrag(window, global);
+    }
+}
+
+bool LyricPointerGesture::release(QWidget* window, QPointF at)
+{
+    const bool click = m_down && !m_dragged && QLineF(*m_down, at).length() < LyricPointerArea::dragThreshold;
+    if (m_dragged) {
+        m_mover.endDrag(window);
     }
     m_down.reset();
     m_dragged = false;
-    if (activates && m_activate) {
-        m_activate();
-    }
+    return click;
 }
 
 } // namespace vt

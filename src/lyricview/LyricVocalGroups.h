@@ -15,6 +15,8 @@ struct LyricVocalGroups {
         // Position in the displayed lines handed to make().
         int index = 0;
         LyricLine line;
+
+        friend bool operator==(const Row&, const Row&) = default;
     };
 
     struct Group {
@@ -22,6 +24,8 @@ struct LyricVocalGroups {
         QUuid id;
         // The lead line first, then its background lines in line order.
         QList<Row> rows;
+
+        friend bool operator==(const Group&, const Group&) = default;
     };
 
     // `parents` maps a background line to its lead line; entries naming a

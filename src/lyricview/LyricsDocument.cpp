@@ -52,7 +52,7 @@ QFont font(qreal size, QFont::Weight weight)
 QSizeF size(const QString& text, const QFont& font, qreal width)
 {
     QTextLayout layout;
-    const qreal height = layOut(layout, text, font, width, false);
+    const qreal height = layOut(layout, LyricGlyphs::rowText(text), font, width, false);
     return {width, height};
 }
 
@@ -62,7 +62,7 @@ void paint(QPainter& painter, const QString& text, const QFont& font, const QRec
     QFont used = font;
     used.setUnderline(underline);
     QTextLayout layout;
-    layOut(layout, text, used, rect.width(), trailing);
+    layOut(layout, LyricGlyphs::rowText(text), used, rect.width(), trailing);
     painter.save();
     painter.setPen(Qt::white);
     layout.draw(&painter, rect.topLeft());
@@ -213,6 +213,9 @@ LyricsDocument LyricsDocument::make(const Inputs& in)
     auto place = [&](Row row, qreal rowHeight) {
         row.frame = QRectF(0, y, width, rowHeight);
         y += rowHeight;
+        if (row.isLine() || row.kind == Row::Kind::intro) {
+            document.positions.insert(row.index, document.rows.size());
+        }
         document.rows.append(std::move(row));
     };
 
@@ -296,17 +299,35 @@ LyricsDocument LyricsDocument::make(const Inputs& in)
     return document;
 }
 
+bool LyricsDocument::Inputs::sameRows(const Inputs& a, const Inputs& b)
+{
+    const auto sameLyrics = [](const LyricsTimeline& x, const LyricsTimeline& y) {
+        return x.kind == y.kind && x.provider == y.provider && x.lines == y.lines;
+    };
+    // A line change moves no row unless an intro or a break comes or goes.
+    return a.viewport == b.viewport && a.fontScale == b.fontScale && a.activeAtTop == b.activeAtTop
+        && sameLyrics(a.lyrics, b.lyrics) && sameLyrics(a.displayed, b.displayed) && a.groups == b.groups
+        && rowActive(a.active, a.displayed) == rowActive(b.active, b.displayed) && a.style == b.style
+        && a.backgroundLines == b.backgroundLines && a.oppositeLines == b.oppositeLines
+        && a.presentation == b.presentation && a.credits == b.credits && a.composer == b.composer;
+}
+
+std::optional<int> LyricsDocument::rowActive(int active, const LyricsTimeline& displayed)
+{
+    if (active == introID
+        || (active >= 0 && active < displayed.lines.size() && isInstrumentalBreak(displayed.lines[active]))) {
+        return active;
+    }
+    return std::nullopt;
+}
+
 std::optional<QRectF> LyricsDocument::frame(int id) const
 {
     if (id == creditsID) {
         return creditsFrame.isNull() ? std::nullopt : std::optional<QRectF>(creditsFrame);
     }
-    for (const Row& row : rows) {
-        if ((row.isLine() || row.kind == Row::Kind::intro) && row.index == id) {
-            return row.frame;
-        }
-    }
-    return std::nullopt;
+    const auto found = positions.constFind(id);
+    return found == positions.constEnd() ? std::nullopt : std::optional(rows[*found].frame);
 }
 
 qreal LyricsDocument::maximumOffset() const
@@ -324,11 +345,21 @@ std::optional<qreal> LyricsDocument::scrollOffset(int id, QPointF anchor) const
     return std::clamp(offset, qreal(0), maximumOffset());
 }
 
+std::pair<qsizetype, qsizetype> LyricsDocument::rowsBetween(qreal top, qreal bottom) const
+{
+    const auto first = std::partition_point(rows.cbegin(), rows.cend(),
+                                            [top](const Row& row) { return row.frame.bottom() < top; });
+    const auto last =
+        std::partition_point(first, rows.cend(), [bottom](const Row& row) { return row.frame.top() <= bottom; });
+    return {first - rows.cbegin(), last - rows.cbegin()};
+}
+
 const LyricsDocument::Row* LyricsDocument::rowAt(QPointF point) const
 {
-    for (const Row& row : rows) {
-        if (row.frame.contains(point)) {
-            return &row;
+    const auto [first, last] = rowsBetween(point.y(), point.y());
+    for (qsizetype i = first; i < last; ++i) {
+        if (rows[i].frame.contains(point)) {
+            return &rows[i];
         }
     }
     return nullptr;
@@ -336,12 +367,8 @@ const LyricsDocument::Row* LyricsDocument::rowAt(QPointF point) const
 
 const LyricsDocument::Row* LyricsDocument::lineRow(int index) const
 {
-    for (const Row& row : rows) {
-        if (row.isLine() && row.index == index) {
-            return &row;
-        }
-    }
-    return nullptr;
+    const auto found = positions.constFind(index);
+    return found != positions.constEnd() && rows[*found].isLine() ? &rows[*found] : nullptr;
 }
 
 } // namespace vt

@@ -8,6 +8,7 @@
 #include "lyrics/SpicyLyricsResult.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -105,10 +107,16 @@ struct LyricsDocument {
         std::function<QSizeF(const LyricLine& line, int index, qreal fontSize, qreal width)> measureWords;
         // The height of wrapped plain text; none measures it here.
         std::function<qreal(const QString& text, const QFont& font, qreal width)> measureText;
+
+        // make() builds the same rows from both, given the same measures.
+        static bool sameRows(const Inputs& a, const Inputs& b);
     };
 
     LyricsMetrics metrics;
+    // From top to bottom, without overlaps.
     QList<Row> rows;
+    // Where the row of each scroll identifier but the credits' is in `rows`.
+    QHash<int, qsizetype> positions;
     // The credits block, its top inset included; empty without lyrics.
     QRectF creditsFrame;
     qreal height = 0;
@@ -117,6 +125,9 @@ struct LyricsDocument {
     friend bool operator==(const LyricsDocument&, const LyricsDocument&) = default;
 
     static LyricsDocument make(const Inputs& inputs);
+    // The active index as far as the rows are concerned: only an active
+    // intro or instrumental break has a row of its own; none otherwise.
+    static std::optional<int> rowActive(int active, const LyricsTimeline& displayed);
 
     // Where the document's top lies when the row `id` sits at `anchor` of
     // the viewport (a unit point); none for a row the document lacks.
@@ -124,6 +135,9 @@ struct LyricsDocument {
     std::optional<QRectF> frame(int id) const;
     // The row under a document point.
     const Row* rowAt(QPointF point) const;
+    // The rows from `first` up to `last` (past the end) that reach into the
+    // band from `top` to `bottom` of the document.
+    std::pair<qsizetype, qsizetype> rowsBetween(qreal top, qreal bottom) const;
     const Row* lineRow(int index) const;
     bool contains(int id) const { return frame(id).has_value(); }
     // The largest scroll offset.
@@ -157,7 +171,7 @@ struct LyricsDocument {
 };
 
 // Plain text wrapped to a width: the column's messages, credits and lines
-// without word timing.
+// without word timing; only a row's first characters are laid out.
 namespace LyricRowText {
 
 // The system font of `size` pixels at `weight`.

@@ -2,13 +2,16 @@
 
 #include "CompositedLyricLine.h"
 #include "CompositedLyricView.h"
+#include "LyricPointerArea.h"
+#include "LyricVocalGroups.h"
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
-#include "LyricVocalGroups.h"
 #include "TweenCurve.h"
 
+#include "artwork/GaussianBlur.h"
 #include "core/LyricsTimeline.h"
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
@@ -21,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -91,6 +95,10 @@ public:
     bool isTimingScheduled() const { return m_timingTimer != nullptr; }
     int timingWakeCount() const { return m_timingWakes; }
     bool isTicking() const;
+    // How often the document has been laid out, and how many word-timed
+    // lines hold their glyphs.
+    int layoutCount() const { return m_layouts; }
+    int wordLineViewCount() const { return int(m_wordViews.size()); }
 
     // What a click or an assistive press on a row does.
     void activateRow(int index);
@@ -136,8 +144,10 @@ private:
     struct RowImage {
         ImageKey key;
         QImage sharp;
-        // Blur variants by quarter points of radius.
+        // Blur variants by quarter points of radius, and the buffers of
+        // those made before the row was painted anew.
         std::map<int, QImage> blurred;
+        std::vector<QImage> spare;
         // The image's margin around the row's frame, in points.
         qreal margin = 0;
         bool used = false;
@@ -154,6 +164,39 @@ private:
         std::optional<CompositedLyricLine> applied;
         bool reduceMotion = false;
         qreal scale = 1;
+    };
+    // The heights measured for the rows, valid for one width.
+    struct TextHeight {
+        QString text;
+        QFont font;
+        friend bool operator==(const TextHeight&, const TextHeight&) = default;
+        friend size_t qHash(const TextHeight& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font); }
+    };
+    struct WordsHeight {
+        QUuid line;
+        qreal fontSize = 0;
+        bool background = false;
+        friend bool operator==(const WordsHeight&, const WordsHeight&) = default;
+        friend size_t qHash(const WordsHeight& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.line, key.fontSize, key.background);
+        }
+    };
+    struct Measured {
+        qreal width = 0;
+        qreal scale = 0;
+        bool resizing = false;
+        friend bool operator==(const Measured&, const Measured&) = default;
+    };
+    // What the rows' looks were last aimed at.
+    struct LookState {
+        int active = -1;
+        QSet<int> singing;
+        std::optional<int> hovered;
+        bool finished = false;
+        LyricSyncKind kind = LyricSyncKind::staticText;
+        bool reduceMotion = false;
+        int document = 0;
     };
     enum class Cause { none, active, hover };
 
@@ -173,6 +216,8 @@ private:
     Shown shown() const;
     void rebuild(bool first);
     void relayout();
+    // The sung word lines' views, brought up to the host's state.
+    void updateSungViews();
     void refreshDerived();
     void updateRowTargets(Cause cause);
     void restartTiming();
@@ -258,6 +303,10 @@ private:
 
     // The document and its scrolling.
     LyricsDocument m_document;
+    // Counts the documents that differ from the one before.
+    int m_documentRevision = 0;
+    int m_layouts = 0;
+    std::optional<LyricsDocument::Inputs> m_laidOut;
     std::optional<QUuid> m_publishedLayout;
     qreal m_offset = 0;
     std::optional<Glide> m_glide;
@@ -266,11 +315,18 @@ private:
 
     // Painting.
     QHash<int, RowLook> m_looks;
+    // The rows whose look may still be tweening.
+    QSet<int> m_tweening;
+    std::optional<LookState> m_lookState;
     QHash<QUuid, std::shared_ptr<WordLine>> m_wordViews;
-    QHash<QString, qreal> m_textHeights;
+    std::optional<Measured> m_measured;
+    QHash<TextHeight, qreal> m_textHeights;
+    QHash<WordsHeight, qreal> m_wordsHeights;
     // By line id, or by kind and index for the rows without a line.
     QHash<QUuid, RowImage> m_lineImages;
     QHash<quint64, RowImage> m_otherImages;
+    // By deviation in pixels, each with its scratch lines.
+    std::map<double, GaussianBlur> m_blurs;
     InstrumentalDots m_dots;
     QImage m_layer;
     QRegion m_stale;
@@ -282,9 +338,8 @@ private:
     double m_frameTime = 0;
 
     // The pointer.
-    std::optional<QPointF> m_down;
+    LyricPointerGesture m_pointer;
     std::optional<int> m_pressedRow;
-    bool m_dragged = false;
 };
 
 } // namespace vt

@@ -237,3 +237,59 @@ TEST(LyricsDocumentTest, ScrollOffsetsPlaceARowAtAnAnchor)
     EXPECT_FALSE(document.scrollOffset(7, {0.5, 0.5}).has_value());
     EXPECT_EQ(document.rowAt(second.center())->index, 1);
 }
+
+TEST(LyricsDocumentTest, OnlyAnIntroOrABreakMakesALineChangeMoveRows)
+{
+    // Lines at 1 to 7 s, a break from 7 to 15 s, and a line after it.
+    const auto lyrics = timeline({line(1, 3), line(3, 5), line(5, 7), line(15, 17)});
+    const LyricsDocument::Inputs at = inputs(lyrics, 0);
+    struct Case {
+        const char* what;
+        std::function<void(LyricsDocument::Inputs&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the next line", [](auto& in) { in.active = 1; }, true},
+        {"the line after the break", [](auto& in) { in.active = 4; }, true},
+        {"the break", [](auto& in) { in.active = 3; }, false},
+        {"before the first line", [](auto& in) { in.active = LyricsDocument::introID; }, false},
+        {"a new width", [](auto& in) { in.viewport.setWidth(500); }, false},
+        {"a font scale", [](auto& in) { in.fontScale = 1.2; }, false},
+        {"the top anchor", [](auto& in) { in.activeAtTop = true; }, false},
+        {"a word style", [](auto& in) { in.style = LyricsAnimation::word; }, false},
+        {"a background line", [&](auto& in) { in.backgroundLines = {lyrics.lines[1].id}; }, false},
+        {"an opposite line", [&](auto& in) { in.oppositeLines = {lyrics.lines[1].id}; }, false},
+        {"a composer", [](auto& in) { in.composer = QStringLiteral("Ann"); }, false},
+        {"credits", [](auto& in) { in.credits = {{QStringLiteral("Maker: Bo"), std::nullopt}}; }, false},
+        {"a provider", [](auto& in) { in.lyrics.provider = QStringLiteral("Spicy Lyrics"); }, false},
+        {"an edited line", [](auto& in) { in.displayed.lines[1].text = QStringLiteral("la"); }, false},
+    };
+    for (const Case& c : cases) {
+        LyricsDocument::Inputs next = at;
+        c.change(next);
+        EXPECT_EQ(LyricsDocument::Inputs::sameRows(at, next), c.same) << c.what;
+        if (c.same) {
+            EXPECT_EQ(LyricsDocument::make(at), LyricsDocument::make(next)) << c.what;
+        }
+    }
+}
+
+TEST(LyricsDocumentTest, FindsTheRowsInABandOfTheDocument)
+{
+    const auto lyrics = timeline({line(1, 3), line(3, 5), line(5, 7), line(7, 9)});
+    const LyricsDocument document = LyricsDocument::make(inputs(lyrics, 1));
+    const QRectF second = *document.frame(1);
+    const QRectF third = *document.frame(2);
+    const auto rowsIn = [&](qreal top, qreal bottom) {
+        const auto [first, last] = document.rowsBetween(top, bottom);
+        QList<int> out;
+        for (qsizetype i = first; i < last; ++i) {
+            out.append(document.rows[i].index);
+        }
+        return out;
+    };
+    EXPECT_EQ(rowsIn(second.top() + 1, third.top() + 1), (QList<int>{1, 2}));
+    EXPECT_EQ(rowsIn(second.bottom() + 0.5, third.top() - 0.5), QList<int>{}) << "between two rows";
+    EXPECT_EQ(rowsIn(-100, -50), QList<int>{});
+    EXPECT_EQ(rowsIn(0, document.height).size(), document.rows.size());
+}

@@ -539,6 +539,32 @@ TEST(LyricsStackTest, RenderShowsTheActiveLineBrightAtTheAnchorAndFadesTheEdges)
     }
 }
 
+TEST(LyricsStackTest, UnderReduceMotionTheFillOfASungWordLineKeepsSweeping)
+{
+    // Reduce Motion drops the lift and the glow, not the fill: between two
+    // publications of the model the sung line still asks for frames and the
+    // fill moves on in each of them.
+    Rig rig(wordSong(4), 1.1, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    rig.accessibility.setReduceMotion(true);
+    Rig::settle();
+    rig.advance(0.1);
+    ASSERT_EQ(rig.stack->singingIndices(), (QSet<int>{0}));
+    EXPECT_TRUE(rig.stack->isTicking());
+    const QRectF row = rig.stack->document().frame(0)->translated(0, -rig.stack->scrollOffset());
+    const auto paint = [&] {
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        rig.stack->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage before = paint();
+    const int frames = rig.frames.frameCount();
+    rig.advance(0.3);
+    EXPECT_GT(rig.frames.frameCount(), frames);
+    EXPECT_NE(paint().copy(row.toAlignedRect()), before.copy(row.toAlignedRect())) << "the fill moved on";
+}
+
 TEST(LyricsStackTest, SwitchingToTheTopAnchorGlidesThere)
 {
     Rig rig(lineSong(), 5.5);
@@ -670,4 +696,67 @@ TEST(LyricsStackTest, RepaintsFromItsLayerShowWhatAFreshPaintShows)
     rig.wheel(Qt::ScrollUpdate, -80);
     run(4, QStringLiteral("scrolled and back"));
     EXPECT_EQ(repaints, 216);
+}
+
+TEST(LyricsStackTest, ALineChangeLaysNoRowOutAgain)
+{
+    // The rows are measured once for a width: a line change, the model's
+    // reports and a hover move none of them; only a break that comes or
+    // goes, or a new width, lays the document out again.
+    Rig rig(lineSong(), 0.5);
+    const int laidOut = rig.stack->layoutCount();
+    rig.advance(6);
+    rig.host.setPosition(rig.position());
+    rig.hover(rig.rowCentre(rig.stack->activeIndex() + 1));
+    rig.advance(1);
+    EXPECT_GE(rig.stack->activeIndex(), 3);
+    EXPECT_EQ(rig.stack->layoutCount(), laidOut);
+
+    rig.host.jumpTo(20);
+    Rig::settle();
+    ASSERT_TRUE(rig.stack->document().contains(8));
+    EXPECT_EQ(rig.stack->layoutCount(), laidOut + 1) << "the break is shown";
+    rig.stack->resize(500, 400);
+    Rig::settle();
+    EXPECT_EQ(rig.stack->layoutCount(), laidOut + 2);
+    EXPECT_DOUBLE_EQ(rig.stack->document().rows.first().frame.width(), 500);
+}
+
+TEST(LyricsStackTest, AHugeLineLaysOutOnlyWhatARowShows)
+{
+    // An edited record can hold a line of many kilobytes: its row lays out a
+    // bounded prefix, so it is as tall as that prefix and paints at once.
+    QString huge;
+    while (huge.size() < 100 * 1024) {
+        huge += QStringLiteral("and the night goes on ");
+    }
+    const auto heightOf = [](const QString& text) {
+        LyricsTimeline song = lineSong();
+        song.lines[1].text = text;
+        Rig rig(song, 3.5);
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        rig.stack->paintColumn(painter, rig.frames.now());
+        painter.end();
+        const QRectF row = rig.stack->document().frame(1)->translated(0, -rig.stack->scrollOffset());
+        EXPECT_GT(maxAlpha(image, row.intersected(QRectF(0, 40, 600, 320))), 240);
+        return rig.stack->document().frame(1)->height();
+    };
+    const qreal prefix = heightOf(huge.left(500));
+    EXPECT_DOUBLE_EQ(heightOf(huge), prefix);
+    EXPECT_LT(prefix, 30 * 48);
+}
+
+TEST(LyricsStackTest, WordLinesKeepTheirGlyphsOnlyNearTheView)
+{
+    // A word-timed line renders its glyphs for the rows near the view and
+    // the sung line only; a long song's other lines are measured, not drawn.
+    Rig rig(wordSong(200), 500, 1100);
+    rig.host.setStyle(LyricsAnimation::word);
+    Rig::settle();
+    rig.advance(0.5);
+    ASSERT_GE(rig.stack->activeIndex(), 90);
+    EXPECT_LE(rig.stack->wordLineViewCount(), 60);
+    EXPECT_GE(rig.stack->wordLineViewCount(), 1);
 }

@@ -78,7 +78,7 @@ TEST(PlaybackSyncedLine, AsksForFramesOnlyWhileSungPlayingVisibleAndMoving)
     ASSERT_TRUE(pumpUntil([&] { return f.clock.isTicking(); }, 2000));
 
     f.accessibility.setReduceMotion(true);
-    EXPECT_FALSE(f.clock.isTicking()) << "Reduce Motion";
+    EXPECT_TRUE(f.clock.isTicking()) << "under Reduce Motion the fill still sweeps";
     f.accessibility.setReduceMotion(false);
     EXPECT_TRUE(f.clock.isTicking());
 

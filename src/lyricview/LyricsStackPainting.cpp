@@ -1,0 +1,468 @@
+#include "LyricsStack.h"
+
+#include "EdgeFade.h"
+#include "LyricViewHost.h"
+
+#include "model/LyricMotion.h"
+#include "platform/FrameClock.h"
+#include "platform/WindowVisibility.h"
+
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vt {
+
+namespace {
+
+using Row = LyricsDocument::Row;
+
+// Painted row images kept beyond the rows on screen.
+constexpr int imageCacheBound = 48;
+// From this many lines off the active one on, a row has its faintest look.
+constexpr int faintestDistance = 5;
+
+// A row image blurred by `blur` into `variant`, whose buffer is reused when
+// it already has the image's size.
+void blurInto(QImage& variant, const QImage& sharp, GaussianBlur& blur)
+{
+    if (variant.size() != sharp.size() || variant.format() != sharp.format()) {
+        variant = QImage(sharp.size(), sharp.format());
+    }
+    std::memcpy(variant.bits(), sharp.constBits(), size_t(sharp.sizeInBytes()));
+    variant.setDevicePixelRatio(sharp.devicePixelRatio());
+    blur.apply(variant);
+}
+
+} // namespace
+
+void LyricsStack::updateRowTargets(Cause cause)
+{
+    const double at = now();
+    const LyricSyncKind kind = m_host.lyrics().kind;
+    const bool still = reduceMotion() || cause == Cause::none;
+    const TweenCurve curve = still                                   ? TweenCurve::immediate()
+        : cause == Cause::hover                                      ? TweenCurve::easeInOut(0.16)
+        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? TweenCurve::easeOut(0.12)
+                                                                     : TweenCurve::easeInOut(0.28);
+    LookState state{m_shownActive, m_singing, m_hovered, m_finished, kind, reduceMotion(), m_documentRevision};
+    const auto aim = [&](const Row& row) {
+        if (!row.isLine() && row.kind != Row::Kind::intro) {
+            return;
+        }
+        double opacity = 1;
+        double blur = 0;
+        if (row.isLine()) {
+            const bool sung = isSung(row.index);
+            const bool hovered = m_hovered == row.index;
+            opacity = sung ? 1 : hovered ? 0.7 : LyricsDocument::opacity(row.index, m_shownActive, kind, m_finished);
+            blur = LyricsDocument::blurRadius(row.index, m_shownActive, sung, hovered, reduceMotion());
+        }
+        auto found = m_looks.find(row.index);
+        if (found == m_looks.end()) {
+            m_looks.insert(
+                row.index,
+                RowLook{{opacity, opacity, at, TweenCurve::immediate()}, {blur, blur, at, TweenCurve::immediate()}});
+            return;
+        }
+        for (auto [tween, target] : {std::pair{&found->opacity, opacity}, std::pair{&found->blur, blur}}) {
+            if (tween->to != target || (still && !tween->isFinished(at))) {
+                *tween = Tween{tween->value(at), target, at, curve};
+                if (!tween->isFinished(at)) {
+                    m_tweening.insert(row.index);
+                }
+            }
+        }
+    };
+    // A line change or a hover changes the look of the rows near the lines
+    // it concerns only: every other row keeps its faintest look.
+    const bool nearOnly = cause != Cause::none && m_lookState && m_lookState->finished == state.finished
+        && m_lookState->kind == state.kind && m_lookState->reduceMotion == state.reduceMotion
+        && m_lookState->document == state.document;
+    if (nearOnly) {
+        QSet<int> near;
+        for (const LookState* looks : {&*m_lookState, &state}) {
+            for (int index = looks->active - faintestDistance; index <= looks->active + faintestDistance; ++index) {
+                near.insert(index);
+            }
+            near.unite(looks->singing);
+            if (looks->hovered) {
+                near.insert(*looks->hovered);
+            }
+        }
+        for (const int index : std::as_const(near)) {
+            if (const auto found = m_document.positions.constFind(index); found != m_document.positions.constEnd()) {
+                aim(m_document.rows[*found]);
+            }
+        }
+    } else {
+        for (const Row& row : std::as_const(m_document.rows)) {
+            aim(row);
+        }
+    }
+    m_lookState = std::move(state);
+}
+
+double LyricsStack::rowOpacity(int index) const
+{
+    const auto found = m_looks.constFind(index);
+    return found == m_looks.constEnd() ? 1 : found->opacity.value(now());
+}
+
+double LyricsStack::rowBlur(int index) const
+{
+    const auto found = m_looks.constFind(index);
+    return found == m_looks.constEnd() ? 0 : found->blur.value(now());
+}
+
+bool LyricsStack::isTicking() const
+{
+    return m_frames->isActive();
+}
+
+bool LyricsStack::movesAsAWhole() const
+{
+    const double at = now();
+    return m_glide.has_value() || std::any_of(m_tweening.cbegin(), m_tweening.cend(), [&](int index) {
+               const auto look = m_looks.constFind(index);
+               return look != m_looks.constEnd() && (!look->opacity.isFinished(at) || !look->blur.isFinished(at));
+           });
+}
+
+QRect LyricsStack::rowsMovingOnTheirOwn() const
+{
+    QRectF moving;
+    if (!m_visibility->isVisible() || !m_host.widgetVisible()) {
+        return {};
+    }
+    const qreal offset = scrollOffset();
+    // The lift and glow of a sung line reach past its frame.
+    const qreal reach = 0.5 * m_document.metrics.fontSize;
+    const auto consider = [&](const Row& row) {
+        bool own = false;
+        if (row.kind == Row::Kind::words && isSung(row.index)) {
+            const auto found = m_wordViews.constFind(row.line.id);
+            own = found != m_wordViews.constEnd() && (*found)->view.needsFrames();
+        } else if (row.kind == Row::Kind::intro || (row.kind == Row::Kind::dots && isSung(row.index))) {
+            own = m_host.isPlaying() && !reduceMotion();
+        }
+        if (own) {
+            moving |= row.frame.translated(0, -offset).adjusted(-reach, -reach, reach, reach);
+        }
+    };
+    // Only the intro and the sung rows move by their own clock.
+    if (const auto intro = m_document.positions.constFind(LyricsDocument::introID);
+        intro != m_document.positions.constEnd()) {
+        consider(m_document.rows[*intro]);
+    }
+    for (const int index : m_singing) {
+        if (const Row* row = m_document.lineRow(index)) {
+            consider(*row);
+        }
+    }
+    return moving.toAlignedRect().intersected(rect());
+}
+
+void LyricsStack::updateFrames()
+{
+    m_frames->setActive(movesAsAWhole() || !rowsMovingOnTheirOwn().isEmpty());
+}
+
+void LyricsStack::frame(double frameTime)
+{
+    m_frameTime = frameTime;
+    m_tweening.removeIf([this](int index) {
+        const auto look = m_looks.constFind(index);
+        return look == m_looks.constEnd() || (look->opacity.isFinished(now()) && look->blur.isFinished(now()));
+    });
+    if (m_glide && m_glide->curve.isFinished(frameTime - m_glide->start)) {
+        m_offset = scrollOffset();
+        m_glide.reset();
+    }
+    // Only the rows that move by their own clock repaint while the column
+    // stands still; the frame after a move ends paints its last state.
+    const bool whole = movesAsAWhole();
+    const QRect moving = whole ? rect() : rowsMovingOnTheirOwn();
+    if (whole || m_movedAsAWhole) {
+        invalidate();
+    } else {
+        invalidate(moving | m_movedOnTheirOwn);
+    }
+    m_movedAsAWhole = whole;
+    m_movedOnTheirOwn = whole ? QRect() : moving;
+    updateFrames();
+}
+
+CompositedLyricView& LyricsStack::wordView(const LyricLine& line, int index, qreal fontSize)
+{
+    auto& entry = m_wordViews[line.id];
+    if (!entry) {
+        entry = std::make_shared<WordLine>();
+        entry->view.setHidden(!m_visibility->isVisible(), now());
+    }
+    CompositedLyricLine next = CompositedLyricLine::read(m_host, line, fontSize, isSung(index));
+    const bool still = reduceMotion();
+    const qreal scale = devicePixelRatioF();
+    if (!entry->applied || !(*entry->applied == next) || entry->reduceMotion != still || entry->scale != scale) {
+        // The groups are not compared, so they are only looked up to be used.
+        next.groups = m_host.wordGroups(line);
+        next.apply(entry->view, scale, still, now());
+        entry->applied = std::move(next);
+        entry->reduceMotion = still;
+        entry->scale = scale;
+    }
+    return entry->view;
+}
+
+const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
+{
+    const qreal scale = devicePixelRatioF();
+    ImageKey key{row.kind, row.frame.size(), row.fontSize, scale, row.opposite, row.background, row.text, 0, 0};
+    if (row.kind == Row::Kind::words) {
+        // An inactive word line stands at its settled position.
+        key.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
+        key.style = int(m_host.effectiveLyricsAnimation());
+    }
+    RowImage& entry =
+        row.isLine() ? m_lineImages[row.line.id] : m_otherImages[(quint64(row.kind) << 32) | quint32(row.index)];
+    entry.used = true;
+    if (!(entry.key == key) || entry.sharp.isNull()) {
+        entry.key = key;
+        // The old variants' buffers take the new ones.
+        for (auto& [quarters, image] : entry.blurred) {
+            entry.spare.push_back(std::move(image));
+        }
+        entry.blurred.clear();
+        // Room for the glyphs' padding and the widest blur.
+        entry.margin = std::ceil(0.2 * row.fontSize) + 8;
+        const QSizeF size = row.frame.size() + QSizeF(2 * entry.margin, 2 * entry.margin);
+        entry.sharp = QImage(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)),
+                             QImage::Format_ARGB32_Premultiplied);
+        entry.sharp.setDevicePixelRatio(scale);
+        entry.sharp.fill(Qt::transparent);
+        QPainter painter(&entry.sharp);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QRectF content(QPointF(entry.margin, entry.margin), row.frame.size());
+        if (row.kind == Row::Kind::words) {
+            wordView(row.line, row.index, row.fontSize).paint(painter, content, now());
+        } else {
+            const QFont::Weight weight = row.kind == Row::Kind::credit ? QFont::DemiBold
+                : row.background                                       ? QFont::Normal
+                                                                       : QFont::Bold;
+            LyricRowText::paint(painter, row.text, LyricRowText::font(row.fontSize, weight), content, row.opposite,
+                                row.link.has_value());
+        }
+    }
+    margin = entry.margin;
+    const int quarters = int(std::lround(std::clamp(blur, 0.0, 8.0) * 4));
+    if (quarters == 0) {
+        return entry.sharp;
+    }
+    const auto found = entry.blurred.find(quarters);
+    if (found != entry.blurred.end()) {
+        return found->second;
+    }
+    QImage variant;
+    if (!entry.spare.empty()) {
+        variant = std::move(entry.spare.back());
+        entry.spare.pop_back();
+    }
+    const double deviation = quarters / 4.0 * scale;
+    auto gaussian = m_blurs.find(deviation);
+    if (gaussian == m_blurs.end()) {
+        gaussian = m_blurs.emplace(deviation, GaussianBlur(deviation)).first;
+    }
+    blurInto(variant, entry.sharp, gaussian->second);
+    return entry.blurred.emplace(quarters, std::move(variant)).first->second;
+}
+
+void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at)
+{
+    const qreal f = m_document.metrics.fontSize;
+    qreal margin = 0;
+    switch (row.kind) {
+    case Row::Kind::message:
+    case Row::Kind::credit: {
+        const QImage& image = rowImage(row, 0, margin);
+        painter.setOpacity(row.kind == Row::Kind::message ? 0.72 : 0.62);
+        painter.drawImage(frame.topLeft() - QPointF(margin, margin), image);
+        break;
+    }
+    case Row::Kind::intro:
+    case Row::Kind::dots: {
+        const QSizeF size = InstrumentalDots::size(f);
+        const qreal x = row.opposite ? frame.right() - size.width() : frame.left();
+        painter.setOpacity(rowOpacity(row.index));
+        const bool active = row.kind == Row::Kind::intro || isSung(row.index);
+        m_dots.paint(painter, QRectF(QPointF(x, frame.top()), size), f, m_host.interpolatedPosition(), row.gapStart,
+                     row.gapEnd, active, reduceMotion());
+        break;
+    }
+    case Row::Kind::words:
+        if (isSung(row.index)) {
+            painter.setOpacity(rowOpacity(row.index));
+            wordView(row.line, row.index, row.fontSize).paint(painter, frame, at);
+            break;
+        }
+        [[fallthrough]];
+    case Row::Kind::text: {
+        const QImage& image = rowImage(row, rowBlur(row.index), margin);
+        painter.setOpacity(rowOpacity(row.index));
+        painter.drawImage(frame.topLeft() - QPointF(margin, margin), image);
+        break;
+    }
+    }
+    painter.setOpacity(1);
+}
+
+void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> area)
+{
+    // Painted afresh into an image of its own, so the layer's state is left
+    // as it is.
+    const QRect dirty = area ? area->intersected(rect()) : rect();
+    fitLayer(m_scratch);
+    renderLayer(m_scratch, at, dirty);
+    drawLayer(target, m_scratch, dirty);
+}
+
+bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
+{
+    const auto stop = LyricsDocument::fadeStop(m_document.metrics.fade, height());
+    if (!stop || dirty.isEmpty()) {
+        return false;
+    }
+    const qreal offset = scrollOffset();
+    // At a whole pixel ratio the dirty area is whole device pixels, so the
+    // clear and the fade are done here; a gradient fill through the painter
+    // costs many times the work.
+    const qreal scale = layer.devicePixelRatio();
+    const bool whole = scale == std::floor(scale);
+    const QRect pixels(QPoint(int(dirty.x() * scale), int(dirty.y() * scale)),
+                       QSize(int(dirty.width() * scale), int(dirty.height() * scale)));
+    if (whole) {
+        const QRect clear = pixels.intersected(layer.rect());
+        for (int y = clear.top(); y <= clear.bottom(); ++y) {
+            std::memset(layer.scanLine(y) + clear.left() * 4, 0, size_t(clear.width()) * 4);
+        }
+    }
+    {
+        QPainter painter(&layer);
+        if (!whole) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(dirty, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        painter.setClipRect(dirty);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal reach = m_document.metrics.fontSize;
+        const auto [first, last] =
+            m_document.rowsBetween(dirty.top() - reach + offset, dirty.bottom() + reach + offset);
+        for (qsizetype i = first; i < last; ++i) {
+            const Row& row = m_document.rows[i];
+            paintRow(painter, row, row.frame.translated(0, -offset), at);
+        }
+        if (!whole) {
+            // The edge fade as a mask over the whole column.
+            QLinearGradient fade(0, 0, 0, height());
+            fade.setColorAt(0, Qt::transparent);
+            fade.setColorAt(*stop, Qt::black);
+            fade.setColorAt(1 - *stop, Qt::black);
+            fade.setColorAt(1, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.fillRect(dirty, fade);
+        }
+    }
+    if (whole) {
+        EdgeFade::apply(layer, pixels, *stop, height());
+    }
+    // A partial paint has not seen every row the column shows.
+    if (dirty == rect()) {
+        trimCaches();
+    }
+    return true;
+}
+
+bool LyricsStack::fitLayer(QImage& layer) const
+{
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)));
+    if (layer.size() == pixels && layer.devicePixelRatio() == scale) {
+        return false;
+    }
+    layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(scale);
+    return true;
+}
+
+void LyricsStack::drawLayer(QPainter& target, const QImage& layer, const QRect& area) const
+{
+    if (layer.isNull() || area.isEmpty() || !LyricsDocument::fadeStop(m_document.metrics.fade, height())) {
+        return;
+    }
+    const qreal scale = layer.devicePixelRatio();
+    const QRectF source(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale);
+    target.drawImage(QRectF(area), layer, source);
+}
+
+void LyricsStack::invalidate(const QRect& area)
+{
+    m_stale |= area;
+    update(area);
+}
+
+void LyricsStack::invalidate()
+{
+    invalidate(rect());
+}
+
+void LyricsStack::trimCaches()
+{
+    auto trim = [](auto& images) {
+        if (images.size() > imageCacheBound) {
+            for (auto it = images.begin(); it != images.end();) {
+                it = it->used ? std::next(it) : images.erase(it);
+            }
+        }
+        for (RowImage& image : images) {
+            image.used = false;
+        }
+    };
+    trim(m_lineImages);
+    trim(m_otherImages);
+    // A word line keeps its view while it is sung or its row is painted
+    // from an image near the view.
+    if (m_wordViews.size() > imageCacheBound) {
+        QSet<QUuid> sung;
+        for (const int index : std::as_const(m_singing)) {
+            if (index >= 0 && index < m_displayed.lines.size()) {
+                sung.insert(m_displayed.lines[index].id);
+            }
+        }
+        for (auto it = m_wordViews.begin(); it != m_wordViews.end();) {
+            it = sung.contains(it.key()) || m_lineImages.contains(it.key()) ? std::next(it) : m_wordViews.erase(it);
+        }
+    }
+}
+
+void LyricsStack::paintEvent(QPaintEvent* event)
+{
+    // The window repaints the column whenever the background under it moves;
+    // only what changed since the last paint is painted into the layer, the
+    // rest is copied from it.
+    const QRect area = event->rect().intersected(rect());
+    if (fitLayer(m_layer)) {
+        m_stale = rect();
+    }
+    const QRect stale = (m_stale & area).boundingRect();
+    if (renderLayer(m_layer, now(), stale)) {
+        m_stale -= stale;
+    }
+    QPainter painter(this);
+    drawLayer(painter, m_layer, area);
+}
+
+} // namespace vt
