@@ -2,6 +2,7 @@
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/SettingsScene.h"
+#include "shell/PlayerOverlayPanel.h"
 #include "shell/VersetideApp.h"
 #include "shell/XdgAutostartLoginItem.h"
 
@@ -52,7 +53,7 @@ struct Settings {
             };
             scene = std::make_unique<vt::SettingsScene>(services, &app.player());
         }
-        scene->open(std::exchange(firstPage, std::nullopt));
+        scene->open(std::exchange(firstPage, std::nullopt), app.playerPanel());
         return scene->window();
     }
 };

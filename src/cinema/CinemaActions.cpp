@@ -3,6 +3,7 @@
 #include "CinemaHost.h"
 
 #include "core/PlatformWording.h"
+#include "platform/AppearanceMenu.h"
 #include "platform/PlayerWindow.h"
 
 #include <QActionGroup>
@@ -116,6 +117,7 @@ void populate(QMenu& menu, CinemaHost& hostRef, const Hooks& hooks)
             unavailable();
         }
     });
+    AppearanceMenu::setSecondary(lyrics, !lines);
     lyrics->setEnabled(hostRef.presentation() != PlaybackPresentation::loadingLyrics());
     if (hostRef.showLyrics() && lines) {
         QMenu* size = menu.addMenu(QStringLiteral("Lyric size"));

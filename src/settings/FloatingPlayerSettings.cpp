@@ -9,6 +9,7 @@
 #include "SettingsSlider.h"
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
+#include "SettingsWheel.h"
 
 #include "core/PlatformWording.h"
 
@@ -55,6 +56,7 @@ QComboBox* picker(const QString& accessibleName)
     box->setAccessibleName(accessibleName);
     box->setFont(SettingsAppearance::font(13));
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SettingsWheel::leaveToPageUnlessFocused(box);
     return box;
 }
 
@@ -170,6 +172,7 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     m_dimming = new SettingsSlider(DynamicBackgroundDim::minimum, DynamicBackgroundDim::maximum,
                                    SettingsSlider::continuousSteps);
     m_dimming->setAccessibleName(QStringLiteral("Background black overlay opacity"));
+    m_dimming->setAccessibleValueText(&FloatingPlayerSettings::percentAccessibleText);
     m_dimmingReset = resetButton();
     m_dimmingReset->setAccessibleName(QStringLiteral("Reset background dimming"));
     dimmingLayout->addWidget(sliderLine(m_dimming, m_dimmingReset));
@@ -256,7 +259,6 @@ void FloatingPlayerSettings::sync()
     const double dim = model->dynamicBackgroundDim();
     m_dimmingText->setText(percentText(dim));
     m_dimming->showValue(dim);
-    m_dimming->setAccessibleDescription(percentAccessibleText(dim));
     {
         const QSignalBlocker blocker(m_tint);
         m_tint->setCurrentIndex(m_tint->findData(QVariant::fromValue(model->dynamicGlassTone())));

@@ -10,6 +10,7 @@
 #include "SettingsSlider.h"
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
+#include "SettingsWheel.h"
 
 #include "core/PlatformWording.h"
 
@@ -128,6 +129,7 @@ ArtworkSettings::ArtworkSettings(const SettingsServices& services, QWidget* pare
     m_source->setAccessibleName(QStringLiteral("Artwork source"));
     m_source->setFont(SettingsAppearance::font(13));
     m_source->setFixedWidth(200);
+    SettingsWheel::leaveToPageUnlessFocused(m_source);
     m_source->addItem(QStringLiteral("Automatic"), QVariant::fromValue(AppArtworkSource::automatic));
     m_source->addItem(QStringLiteral("Apple Music"), QVariant::fromValue(AppArtworkSource::appleCatalog));
     m_source->addItem(QStringLiteral("Spotify"), QVariant::fromValue(AppArtworkSource::spotify));

@@ -171,6 +171,12 @@ void PlayerSettings::search(const QString& query)
     m_noMatches->setVisible(m_results.isEmpty());
 }
 
+void PlayerSettings::startOver(SettingsPage page)
+{
+    m_search->clear();
+    showPage(page);
+}
+
 void PlayerSettings::showEvent(QShowEvent* event)
 {
     SettingsWindow::showEvent(event);

@@ -46,6 +46,8 @@ public:
 
     // Shows `page` in the detail pane, scrolled to its top, and marks its row.
     void showPage(SettingsPage page);
+    // As a new settings view: an empty search and `page` from its top.
+    void startOver(SettingsPage page = SettingsPage::general);
     SettingsPage page() const { return m_page; }
     QWidget* pageWidget() const { return m_pageWidget; }
     QScrollArea* scrollArea() const { return m_scroll; }

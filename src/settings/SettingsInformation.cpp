@@ -24,8 +24,15 @@ SettingsInformation::SettingsInformation(const QString& title, const QString& de
 
 void SettingsInformation::setDetail(const QString& detail)
 {
+    if (detail == m_detail) {
+        return;
+    }
     m_detail = detail;
     setToolTip(SettingsText::toolTip(detail));
+    if (m_popover && m_popoverDetail) {
+        m_popoverDetail->setText(detail);
+        m_popover->refit();
+    }
 }
 
 SettingsInformation::~SettingsInformation()
@@ -44,7 +51,8 @@ void SettingsInformation::toggle()
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
     layout->addWidget(SettingsText::label(m_title, 13, QFont::Bold, true));
-    layout->addWidget(SettingsText::label(m_detail, 12, QFont::Normal, true));
+    m_popoverDetail = SettingsText::label(m_detail, 12, QFont::Normal, true);
+    layout->addWidget(m_popoverDetail);
     connect(popover, &SettingsPopover::closed, popover, &QObject::deleteLater);
     connect(popover, &SettingsPopover::closed, this, [this] { m_popover = nullptr; update(); });
     m_popover = popover;

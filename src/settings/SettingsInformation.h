@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+class QLabel;
+
 namespace vt {
 
 
@@ -21,8 +23,7 @@ public:
     bool presented() const { return m_popover != nullptr; }
     SettingsPopover* popover() const { return m_popover; }
     const QString& detail() const { return m_detail; }
-    // A detail that changes with the model; an open popover keeps the text
-    // it opened with.
+    // A detail that changes with the model; an open popover follows it.
     void setDetail(const QString& detail);
 
     QSize sizeHint() const override { return {22, 26}; }
@@ -36,6 +37,7 @@ private:
     QString m_title;
     QString m_detail;
     QPointer<SettingsPopover> m_popover;
+    QPointer<QLabel> m_popoverDetail;
 };
 
 } // namespace vt

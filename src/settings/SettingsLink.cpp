@@ -15,12 +15,12 @@ SettingsLink::SettingsLink(const QString& title, const QUrl& url, UrlOpener* ope
 {
     setText(title);
     setFont(SettingsAppearance::font(13));
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
     setEnabled(isOpenable(url));
     if (isOpenable(url)) {
+        setCursor(Qt::PointingHandCursor);
         setToolTip(SettingsText::toolTip(url.toDisplayString()));
     }
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -78,12 +78,13 @@ void SettingsLink::paintEvent(QPaintEvent*)
     QFont font = this->font();
     font.setUnderline(m_hovered && isEnabled());
     painter.setFont(font);
+    // A link that cannot open reads as disabled text, not as a faint link.
     if (!isEnabled()) {
-        painter.setOpacity(0.45);
-    } else if (isDown()) {
-        painter.setOpacity(0.65);
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    } else {
+        painter.setOpacity(isDown() ? 0.65 : 1);
+        painter.setPen(SettingsAppearance::accent());
     }
-    painter.setPen(SettingsAppearance::accent());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 

@@ -37,6 +37,12 @@ void SettingsPopover::open()
     raise();
 }
 
+void SettingsPopover::refit()
+{
+    adjustSize();
+    place();
+}
+
 void SettingsPopover::place()
 {
     if (!m_opener) {

@@ -16,6 +16,8 @@ public:
 
     // Shows the popover below the opener (above it when the screen has no room).
     void open();
+    // Takes the height its content needs now and places itself again.
+    void refit();
     QWidget* opener() const { return m_opener; }
 
 signals:

@@ -3,11 +3,17 @@
 #include "PlayerSettings.h"
 
 #include "model/PlayerModel.h"
+#include "platform/X11WindowGroup.h"
 #include "shell/PlayerShortcuts.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace vt {
 
@@ -90,21 +96,50 @@ void SettingsScene::rebuildMenus()
     fill(m_player, {A::lyrics, A::controls, A::layout, A::pin, A::larger, A::smaller, A::resetSize});
 }
 
-void SettingsScene::open(std::optional<SettingsPage> page)
+void SettingsScene::open(std::optional<SettingsPage> page, const QWidget* player)
 {
-    if (!m_window) {
+    const bool made = !m_window;
+    if (made) {
         build();
     }
-    if (page) {
+    // Closed and opened again, the window is as a new settings view.
+    const bool shownAnew = !m_window->isVisible();
+    if (shownAnew && !made) {
+        m_window->startOver(page.value_or(SettingsPage::general));
+    } else if (page) {
         m_window->showPage(*page);
     }
     if (m_services.shortcuts) {
         m_services.shortcuts->start(m_playerModel);
     }
+    if (shownAnew) {
+        centreOn(player);
+    }
     m_window->show();
+    X11WindowGroup::keepInFrontOfGroup(m_window->windowHandle());
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->raise();
     m_window->activateWindow();
+}
+
+void SettingsScene::centreOn(const QWidget* player)
+{
+    QScreen* screen = player ? player->screen() : nullptr;
+    if (!screen) {
+        screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return;
+    }
+    // A hidden window has no frame from the window manager: its own area is
+    // what is centred, shrunk into the screen's free area where it is larger.
+    const QRect area = screen->availableGeometry();
+    const QSize fitted = m_window->size().boundedTo(area.size().expandedTo(m_window->minimumSize()));
+    if (fitted != m_window->size()) {
+        m_window->resize(fitted);
+    }
+    m_window->move(area.x() + std::max(0, (area.width() - fitted.width()) / 2),
+                   area.y() + std::max(0, (area.height() - fitted.height()) / 2));
 }
 
 } // namespace vt

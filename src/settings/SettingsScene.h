@@ -39,8 +39,11 @@ public:
     ~SettingsScene() override;
 
     // Opens the window (making it on first use), on `page` when one is
-    // given, and brings it to the front; starts the shortcut monitor.
-    void open(std::optional<SettingsPage> page = std::nullopt);
+    // given, and brings it to the front, where it stays over the player;
+    // starts the shortcut monitor. A window shown anew starts over on
+    // General (or `page`) with an empty search, centred on the screen of
+    // `player` when one is given.
+    void open(std::optional<SettingsPage> page = std::nullopt, const QWidget* player = nullptr);
 
     PlayerSettings* window() const { return m_window; }
     QMenuBar* menuBar() const { return m_menuBar; }
@@ -52,6 +55,7 @@ public:
 
 private:
     void build();
+    void centreOn(const QWidget* player);
     void fill(QMenu* menu, std::initializer_list<PlayerShortcutAction> actions);
 
     SettingsServices m_services;

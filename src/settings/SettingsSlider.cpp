@@ -1,7 +1,11 @@
 #include "SettingsSlider.h"
 
 #include "SettingsLook.h"
+#include "SettingsWheel.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -17,11 +21,65 @@ namespace {
 
 constexpr double knobSize = 18;
 
+// The slider's double for assistive technology; a value set there is the
+// user's move.
+class SliderInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderInterface(SettingsSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    SettingsSlider* slider() const { return static_cast<SettingsSlider*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value) {
+            return slider()->accessibleValueText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QVariant currentValue() const override { return slider()->currentValue(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok && slider()->isEnabled()) {
+            slider()->setValue(slider()->stepFor(number));
+        }
+    }
+    QVariant maximumValue() const override { return slider()->maximumValue(); }
+    QVariant minimumValue() const override { return slider()->minimumValue(); }
+    QVariant minimumStepSize() const override
+    {
+        return (slider()->maximumValue() - slider()->minimumValue()) / (slider()->maximum() - slider()->minimum());
+    }
+};
+
+QAccessibleInterface* sliderInterface(const QString& key, QObject* object)
+{
+    if (key == QLatin1StringView("vt::SettingsSlider")) {
+        return new SliderInterface(static_cast<SettingsSlider*>(object));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SettingsSlider::SettingsSlider(double minimum, double maximum, int steps, QWidget* parent)
     : QAbstractSlider(parent), m_minimum(minimum), m_maximum(maximum)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(sliderInterface);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setOrientation(Qt::Horizontal);
     setRange(0, std::max(1, steps));
     setSingleStep(std::max(1, steps / 100));
@@ -29,6 +87,7 @@ SettingsSlider::SettingsSlider(double minimum, double maximum, int steps, QWidge
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(28);
+    SettingsWheel::leaveToPageUnlessFocused(this);
     // Keyboard steps and wheel turns are the user's too.
     connect(this, &QAbstractSlider::valueChanged, this, [this] { emit userChanged(currentValue()); });
 }
@@ -39,12 +98,16 @@ double SettingsSlider::currentValue() const
     return m_minimum + fraction * (m_maximum - m_minimum);
 }
 
-void SettingsSlider::showValue(double value)
+int SettingsSlider::stepFor(double value) const
 {
     const double fraction = std::isfinite(value) ? (value - m_minimum) / (m_maximum - m_minimum) : 0;
-    const int step = int(std::lround(std::clamp(fraction, 0.0, 1.0) * (maximum() - minimum()))) + minimum();
+    return int(std::lround(std::clamp(fraction, 0.0, 1.0) * (maximum() - minimum()))) + minimum();
+}
+
+void SettingsSlider::showValue(double value)
+{
     const QSignalBlocker blocker(this);
-    setValue(step);
+    setValue(stepFor(value));
     update();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractSlider>
+#include <QString>
+
+#include <functional>
 
 namespace vt {
 
@@ -9,10 +12,12 @@ namespace vt {
 // uses the step count its step size gives, a continuous one a fine count).
 // showValue() places the knob without reporting anything and without
 // rounding what the model holds; userChanged() reports the user's moves.
+// Assistive technology reads and sets the double as the slider's value.
 class SettingsSlider : public QAbstractSlider {
     Q_OBJECT
 public:
     static constexpr int continuousSteps = 1000;
+    using ValueText = std::function<QString(double)>;
 
     SettingsSlider(double minimum, double maximum, int steps, QWidget* parent = nullptr);
 
@@ -21,6 +26,12 @@ public:
     // The double of the knob's current step.
     double currentValue() const;
     void showValue(double value);
+    // The step nearest to `value`, within the range.
+    int stepFor(double value) const;
+
+    // How assistive technology speaks the value ("15 percent"); none by default.
+    void setAccessibleValueText(ValueText text) { m_valueText = std::move(text); }
+    QString accessibleValueText() const { return m_valueText ? m_valueText(currentValue()) : QString(); }
 
     QSize sizeHint() const override { return {160, 28}; }
     QSize minimumSizeHint() const override { return {60, 28}; }
@@ -40,6 +51,7 @@ private:
 
     double m_minimum;
     double m_maximum;
+    ValueText m_valueText;
 };
 
 } // namespace vt

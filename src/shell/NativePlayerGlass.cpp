@@ -4,6 +4,7 @@
 
 #include "cinema/CinemaHost.h"
 #include "platform/Accessibility.h"
+#include "platform/AppearanceMenu.h"
 #include "platform/X11WindowStates.h"
 
 #include <QAbstractButton>
@@ -152,7 +153,7 @@ bool NativePlayerGlass::eventFilter(QObject* watched, QEvent* event)
 
 void NativePlayerGlass::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
+    AppearanceMenu menu(this, m_accessibility);
     populateMenu(menu);
     m_presentMenu(menu, event->globalPos());
 }

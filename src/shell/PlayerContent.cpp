@@ -5,6 +5,8 @@
 #include "artwork/PackedPixel.h"
 #include "artwork/RasterTarget.h"
 #include "core/AppBrand.h"
+#include "platform/Accessibility.h"
+#include "platform/AppearanceMenu.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -189,7 +191,8 @@ private:
 
 PlayerContent::PlayerContent(VersetideCinemaView::Hosts hosts, bool nativeContextMenu, CinemaActions::Hooks hooks,
                              QWidget* parent, FrameClock* clock, Accessibility* accessibility)
-    : QWidget(parent), m_host(hosts.cinema), m_nativeContextMenu(nativeContextMenu), m_hooks(std::move(hooks))
+    : QWidget(parent), m_host(hosts.cinema), m_accessibility(accessibility), m_nativeContextMenu(nativeContextMenu),
+      m_hooks(std::move(hooks))
 {
     m_cinema = new VersetideCinemaView(hosts, this, clock, accessibility);
 
@@ -326,7 +329,7 @@ void PlayerContent::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
-    QMenu menu(this);
+    AppearanceMenu menu(this, m_accessibility);
     CinemaActions::Hooks hooks = m_hooks;
     hooks.unavailableLyrics = [this] { showNoLyricsMessage(); };
     hooks.settingsAction = nullptr;

@@ -62,6 +62,7 @@ private:
     void updatePlaybackAlert();
 
     CinemaHost& m_host;
+    QPointer<Accessibility> m_accessibility;
     bool m_nativeContextMenu;
     CinemaActions::Hooks m_hooks;
     VersetideCinemaView* m_cinema;

@@ -32,7 +32,7 @@ void showKeyEquivalent(QAction* action, const QKeySequence& keys)
 } // namespace
 
 PlayerMenu::PlayerMenu(PlayerMenuHost& host, QWidget* parent)
-    : QMenu(parent)
+    : AppearanceMenu(parent)
     , m_host(host)
 {
     using Command = PlayerMenuHost::Command;

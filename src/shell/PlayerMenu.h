@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMenu>
+#include "platform/AppearanceMenu.h"
 
 namespace vt {
 
@@ -9,7 +9,7 @@ class PlayerMenuHost;
 // The menu of the menu-bar (tray) item: the current song, Show Player, the
 // transport, Settings… and Quit. It is brought up to date when it opens and
 // whenever the host reports a change.
-class PlayerMenu : public QMenu {
+class PlayerMenu : public AppearanceMenu {
     Q_OBJECT
 public:
     explicit PlayerMenu(PlayerMenuHost& host, QWidget* parent = nullptr);

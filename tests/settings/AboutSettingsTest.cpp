@@ -21,6 +21,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +144,40 @@ TEST(AboutSettingsTest, EveryLinkOpensItsPage)
     AboutSettings bare({.model = &model, .urlOpener = &urls, .endpoints = &none});
     EXPECT_FALSE(bare.link(QStringLiteral("Read"))->isEnabled());
     EXPECT_FALSE(bare.link(QStringLiteral("Contact support"))->isEnabled());
+}
+
+TEST(AboutSettingsTest, ALinkThatCannotOpenReadsAsDisabledText)
+{
+    test::FakeSettingsHost model;
+    test::RecordingUrlOpener urls;
+    const Endpoints e = testEndpoints();
+    const Endpoints none;
+    AboutSettings configured({.model = &model, .urlOpener = &urls, .endpoints = &e});
+    AboutSettings bare({.model = &model, .urlOpener = &urls, .endpoints = &none});
+    // The hue of the link's most strongly drawn pixel over white, and its grey.
+    const auto ink = [](SettingsLink* link) {
+        link->resize(link->sizeHint());
+        QImage image(link->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        link->render(&image);
+        QColor strongest = Qt::white;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < qGray(strongest.rgb())) {
+                    strongest = image.pixelColor(x, y);
+                }
+            }
+        }
+        return strongest;
+    };
+    const QColor enabled = ink(configured.link(QStringLiteral("Read")));
+    EXPECT_GT(enabled.blue() - enabled.red(), 80) << "an openable link is the accent blue";
+    SettingsLink* disabled = bare.link(QStringLiteral("Read"));
+    ASSERT_FALSE(disabled->isEnabled());
+    const QColor text = ink(disabled);
+    EXPECT_LE(std::abs(text.blue() - text.red()), 8) << "grey, no faint blue";
+    EXPECT_LT(qGray(text.rgb()), 200) << "readable";
+    EXPECT_NE(disabled->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST(AdvancedLyricsConnectionTest, FieldsHandTheirTextToTheModelAndEmpty)

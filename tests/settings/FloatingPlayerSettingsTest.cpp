@@ -13,6 +13,7 @@
 #include "support/FixedWorkspace.h"
 #include "support/ManualFrameClock.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -98,7 +99,6 @@ TEST_F(FloatingPlayerSettingsTest, ValueTextsAndResets)
     EXPECT_EQ(model.writes, (QStringList{"dynamicBackgroundSaturation=4", "dynamicBackgroundDim=0.15"}));
     EXPECT_EQ(page->saturationText()->text(), "400%");
     EXPECT_EQ(page->dimmingText()->text(), "15%");
-    EXPECT_EQ(page->dimmingSlider()->accessibleDescription(), "15 percent");
     EXPECT_EQ(page->dimmingSlider()->accessibleName(), "Background black overlay opacity");
     EXPECT_EQ(page->dimmingReset()->accessibleName(), "Reset background dimming");
     EXPECT_EQ(page->saturationSlider()->accessibleName(), "Dynamic background saturation");
@@ -112,6 +112,38 @@ TEST_F(FloatingPlayerSettingsTest, ValueTextsAndResets)
     EXPECT_EQ(page->saturationText()->text(), "800%");
     QTest::keyClick(page->saturationSlider(), Qt::Key_Left);
     EXPECT_EQ(model.writes.last(), "dynamicBackgroundSaturation=7.9");
+}
+
+TEST_F(FloatingPlayerSettingsTest, SlidersGiveAssistiveTechnologyTheirValue)
+{
+    FloatingPlayerSettings* page = open(model);
+    QAccessibleInterface* dimming = QAccessible::queryAccessibleInterface(page->dimmingSlider());
+    ASSERT_NE(dimming, nullptr);
+    EXPECT_EQ(dimming->role(), QAccessible::Slider);
+    QAccessibleValueInterface* value = dimming->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.15);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 1);
+    EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 0.001);
+    EXPECT_EQ(dimming->text(QAccessible::Value), "15 percent");
+    EXPECT_TRUE(dimming->text(QAccessible::Description).isEmpty()) << "the value is no description";
+
+    // Set there, it is the user's move; the model's change reads back.
+    value->setCurrentValue(0.4);
+    EXPECT_EQ(model.writes, QStringList{"dynamicBackgroundDim=0.4"});
+    EXPECT_EQ(dimming->text(QAccessible::Value), "40 percent");
+    model.change(model.dimValue, 0.25);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.25);
+    EXPECT_EQ(model.writes.size(), 1);
+
+    // Every settings slider has the interface, in its own range.
+    QAccessibleValueInterface* saturation =
+        QAccessible::queryAccessibleInterface(page->saturationSlider())->valueInterface();
+    ASSERT_NE(saturation, nullptr);
+    EXPECT_DOUBLE_EQ(saturation->currentValue().toDouble(), 4);
+    EXPECT_DOUBLE_EQ(saturation->maximumValue().toDouble(), 8);
+    EXPECT_NEAR(saturation->minimumStepSize().toDouble(), 0.1, 1e-9);
 }
 
 TEST_F(FloatingPlayerSettingsTest, PickersListTheirItemsAndStoreTheChosenCase)

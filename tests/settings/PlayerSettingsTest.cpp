@@ -2,13 +2,16 @@
 // introduction cards, and the Appearance page's lyric and artwork sections.
 
 #include "settings/AboutSettings.h"
+#include "settings/FloatingPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/LyricsSettings.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsDisclosure.h"
 #include "settings/SettingsInformation.h"
+#include "settings/SettingsPopover.h"
 #include "settings/SettingsRow.h"
+#include "settings/SettingsScene.h"
 #include "settings/SettingsSearchField.h"
 #include "settings/SettingsSlider.h"
 
@@ -20,12 +23,16 @@
 #include "support/TempDefaults.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +234,143 @@ TEST_F(PlayerSettingsTest, ArtworkSettingsChooseTheSourceAndRetry)
     model.writes.clear();
     QTest::mouseClick(artwork->retryButton(), Qt::LeftButton);
     EXPECT_EQ(model.writes, QStringList{"reloadArtwork="});
+}
+
+TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
+{
+    using P = SettingsPage;
+    SettingsScene scene({.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
+                         .frameClock = &frameClock},
+                        nullptr, [](PlayerShortcutAction) {}, &accessibility);
+    scene.open();
+    PlayerSettings* w = scene.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const auto leave = [&](P page, const char* query) {
+        QTest::mouseClick(w->row(page), Qt::LeftButton);
+        QTest::keyClicks(w->searchField(), QString::fromLatin1(query));
+        w->scrollArea()->verticalScrollBar()->setValue(200);
+    };
+    leave(P::about, "lrclib");
+    ASSERT_GT(w->scrollArea()->verticalScrollBar()->value(), 0);
+
+    // Asked for again while it shows, it stays as it is.
+    scene.open();
+    EXPECT_EQ(w->page(), P::about);
+    EXPECT_EQ(w->searchField()->text(), "lrclib");
+
+    const struct {
+        std::optional<P> asked;
+        P shown;
+    } cases[] = {{std::nullopt, P::general}, {P::shortcuts, P::shortcuts}, {P::general, P::general}};
+    for (const auto& c : cases) {
+        w->close();
+        scene.open(c.asked);
+        EXPECT_EQ(scene.window(), w) << "the same window";
+        EXPECT_EQ(w->page(), c.shown);
+        EXPECT_TRUE(w->row(c.shown)->isChecked());
+        EXPECT_TRUE(w->searchField()->text().isEmpty());
+        EXPECT_EQ(w->results(), SettingsPages::availablePages());
+        for (P page : SettingsPages::availablePages()) {
+            EXPECT_TRUE(w->row(page)->isVisibleTo(w)) << SettingsPages::id(page).toStdString();
+        }
+        EXPECT_EQ(w->scrollArea()->verticalScrollBar()->value(), 0);
+        leave(P::player, "cover");
+    }
+    // Minimised is not closed: it comes back as it was left.
+    w->showMinimized();
+    scene.open();
+    EXPECT_EQ(w->page(), P::player);
+    EXPECT_EQ(w->searchField()->text(), "cover");
+}
+
+TEST_F(PlayerSettingsTest, AWheelOverASliderOrPickerIsThePagesUnlessTheControlHasTheFocus)
+{
+    PlayerSettings& w = open();
+    w.showPage(SettingsPage::player);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* floating = section<FloatingPlayerSettings>();
+    auto* lyrics = section<LyricsSettings>();
+    auto* artwork = section<ArtworkSettings>();
+    ASSERT_TRUE(floating && lyrics && artwork);
+
+    // One notch down, as the window system delivers it; whether the control
+    // took it.
+    const auto turn = [](QWidget* control) {
+        const QPointF at = QRectF(control->rect()).center();
+        QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &event);
+        return event.isAccepted();
+    };
+    const auto slider = [](SettingsSlider* s) { return [s] { return QString::number(s->currentValue()); }; };
+    const auto picker = [](QComboBox* box) { return [box] { return box->currentText(); }; };
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::function<QString()> value;
+    } controls[] = {
+        {"saturation", floating->saturationSlider(), slider(floating->saturationSlider())},
+        {"frame rate", floating->frameRatePicker(), picker(floating->frameRatePicker())},
+        {"lyric size", lyrics->sizeSlider(), slider(lyrics->sizeSlider())},
+        {"artwork source", artwork->sourcePicker(), picker(artwork->sourcePicker())},
+    };
+    for (const auto& c : controls) {
+        const QString before = c.value();
+        EXPECT_FALSE(turn(c.control)) << c.name << ": left for the page to scroll";
+        EXPECT_FALSE(c.control->hasFocus()) << c.name << ": a wheel gives no focus";
+        EXPECT_EQ(c.value(), before) << c.name;
+        EXPECT_TRUE(model.writes.isEmpty()) << c.name;
+
+        c.control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.control->hasFocus()) << c.name;
+        EXPECT_TRUE(turn(c.control)) << c.name;
+        EXPECT_NE(c.value(), before) << c.name << ": focused, the wheel moves it";
+        EXPECT_EQ(model.writes.size(), 1) << c.name;
+        model.writes.clear();
+        c.control->clearFocus();
+    }
+}
+
+TEST_F(PlayerSettingsTest, AnOpenInformationPopoverFollowsTheStatus)
+{
+    PlayerSettings& w = open();
+    w.showPage(SettingsPage::player);
+    LyricsSettings* lyrics = section<LyricsSettings>();
+    ArtworkSettings* artwork = section<ArtworkSettings>();
+    ASSERT_TRUE(lyrics && artwork);
+    const QString longer = QStringLiteral(
+        "Spicy Lyrics did not answer; LRCLIB found lyrics for this recording.\nTiming: line · 48 timed lines. "
+        "Retry checks the current recording again after a connection or matching issue.");
+    const struct {
+        const char* name;
+        SettingsRow* row;
+        std::function<void(const QString&)> change;
+    } rows[] = {
+        {"current song", lyrics->currentSongRow(),
+         [&](const QString& text) { model.change(model.diagnosticValue, text); }},
+        {"current artwork", artwork->currentArtworkRow(),
+         [&](const QString& text) { model.change(model.artworkStatusValue, text); }},
+    };
+    for (const auto& r : rows) {
+        SettingsInformation* info = r.row->information();
+        r.change(QStringLiteral("Searching"));
+        QTest::mouseClick(info, Qt::LeftButton);
+        ASSERT_TRUE(info->presented()) << r.name;
+        const QList<QLabel*> labels = info->popover()->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2) << r.name;
+        const int height = info->popover()->height();
+
+        r.change(longer);
+        EXPECT_EQ(labels[1]->text(), longer) << r.name;
+        EXPECT_GT(info->popover()->height(), height) << r.name << ": it grows with the text";
+        EXPECT_TRUE(info->presented()) << r.name << ": it stays open";
+        r.change(QStringLiteral("Artwork from <Spotify>"));
+        EXPECT_EQ(labels[1]->text(), "Artwork from <Spotify>") << r.name;
+        EXPECT_EQ(labels[1]->textFormat(), Qt::PlainText) << r.name;
+        QTest::mouseClick(info, Qt::LeftButton);
+        EXPECT_FALSE(info->presented()) << r.name;
+    }
 }
 
 } // namespace

@@ -3,13 +3,23 @@
 // and ended with Escape, and a search typed into the sidebar; screenshots of
 // each step for a person to look at.
 
+#include "settings/FloatingPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
+#include "settings/LyricsSettings.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsScene.h"
+#include "settings/SettingsChoices.h"
 #include "settings/SettingsSearchField.h"
+#include "settings/SettingsSlider.h"
 #include "settings/ShortcutSettings.h"
 
+#include "platform/ActivationPolicy.h"
+#include "settings/PlayerModelSettingsHost.h"
+#include "shell/PlayerOverlayPanel.h"
 #include "shell/PlayerShortcuts.h"
+#include "shell/VersetideApp.h"
+
+#include "model/ModelHarness.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
@@ -19,16 +29,22 @@
 #include "support/XDisplay.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vt {
 namespace {
@@ -205,7 +221,197 @@ TEST(SettingsSceneDesktopTest, InsideX)
     ASSERT_TRUE(chooseFrom(menus.playerActions, QStringLiteral("Versetide Settings…")));
     ASSERT_TRUE(test::pumpUntil([&] { return window->isVisible(); }, 5000)) << "the player's Versetide Settings…";
     EXPECT_EQ(scene.window(), window);
-    EXPECT_EQ(window->page(), SettingsPage::shortcuts) << "the same window, as it was left";
+    EXPECT_EQ(window->page(), SettingsPage::general) << "the same window, started over";
+    EXPECT_TRUE(window->searchField()->text().isEmpty());
+}
+
+// The numbers xwininfo prints for a window: "Absolute upper-left X" and so on.
+int windowInfo(const QString& info, const QString& field)
+{
+    const QRegularExpression line(QRegularExpression::escape(field) + QStringLiteral(":\\s+(-?\\d+)"));
+    const auto match = line.match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The window's frame on screen, the window manager's decoration included.
+QRect frameOnScreen(const QWidget& window)
+{
+    const QString id = QString::number(window.windowHandle()->winId());
+    const QString info = test::runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QRect client(windowInfo(info, QStringLiteral("Absolute upper-left X")),
+                       windowInfo(info, QStringLiteral("Absolute upper-left Y")), windowInfo(info, QStringLiteral("Width")),
+                       windowInfo(info, QStringLiteral("Height")));
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList extents =
+        test::windowProperty(window, QStringLiteral("_NET_FRAME_EXTENTS")).section(u'=', 1).split(u',');
+    if (extents.size() != 4) {
+        return client;
+    }
+    return client.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+                           extents[3].trimmed().toInt());
+}
+
+// The stacking order the window manager keeps, bottom to top.
+QStringList stacking()
+{
+    const QString list = test::runProgram(QStringLiteral("xprop"),
+                                          {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList ids;
+    for (const QString& id : list.section(u'#', 1).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qulonglong value = id.trimmed().toULongLong(&ok, 16);
+        if (ok) {
+            ids.append(QString::number(value));
+        }
+    }
+    return ids;
+}
+
+QString wmState(const QWidget& window)
+{
+    return test::windowProperty(window, QStringLiteral("WM_STATE"));
+}
+
+TEST(SettingsSceneDesktopTest, OpensCentredInFrontOfThePinnedPlayer)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    const QString missing =
+        test::XDisplay::missingProgram({"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"});
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    test::XDisplay display(QSize(1280, 900));
+    ASSERT_TRUE(display.start()) << display.failure().toStdString();
+    QDir().mkpath(shotsFolder());
+    const auto result = display.runInside(QStringLiteral("SettingsSceneDesktopTest.InFrontInsideX"),
+                                          QString::fromLatin1(insideVariable));
+    ASSERT_TRUE(result.passed()) << result.output.toStdString();
+    EXPECT_TRUE(QFile::exists(shotsFolder() + QStringLiteral("/scene-over-pinned-player.png")));
+}
+
+TEST(SettingsSceneDesktopTest, InFrontInsideX)
+{
+    if (!qEnvironmentVariableIsSet(insideVariable) || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    test::ModelHarness h;
+    auto model = h.make();
+    std::unique_ptr<PlayerModelSettingsHost> host;
+    std::unique_ptr<SettingsScene> scene;
+    VersetideApp::Scenes scenes;
+    // As the application makes its settings scene.
+    scenes.settings = [&](VersetideApp& app) -> QWidget* {
+        if (!scene) {
+            host = std::make_unique<PlayerModelSettingsHost>(app.player());
+            scene = std::make_unique<SettingsScene>(
+                SettingsServices{.model = host.get(), .appPresence = &app.presence(), .shortcuts = &app.shortcuts()},
+                &app.player());
+        }
+        scene->open(std::nullopt, app.playerPanel());
+        return scene->window();
+    };
+    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), std::move(scenes));
+    StartupOptions options;
+    options.arguments = {QStringLiteral("versetide"), QStringLiteral("--preview")};
+    model->start(options);
+    app.launch();
+    PlayerOverlayPanel* panel = app.playerPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }, 5000));
+    // The player, pinned, in the middle of the screen, where the settings
+    // come.
+    model->setPinned(true);
+    model->applyPin();
+    panel->move(320, 230);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return test::windowProperty(*panel, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"); },
+        5000));
+
+    const QString panelID = QString::number(panel->windowHandle()->winId());
+    const QRect screen = panel->screen()->availableGeometry();
+    const auto checkOpened = [&](const char* when) {
+        QWidget* window = app.settingsWindow();
+        ASSERT_NE(window, nullptr) << when;
+        ASSERT_TRUE(test::pumpUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },
+                                    5000))
+            << when;
+        const QString id = QString::number(window->windowHandle()->winId());
+        // In front of the pinned player...
+        EXPECT_TRUE(test::pumpUntil(
+            [&] {
+                const QStringList order = stacking();
+                return order.contains(panelID) && order.indexOf(id) > order.indexOf(panelID);
+            },
+            5000))
+            << when << ": " << stacking().join(u' ').toStdString() << " player " << panelID.toStdString();
+        // ...and centred on its screen, inside it.
+        QTest::qWait(300);
+        const QRect frame = frameOnScreen(*window);
+        EXPECT_TRUE(screen.contains(frame)) << when;
+        // A hidden window has no frame yet: its own area is what is centred.
+        const QRect client = window->geometry();
+        EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << when;
+        EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), (frame.height() - client.height()) / 2 + 1)
+            << when;
+    };
+    app.openWindow(QStringLiteral("settings"));
+    checkOpened("first opened");
+    QWidget* window = app.settingsWindow();
+    shoot(QStringLiteral("scene-over-pinned-player"));
+
+    // Minimising it leaves the player where it is, and the player's
+    // minimising leaves it.
+    window->showMinimized();
+    ASSERT_TRUE(test::pumpUntil([&] { return wmState(*window).contains("Iconic"); }, 5000));
+    QTest::qWait(300);
+    EXPECT_TRUE(wmState(*panel).contains("Normal")) << wmState(*panel).toStdString();
+    app.openWindow(QStringLiteral("settings"));
+    ASSERT_TRUE(test::pumpUntil([&] { return wmState(*window).contains("Normal"); }, 5000));
+
+    // Moved away, closed and opened again: centred again, still in front.
+    window->move(0, 0);
+    QTest::qWait(300);
+    window->close();
+    ASSERT_TRUE(test::pumpUntil([&] { return !window->isVisible(); }, 5000));
+    app.openWindow(QStringLiteral("settings"));
+    checkOpened("opened again");
+
+    // A real wheel over a slider, a picker or a segmented choice scrolls the
+    // page and leaves the setting.
+    model->setWidgetBackground(WidgetBackground::dynamic);
+    PlayerSettings* settings = scene->window();
+    settings->showPage(SettingsPage::player);
+    auto* floating = settings->scrollArea()->findChild<FloatingPlayerSettings*>();
+    auto* lyrics = settings->scrollArea()->findChild<LyricsSettings*>();
+    ASSERT_TRUE(floating && lyrics);
+    const auto sliderValue = [](SettingsSlider* s) { return [s] { return QString::number(s->currentValue()); }; };
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::function<QString()> value;
+    } controls[] = {
+        {"saturation slider", floating->saturationSlider(), sliderValue(floating->saturationSlider())},
+        {"frame rate picker", floating->frameRatePicker(), [&] { return floating->frameRatePicker()->currentText(); }},
+        {"timing choice", lyrics->timingChoice(), [&] { return lyrics->timingChoice()->selection().toString(); }},
+        {"lyric size slider", lyrics->sizeSlider(), sliderValue(lyrics->sizeSlider())},
+    };
+    QScrollBar* bar = settings->scrollArea()->verticalScrollBar();
+    for (const auto& c : controls) {
+        settings->scrollArea()->ensureWidgetVisible(c.control, 0, 150);
+        QTest::qWait(200);
+        const int scrolled = bar->value();
+        const QString before = c.value();
+        ASSERT_LT(scrolled, bar->maximum()) << c.name << ": room to scroll";
+        const QPoint at = c.control->mapToGlobal(c.control->rect().center());
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                             QStringLiteral("click"), QStringLiteral("5")}));
+        EXPECT_TRUE(test::pumpUntil([&] { return bar->value() > scrolled; }, 3000)) << c.name << ": the page scrolls";
+        EXPECT_EQ(c.value(), before) << c.name;
+        EXPECT_FALSE(c.control->hasFocus()) << c.name;
+    }
+    shoot(QStringLiteral("scene-wheel-scrolled"));
 }
 
 } // namespace

@@ -233,13 +233,13 @@ TEST_F(ShortcutSettingsTest, SceneMenusShowTheBindingsAndLoseThemWhileRecording)
     next->trigger();
     EXPECT_EQ(performed, QList<A>{A::next});
 
-    // Opening again reuses the one window.
+    // Opening again reuses the one window, started over.
     PlayerSettings* first = scene.window();
     scene.window()->close();
     scene.open();
     EXPECT_EQ(scene.window(), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->page(), SettingsPage::about);
+    EXPECT_EQ(first->page(), SettingsPage::general);
 }
 
 // The tray's "Settings…" and the player's "Versetide Settings…", wired as the
@@ -264,7 +264,7 @@ TEST_F(ShortcutSettingsTest, TheTrayAndThePlayerMenuOpenTheOneSceneWindow)
     playerSettings->trigger();
     EXPECT_EQ(scene.window(), window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->page(), SettingsPage::about) << "the same window, as it was left";
+    EXPECT_EQ(window->page(), SettingsPage::general) << "the same window, started over";
     // Without its own action, the player's item asks for the window by name.
     menus.hooks.settingsAction = {};
     menus.repopulate();

@@ -3,6 +3,7 @@
 #include "shell/PlayerView.h"
 
 #include "cinema/CinemaArtwork.h"
+#include "platform/AppearanceMenu.h"
 #include "support/FakeBackgroundHost.h"
 #include "support/FakeCinemaHost.h"
 #include "support/FakeLyricViewHost.h"
@@ -147,6 +148,86 @@ TEST_F(PlayerContentTest, TheMenuComesOnEveryRightClickAndReportsMissingLyrics)
     EXPECT_EQ(alerts, QStringList{QStringLiteral("This song has no available lyrics")});
     rightClick(QPoint(600, 60));
     EXPECT_EQ(alerts.size(), 2) << "once per pick";
+}
+
+// The darkest and the lightest grey an item's row of a rendered menu holds.
+std::pair<int, int> greyRange(const QImage& shot, const QMenu& menu, const QString& title)
+{
+    int darkest = 255;
+    int lightest = 0;
+    for (QAction* action : menu.actions()) {
+        if (action->text() != title) {
+            continue;
+        }
+        const QRect row = menu.actionGeometry(action) & shot.rect();
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                darkest = std::min(darkest, grey);
+                lightest = std::max(lightest, grey);
+            }
+        }
+    }
+    return {darkest, lightest};
+}
+
+TEST_F(PlayerContentTest, TheMenuFollowsTheAppearanceAndShowsMissingLyricsAsSecondary)
+{
+    host.play(200, 10);
+    host.lyricLines = false;
+    make({640, 440});
+    QImage shot;
+    QMenu* shown = nullptr;
+    QPalette submenu;
+    view->glass()->setMenuPresenter([&](QMenu& menu, QPoint) {
+        QMetaObject::invokeMethod(&menu, "aboutToShow");
+        menu.resize(menu.sizeHint());
+        shot = menu.grab().toImage();
+        for (QAction* action : menu.actions()) {
+            if (action->menu()) {
+                submenu = action->menu()->palette();
+            }
+        }
+        shown = &menu;
+        // Measured while the menu still lives.
+        const auto [secondaryDark, secondaryLight] = greyRange(shot, menu, QStringLiteral("Lyrics unavailable"));
+        const auto [primaryDark, primaryLight] = greyRange(shot, menu, QStringLiteral("Hide media controls"));
+        if (accessibility.darkAppearance()) {
+            EXPECT_LT(primaryDark, 80) << "a dark menu";
+            EXPECT_GT(primaryLight, 200) << "with light text";
+            EXPECT_LT(secondaryLight, primaryLight - 60) << "the missing lyrics read secondary";
+            EXPECT_GT(secondaryLight, primaryDark + 60) << "yet readable";
+            EXPECT_LT(qGray(submenu.color(QPalette::Window).rgb()), 80) << "its submenus too";
+        } else {
+            EXPECT_GT(primaryLight, 200) << "a light menu";
+            EXPECT_LT(primaryDark, 60) << "with dark text";
+            EXPECT_GT(secondaryDark, primaryDark + 60) << "the missing lyrics read secondary";
+            EXPECT_LT(secondaryDark, primaryLight - 60) << "yet readable";
+            EXPECT_GT(qGray(submenu.color(QPalette::Window).rgb()), 180) << "its submenus too";
+        }
+    });
+    for (const bool dark : {true, false}) {
+        accessibility.setDarkAppearance(dark);
+        shown = nullptr;
+        rightClick(QPoint(600, 60));
+        ASSERT_NE(shown, nullptr);
+        test::saveViewShot(shot, dark ? QStringLiteral("player-menu-dark") : QStringLiteral("player-menu-light"));
+    }
+
+    // With lyrics, the item is an ordinary one.
+    host.lyricLines = true;
+    notify();
+    view->glass()->setMenuPresenter([&](QMenu& menu, QPoint) {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == QStringLiteral("Hide lyrics")) {
+                EXPECT_FALSE(AppearanceMenu::isSecondary(action));
+                shown = &menu;
+            }
+        }
+    });
+    shown = nullptr;
+    rightClick(QPoint(600, 60));
+    EXPECT_NE(shown, nullptr);
 }
 
 TEST_F(PlayerContentTest, CornersAreRoundUnlessInFullScreen)
