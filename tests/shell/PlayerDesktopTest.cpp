@@ -302,13 +302,25 @@ protected:
             process->setStandardErrorFile(QProcess::nullDevice());
         }
         shadows.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
-        tray.start(QStringLiteral("trayer"),
-                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                    QStringLiteral("28"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                    QStringLiteral("--SetPartialStrut"), QStringLiteral("true")});
-        ASSERT_TRUE(shadows.waitForStarted(5000) && tray.waitForStarted(5000));
-        ASSERT_TRUE(pumpUntil([&] { return workArea() == QRect(0, 28, screen.width(), screen.height() - 28); }, 10000))
+        ASSERT_TRUE(shadows.waitForStarted(5000));
+        // On a loaded machine the window manager now and then misses the
+        // panel's strut when the panel maps while the compositor starts; a
+        // panel started again is seen.
+        const QRect below(0, 28, screen.width(), screen.height() - 28);
+        for (int attempt = 0; attempt < 3 && workArea() != below; ++attempt) {
+            if (tray.state() != QProcess::NotRunning) {
+                tray.kill();
+                tray.waitForFinished(3000);
+            }
+            tray.start(QStringLiteral("trayer"),
+                       {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                        QStringLiteral("--height"), QStringLiteral("28"), QStringLiteral("--SetDockType"),
+                        QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true")});
+            ASSERT_TRUE(tray.waitForStarted(5000));
+            pumpUntil([&] { return workArea() == below; }, 5000);
+        }
+        ASSERT_EQ(workArea(), below)
             << run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}).toStdString();
     }
     void TearDown() override
