@@ -13,7 +13,11 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vt {
 
@@ -72,17 +76,40 @@ void NativePlayerGlass::applyCorners()
     if (!handle) {
         return;
     }
-    // A translucent window clears its corners itself; without a compositor
-    // the window's shape cuts them. The shape is the native window's only:
-    // a widget's mask would also clip every paint in the window to the
-    // rounded region, which sends each of them down Qt's slow path.
-    if (window->testAttribute(Qt::WA_TranslucentBackground) || m_radius <= 0) {
+    // The shape is the native window's only: a widget's mask would also clip
+    // every paint in the window to the rounded region, which sends each of
+    // them down Qt's slow path.
+    if (m_radius <= 0) {
         handle->setMask(QRegion());
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(window->rect()), m_radius, m_radius);
-    handle->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    handle->setMask(cornerShape(window->size(), m_radius, window->testAttribute(Qt::WA_TranslucentBackground)));
+}
+
+QRegion NativePlayerGlass::cornerShape(QSize size, double radius, bool translucent)
+{
+    const int w = size.width();
+    const int h = size.height();
+    radius = std::min(radius, std::min(w, h) / 2.0);
+    const int side = int(std::ceil(radius));
+    if (side <= 0) {
+        return QRegion(0, 0, w, h);
+    }
+    QRegion shape(0, side, w, std::max(h - 2 * side, 0));
+    for (int row = 0; row < side; ++row) {
+        // How far the curve lies in from the side at this row: the row's edge
+        // nearest the centre for any touch, its middle for the centre rule.
+        const double dy = std::max(radius - (translucent ? row + 1 : row + 0.5), 0.0);
+        const double curve = radius - std::sqrt(std::max(radius * radius - dy * dy, 0.0));
+        const int inset = translucent ? int(std::floor(curve)) : int(std::ceil(curve - 0.5));
+        const int width = w - 2 * inset;
+        if (width <= 0) {
+            continue;
+        }
+        shape += QRect(inset, row, width, 1);
+        shape += QRect(inset, h - 1 - row, width, 1);
+    }
+    return shape;
 }
 
 void NativePlayerGlass::applySurface()

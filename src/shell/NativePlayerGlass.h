@@ -20,8 +20,9 @@ class PlayerContent;
 // itself, dark: for the glass backgrounds it lays a black tint of 0.18 under
 // the content and asks the compositor to blur what lies behind the window.
 // Without a compositing manager nothing can show through: the content draws
-// solid onyx, and the rounded corners are cut by a window mask, so they are
-// never black. It hosts the content without a context menu of its own and
+// solid onyx. Either way the window's shape follows the rounded corners, so
+// the corners are never black, a compositor's shadow and the pointer follow
+// the curve, and a click in a corner reaches the window behind. It hosts the content without a context menu of its own and
 // builds the actions menu anew on every right click.
 class NativePlayerGlass : public QWidget {
     Q_OBJECT
@@ -36,6 +37,11 @@ public:
     void setCornerRadius(double radius);
     // How often the corners were applied (tests).
     int cornerApplications() const { return m_cornerApplications; }
+    // The window's shape for a size and corner radius. A translucent window
+    // keeps every pixel its antialiased curve touches, since it clears what
+    // lies outside itself; an opaque one only the pixels whose centre lies
+    // inside, as the partly covered ones would show black.
+    static QRegion cornerShape(QSize size, double radius, bool translucent);
 
     PlayerContent* content() const { return m_content; }
     // The surface carries the glass: a glass background with transparency.

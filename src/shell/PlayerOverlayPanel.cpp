@@ -307,14 +307,19 @@ void PlayerOverlayPanel::placeGrips()
     const int w = width();
     const int h = height();
     const int g = gripWidth;
+    const int c = cornerGripWidth;
     for (QWidget* widget : m_grips) {
         auto* grip = static_cast<ResizeGrip*>(widget);
         const int edges = grip->edges();
-        const int x = (edges & G::left) ? 0 : (edges & G::right) ? w - g : g;
-        const int y = (edges & G::top) ? 0 : (edges & G::bottom) ? h - g : g;
-        const int gw = (edges & (G::left | G::right)) ? g : w - 2 * g;
-        const int gh = (edges & (G::top | G::bottom)) ? g : h - 2 * g;
-        grip->setGeometry(x, y, gw, gh);
+        const bool horizontal = edges & (G::left | G::right);
+        const bool vertical = edges & (G::top | G::bottom);
+        if (horizontal && vertical) {
+            grip->setGeometry((edges & G::left) ? 0 : w - c, (edges & G::top) ? 0 : h - c, c, c);
+        } else if (horizontal) {
+            grip->setGeometry((edges & G::left) ? 0 : w - g, c, g, h - 2 * c);
+        } else {
+            grip->setGeometry(c, (edges & G::top) ? 0 : h - g, w - 2 * c, g);
+        }
         grip->setVisible(!m_window.isFullScreen());
     }
 }

@@ -22,8 +22,9 @@ class UserDefaults;
 // the focus when it shows, at least 220 x 220, kept above other windows and
 // on every desktop by the model's pin. Its frame is saved as "x y w h" under
 // the autosave name after moves and resizes and when it hides, and restored
-// when the panel is adopted. It resizes live from its own 8-pixel edge and
-// corner grips (Alt at the press resizes about the centre); a resize by the
+// when the panel is adopted. It resizes live from its own 8-pixel edge grips
+// and 16-pixel corner grips, which reach in over the rounded corner the
+// window's shape cuts away (Alt at the press resizes about the centre); a resize by the
 // window manager counts as one live resize until 200 ms pass without a
 // resize event. A live resize that ends in the artwork-only state snaps the
 // panel to a square with its top-left corner in place.
@@ -32,6 +33,7 @@ class PlayerOverlayPanel : public QWidget {
 public:
     static constexpr const char* autosaveName = "VersetidePublicPlayer";
     static constexpr int gripWidth = 8;
+    static constexpr int cornerGripWidth = 16;
     static constexpr int saveDelayMs = 300;
     static constexpr int managerResizeQuietMs = 200;
     static constexpr QSizeF defaultSize{640, 440};

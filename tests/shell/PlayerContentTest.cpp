@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,11 @@ class PlayerContentTest : public testing::Test {
 protected:
     void SetUp() override { test::useTestFont(); }
 
-    PlayerView& make(QSize size = {640, 440})
+    PlayerView& make(QSize size = {640, 440}, bool translucent = false)
     {
         view = std::make_unique<PlayerView>(VersetideCinemaView::Hosts{host, background, lyricHost, clock},
                                             CinemaActions::Hooks{}, nullptr, &frames, &accessibility);
+        view->setAttribute(Qt::WA_TranslucentBackground, translucent);
         view->glass()->setAlertPresenter([this](const QString& title) { alerts.append(title); });
         view->glass()->setMenuPresenter([this](QMenu& menu, QPoint) {
             ++menus;
@@ -248,6 +250,50 @@ TEST_F(PlayerContentTest, CornersAreRoundUnlessInFullScreen)
     EXPECT_EQ(v.glass()->cornerApplications(), applications) << "the same radius changes nothing";
     const QImage square = test::renderView(v, Qt::transparent);
     EXPECT_EQ(qAlpha(square.pixel(1, 1)), 255) << "square corners in full screen";
+}
+
+// The window's shape follows the painted curve: a compositor draws its
+// shadow and takes the pointer from it, so it must neither cut a pixel the
+// window shows nor keep a corner the window cleared.
+TEST_F(PlayerContentTest, TheWindowsShapeFollowsTheRoundedCorners)
+{
+    host.play(200, 10);
+    for (const bool translucent : {true, false}) {
+        SCOPED_TRACE(translucent ? "translucent" : "opaque");
+        auto& v = make({400, 300}, translucent);
+        const QRegion shape = NativePlayerGlass::cornerShape(v.size(), PlayerContent::cornerRadius, translucent);
+        ASSERT_NE(v.windowHandle(), nullptr);
+        EXPECT_EQ(v.windowHandle()->mask(), shape) << "the window carries the shape";
+
+        const QImage shot = test::renderView(v, Qt::transparent);
+        int kept = 0;
+        int cut = 0;
+        int clearKept = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const int alpha = qAlpha(shot.pixel(x, y));
+                const bool inside = shape.contains(QPoint(x, y));
+                kept += inside ? 1 : 0;
+                // A translucent window keeps every pixel it paints; an opaque
+                // one only those it paints at least half.
+                cut += !inside && alpha >= (translucent ? 1 : 128) ? 1 : 0;
+                clearKept += inside && alpha < (translucent ? 1 : 128) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(cut, 0) << "no painted pixel falls outside the shape";
+        EXPECT_LE(clearKept, 8) << "hardly a cleared pixel inside it";
+        EXPECT_LT(kept, 400 * 300) << "the corners are cut";
+
+        v.resize(500, 320);
+        EXPECT_EQ(v.windowHandle()->mask(),
+                  NativePlayerGlass::cornerShape(QSize(500, 320), PlayerContent::cornerRadius, translucent))
+            << "the shape follows a resize";
+        host.zoomed = true;
+        notify();
+        EXPECT_TRUE(v.windowHandle()->mask().isEmpty()) << "square in full screen";
+        host.zoomed = false;
+        notify();
+    }
 }
 
 TEST_F(PlayerContentTest, TheGlassIsADarkTintOverWhatLiesBehind)

@@ -2,6 +2,8 @@
 // display with openbox and the xcompmgr compositor, driven by xdotool and
 // checked with xprop, xwininfo and screenshots taken with import.
 
+#include "shell/PlayerContent.h"
+
 #include "support/EventLoop.h"
 #include "support/ViewShots.h"
 #include "support/XDisplay.h"
@@ -13,6 +15,8 @@
 #include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -32,15 +36,19 @@ class PlayerDesktopTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QString missing = XDisplay::missingProgram(
-            {"Xvfb", "openbox", "xcompmgr", "xdotool", "xprop", "xwininfo", "import", "display"});
+        QStringList programs = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "display"};
+        if (!compositor.isEmpty()) {
+            programs.append(compositor.constFirst());
+        }
+        const QString missing = XDisplay::missingProgram(programs);
         if (!missing.isEmpty()) {
             GTEST_SKIP() << missing.toStdString() << " is not installed";
         }
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(display.start()) << display.failure().toStdString();
-        if (compositor) {
-            ASSERT_TRUE(display.startCompositor()) << display.failure().toStdString();
+        if (!compositor.isEmpty()) {
+            ASSERT_TRUE(display.startCompositor(compositor.constFirst(), compositor.mid(1)))
+                << display.failure().toStdString();
         }
     }
     void TearDown() override { stop(); }
@@ -176,7 +184,8 @@ protected:
         file.write("[General]\n" + lines.join(QLatin1Char('\n')).toUtf8() + "\n");
     }
 
-    bool compositor = true;
+    // The compositing manager and its arguments; none when empty.
+    QStringList compositor = {QStringLiteral("xcompmgr")};
     QTemporaryDir home;
     XDisplay display{screen};
     QProcess app;
@@ -244,7 +253,8 @@ TEST_F(PlayerDesktopTest, ThePlayerOnScreenAsAPersonUsesIt)
         << "the pin comes back";
 
     // A corner drag into the artwork-only state ends square, the top-left in place.
-    drag(defaultFrame.bottomRight() - QPoint(2, 2), QPoint(-360, -40));
+    // Grabbed on the curve: the window's shape cuts the very corner away.
+    drag(defaultFrame.bottomRight() - QPoint(10, 10), QPoint(-360, -40));
     EXPECT_TRUE(pumpUntil([&] { return frame(id) == QRect(defaultFrame.topLeft(), QSize(280, 280)); }, 5000))
         << frame(id).width() << "x" << frame(id).height();
     QThread::msleep(300);
@@ -288,7 +298,7 @@ class PlayerUnderTopPanelTest : public PlayerDesktopTest {
 protected:
     void SetUp() override
     {
-        compositor = false;
+        compositor = {QStringLiteral("xcompmgr"), QStringLiteral("-c")};
         PlayerDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
@@ -296,13 +306,9 @@ protected:
         if (const QString missing = XDisplay::missingProgram({"trayer"}); !missing.isEmpty()) {
             GTEST_SKIP() << "trayer is not installed";
         }
-        for (QProcess* process : {&shadows, &tray}) {
-            process->setProcessEnvironment(environment());
-            process->setStandardOutputFile(QProcess::nullDevice());
-            process->setStandardErrorFile(QProcess::nullDevice());
-        }
-        shadows.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
-        ASSERT_TRUE(shadows.waitForStarted(5000));
+        tray.setProcessEnvironment(environment());
+        tray.setStandardOutputFile(QProcess::nullDevice());
+        tray.setStandardErrorFile(QProcess::nullDevice());
         // On a loaded machine the window manager now and then misses the
         // panel's strut when the panel maps while the compositor starts; a
         // panel started again is seen.
@@ -326,12 +332,10 @@ protected:
     void TearDown() override
     {
         PlayerDesktopTest::TearDown();
-        for (QProcess* process : {&tray, &shadows}) {
-            process->terminate();
-            if (!process->waitForFinished(3000)) {
-                process->kill();
-                process->waitForFinished(3000);
-            }
+        tray.terminate();
+        if (!tray.waitForFinished(3000)) {
+            tray.kill();
+            tray.waitForFinished(3000);
         }
     }
     QRect workArea() const
@@ -346,7 +350,6 @@ protected:
         return {values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt()};
     }
 
-    QProcess shadows;
     QProcess tray;
 };
 
@@ -391,11 +394,58 @@ TEST_F(PlayerUnderTopPanelTest, LeavingFullScreenBringsBackTheFrame)
     EXPECT_FALSE(states(id).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")));
 }
 
+// A compositor that draws shadows and follows window shapes (picom: xcompmgr
+// draws its shadow under the whole rectangle of a translucent window).
+class PlayerUnderShadowsTest : public PlayerDesktopTest {
+protected:
+    void SetUp() override
+    {
+        compositor = {QStringLiteral("picom"), QStringLiteral("--backend"), QStringLiteral("xrender"),
+                      QStringLiteral("--shadow"), QStringLiteral("--config"), QStringLiteral("/dev/null")};
+        PlayerDesktopTest::SetUp();
+    }
+};
+
+// The shadow hugs the rounded corners instead of squaring them off, and a
+// press in a corner outside the curve reaches what lies behind.
+TEST_F(PlayerUnderShadowsTest, ShadowAndPointerFollowTheRoundedCorners)
+{
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_TRUE(launch()) << app.readAll().toStdString();
+    const QString id = window();
+    ASSERT_TRUE(pumpUntil([&] { return frame(id) == defaultFrame; }, 10000)) << frame(id).x() << "," << frame(id).y();
+    QThread::msleep(500);
+    const QImage shot = screenshot(QStringLiteral("shadowed-corners"));
+    const QColor desktop = shot.pixelColor(screen.width() - 5, screen.height() - 5);
+    // Three pixels out from the bottom edge, and from the bottom-right curve.
+    const QColor belowEdge = shot.pixelColor(defaultFrame.center().x(), defaultFrame.bottom() + 3);
+    const double r = PlayerContent::cornerRadius;
+    const QPointF centre = QPointF(defaultFrame.bottomRight() + QPoint(1, 1)) - QPointF(r, r);
+    const QColor offCurve = shot.pixelColor((centre + QPointF(r + 3, r + 3) / std::sqrt(2.0)).toPoint());
+    ASSERT_LT(belowEdge.lightness(), desktop.lightness()) << "the compositor draws a shadow";
+    EXPECT_EQ(offCurve.red(), offCurve.blue()) << "the shadow shows, not the window";
+    EXPECT_LT(offCurve.lightness(), desktop.lightness() - (desktop.lightness() - belowEdge.lightness()) / 3)
+        << "the shadow follows the curve into the corner";
+
+    const auto windowUnder = [&](QPoint p) {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()),
+                                              QString::number(p.y()), QStringLiteral("getmouselocation")})
+            .section(QStringLiteral("window:"), 1)
+            .trimmed();
+    };
+    // The server names the window manager's frame around the panel.
+    const QString panel = windowUnder(defaultFrame.center());
+    EXPECT_NE(windowUnder(defaultFrame.topLeft() + QPoint(2, 2)), panel) << "a press in the corner reaches the desktop";
+    EXPECT_EQ(windowUnder(defaultFrame.topLeft() + QPoint(12, 12)), panel) << "on the curve it is the panel's";
+}
+
 class PlayerWithoutCompositorTest : public PlayerDesktopTest {
 protected:
     void SetUp() override
     {
-        compositor = false;
+        compositor = {};
         PlayerDesktopTest::SetUp();
     }
 };

@@ -1,6 +1,8 @@
 #include "shell/PlayerOverlayPanel.h"
 
 #include "model/PlayerModel.h"
+#include "shell/NativePlayerGlass.h"
+#include "shell/PlayerContent.h"
 #include "shell/PlayerWindowGeometry.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
@@ -9,6 +11,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,39 @@ TEST(PlayerOverlayPanelTest, CornerGripResizesAndSnapsToASquareInTheArtworkOnlyS
     // Never under the minimum.
     dragGrip(panel, QPoint(347, 347), QPoint(-300, -300));
     EXPECT_EQ(panel.geometry(), QRect(20, 50, 220, 220));
+}
+
+// The window's shape cuts the rounded corners away, and the pointer with
+// them: each corner grip must still be under the curve where a user grabs it.
+TEST(PlayerOverlayPanelTest, CornerGripsReachInOverTheRoundedCorner)
+{
+    PanelRig rig;
+    rig.temp->set(key, QStringLiteral("40 50 300 260"));
+    auto& panel = rig.make();
+    panel.adopt();
+    const double r = PlayerContent::cornerRadius;
+    const QRegion shape = NativePlayerGlass::cornerShape(panel.size(), r, true);
+    const int w = panel.width();
+    const int h = panel.height();
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
+        const QPointF centre(dx < 0 ? r : w - r, dy < 0 ? r : h - r);
+        // On the diagonal, 2 and 6 pixels in from the curve.
+        for (double in : {2.0, 6.0}) {
+            const QPoint at = (centre + QPointF(dx, dy) * ((r - in) / std::sqrt(2.0))).toPoint();
+            SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+            EXPECT_TRUE(shape.contains(at)) << "inside the window's shape";
+            QWidget* grip = panel.childAt(at);
+            ASSERT_NE(grip, nullptr);
+            EXPECT_NE(grip, panel.content());
+            const Qt::CursorShape diagonal = dx == dy ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+            EXPECT_EQ(grip->cursor().shape(), diagonal) << "a corner grip, not an edge's";
+        }
+    }
+    const QRect before = panel.geometry();
+    dragGrip(panel, QPoint(w - 9, h - 9), QPoint(30, 30));
+    EXPECT_EQ(panel.geometry().topLeft(), before.topLeft());
+    EXPECT_GT(panel.width(), before.width());
+    EXPECT_GT(panel.height(), before.height()) << "the bottom-right corner grip, not an edge's";
 }
 
 TEST(PlayerOverlayPanelTest, AltGripResizesAboutTheCentreWithoutSquaring)

@@ -118,15 +118,34 @@ bool XDisplay::startOnce()
     return true;
 }
 
-bool XDisplay::startCompositor()
+bool XDisplay::startCompositor(const QString& program, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_name);
     m_compositor.setProcessEnvironment(environment);
     m_compositor.setStandardOutputFile(QProcess::nullDevice());
     m_compositor.setStandardErrorFile(QProcess::nullDevice());
-    m_compositor.start(QStringLiteral("xcompmgr"), {});
-    return m_compositor.waitForStarted(5000);
+    m_compositor.start(program, arguments);
+    if (!m_compositor.waitForStarted(5000)) {
+        m_failure = QStringLiteral("%1 did not start").arg(program);
+        return false;
+    }
+    // Both compositors name the window that holds their selection after
+    // themselves.
+    const QString named = QStringLiteral("\"%1\"").arg(program);
+    const bool holding = pumpUntil(
+        [&] {
+            return m_compositor.state() == QProcess::NotRunning
+                || runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")},
+                              environment)
+                       .contains(named);
+        },
+        10000);
+    if (!holding || m_compositor.state() == QProcess::NotRunning) {
+        m_failure = QStringLiteral("%1 did not take the display %2").arg(program, m_name);
+        return false;
+    }
+    return true;
 }
 
 XDisplay::Result XDisplay::runCase(const QString& testName, const char* insideVariable)

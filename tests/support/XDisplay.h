@@ -34,8 +34,10 @@ public:
     const QString& name() const { return m_name; }
     // Why start() failed.
     const QString& failure() const { return m_failure; }
-    // Starts xcompmgr, which owns the compositing selection from then on.
-    bool startCompositor();
+    // Starts a compositing manager (xcompmgr unless named) and waits until
+    // it holds the display's compositing selection, so that a program
+    // started next finds it.
+    bool startCompositor(const QString& program = QStringLiteral("xcompmgr"), const QStringList& arguments = {});
     // The server's and the compositor's processes, for measuring their work;
     // 0 for one not running.
     qint64 serverProcessId() const { return m_xvfb.processId(); }
