@@ -3,6 +3,7 @@
 #include "PlayerSettings.h"
 
 #include "model/PlayerModel.h"
+#include "platform/AppearanceMenu.h"
 #include "platform/X11WindowGroup.h"
 #include "shell/PlayerShortcuts.h"
 
@@ -62,11 +63,19 @@ void SettingsScene::build()
     m_window = new PlayerSettings(m_services, m_accessibility);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_menuBar = new QMenuBar(m_window);
-    QMenu* application = m_menuBar->addMenu(QStringLiteral("Versetide"));
+    // Menus are windows of their own, which take no palette from the
+    // settings window: each follows the appearance itself.
+    const auto addMenu = [this](const QString& title) {
+        auto* menu = new AppearanceMenu(m_menuBar, m_accessibility);
+        menu->setTitle(title);
+        m_menuBar->addMenu(menu);
+        return menu;
+    };
+    QMenu* application = addMenu(QStringLiteral("Versetide"));
     QAction* settings = application->addAction(QStringLiteral("Settings…"), this, [this] { open(); });
     showKeyEquivalent(settings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    m_playback = m_menuBar->addMenu(QStringLiteral("Playback"));
-    m_player = m_menuBar->addMenu(QStringLiteral("Player"));
+    m_playback = addMenu(QStringLiteral("Playback"));
+    m_player = addMenu(QStringLiteral("Player"));
     m_window->layout()->setMenuBar(m_menuBar);
     rebuildMenus();
 }

@@ -10,6 +10,7 @@
 
 #include "core/PlatformWording.h"
 #include "identity/SpotifyAccount.h"
+#include "platform/AppearanceMenu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,6 +103,9 @@ SpotifyConnectionSettings::SpotifyConnectionSettings(SpotifyAccount& account, co
     m_cancel = new SettingsPushButton(QStringLiteral("Cancel"));
     m_connected = new ConnectedMenuButton;
     auto* menu = new QMenu(m_connected);
+    // A menu is a window of its own and takes no palette from the page.
+    connect(menu, &QMenu::aboutToShow, menu,
+            [this, menu] { menu->setPalette(AppearanceMenu::look(SettingsLook::of(m_connected).dark())); });
     menu->addAction(QStringLiteral("Reconnect…"), this, [this] {
         if (m_account) {
             m_account->connect();

@@ -9,6 +9,7 @@
 #include "settings/SettingsDisclosure.h"
 #include "settings/SettingsInformation.h"
 #include "settings/SettingsInstalledAppIcon.h"
+#include "settings/SettingsLook.h"
 #include "settings/SettingsPopover.h"
 #include "settings/SettingsRow.h"
 #include "settings/SpotifastConnectionSettings.h"
@@ -18,6 +19,7 @@
 #include "identity/SpotifyTokenStore.h"
 
 #include "core/PlatformWording.h"
+#include "platform/AppearanceMenu.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeExecutable.h"
@@ -318,6 +320,7 @@ TEST(SpotifyConnectionSettingsTest, ConnectCancelAndDisconnectWithItsConfirmatio
 {
     AccountFixture f;
     test::FixedWorkspace workspace;
+    SettingsLook look;
     SpotifyConnectionSettings card(*f.account, &workspace);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
@@ -353,6 +356,15 @@ TEST(SpotifyConnectionSettingsTest, ConnectCancelAndDisconnectWithItsConfirmatio
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items.at(0)->text(), "Reconnect…");
     EXPECT_EQ(items.at(1)->text(), "Disconnect…");
+    // The menu opens in the page's appearance.
+    SettingsLook::install(&card, &look);
+    for (const bool dark : {true, false}) {
+        look.setState({.dark = dark});
+        QMenu* menu = card.connectedMenu()->menu();
+        Q_EMIT menu->aboutToShow();
+        EXPECT_EQ(menu->palette().color(QPalette::Window), AppearanceMenu::look(dark).color(QPalette::Window));
+        EXPECT_EQ(menu->palette().color(QPalette::Text), AppearanceMenu::look(dark).color(QPalette::Text));
+    }
 
     // "Disconnect…" only asks; "Cancel" leaves everything as it was.
     items.at(1)->trigger();

@@ -15,6 +15,8 @@
 #include "settings/SettingsSearchField.h"
 #include "settings/SettingsSlider.h"
 
+#include "platform/AppearanceMenu.h"
+
 #include "support/FakeSettingsHost.h"
 #include "support/FixedAccessibility.h"
 #include "support/FixedWorkspace.h"
@@ -26,6 +28,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -281,6 +285,30 @@ TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
     scene.open();
     EXPECT_EQ(w->page(), P::player);
     EXPECT_EQ(w->searchField()->text(), "cover");
+}
+
+// Menus are windows of their own: the window's dark palette does not reach
+// them unless each follows the appearance itself.
+TEST_F(PlayerSettingsTest, TheMenuBarsMenusFollowTheAppearance)
+{
+    SettingsScene scene({.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
+                         .frameClock = &frameClock},
+                        nullptr, [](PlayerShortcutAction) {}, &accessibility);
+    scene.open();
+    QList<QMenu*> menus;
+    for (QAction* action : scene.menuBar()->actions()) {
+        menus.append(action->menu());
+    }
+    ASSERT_EQ(menus.size(), 3);
+    for (const bool dark : {true, false}) {
+        accessibility.setDarkAppearance(dark);
+        for (QMenu* menu : menus) {
+            SCOPED_TRACE(menu->title().toStdString());
+            Q_EMIT menu->aboutToShow();
+            EXPECT_EQ(menu->palette().color(QPalette::Window), AppearanceMenu::look(dark).color(QPalette::Window));
+            EXPECT_EQ(menu->palette().color(QPalette::Text), AppearanceMenu::look(dark).color(QPalette::Text));
+        }
+    }
 }
 
 TEST_F(PlayerSettingsTest, AWheelOverASliderOrPickerIsThePagesUnlessTheControlHasTheFocus)
