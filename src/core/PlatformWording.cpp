@@ -17,6 +17,11 @@ QString generalSubtitle()
     return pick(u"Make Versetide feel at home on your Mac.", u"Make Versetide feel at home on your computer.");
 }
 
+QString shortcutsSymbol()
+{
+    return pick(u"command", u"keyboard");
+}
+
 QString generalKeywords()
 {
     return pick(u"startup launch login visibility dock menu music source default player",

@@ -20,6 +20,8 @@ inline constexpr bool macWording = false;
 // Settings pages.
 QString generalSubtitle();
 QString generalKeywords();
+// The Shortcuts page's symbol: the Command key is a Mac keyboard's only.
+QString shortcutsSymbol();
 
 // Startup and app visibility.
 QString launchAtLoginDetail();

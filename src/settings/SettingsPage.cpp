@@ -86,7 +86,7 @@ QString symbol(SettingsPage page)
     case SettingsPage::general: return QStringLiteral("gearshape");
     case SettingsPage::player: return QStringLiteral("paintpalette");
     case SettingsPage::integrations: return QStringLiteral("point.3.connected.trianglepath.dotted");
-    case SettingsPage::shortcuts: return QStringLiteral("command");
+    case SettingsPage::shortcuts: return PlatformWording::shortcutsSymbol();
     case SettingsPage::about: return QStringLiteral("info");
     }
     return {};

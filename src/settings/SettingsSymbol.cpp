@@ -128,6 +128,20 @@ void command(QPainter& p, const QColor& c)
     strokePath(p, path, c, 1.8);
 }
 
+void keyboard(QPainter& p, const QColor& c)
+{
+    strokePath(p, roundedRect(QRectF(2.5, 6, 19, 12.5), 2.5), c, 1.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    // Two rows of keys over a space bar.
+    for (int row = 0; row < 2; ++row) {
+        for (int key = 0; key < 5; ++key) {
+            p.drawRoundedRect(QRectF(5 + key * 3 + row * 1.5, 8.5 + row * 3, 1.9, 1.9), 0.4, 0.4);
+        }
+    }
+    p.drawRoundedRect(QRectF(7.5, 14.6, 9, 1.9), 0.8, 0.8);
+}
+
 void info(QPainter& p, const QColor& c)
 {
     p.setPen(Qt::NoPen);
@@ -333,6 +347,7 @@ const std::map<QString, Glyph>& glyphs()
         {QStringLiteral("paintpalette"), palette},
         {QStringLiteral("point.3.connected.trianglepath.dotted"), connected},
         {QStringLiteral("command"), command},
+        {QStringLiteral("keyboard"), keyboard},
         {QStringLiteral("info"), info},
         {QStringLiteral("info.circle.fill"), infoCircleFill},
         {QStringLiteral("menubar.rectangle"), menubarRectangle},

@@ -386,6 +386,10 @@ TEST(SettingsControlsTest, IconTileHeadingDisclosureAndSymbols)
     EXPECT_NEAR(SettingsSidebarIcon::cornerRadius(52), 14.04, 1e-9);
     EXPECT_NEAR(SettingsSidebarIcon::symbolSize(52), 28.6, 1e-9);
 
+    for (const SettingsPage page : SettingsPages::availablePages()) {
+        SettingsSidebarIcon tile(page, 52);
+        test::saveViewShot(renderWidget(tile), QStringLiteral("sidebar-icon-") + SettingsPages::id(page));
+    }
     SettingsSidebarIcon icon(SettingsPage::about, 52);
     const QImage image = renderWidget(icon);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);

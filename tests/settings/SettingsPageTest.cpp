@@ -50,7 +50,8 @@ TEST(SettingsPageTest, KeywordsSymbolsAndSubtitles)
     EXPECT_EQ(SettingsPages::symbol(Page::general), "gearshape");
     EXPECT_EQ(SettingsPages::symbol(Page::player), "paintpalette");
     EXPECT_EQ(SettingsPages::symbol(Page::integrations), "point.3.connected.trianglepath.dotted");
-    EXPECT_EQ(SettingsPages::symbol(Page::shortcuts), "command");
+    // The Command key is a Mac keyboard's only.
+    EXPECT_EQ(SettingsPages::symbol(Page::shortcuts), PlatformWording::macWording ? "command" : "keyboard");
     EXPECT_EQ(SettingsPages::symbol(Page::about), "info");
 
     EXPECT_EQ(SettingsPages::subtitle(Page::general), PlatformWording::generalSubtitle());
