@@ -22,8 +22,9 @@ class PlayerContent;
 // Without a compositing manager nothing can show through: the content draws
 // solid onyx. Either way the window's shape follows the rounded corners, so
 // the corners are never black, a compositor's shadow and the pointer follow
-// the curve, and a click in a corner reaches the window behind. It hosts the content without a context menu of its own and
-// builds the actions menu anew on every right click.
+// the curve, and a click in a corner reaches the window behind. It hosts the
+// content without a context menu of its own and builds the actions menu anew
+// on every right click.
 class NativePlayerGlass : public QWidget {
     Q_OBJECT
 public:

@@ -24,10 +24,10 @@ class UserDefaults;
 // the autosave name after moves and resizes and when it hides, and restored
 // when the panel is adopted. It resizes live from its own 8-pixel edge grips
 // and 16-pixel corner grips, which reach in over the rounded corner the
-// window's shape cuts away (Alt at the press resizes about the centre); a resize by the
-// window manager counts as one live resize until 200 ms pass without a
-// resize event. A live resize that ends in the artwork-only state snaps the
-// panel to a square with its top-left corner in place.
+// window's shape cuts away (Alt at the press resizes about the centre); a
+// resize by the window manager counts as one live resize until 200 ms pass
+// without a resize event. A live resize that ends in the artwork-only state
+// snaps the panel to a square with its top-left corner in place.
 class PlayerOverlayPanel : public QWidget {
     Q_OBJECT
 public:
