@@ -20,6 +20,7 @@
 #include "shell/VersetideApp.h"
 
 #include "model/ModelHarness.h"
+#include "shell/PreviewLaunch.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
@@ -313,13 +314,8 @@ TEST(SettingsSceneDesktopTest, InFrontInsideX)
         return scene->window();
     };
     VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), std::move(scenes));
-    StartupOptions options;
-    options.arguments = {QStringLiteral("versetide"), QStringLiteral("--preview")};
-    model->start(options);
-    app.launch();
-    PlayerOverlayPanel* panel = app.playerPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(test::pumpUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }, 5000));
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
     // The player, pinned, in the middle of the screen, where the settings
     // come.
     model->setPinned(true);

@@ -8,6 +8,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/FrameClock.h"
 #include "shell/PlayerOverlayPanel.h"
+#include "shell/PreviewLaunch.h"
 #include "support/EventLoop.h"
 #include "support/XDisplay.h"
 
@@ -44,13 +45,8 @@ TEST(PlayerOcclusionDesktopTest, InsideX)
     vt::test::ModelHarness h;
     auto model = h.make();
     VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
-    StartupOptions options;
-    options.arguments = {QStringLiteral("versetide"), QStringLiteral("--preview")};
-    model->start(options);
-    app.launch();
-    PlayerOverlayPanel* panel = app.playerPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
     const FrameClock& frames = FrameClock::application();
     ASSERT_TRUE(pumpUntil([&] { return frames.isTicking(); })) << "the preview animates";
     // Unpinned, so that an ordinary window can lie over it.

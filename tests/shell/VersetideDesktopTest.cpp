@@ -12,6 +12,7 @@
 #include "shell/MenuBarExtra.h"
 #include "shell/PlayerMenu.h"
 #include "shell/PlayerOverlayPanel.h"
+#include "shell/PreviewLaunch.h"
 #include "shell/SingleInstance.h"
 #include "support/EventLoop.h"
 #include "support/XDisplay.h"
@@ -227,14 +228,8 @@ TEST(VersetideDesktopTest, InsideXInProcess)
     ASSERT_EQ(instance.claim(), SingleInstance::Claim::primary);
     VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &app, &VersetideApp::reopen);
-    StartupOptions options;
-    options.arguments = {QStringLiteral("versetide"), QStringLiteral("--preview")};
-    model->start(options);
-    app.launch();
-
-    PlayerOverlayPanel* panel = app.playerPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
     ASSERT_TRUE(pumpUntil(trayHoldsIcon)) << "the tray embeds the icon";
     QSystemTrayIcon& icon = app.menuBarExtra().icon();
     ASSERT_TRUE(pumpUntil([&] { return icon.geometry().width() > 0; }));
