@@ -145,10 +145,10 @@ QRect LyricsStack::rowsMovingOnTheirOwn() const
     const auto consider = [&](const Row& row) {
         bool own = false;
         if (row.kind == Row::Kind::words && isSung(row.index)) {
-            const auto found = m_wordViews.constFind(row.line.id);
-            own = found != m_wordViews.constEnd() && (*found)->view.needsFrames();
-        } else if (row.kind == Row::Kind::intro || (row.kind == Row::Kind::dots && isSung(row.index))) {
-            own = m_host.isPlaying() && !reduceMotion();
+            const auto found = m_wordLines.constFind(row.line.id);
+            own = found != m_wordLines.constEnd() && (*found)->needsFrames();
+        } else if (row.kind == Row::Kind::intro || row.kind == Row::Kind::dots) {
+            own = LyricsIntroDots::needsFrames(dots(row), reduceMotion());
         }
         if (own) {
             moving |= row.frame.translated(0, -offset).adjusted(-reach, -reach, reach, reach);
@@ -197,25 +197,33 @@ void LyricsStack::frame(double frameTime)
     updateFrames();
 }
 
-CompositedLyricView& LyricsStack::wordView(const LyricLine& line, int index, qreal fontSize)
+const PlaybackSyncedLine* LyricsStack::wordLine(const QUuid& line) const
 {
-    auto& entry = m_wordViews[line.id];
+    const auto found = m_wordLines.constFind(line);
+    return found == m_wordLines.constEnd() ? nullptr : found->get();
+}
+
+PlaybackSyncedLine& LyricsStack::syncedLine(const LyricLine& line, int index, qreal fontSize)
+{
+    auto& entry = m_wordLines[line.id];
     if (!entry) {
-        entry = std::make_shared<WordLine>();
-        entry->view.setHidden(!m_visibility->isVisible(), now());
+        entry = std::make_shared<PlaybackSyncedLine>(m_host);
+        entry->setHidden(!m_visibility->isVisible(), now());
     }
-    CompositedLyricLine next = CompositedLyricLine::read(m_host, line, fontSize, isSung(index));
-    const bool still = reduceMotion();
-    const qreal scale = devicePixelRatioF();
-    if (!entry->applied || !(*entry->applied == next) || entry->reduceMotion != still || entry->scale != scale) {
-        // The groups are not compared, so they are only looked up to be used.
-        next.groups = m_host.wordGroups(line);
-        next.apply(entry->view, scale, still, now());
-        entry->applied = std::move(next);
-        entry->reduceMotion = still;
-        entry->scale = scale;
-    }
-    return entry->view;
+    entry->update(line, fontSize, isSung(index), devicePixelRatioF(), reduceMotion(), now());
+    return *entry;
+}
+
+LyricsIntroDots::Inputs LyricsStack::dots(const Row& row) const
+{
+    // The intro runs while it is shown; a break while it is the sung line.
+    LyricsIntroDots::Inputs inputs;
+    inputs.fontSize = m_document.metrics.fontSize;
+    inputs.active = row.kind == Row::Kind::intro || isSung(row.index);
+    inputs.playing = m_host.isPlaying() && m_host.widgetVisible();
+    inputs.start = row.gapStart;
+    inputs.end = row.gapEnd;
+    return inputs;
 }
 
 const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
@@ -248,7 +256,7 @@ const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QRectF content(QPointF(entry.margin, entry.margin), row.frame.size());
         if (row.kind == Row::Kind::words) {
-            wordView(row.line, row.index, row.fontSize).paint(painter, content, now());
+            syncedLine(row.line, row.index, row.fontSize).paint(painter, content, now());
         } else {
             const QFont::Weight weight = row.kind == Row::Kind::credit ? QFont::DemiBold
                 : row.background                                       ? QFont::Normal
@@ -294,18 +302,17 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
     }
     case Row::Kind::intro:
     case Row::Kind::dots: {
-        const QSizeF size = InstrumentalDots::size(f);
+        const QSizeF size = LyricsIntroDots::size(f);
         const qreal x = row.opposite ? frame.right() - size.width() : frame.left();
         painter.setOpacity(rowOpacity(row.index));
-        const bool active = row.kind == Row::Kind::intro || isSung(row.index);
-        m_dots.paint(painter, QRectF(QPointF(x, frame.top()), size), f, m_host.interpolatedPosition(), row.gapStart,
-                     row.gapEnd, active, reduceMotion());
+        m_dots.paint(painter, QRectF(QPointF(x, frame.top()), size), dots(row), m_host.interpolatedPosition(),
+                     reduceMotion());
         break;
     }
     case Row::Kind::words:
         if (isSung(row.index)) {
             painter.setOpacity(rowOpacity(row.index));
-            wordView(row.line, row.index, row.fontSize).paint(painter, frame, at);
+            syncedLine(row.line, row.index, row.fontSize).paint(painter, frame, at);
             break;
         }
         [[fallthrough]];
@@ -433,17 +440,17 @@ void LyricsStack::trimCaches()
     };
     trim(m_lineImages);
     trim(m_otherImages);
-    // A word line keeps its view while it is sung or its row is painted
+    // A word line keeps its painter while it is sung or its row is painted
     // from an image near the view.
-    if (m_wordViews.size() > imageCacheBound) {
+    if (m_wordLines.size() > imageCacheBound) {
         QSet<QUuid> sung;
         for (const int index : std::as_const(m_singing)) {
             if (index >= 0 && index < m_displayed.lines.size()) {
                 sung.insert(m_displayed.lines[index].id);
             }
         }
-        for (auto it = m_wordViews.begin(); it != m_wordViews.end();) {
-            it = sung.contains(it.key()) || m_lineImages.contains(it.key()) ? std::next(it) : m_wordViews.erase(it);
+        for (auto it = m_wordLines.begin(); it != m_wordLines.end();) {
+            it = sung.contains(it.key()) || m_lineImages.contains(it.key()) ? std::next(it) : m_wordLines.erase(it);
         }
     }
 }
