@@ -97,6 +97,10 @@ public:
     // How often the document has been laid out, and how many word-timed
     // lines hold their glyphs.
     int layoutCount() const { return m_layouts; }
+    // How often a row image has been painted, and a blurred variant of one
+    // made.
+    int rowRenderCount() const { return m_rowRenders; }
+    int rowBlurCount() const { return m_rowBlurs; }
     int wordLineViewCount() const { return int(m_wordLines.size()); }
     // The word-timed line that draws `line`, while the column keeps one.
     const PlaybackSyncedLine* wordLine(const QUuid& line) const;
@@ -145,10 +149,10 @@ private:
     struct RowImage {
         ImageKey key;
         QImage sharp;
-        // Blur variants by quarter points of radius, and the buffers of
-        // those made before the row was painted anew.
+        // The pixels of `sharp` that hold anything.
+        QRect ink;
+        // Blur variants by quarter points of radius.
         std::map<int, QImage> blurred;
-        std::vector<QImage> spare;
         // The image's margin around the row's frame, in points.
         qreal margin = 0;
         bool used = false;
@@ -257,6 +261,11 @@ private:
     void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
     // Drops the row images no frame has used lately.
     void trimCaches();
+    // Row image pixels: one of the spares of that size, else new ones; and
+    // what a row image no longer needs, kept as a spare.
+    QImage rowBuffer(QSize pixels);
+    void release(QImage image);
+    void releaseVariants(RowImage& image);
 
     LyricViewHost& m_host;
     Clock& m_clock;
@@ -322,6 +331,10 @@ private:
     // By line id, or by kind and index for the rows without a line.
     QHash<QUuid, RowImage> m_lineImages;
     QHash<quint64, RowImage> m_otherImages;
+    std::vector<QImage> m_spareImages;
+    qsizetype m_spareBytes = 0;
+    int m_rowRenders = 0;
+    int m_rowBlurs = 0;
     // By deviation in pixels, each with its scratch lines.
     std::map<double, GaussianBlur> m_blurs;
     LyricsIntroDots m_dots;

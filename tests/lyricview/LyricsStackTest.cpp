@@ -664,6 +664,36 @@ TEST(LyricsStackTest, TheIntroDotsFillAndRunFramesOnlyWhileActivePlayingVisibleA
     EXPECT_GT(lateAlphas[2], 240) << "at 6.5 s every dot has filled";
 }
 
+TEST(LyricsStackTest, ALineOnceSungIsNotPaintedAgainUnlessItsStyleShowsWhereItsWordsRest)
+{
+    // Past its words a line in the word style looks as it did before them:
+    // its row image and its blurred variants, kept while it was sung, hold
+    // as it eases away after the line change, and only a row coming into
+    // view is painted. The soft style rests the words where they came to, so
+    // there the line is painted and blurred again.
+    struct Made {
+        int renders = 0;
+        int blurs = 0;
+    };
+    const auto overThreeLineChanges = [](LyricsAnimation style) {
+        Rig rig(wordSong(12), 6.5, 2000);
+        rig.host.setStyle(style);
+        Rig::settle();
+        // On into the next line, so that the line sung first has its image.
+        rig.advance(5.2, 1.0 / 30);
+        const int active = rig.stack->activeIndex();
+        const Made before{rig.stack->rowRenderCount(), rig.stack->rowBlurCount()};
+        rig.advance(3 * 5.2, 1.0 / 30);
+        EXPECT_EQ(rig.stack->activeIndex(), active + 3);
+        return Made{rig.stack->rowRenderCount() - before.renders, rig.stack->rowBlurCount() - before.blurs};
+    };
+    const Made word = overThreeLineChanges(LyricsAnimation::word);
+    const Made soft = overThreeLineChanges(LyricsAnimation::soft);
+    EXPECT_LE(word.renders, 3) << "one row comes into view a line";
+    EXPECT_GE(soft.renders, word.renders + 3) << "and in the soft style the line just sung";
+    EXPECT_LT(word.blurs, soft.blurs);
+}
+
 TEST(LyricsStackTest, SwitchingToTheTopAnchorGlidesThere)
 {
     Rig rig(lineSong(), 5.5);
