@@ -20,6 +20,8 @@
 #include <set>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace vt;
 
 namespace {
@@ -51,9 +53,11 @@ struct Column {
     test::FixedAccessibility accessibility;
     test::FakeLyricViewHost host{clock};
     std::unique_ptr<LyricsStack> stack;
-    QImage target{600, 400, QImage::Format_ARGB32_Premultiplied};
+    QImage target;
 
-    Column(LyricsTimeline song, double position, bool playing, LyricsAnimation style = LyricsAnimation::word)
+    Column(LyricsTimeline song, double position, bool playing, LyricsAnimation style = LyricsAnimation::word,
+           QSize size = QSize(600, 400))
+        : target(size, QImage::Format_ARGB32_Premultiplied)
     {
         MusicSnapshot snapshot;
         // Past the song's last line.
@@ -64,7 +68,7 @@ struct Column {
         host.setPosition(position);
         host.setPlaying(playing);
         stack = std::make_unique<LyricsStack>(host, clock, nullptr, &frames, &accessibility);
-        stack->resize(600, 400);
+        stack->resize(size);
         stack->show();
         settle();
         // Let the rows settle and the caches fill.
@@ -362,5 +366,93 @@ void oneHundredKilobyteLine(benchmark::State& state)
     }
 }
 BENCHMARK(oneHundredKilobyteLine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The minor page faults of the process so far: memory touched for the first
+// time.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The player's column beside a cover: 288 points wide, as in the 640 x 440
+// panel.
+const QSize besideCover(288, 300);
+
+// A word-timed song played on, one line after another, painted as the window
+// paints the column while the cover's background moves under it (the whole
+// column every frame, through its layer): each round is one line of 3.2 s,
+// its change of line with the glide and the rows easing to their new looks,
+// and the steady frames of the sung line after it. Against the floor of the
+// same frames of the same area filled and copied, in alternating rounds of
+// the same run.
+void wordSongLineByLine(benchmark::State& state)
+{
+    const auto style = LyricsAnimation(state.range(0));
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::word;
+    song.provider = QStringLiteral("Spicy Lyrics");
+    for (int i = 0; i < 80; ++i) {
+        song.lines.append(wordLine(1 + lineLength * i));
+    }
+    // A moment before line 10 starts.
+    Column column(song, 1 + lineLength * 10 - 0.3, true, style, besideCover);
+    QImage plain(besideCover, QImage::Format_ARGB32_Premultiplied);
+    QImage target(besideCover, QImage::Format_ARGB32_Premultiplied);
+    const auto time = [](const auto& work) {
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    };
+    const int framesPerLine = int(std::lround(lineLength * 60));
+    std::vector<double> lines;
+    std::vector<double> steady;
+    std::vector<double> floors;
+    const long faults = minorFaults();
+    const int renders = column.stack->rowRenderCount();
+    const int blurs = column.stack->rowBlurCount();
+    for (auto _ : state) {
+        double line = 0;
+        for (int frame = 0; frame < framesPerLine; ++frame) {
+            column.advanceFrame();
+            const double ms =
+                time([&] { column.stack->render(&column.target, QPoint(), QRegion(), QWidget::DrawChildren); });
+            line += ms;
+            // Past the glide and the tweens: the sung line alone moves.
+            if (frame >= 60) {
+                steady.push_back(ms);
+            }
+        }
+        double floor = 0;
+        for (int frame = 0; frame < framesPerLine; ++frame) {
+            floor += time([&] {
+                plain.fill(Qt::transparent);
+                QPainter painter(&target);
+                painter.drawImage(0, 0, plain);
+            });
+        }
+        lines.push_back(line);
+        floors.push_back(floor);
+        state.SetIterationTime((line + floor) / 1000);
+    }
+    const double rounds = double(lines.size());
+    state.counters["ms_per_line"] = median(lines);
+    state.counters["ms_floor_per_line"] = median(floors);
+    state.counters["ratio_to_floor"] = median(floors) > 0 ? median(lines) / median(floors) : 0;
+    state.counters["ms_steady_frame"] = median(steady);
+    state.counters["page_faults_per_line"] = double(minorFaults() - faults) / rounds;
+    state.counters["renders_per_line"] = (column.stack->rowRenderCount() - renders) / rounds;
+    state.counters["blurs_per_line"] = (column.stack->rowBlurCount() - blurs) / rounds;
+    if (column.stack->activeIndex() < 10 + int(rounds) - 1 || column.stack->singingIndices().size() != 1) {
+        state.SkipWithError("the song did not move on");
+    }
+}
+BENCHMARK(wordSongLineByLine)
+    ->Arg(int(LyricsAnimation::word))
+    ->Arg(int(LyricsAnimation::soft))
+    ->UseManualTime()
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

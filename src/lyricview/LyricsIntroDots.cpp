@@ -2,16 +2,8 @@
 
 #include "InstrumentalDotAppearance.h"
 #include "LyricGlyphs.h"
-#include "LyricAccessibility.h"
-#include "LyricViewHost.h"
 
-#include "platform/Accessibility.h"
-#include "platform/FrameClock.h"
-#include "platform/WindowVisibility.h"
-
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 #include <cmath>
 
@@ -26,17 +18,23 @@ constexpr qreal glowRadius = 0.28;
 
 } // namespace
 
-QSizeF InstrumentalDots::size(qreal fontSize)
+QSizeF LyricsIntroDots::size(qreal fontSize)
 {
     return QSizeF(1.7 * fontSize, 1.2 * fontSize);
 }
 
-qreal InstrumentalDots::glowMargin(qreal fontSize)
+qreal LyricsIntroDots::glowMargin(qreal fontSize)
 {
     return glowRadius * fontSize;
 }
 
-const QImage& InstrumentalDots::glowSprite(qreal fontSize, qreal scale)
+bool LyricsIntroDots::needsFrames(const Inputs& dots, bool reduceMotion)
+{
+    // Under Reduce Motion the fill only moves on with the model's updates.
+    return dots.active && dots.playing && !reduceMotion;
+}
+
+const QImage& LyricsIntroDots::glowSprite(qreal fontSize, qreal scale)
 {
     if (m_glow.isNull() || m_glowFontSize != fontSize || m_glow.devicePixelRatio() != scale) {
         const qreal d = dotSize * fontSize;
@@ -57,12 +55,13 @@ const QImage& InstrumentalDots::glowSprite(qreal fontSize, qreal scale)
     return m_glow;
 }
 
-void InstrumentalDots::paint(QPainter& painter, const QRectF& rect, qreal fontSize, double position, double start,
-                             double end, bool active, bool reduceMotion)
+void LyricsIntroDots::paint(QPainter& painter, const QRectF& rect, const Inputs& dots, double position,
+                            bool reduceMotion)
 {
+    const qreal fontSize = dots.fontSize;
     const QSizeF frame = size(fontSize);
     const QPointF origin(rect.center().x() - frame.width() / 2, rect.center().y());
-    const double progress = InstrumentalDotAppearance::progress(position, start, end);
+    const double progress = InstrumentalDotAppearance::progress(position, dots.start, dots.end);
     const qreal d = dotSize * fontSize;
     const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QImage& glow = glowSprite(fontSize, scale);
@@ -73,8 +72,8 @@ void InstrumentalDots::paint(QPainter& painter, const QRectF& rect, qreal fontSi
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     for (int i = 0; i < 3; ++i) {
-        const auto look = InstrumentalDotAppearance::state(InstrumentalDotAppearance::stage(i, progress), active,
-                                                           reduceMotion);
+        const auto look =
+            InstrumentalDotAppearance::state(InstrumentalDotAppearance::stage(i, progress), dots.active, reduceMotion);
         const QPointF centre(origin.x() + d / 2 + (d + dotGap * fontSize) * i, origin.y() + look.lift * fontSize);
         QTransform local = outer;
         local.translate(centre.x(), centre.y());
@@ -94,73 +93,6 @@ void InstrumentalDots::paint(QPainter& painter, const QRectF& rect, qreal fontSi
     }
     painter.setTransform(outer);
     painter.setOpacity(opacity);
-}
-
-LyricsIntroDots::LyricsIntroDots(LyricViewHost& host, QWidget* parent, FrameClock* frameClock,
-                                 Accessibility* accessibility)
-    : LyricSurface(host, parent, frameClock, accessibility)
-{
-}
-
-void LyricsIntroDots::hostChanged()
-{
-    schedule();
-    update();
-}
-
-LyricsIntroDots::~LyricsIntroDots() = default;
-
-void LyricsIntroDots::setFontSize(qreal size)
-{
-    m_fontSize = size;
-    updateGeometry();
-    update();
-}
-
-void LyricsIntroDots::setActive(bool active)
-{
-    m_active = active;
-    schedule();
-    update();
-}
-
-void LyricsIntroDots::setPlaying(bool playing)
-{
-    m_playing = playing;
-    schedule();
-    update();
-}
-
-void LyricsIntroDots::setGap(double start, double end)
-{
-    m_start = start;
-    m_end = end;
-    update();
-}
-
-void LyricsIntroDots::setAccessibilityDescription(const QString& description)
-{
-    setAccessibleName(description);
-}
-
-void LyricsIntroDots::schedule()
-{
-    // Every frame of the screen, only while something can be seen moving.
-    setTicking(m_active && m_playing && !m_accessibility.reduceMotion() && isWindowVisible());
-}
-
-QSize LyricsIntroDots::sizeHint() const
-{
-    const qreal margin = 2 * InstrumentalDots::glowMargin(m_fontSize);
-    const QSizeF size = InstrumentalDots::size(m_fontSize) + QSizeF(margin, margin);
-    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
-}
-
-void LyricsIntroDots::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_dots.paint(painter, QRectF(rect()), m_fontSize, m_host.interpolatedPosition(), m_start, m_end, m_active,
-                 m_accessibility.reduceMotion());
 }
 
 } // namespace vt

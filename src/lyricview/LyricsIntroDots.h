@@ -1,68 +1,48 @@
 #pragma once
 
-#include "LyricSurface.h"
-
 #include <QImage>
+#include <QRectF>
+#include <QSizeF>
 
 class QPainter;
 
 namespace vt {
 
-// Three dots that fill one after another across an instrumental gap, each
-// swelling a little past full size, rising and glowing as it fills.
-class InstrumentalDots {
+// The three dots of an instrumental intro or a long break: they fill one
+// after another across the gap, each swelling a little past full size,
+// rising and glowing as it fills. The lyric column paints them over its
+// layer, one row at a time, at the host's position; no widget is involved,
+// so a running intro costs no child repaints.
+class LyricsIntroDots {
 public:
+    // What a dots row is drawn from.
+    struct Inputs {
+        qreal fontSize = 40;
+        // The row is the current one.
+        bool active = false;
+        // Playing, with the player window visible.
+        bool playing = false;
+        // The gap, in playback seconds.
+        double start = 0;
+        double end = 0;
+    };
+
     // The frame the dots fill exactly: 1.7 by 1.2 font sizes.
     static QSizeF size(qreal fontSize);
     // The room the glow takes beyond the frame on every side.
     static qreal glowMargin(qreal fontSize);
+    // Every frame is needed only while the dots can be seen moving (the
+    // caller knows whether its window is visible).
+    static bool needsFrames(const Inputs& dots, bool reduceMotion);
+
     // Paints the dots centred in `rect` for the playback `position`.
-    void paint(QPainter& painter, const QRectF& rect, qreal fontSize, double position, double start, double end,
-               bool active, bool reduceMotion);
+    void paint(QPainter& painter, const QRectF& rect, const Inputs& dots, double position, bool reduceMotion);
 
 private:
     const QImage& glowSprite(qreal fontSize, qreal scale);
 
     QImage m_glow;
     qreal m_glowFontSize = 0;
-};
-
-// The dots row the lyric column places for the intro and for long breaks. It
-// reads the position from the host and asks the frame clock for frames only
-// while active, playing, visible and with motion allowed; otherwise it
-// repaints on the host's changes. It never takes mouse events.
-class LyricsIntroDots final : public LyricSurface {
-    Q_OBJECT
-public:
-    // Null clock and accessibility are the application's.
-    explicit LyricsIntroDots(LyricViewHost& host, QWidget* parent = nullptr, FrameClock* frameClock = nullptr,
-                             Accessibility* accessibility = nullptr);
-    ~LyricsIntroDots() override;
-
-    void setFontSize(qreal size);
-    void setActive(bool active);
-    void setPlaying(bool playing);
-    void setGap(double start, double end);
-    void setAccessibilityDescription(const QString& description);
-
-    // The dots' frame with room for their glow around it.
-    QSize sizeHint() const override;
-
-protected:
-    void hostChanged() override;
-    void accessibilityChanged() override { hostChanged(); }
-    void visibilityChanged(bool) override { schedule(); }
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void schedule();
-
-    InstrumentalDots m_dots;
-    qreal m_fontSize = 40;
-    bool m_active = false;
-    bool m_playing = false;
-    double m_start = 0;
-    double m_end = 0;
 };
 
 } // namespace vt

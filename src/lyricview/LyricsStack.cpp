@@ -49,8 +49,8 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
         invalidate();
     });
     connect(m_visibility, &WindowVisibility::visibleChanged, this, [this](bool visible) {
-        for (const auto& line : std::as_const(m_wordViews)) {
-            line->view.setHidden(!visible, now());
+        for (const auto& line : std::as_const(m_wordLines)) {
+            line->setHidden(!visible, now());
         }
         updateFrames();
         invalidate();
@@ -162,7 +162,7 @@ void LyricsStack::rebuild(bool first)
     m_looks.clear();
     m_tweening.clear();
     m_lookState.reset();
-    m_wordViews.clear();
+    m_wordLines.clear();
     m_textHeights.clear();
     m_wordsHeights.clear();
     m_lineImages.clear();
@@ -185,7 +185,7 @@ void LyricsStack::refreshDerived()
     const int active = current == -1 ? -1 : (m_activeIndex >= 0 ? m_activeIndex : current);
     m_shownActive = active;
     relayout();
-    updateSungViews();
+    updateSungLines();
     updateRowTargets(m_rebuilt || !m_derived ? Cause::none : Cause::active);
     const int follow = LyricVocalGroups::followIndex(active, m_groups);
     if (!m_derived) {
@@ -235,10 +235,10 @@ void LyricsStack::relayout()
     }
     if (!m_laidOut || !LyricsDocument::Inputs::sameRows(*m_laidOut, in)) {
         in.measureWords = [this](const LyricLine& line, int index, qreal fontSize, qreal width) {
-            // A line with a view measures through it, as a live resize
+            // A line with a painter measures through it, as a live resize
             // scales it.
-            if (m_wordViews.contains(line.id)) {
-                return wordView(line, index, fontSize).sizeThatFits(width);
+            if (m_wordLines.contains(line.id)) {
+                return syncedLine(line, index, fontSize).sizeThatFits(width);
             }
             const bool background = m_host.backgroundLyricLineIDs().contains(line.id);
             const WordsHeight key{line.id, fontSize, background};
@@ -292,11 +292,11 @@ void LyricsStack::relayout()
     m_offset = std::clamp(m_offset, qreal(0), m_document.maximumOffset());
 }
 
-void LyricsStack::updateSungViews()
+void LyricsStack::updateSungLines()
 {
     for (const int index : std::as_const(m_singing)) {
         if (const Row* row = m_document.lineRow(index); row && row->kind == Row::Kind::words) {
-            wordView(row->line, index, row->fontSize);
+            syncedLine(row->line, index, row->fontSize);
         }
     }
 }

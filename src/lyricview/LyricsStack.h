@@ -1,11 +1,10 @@
 #pragma once
 
-#include "CompositedLyricLine.h"
-#include "CompositedLyricView.h"
 #include "LyricPointerArea.h"
 #include "LyricVocalGroups.h"
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
+#include "PlaybackSyncedLine.h"
 #include "TweenCurve.h"
 
 #include "artwork/GaussianBlur.h"
@@ -98,7 +97,13 @@ public:
     // How often the document has been laid out, and how many word-timed
     // lines hold their glyphs.
     int layoutCount() const { return m_layouts; }
-    int wordLineViewCount() const { return int(m_wordViews.size()); }
+    // How often a row image has been painted, and a blurred variant of one
+    // made.
+    int rowRenderCount() const { return m_rowRenders; }
+    int rowBlurCount() const { return m_rowBlurs; }
+    int wordLineViewCount() const { return int(m_wordLines.size()); }
+    // The word-timed line that draws `line`, while the column keeps one.
+    const PlaybackSyncedLine* wordLine(const QUuid& line) const;
 
     // What a click or an assistive press on a row does.
     void activateRow(int index);
@@ -144,10 +149,10 @@ private:
     struct RowImage {
         ImageKey key;
         QImage sharp;
-        // Blur variants by quarter points of radius, and the buffers of
-        // those made before the row was painted anew.
+        // The pixels of `sharp` that hold anything.
+        QRect ink;
+        // Blur variants by quarter points of radius.
         std::map<int, QImage> blurred;
-        std::vector<QImage> spare;
         // The image's margin around the row's frame, in points.
         qreal margin = 0;
         bool used = false;
@@ -158,12 +163,6 @@ private:
         double from = 0;
         double start = 0;
         TweenCurve curve;
-    };
-    struct WordLine {
-        CompositedLyricView view;
-        std::optional<CompositedLyricLine> applied;
-        bool reduceMotion = false;
-        qreal scale = 1;
     };
     // The heights measured for the rows, valid for one width.
     struct TextHeight {
@@ -216,8 +215,8 @@ private:
     Shown shown() const;
     void rebuild(bool first);
     void relayout();
-    // The sung word lines' views, brought up to the host's state.
-    void updateSungViews();
+    // The sung word lines, brought up to the host's state.
+    void updateSungLines();
     void refreshDerived();
     void updateRowTargets(Cause cause);
     void restartTiming();
@@ -244,8 +243,10 @@ private:
     QPointF anchor() const { return LyricsDocument::followAnchor(m_activeAtTop); }
     void deferred(std::function<void()> work);
 
-    // The line's view, brought up to the host's state.
-    CompositedLyricView& wordView(const LyricLine& line, int index, qreal fontSize);
+    // The line's painter, brought up to the host's state.
+    PlaybackSyncedLine& syncedLine(const LyricLine& line, int index, qreal fontSize);
+    // What a dots row is drawn from now.
+    LyricsIntroDots::Inputs dots(const LyricsDocument::Row& row) const;
     const QImage& rowImage(const LyricsDocument::Row& row, double blur, qreal& margin);
     // The painted column is kept in a layer: what changed is marked stale
     // and repainted, and every paint copies the layer.
@@ -260,6 +261,11 @@ private:
     void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
     // Drops the row images no frame has used lately.
     void trimCaches();
+    // Row image pixels: one of the spares of that size, else new ones; and
+    // what a row image no longer needs, kept as a spare.
+    QImage rowBuffer(QSize pixels);
+    void release(QImage image);
+    void releaseVariants(RowImage& image);
 
     LyricViewHost& m_host;
     Clock& m_clock;
@@ -318,16 +324,20 @@ private:
     // The rows whose look may still be tweening.
     QSet<int> m_tweening;
     std::optional<LookState> m_lookState;
-    QHash<QUuid, std::shared_ptr<WordLine>> m_wordViews;
+    QHash<QUuid, std::shared_ptr<PlaybackSyncedLine>> m_wordLines;
     std::optional<Measured> m_measured;
     QHash<TextHeight, qreal> m_textHeights;
     QHash<WordsHeight, qreal> m_wordsHeights;
     // By line id, or by kind and index for the rows without a line.
     QHash<QUuid, RowImage> m_lineImages;
     QHash<quint64, RowImage> m_otherImages;
+    std::vector<QImage> m_spareImages;
+    qsizetype m_spareBytes = 0;
+    int m_rowRenders = 0;
+    int m_rowBlurs = 0;
     // By deviation in pixels, each with its scratch lines.
     std::map<double, GaussianBlur> m_blurs;
-    InstrumentalDots m_dots;
+    LyricsIntroDots m_dots;
     QImage m_layer;
     QRegion m_stale;
     // paintColumn's own layer.

@@ -1,6 +1,7 @@
 #include "LyricsStack.h"
 
 #include "EdgeFade.h"
+#include "LyricRowBlur.h"
 #include "LyricViewHost.h"
 
 #include "model/LyricMotion.h"
@@ -23,20 +24,11 @@ using Row = LyricsDocument::Row;
 
 // Painted row images kept beyond the rows on screen.
 constexpr int imageCacheBound = 48;
+// The pixels of row images no row needs now, kept for the next ones: a row
+// image of fresh memory costs more to fill than to blur.
+constexpr qsizetype spareBytesBound = 16 * 1024 * 1024;
 // From this many lines off the active one on, a row has its faintest look.
 constexpr int faintestDistance = 5;
-
-// A row image blurred by `blur` into `variant`, whose buffer is reused when
-// it already has the image's size.
-void blurInto(QImage& variant, const QImage& sharp, GaussianBlur& blur)
-{
-    if (variant.size() != sharp.size() || variant.format() != sharp.format()) {
-        variant = QImage(sharp.size(), sharp.format());
-    }
-    std::memcpy(variant.bits(), sharp.constBits(), size_t(sharp.sizeInBytes()));
-    variant.setDevicePixelRatio(sharp.devicePixelRatio());
-    blur.apply(variant);
-}
 
 } // namespace
 
@@ -145,10 +137,10 @@ QRect LyricsStack::rowsMovingOnTheirOwn() const
     const auto consider = [&](const Row& row) {
         bool own = false;
         if (row.kind == Row::Kind::words && isSung(row.index)) {
-            const auto found = m_wordViews.constFind(row.line.id);
-            own = found != m_wordViews.constEnd() && (*found)->view.needsFrames();
-        } else if (row.kind == Row::Kind::intro || (row.kind == Row::Kind::dots && isSung(row.index))) {
-            own = m_host.isPlaying() && !reduceMotion();
+            const auto found = m_wordLines.constFind(row.line.id);
+            own = found != m_wordLines.constEnd() && (*found)->needsFrames();
+        } else if (row.kind == Row::Kind::intro || row.kind == Row::Kind::dots) {
+            own = LyricsIntroDots::needsFrames(dots(row), reduceMotion());
         }
         if (own) {
             moving |= row.frame.translated(0, -offset).adjusted(-reach, -reach, reach, reach);
@@ -197,25 +189,33 @@ void LyricsStack::frame(double frameTime)
     updateFrames();
 }
 
-CompositedLyricView& LyricsStack::wordView(const LyricLine& line, int index, qreal fontSize)
+const PlaybackSyncedLine* LyricsStack::wordLine(const QUuid& line) const
 {
-    auto& entry = m_wordViews[line.id];
+    const auto found = m_wordLines.constFind(line);
+    return found == m_wordLines.constEnd() ? nullptr : found->get();
+}
+
+PlaybackSyncedLine& LyricsStack::syncedLine(const LyricLine& line, int index, qreal fontSize)
+{
+    auto& entry = m_wordLines[line.id];
     if (!entry) {
-        entry = std::make_shared<WordLine>();
-        entry->view.setHidden(!m_visibility->isVisible(), now());
+        entry = std::make_shared<PlaybackSyncedLine>(m_host);
+        entry->setHidden(!m_visibility->isVisible(), now());
     }
-    CompositedLyricLine next = CompositedLyricLine::read(m_host, line, fontSize, isSung(index));
-    const bool still = reduceMotion();
-    const qreal scale = devicePixelRatioF();
-    if (!entry->applied || !(*entry->applied == next) || entry->reduceMotion != still || entry->scale != scale) {
-        // The groups are not compared, so they are only looked up to be used.
-        next.groups = m_host.wordGroups(line);
-        next.apply(entry->view, scale, still, now());
-        entry->applied = std::move(next);
-        entry->reduceMotion = still;
-        entry->scale = scale;
-    }
-    return entry->view;
+    entry->update(line, fontSize, isSung(index), devicePixelRatioF(), reduceMotion(), now());
+    return *entry;
+}
+
+LyricsIntroDots::Inputs LyricsStack::dots(const Row& row) const
+{
+    // The intro runs while it is shown; a break while it is the sung line.
+    LyricsIntroDots::Inputs inputs;
+    inputs.fontSize = m_document.metrics.fontSize;
+    inputs.active = row.kind == Row::Kind::intro || isSung(row.index);
+    inputs.playing = m_host.isPlaying() && m_host.widgetVisible();
+    inputs.start = row.gapStart;
+    inputs.end = row.gapEnd;
+    return inputs;
 }
 
 const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
@@ -223,32 +223,38 @@ const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
     const qreal scale = devicePixelRatioF();
     ImageKey key{row.kind, row.frame.size(), row.fontSize, scale, row.opposite, row.background, row.text, 0, 0};
     if (row.kind == Row::Kind::words) {
-        // An inactive word line stands at its settled position.
-        key.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
-        key.style = int(m_host.effectiveLyricsAnimation());
+        const LyricsAnimation style = m_host.effectiveLyricsAnimation();
+        key.style = int(style);
+        // Only the soft style rests an inactive line's words where they came
+        // to; in the others a line once sung looks as it did before, and its
+        // image still holds.
+        if (style == LyricsAnimation::soft) {
+            key.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
+        }
     }
     RowImage& entry =
         row.isLine() ? m_lineImages[row.line.id] : m_otherImages[(quint64(row.kind) << 32) | quint32(row.index)];
     entry.used = true;
     if (!(entry.key == key) || entry.sharp.isNull()) {
         entry.key = key;
-        // The old variants' buffers take the new ones.
-        for (auto& [quarters, image] : entry.blurred) {
-            entry.spare.push_back(std::move(image));
-        }
-        entry.blurred.clear();
+        ++m_rowRenders;
+        // The old variants' pixels go to the spares.
+        releaseVariants(entry);
         // Room for the glyphs' padding and the widest blur.
         entry.margin = std::ceil(0.2 * row.fontSize) + 8;
         const QSizeF size = row.frame.size() + QSizeF(2 * entry.margin, 2 * entry.margin);
-        entry.sharp = QImage(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)),
-                             QImage::Format_ARGB32_Premultiplied);
+        const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+        if (entry.sharp.size() != pixels) {
+            release(std::move(entry.sharp));
+            entry.sharp = rowBuffer(pixels);
+        }
         entry.sharp.setDevicePixelRatio(scale);
         entry.sharp.fill(Qt::transparent);
         QPainter painter(&entry.sharp);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QRectF content(QPointF(entry.margin, entry.margin), row.frame.size());
         if (row.kind == Row::Kind::words) {
-            wordView(row.line, row.index, row.fontSize).paint(painter, content, now());
+            syncedLine(row.line, row.index, row.fontSize).paint(painter, content, now());
         } else {
             const QFont::Weight weight = row.kind == Row::Kind::credit ? QFont::DemiBold
                 : row.background                                       ? QFont::Normal
@@ -256,6 +262,8 @@ const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
             LyricRowText::paint(painter, row.text, LyricRowText::font(row.fontSize, weight), content, row.opposite,
                                 row.link.has_value());
         }
+        painter.end();
+        entry.ink = LyricRowBlur::ink(entry.sharp);
     }
     margin = entry.margin;
     const int quarters = int(std::lround(std::clamp(blur, 0.0, 8.0) * 4));
@@ -266,17 +274,14 @@ const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
     if (found != entry.blurred.end()) {
         return found->second;
     }
-    QImage variant;
-    if (!entry.spare.empty()) {
-        variant = std::move(entry.spare.back());
-        entry.spare.pop_back();
-    }
+    QImage variant = rowBuffer(entry.sharp.size());
     const double deviation = quarters / 4.0 * scale;
     auto gaussian = m_blurs.find(deviation);
     if (gaussian == m_blurs.end()) {
         gaussian = m_blurs.emplace(deviation, GaussianBlur(deviation)).first;
     }
-    blurInto(variant, entry.sharp, gaussian->second);
+    LyricRowBlur::blurAroundInk(variant, entry.sharp, entry.ink, gaussian->second);
+    ++m_rowBlurs;
     return entry.blurred.emplace(quarters, std::move(variant)).first->second;
 }
 
@@ -294,18 +299,17 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
     }
     case Row::Kind::intro:
     case Row::Kind::dots: {
-        const QSizeF size = InstrumentalDots::size(f);
+        const QSizeF size = LyricsIntroDots::size(f);
         const qreal x = row.opposite ? frame.right() - size.width() : frame.left();
         painter.setOpacity(rowOpacity(row.index));
-        const bool active = row.kind == Row::Kind::intro || isSung(row.index);
-        m_dots.paint(painter, QRectF(QPointF(x, frame.top()), size), f, m_host.interpolatedPosition(), row.gapStart,
-                     row.gapEnd, active, reduceMotion());
+        m_dots.paint(painter, QRectF(QPointF(x, frame.top()), size), dots(row), m_host.interpolatedPosition(),
+                     reduceMotion());
         break;
     }
     case Row::Kind::words:
         if (isSung(row.index)) {
             painter.setOpacity(rowOpacity(row.index));
-            wordView(row.line, row.index, row.fontSize).paint(painter, frame, at);
+            syncedLine(row.line, row.index, row.fontSize).paint(painter, frame, at);
             break;
         }
         [[fallthrough]];
@@ -419,12 +423,68 @@ void LyricsStack::invalidate()
     invalidate(rect());
 }
 
+QImage LyricsStack::rowBuffer(QSize pixels)
+{
+    for (auto it = m_spareImages.begin(); it != m_spareImages.end(); ++it) {
+        if (it->size() == pixels) {
+            QImage found = std::move(*it);
+            m_spareImages.erase(it);
+            m_spareBytes -= found.sizeInBytes();
+            return found;
+        }
+    }
+    return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+}
+
+void LyricsStack::release(QImage image)
+{
+    // An image still shared would be copied before it could be written.
+    if (image.isNull() || !image.isDetached() || m_spareBytes + image.sizeInBytes() > spareBytesBound) {
+        return;
+    }
+    m_spareBytes += image.sizeInBytes();
+    m_spareImages.push_back(std::move(image));
+}
+
+void LyricsStack::releaseVariants(RowImage& image)
+{
+    for (auto& [quarters, variant] : image.blurred) {
+        release(std::move(variant));
+    }
+    image.blurred.clear();
+}
+
 void LyricsStack::trimCaches()
 {
-    auto trim = [](auto& images) {
+    QSet<QUuid> sung;
+    for (const int index : std::as_const(m_singing)) {
+        if (index >= 0 && index < m_displayed.lines.size()) {
+            sung.insert(m_displayed.lines[index].id);
+        }
+    }
+    // A sung line is painted live, but its image is what it shows again once
+    // it is no longer sung.
+    for (const QUuid& id : std::as_const(sung)) {
+        if (const auto found = m_lineImages.find(id); found != m_lineImages.end()) {
+            found->used = true;
+        }
+    }
+    auto trim = [this](auto& images) {
+        // A row out of view keeps its image but not its blurred variants,
+        // whose pixels the rows coming into view take.
+        for (RowImage& image : images) {
+            if (!image.used) {
+                releaseVariants(image);
+            }
+        }
         if (images.size() > imageCacheBound) {
             for (auto it = images.begin(); it != images.end();) {
-                it = it->used ? std::next(it) : images.erase(it);
+                if (it->used) {
+                    ++it;
+                } else {
+                    release(std::move(it->sharp));
+                    it = images.erase(it);
+                }
             }
         }
         for (RowImage& image : images) {
@@ -433,17 +493,11 @@ void LyricsStack::trimCaches()
     };
     trim(m_lineImages);
     trim(m_otherImages);
-    // A word line keeps its view while it is sung or its row is painted
+    // A word line keeps its painter while it is sung or its row is painted
     // from an image near the view.
-    if (m_wordViews.size() > imageCacheBound) {
-        QSet<QUuid> sung;
-        for (const int index : std::as_const(m_singing)) {
-            if (index >= 0 && index < m_displayed.lines.size()) {
-                sung.insert(m_displayed.lines[index].id);
-            }
-        }
-        for (auto it = m_wordViews.begin(); it != m_wordViews.end();) {
-            it = sung.contains(it.key()) || m_lineImages.contains(it.key()) ? std::next(it) : m_wordViews.erase(it);
+    if (m_wordLines.size() > imageCacheBound) {
+        for (auto it = m_wordLines.begin(); it != m_wordLines.end();) {
+            it = sung.contains(it.key()) || m_lineImages.contains(it.key()) ? std::next(it) : m_wordLines.erase(it);
         }
     }
 }

@@ -2,61 +2,47 @@
 
 #include "CompositedLyricLine.h"
 #include "CompositedLyricView.h"
-#include "LyricSurface.h"
 
 #include <optional>
 
+class QPainter;
+
 namespace vt {
 
-// The word-timed line the lyric column places for a line it shows. It reads
-// the host on every change, draws through a CompositedLyricView and asks the
-// frame clock for frames only while the line is sung, playing, visible and
-// moving. It never takes mouse events.
-class PlaybackSyncedLine final : public LyricSurface {
-    Q_OBJECT
+class LyricViewHost;
+
+// A word-timed line as the lyric column shows it. It reads the host's state
+// for its line and touches its CompositedLyricView only when a compared
+// input, the display scale or Reduce Motion changed, so a line that is not
+// sung stands still while others play. It is no widget: the column paints it
+// over its layer, and asks for frames while needsFrames() holds.
+class PlaybackSyncedLine {
 public:
-    // Null clock and accessibility are the application's.
-    explicit PlaybackSyncedLine(LyricViewHost& host, QWidget* parent = nullptr, FrameClock* frameClock = nullptr,
-                                Accessibility* accessibility = nullptr);
-    ~PlaybackSyncedLine() override;
+    explicit PlaybackSyncedLine(const LyricViewHost& host);
 
-    // The line with its word groups (the host's stored ones when none).
-    void setLine(const LyricLine& line, std::optional<QList<LyricMotion::WordGroup>> groups = std::nullopt);
-    void setFontSize(qreal size);
-    void setActive(bool active);
+    // Brings the line up to the host's state: `line` at `fontSize`, sung
+    // when `isActive`, its position sampled at the frame clock's `now`. True
+    // when the view was touched.
+    bool update(const LyricLine& line, qreal fontSize, bool isActive, qreal scale, bool reduceMotion, double now);
+    // A line in a hidden window freezes its clock where it stands.
+    void setHidden(bool hidden, double now) { m_view.setHidden(hidden, now); }
 
-    // The compared inputs for the host's state now (without the groups).
-    CompositedLyricLine inputs() const;
+    // Frames are needed to show the sweep.
+    bool needsFrames() const { return m_view.needsFrames(); }
+    QSizeF sizeThatFits(std::optional<qreal> width) const { return m_view.sizeThatFits(width); }
+    // Paints the line into `rect` at the frame clock's time `now`.
+    void paint(QPainter& painter, const QRectF& rect, double now) { m_view.paint(painter, rect, now); }
+
+    // The inputs last applied.
+    const std::optional<CompositedLyricLine>& inputs() const { return m_applied; }
     const CompositedLyricView& view() const { return m_view; }
 
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void hostChanged() override { refresh(); }
-    // Reduce Motion is not among the compared inputs, but it must end the
-    // motion at once.
-    void accessibilityChanged() override { refresh(true); }
-    void visibilityChanged(bool visible) override;
-    void frame(double frameTime) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    // A hidden line keeps no glyph images; shown again, it renders them anew.
-    void hideEvent(QHideEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void refresh(bool force = false);
-    void updateFrames();
-
+    const LyricViewHost& m_host;
     CompositedLyricView m_view;
-    LyricLine m_line;
-    std::optional<QList<LyricMotion::WordGroup>> m_groups;
-    qreal m_fontSize = 40;
-    bool m_active = false;
     std::optional<CompositedLyricLine> m_applied;
-    double m_frameTime = 0;
+    bool m_reduceMotion = false;
+    qreal m_scale = 1;
 };
 
 } // namespace vt

@@ -2,16 +2,12 @@
 #include "lyricview/LyricsIntroDots.h"
 
 #include "LyricFixtures.h"
-#include "support/EventLoop.h"
-#include "support/FakeLyricViewHost.h"
-#include "support/FixedAccessibility.h"
-#include "support/ManualFrameClock.h"
-
-#include <QAccessible>
-#include <QCoreApplication>
-#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
 
 using namespace vt;
 using namespace vt::test;
@@ -75,54 +71,44 @@ TEST(InstrumentalDotAppearance, TheLookOfADotAtItsStage)
 
 namespace {
 
-struct DotsFixture {
-    ManualFrameClock clock;
-    FixedAccessibility accessibility;
-    FakeLyricViewHost host{clock};
-    QWidget window;
-    LyricsIntroDots* dots = new LyricsIntroDots(host, &window, &clock, &accessibility);
+// The dots at 40 points with room for their glow, as the column paints them
+// for a gap from 10 s to 20 s.
+QImage dotsAt(double position, qreal scale)
+{
+    LyricsIntroDots::Inputs inputs;
+    inputs.fontSize = 40;
+    inputs.active = true;
+    inputs.playing = true;
+    inputs.start = 10;
+    inputs.end = 20;
+    const qreal margin = LyricsIntroDots::glowMargin(40);
+    const QRectF rect(QPointF(0, 0), LyricsIntroDots::size(40) + QSizeF(2 * margin, 2 * margin));
+    QImage image((rect.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(scale);
+    QPainter painter(&image);
+    LyricsIntroDots dots;
+    dots.paint(painter, rect, inputs, position, false);
+    return image;
+}
 
-    DotsFixture()
-    {
-        dots->setFontSize(40);
-        dots->setGap(10, 20);
-        dots->setGeometry(QRect(QPoint(0, 0), dots->sizeHint()));
-        window.resize(dots->sizeHint());
-        window.show();
-        pumpUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 2000);
-    }
-
-    QImage grab(qreal scale)
-    {
-        QImage image((QSizeF(dots->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        image.setDevicePixelRatio(scale);
-        QPainter painter(&image);
-        InstrumentalDots painterDots;
-        painterDots.paint(painter, QRectF(dots->rect()), 40, host.interpolatedPosition(), 10, 20, true, false);
-        return image;
-    }
-};
-
-// The centre of dot i at rest, in the widget with its glow margin.
+// The centre of dot i at rest, with the glow margin around the frame.
 QRectF dotCore(int i)
 {
     const qreal d = 0.42 * 40;
-    const qreal x = 45.5 - 34 + d / 2 + (d + 0.22 * 40) * i;
-    return QRectF(x - 2, 35.5 - 2, 4, 4);
+    const qreal x = 45.2 - 34 + d / 2 + (d + 0.22 * 40) * i;
+    return QRectF(x - 2, 35.2 - 2, 4, 4);
 }
 
 } // namespace
 
 TEST(LyricsIntroDots, TheDotsFillOneAfterAnotherOverTheGap)
 {
+    EXPECT_EQ(LyricsIntroDots::size(40), QSizeF(68, 48));
     for (qreal scale : {1.0, 2.0}) {
-        DotsFixture f;
-        EXPECT_EQ(f.dots->sizeHint(), QSize(68 + 23, 48 + 23)) << "the frame and room for the glow";
         std::vector<std::array<int, 3>> alphas;
         for (double position : {9.0, 13.5, 16.5, 21.0}) {
-            f.host.setPosition(position);
-            const QImage image = f.grab(scale);
+            const QImage image = dotsAt(position, scale);
             alphas.push_back({maxAlpha(image, dotCore(0)), maxAlpha(image, dotCore(1)), maxAlpha(image, dotCore(2))});
             keep(image, QStringLiteral("dots-%1@%2x").arg(position).arg(scale));
         }
@@ -138,28 +124,25 @@ TEST(LyricsIntroDots, TheDotsFillOneAfterAnotherOverTheGap)
     }
 }
 
-TEST(LyricsIntroDots, RunsFramesOnlyWhileActivePlayingVisibleAndMoving)
+TEST(LyricsIntroDots, NeedFramesOnlyWhileActivePlayingAndMoving)
 {
-    DotsFixture f;
-    f.dots->setPlaying(true);
-    EXPECT_FALSE(f.dots->isTicking()) << "not the current row";
-    f.dots->setActive(true);
-    EXPECT_TRUE(f.dots->isTicking());
-    EXPECT_TRUE(f.clock.isTicking());
-    f.dots->setPlaying(false);
-    EXPECT_FALSE(f.clock.isTicking()) << "paused";
-    f.dots->setPlaying(true);
-    f.accessibility.setReduceMotion(true);
-    EXPECT_FALSE(f.clock.isTicking()) << "Reduce Motion";
-    f.accessibility.setReduceMotion(false);
-    f.window.hide();
-    EXPECT_FALSE(f.clock.isTicking()) << "hidden";
-    f.window.show();
-    ASSERT_TRUE(pumpUntil([&] { return f.clock.isTicking(); }, 2000));
-    EXPECT_TRUE(f.dots->testAttribute(Qt::WA_TransparentForMouseEvents));
-    f.dots->setAccessibilityDescription(QStringLiteral("Instrumental break. Lyrics resume after this interval."));
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.dots);
-    ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
-    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Instrumental break. Lyrics resume after this interval."));
+    struct Case {
+        bool active;
+        bool playing;
+        bool reduceMotion;
+        bool frames;
+    };
+    const Case cases[] = {
+        {true, true, false, true},
+        {false, true, false, false},
+        {true, false, false, false},
+        {true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        LyricsIntroDots::Inputs inputs;
+        inputs.active = c.active;
+        inputs.playing = c.playing;
+        EXPECT_EQ(LyricsIntroDots::needsFrames(inputs, c.reduceMotion), c.frames)
+            << c.active << c.playing << c.reduceMotion;
+    }
 }

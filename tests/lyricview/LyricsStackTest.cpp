@@ -2,6 +2,7 @@
 
 #include "lyricview/LyricsStack.h"
 
+#include "support/EventLoop.h"
 #include "support/FakeLyricViewHost.h"
 #include "support/FixedAccessibility.h"
 #include "support/ManualClock.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace vt;
@@ -46,6 +48,14 @@ LyricsTimeline lineSong()
     }
     song.lines.append(timed(30, 32, QStringLiteral("After the break")));
     song.lines.append(timed(32, 34, QStringLiteral("The last line")));
+    return song;
+}
+
+// The same song from its fourth line: a long intro, to 7 s.
+LyricsTimeline introSong()
+{
+    LyricsTimeline song = lineSong();
+    song.lines.remove(0, 3);
     return song;
 }
 
@@ -185,11 +195,7 @@ TEST(LyricsStackTest, MessageAndIntroRows)
     Rig::settle();
     EXPECT_EQ(empty.stack->document().rows[0].text, QStringLiteral("Finding synced lyrics…"));
 
-    LyricsTimeline late = lineSong();
-    late.lines.removeFirst();
-    late.lines.removeFirst();
-    late.lines.removeFirst(); // the first line starts at 7 s
-    Rig intro(late, 3);
+    Rig intro(introSong(), 3);
     EXPECT_EQ(intro.stack->displayedActiveIndex(), -1);
     EXPECT_EQ(intro.stack->document().rows[0].kind, Row::Kind::intro);
     EXPECT_NEAR(intro.stack->rowOpacity(0), 0.49, 1e-9) << "line 0 is one away from the intro";
@@ -563,6 +569,129 @@ TEST(LyricsStackTest, UnderReduceMotionTheFillOfASungWordLineKeepsSweeping)
     rig.advance(0.3);
     EXPECT_GT(rig.frames.frameCount(), frames);
     EXPECT_NE(paint().copy(row.toAlignedRect()), before.copy(row.toAlignedRect())) << "the fill moved on";
+}
+
+TEST(LyricsStackTest, ASungWordLineFreezesInAHiddenWindowAndRunsOnWhenShown)
+{
+    Rig rig(wordSong(4), 1.2, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    Rig::settle();
+    rig.advance(0.3);
+    const PlaybackSyncedLine* line = rig.stack->wordLine(rig.host.lyrics().lines[0].id);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->view().isRunning());
+    rig.stack->hide();
+    Rig::settle();
+    const double frozen = line->view().clockTime(rig.frames.now());
+    EXPECT_NEAR(frozen, rig.position(), 1e-6);
+    rig.advance(2);
+    EXPECT_DOUBLE_EQ(line->view().clockTime(rig.frames.now()), frozen);
+    EXPECT_FALSE(rig.stack->isTicking());
+    rig.stack->show();
+    ASSERT_TRUE(pumpUntil([&] { return line->view().isRunning(); }, 2000));
+    EXPECT_NEAR(line->view().clockTime(rig.frames.now()), rig.position(), 1e-6)
+        << "the last sample plus the time since";
+    EXPECT_TRUE(rig.stack->isTicking());
+}
+
+TEST(LyricsStackTest, SeveralHostChangesInOneTurnReachASungLineOnce)
+{
+    Rig rig(wordSong(4), 1.2, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    Rig::settle();
+    rig.advance(0.1);
+    const QUuid id = rig.host.lyrics().lines[0].id;
+    const PlaybackSyncedLine* line = rig.stack->wordLine(id);
+    ASSERT_NE(line, nullptr);
+    const int rebuilds = line->view().rebuildCount();
+    rig.host.setStyle(LyricsAnimation::soft);
+    rig.host.setBackground({id});
+    rig.host.setOppositeAligned({id});
+    EXPECT_EQ(line->view().rebuildCount(), rebuilds) << "nothing before the next turn";
+    Rig::settle();
+    EXPECT_EQ(line->view().rebuildCount(), rebuilds + 1) << "the style, the size and the background: one rebuild";
+    EXPECT_TRUE(line->view().isBackground());
+    EXPECT_TRUE(line->view().rightAligned());
+    EXPECT_DOUBLE_EQ(line->view().fontSize(), 36);
+}
+
+TEST(LyricsStackTest, TheIntroDotsFillAndRunFramesOnlyWhileActivePlayingVisibleAndMoving)
+{
+    Rig rig(introSong(), 1);
+    rig.advance(0.5);
+    ASSERT_EQ(rig.stack->document().rows[0].kind, Row::Kind::intro);
+    const auto dotAlphas = [&] {
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        rig.stack->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRectF row = rig.stack->document().rows[0].frame.translated(0, -rig.stack->scrollOffset());
+        const qreal f = rig.stack->document().metrics.fontSize;
+        std::array<int, 3> alphas{};
+        for (int i = 0; i < 3; ++i) {
+            const QPointF centre(row.left() + 0.21 * f + 0.64 * f * i, row.top() + 0.6 * f);
+            alphas[size_t(i)] = maxAlpha(image, QRectF(centre - QPointF(2, 2), QSizeF(4, 4)));
+        }
+        return alphas;
+    };
+    const auto early = dotAlphas();
+    EXPECT_GT(early[0], 200) << "at 1.5 s of 7 the first dot has filled";
+    EXPECT_LT(early[2], 130) << "the last has not";
+    EXPECT_TRUE(rig.stack->isTicking()) << "the intro runs";
+
+    rig.host.setPlaying(false);
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->isTicking()) << "paused";
+    rig.host.setPlaying(true);
+    Rig::settle();
+    EXPECT_TRUE(rig.stack->isTicking());
+    rig.accessibility.setReduceMotion(true);
+    EXPECT_FALSE(rig.stack->isTicking()) << "Reduce Motion";
+    rig.accessibility.setReduceMotion(false);
+    rig.host.setWidgetVisible(false);
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->isTicking()) << "the player window cannot be seen";
+    rig.host.setWidgetVisible(true);
+    Rig::settle();
+    EXPECT_TRUE(rig.stack->isTicking());
+    rig.stack->hide();
+    Rig::settle();
+    EXPECT_FALSE(rig.stack->isTicking()) << "hidden";
+    rig.stack->show();
+    ASSERT_TRUE(pumpUntil([&] { return rig.stack->isTicking(); }, 2000));
+
+    rig.advance(5);
+    const auto lateAlphas = dotAlphas();
+    EXPECT_GT(lateAlphas[2], 240) << "at 6.5 s every dot has filled";
+}
+
+TEST(LyricsStackTest, ALineOnceSungIsNotPaintedAgainUnlessItsStyleShowsWhereItsWordsRest)
+{
+    // Past its words a line in the word style looks as it did before them:
+    // its row image and its blurred variants, kept while it was sung, hold
+    // as it eases away after the line change, and only a row coming into
+    // view is painted. The soft style rests the words where they came to, so
+    // there the line is painted and blurred again.
+    struct Made {
+        int renders = 0;
+        int blurs = 0;
+    };
+    const auto overThreeLineChanges = [](LyricsAnimation style) {
+        Rig rig(wordSong(12), 6.5, 2000);
+        rig.host.setStyle(style);
+        Rig::settle();
+        // On into the next line, so that the line sung first has its image.
+        rig.advance(5.2, 1.0 / 30);
+        const int active = rig.stack->activeIndex();
+        const Made before{rig.stack->rowRenderCount(), rig.stack->rowBlurCount()};
+        rig.advance(3 * 5.2, 1.0 / 30);
+        EXPECT_EQ(rig.stack->activeIndex(), active + 3);
+        return Made{rig.stack->rowRenderCount() - before.renders, rig.stack->rowBlurCount() - before.blurs};
+    };
+    const Made word = overThreeLineChanges(LyricsAnimation::word);
+    const Made soft = overThreeLineChanges(LyricsAnimation::soft);
+    EXPECT_LE(word.renders, 3) << "one row comes into view a line";
+    EXPECT_GE(soft.renders, word.renders + 3) << "and in the soft style the line just sung";
+    EXPECT_LT(word.blurs, soft.blurs);
 }
 
 TEST(LyricsStackTest, SwitchingToTheTopAnchorGlidesThere)
