@@ -5,6 +5,20 @@
 
 namespace vt {
 
+namespace {
+
+bool writable(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    // A shared image would detach under the engine, which keeps drawing into
+    // the old pixels.
+    return image.isDetached()
+        && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
+            || format == QImage::Format_ARGB32);
+}
+
+} // namespace
+
 std::optional<RasterTarget> RasterTarget::of(QPainter& painter, const QSize& size)
 {
     QPaintEngine* engine = painter.paintEngine();
@@ -16,12 +30,7 @@ std::optional<RasterTarget> RasterTarget::of(QPainter& painter, const QSize& siz
         return std::nullopt;
     }
     auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    // A shared image would detach under the engine, which keeps drawing into
-    // the old pixels.
-    if (!image->isDetached()
-        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
-            && format != QImage::Format_ARGB32)) {
+    if (!writable(*image)) {
         return std::nullopt;
     }
     RasterTarget target;
@@ -31,6 +40,24 @@ std::optional<RasterTarget> RasterTarget::of(QPainter& painter, const QSize& siz
     if (const QRegion system = engine->systemClip(); !system.isEmpty()) {
         target.region &= system;
     }
+    return target;
+}
+
+std::optional<RasterTarget> RasterTarget::onto(QPaintDevice* device, QPoint offset, const QRegion& region,
+                                               const QSize& size)
+{
+    if (!device || device->devType() != QInternal::Image) {
+        return std::nullopt;
+    }
+    auto* image = static_cast<QImage*>(device);
+    if (!writable(*image) || image->devicePixelRatio() != 1) {
+        return std::nullopt;
+    }
+    RasterTarget target;
+    target.image = image;
+    // The device's origin lies at `offset` in the widget.
+    target.offset = -offset;
+    target.region = (region & QRect(QPoint(0, 0), size)).translated(target.offset) & image->rect();
     return target;
 }
 

@@ -27,6 +27,12 @@ struct RasterTarget {
     // For drawing over `size` from the painter's origin; none where the
     // painter's state or device asks for Qt's own drawing.
     static std::optional<RasterTarget> of(QPainter& painter, const QSize& size);
+    // For a widget's paint event without a painter: `device` and `offset`
+    // as QWidget::redirected() gives them, `region` the event's (widget
+    // coordinates), `size` the widget's. None where the device is not a
+    // 32-bit image at one device pixel per pixel.
+    static std::optional<RasterTarget> onto(QPaintDevice* device, QPoint offset, const QRegion& region,
+                                            const QSize& size);
 
     quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(image->scanLine(y)) + x; }
 };

@@ -4,6 +4,7 @@
 
 #include "artwork/AmbientGradientLayer.h"
 #include "artwork/BackgroundArtworkPalette.h"
+#include "artwork/RasterTarget.h"
 #include "artwork/SolidArtworkColor.h"
 #include "artwork/WarpBackgroundDriver.h"
 #include "artwork/WarpBackgroundLayer.h"
@@ -13,11 +14,12 @@
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <tuple>
 #include <cmath>
+#include <tuple>
 
 namespace vt {
 
@@ -34,10 +36,8 @@ ArtworkPalette saturated(const ArtworkPalette& palette, double amount)
 
 PlayerArtworkBackground::PlayerArtworkBackground(BackgroundHost& host, QWidget* parent, FrameClock* clock,
                                                  Accessibility* accessibility)
-    : QWidget(parent)
-    , m_host(host)
-    , m_clock(clock ? clock : &FrameClock::application())
-    , m_accessibility(accessibility ? accessibility : &Accessibility::application())
+    : QWidget(parent), m_host(host), m_clock(clock ? clock : &FrameClock::application()),
+      m_accessibility(accessibility ? accessibility : &Accessibility::application())
 {
     // A background: presses go to whatever lies beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,8 +82,8 @@ void PlayerArtworkBackground::evaluate()
     } else {
         look = Look::glass;
         m_dynamicGlass = style == WidgetBackground::dynamicGlass;
-        m_tint = m_host.dynamicGlassTone() == DynamicGlassTone::colored ? m_host.palette().primary
-                                                                         : AppBrand::onyxBlack();
+        m_tint =
+            m_host.dynamicGlassTone() == DynamicGlassTone::colored ? m_host.palette().primary : AppBrand::onyxBlack();
     }
     if (look != Look::dynamic) {
         leaveDynamic();
@@ -154,8 +154,17 @@ void PlayerArtworkBackground::leaveDynamic()
     m_still.reset();
 }
 
-void PlayerArtworkBackground::paintEvent(QPaintEvent*)
+void PlayerArtworkBackground::paintEvent(QPaintEvent* event)
 {
+    // Every frame of the moving background covers the window: written
+    // straight into the backing store, without a painter's set-up.
+    QPoint offset;
+    if (m_look == Look::dynamic) {
+        if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
+            paintDynamic([&](const QImage& frame) { m_scaler.drawScaledUp(*target, size(), frame, m_veil); });
+            return;
+        }
+    }
     QPainter painter(this);
     switch (m_look) {
     case Look::solid:
@@ -167,16 +176,15 @@ void PlayerArtworkBackground::paintEvent(QPaintEvent*)
                                      m_accessibility && m_accessibility->reduceTransparency());
         break;
     case Look::dynamic:
-        paintDynamic(painter);
+        paintDynamic([&](const QImage& frame) { m_scaler.drawScaledUp(painter, size(), frame, m_veil); });
         break;
     }
 }
 
-void PlayerArtworkBackground::paintDynamic(QPainter& painter)
+void PlayerArtworkBackground::paintDynamic(const std::function<void(const QImage&)>& draw)
 {
     // The foreground covers everything once it has drawn; until then the
     // still layer shows. The veil darkens while scaling up.
-    const auto draw = [&](const QImage& frame) { m_scaler.drawScaledUp(painter, size(), frame, m_veil); };
     bool drawn = m_warp && m_warp->withFrame(draw);
     if (!drawn && m_ambient) {
         draw(m_ambient->frame(size()));
