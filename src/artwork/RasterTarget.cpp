@@ -1,5 +1,7 @@
 #include "RasterTarget.h"
 
+#include "PackedPixel.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -59,6 +61,22 @@ std::optional<RasterTarget> RasterTarget::onto(QPaintDevice* device, QPoint offs
     target.offset = -offset;
     target.region = (region & QRect(QPoint(0, 0), size)).translated(target.offset) & image->rect();
     return target;
+}
+
+void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over) const
+{
+    for (const QRect& part : region& QRect(at, erase.size())) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            quint32* out = pixel(part.left(), y);
+            const auto* cut =
+                reinterpret_cast<const quint32*>(erase.constScanLine(y - at.y())) + (part.left() - at.x());
+            const auto* lay = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x());
+            for (int x = 0; x < part.width(); ++x) {
+                const quint32 kept = PackedPixel::scaled(out[x], 255 - qAlpha(cut[x]));
+                out[x] = lay[x] + PackedPixel::scaled(kept, 255 - qAlpha(lay[x]));
+            }
+        }
+    }
 }
 
 } // namespace vt

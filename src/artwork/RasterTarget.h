@@ -34,6 +34,11 @@ struct RasterTarget {
     static std::optional<RasterTarget> onto(QPaintDevice* device, QPoint offset, const QRegion& region,
                                             const QSize& size);
 
+    // Lays two premultiplied tiles of one size at `at` (image coordinates),
+    // within the region, as a painter does drawing `erase` in
+    // DestinationOut and then `over` in SourceOver.
+    void cutAndLay(QPoint at, const QImage& erase, const QImage& over) const;
+
     quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(image->scanLine(y)) + x; }
 };
 
