@@ -52,7 +52,7 @@ std::optional<RasterTarget> RasterTarget::onto(QPaintDevice* device, QPoint offs
         return std::nullopt;
     }
     auto* image = static_cast<QImage*>(device);
-    if (!writable(*image) || image->devicePixelRatio() != 1) {
+    if (!writable(*image) || image->format() == QImage::Format_ARGB32 || image->devicePixelRatio() != 1) {
         return std::nullopt;
     }
     RasterTarget target;
@@ -74,6 +74,25 @@ void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over)
             for (int x = 0; x < part.width(); ++x) {
                 const quint32 kept = PackedPixel::scaled(out[x], 255 - qAlpha(cut[x]));
                 out[x] = lay[x] + PackedPixel::scaled(kept, 255 - qAlpha(lay[x]));
+            }
+        }
+    }
+}
+
+void RasterTarget::lay(QPoint at, const QImage& over) const
+{
+    for (const QRect& part : region& QRect(at, over.size())) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            quint32* out = pixel(part.left(), y);
+            const auto* lay = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x());
+            for (int x = 0; x < part.width(); ++x) {
+                // Most of a picture is clear, and much of the rest opaque.
+                const quint32 alpha = qAlpha(lay[x]);
+                if (alpha == 255) {
+                    out[x] = lay[x];
+                } else if (alpha != 0) {
+                    out[x] = lay[x] + PackedPixel::scaled(out[x], 255 - alpha);
+                }
             }
         }
     }

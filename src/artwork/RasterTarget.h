@@ -29,8 +29,8 @@ struct RasterTarget {
     static std::optional<RasterTarget> of(QPainter& painter, const QSize& size);
     // For a widget's paint event without a painter: `device` and `offset`
     // as QWidget::redirected() gives them, `region` the event's (widget
-    // coordinates), `size` the widget's. None where the device is not a
-    // 32-bit image at one device pixel per pixel.
+    // coordinates), `size` the widget's. None where the device is not an
+    // opaque or premultiplied 32-bit image at one device pixel per pixel.
     static std::optional<RasterTarget> onto(QPaintDevice* device, QPoint offset, const QRegion& region,
                                             const QSize& size);
 
@@ -38,6 +38,9 @@ struct RasterTarget {
     // within the region, as a painter does drawing `erase` in
     // DestinationOut and then `over` in SourceOver.
     void cutAndLay(QPoint at, const QImage& erase, const QImage& over) const;
+    // Lays a premultiplied image at `at` within the region, as a painter
+    // does drawing it in SourceOver.
+    void lay(QPoint at, const QImage& over) const;
 
     quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(image->scanLine(y)) + x; }
 };

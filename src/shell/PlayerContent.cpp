@@ -1,9 +1,9 @@
 #include "PlayerContent.h"
 
-#include "cinema/CinemaHost.h"
-#include "cinema/PlayerArtworkBackground.h"
 #include "artwork/PackedPixel.h"
 #include "artwork/RasterTarget.h"
+#include "cinema/CinemaHost.h"
+#include "cinema/PlayerArtworkBackground.h"
 #include "core/AppBrand.h"
 #include "platform/Accessibility.h"
 #include "platform/AppearanceMenu.h"
@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -102,8 +102,7 @@ protected:
         // backing store takes it, the corners and edges go straight into its
         // pixels, without a painter's set-up.
         QPoint offset;
-        const auto target = RasterTarget::onto(redirected(&offset), offset, region, size());
-        if (target && target->image->format() != QImage::Format_ARGB32) {
+        if (const auto target = RasterTarget::onto(redirected(&offset), offset, region, size())) {
             for (int i = 0; i < 4; ++i) {
                 if (cornerShown(i)) {
                     target->cutAndLay(corners[i] + target->offset, m_clear[i], m_outline[i]);
@@ -137,7 +136,7 @@ private:
     {
         const QRgb stroke = qPremultiply(Frame::stroke().rgba());
         const quint32 keep = 255 - quint32(qAlpha(stroke));
-        for (const QRect& part : target.region & edge) {
+        for (const QRect& part : target.region& edge) {
             for (int y = part.top(); y <= part.bottom(); ++y) {
                 quint32* pixel = target.pixel(part.left(), y);
                 for (int x = 0; x < part.width(); ++x) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vt;
 
 namespace {
@@ -28,29 +30,46 @@ QImage tile(QSize size, quint32 seed)
 
 } // namespace
 
-// A window's rounded corner is cut out and its outline laid over in one
-// pass over the pixels: the painter's own pixels, on an opaque window and on
-// a translucent one, also where the region cuts the tile.
-TEST(RasterTarget, CutAndLayGivesThePaintersPixels)
+// The window's rounded corners are cut out with their outline laid over,
+// and the views' cached pictures laid, in one pass over the pixels: the
+// painter's own pixels, on an opaque window and on a translucent one, also
+// where the region cuts the tiles.
+TEST(RasterTarget, CutAndLayGiveThePaintersPixels)
 {
     const QImage erase = tile(QSize(13, 11), 1);
     const QImage over = tile(QSize(13, 11), 2);
     const QPoint at(5, 4);
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-        for (const QRegion& region : {QRegion(0, 0, 30, 20), QRegion(8, 0, 4, 20) + QRegion(0, 12, 30, 3)}) {
-            QImage ground = tile(QSize(30, 20), 3).convertToFormat(format);
-            QImage expected = ground;
-            {
-                QPainter painter(&expected);
-                painter.setClipRegion(region);
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-                painter.drawImage(at, erase);
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                painter.drawImage(at, over);
+    struct Case {
+        const char* name;
+        std::function<void(QPainter&)> painted;
+        std::function<void(const RasterTarget&)> direct;
+    };
+    const Case cases[] = {
+        {"cut and lay",
+         [&](QPainter& painter) {
+             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+             painter.drawImage(at, erase);
+             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+             painter.drawImage(at, over);
+         },
+         [&](const RasterTarget& target) { target.cutAndLay(at, erase, over); }},
+        {"lay", [&](QPainter& painter) { painter.drawImage(at, over); },
+         [&](const RasterTarget& target) { target.lay(at, over); }},
+    };
+    for (const Case& c : cases) {
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            for (const QRegion& region : {QRegion(0, 0, 30, 20), QRegion(8, 0, 4, 20) + QRegion(0, 12, 30, 3)}) {
+                QImage ground = tile(QSize(30, 20), 3).convertToFormat(format);
+                QImage expected = ground;
+                {
+                    QPainter painter(&expected);
+                    painter.setClipRegion(region);
+                    c.painted(painter);
+                }
+                c.direct(RasterTarget{&ground, QPoint(0, 0), region});
+                EXPECT_EQ(ground, expected)
+                    << c.name << ", format " << int(format) << ", " << region.rectCount() << " rectangles";
             }
-            RasterTarget target{&ground, QPoint(0, 0), region};
-            target.cutAndLay(at, erase, over);
-            EXPECT_EQ(ground, expected) << "format " << int(format) << ", " << region.rectCount() << " rectangles";
         }
     }
 }
