@@ -42,7 +42,12 @@ struct RasterTarget {
     // does drawing it in SourceOver.
     void lay(QPoint at, const QImage& over) const;
 
-    quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(image->scanLine(y)) + x; }
+    // The image is unshared (of() and onto() make sure), so its pixels are
+    // written without asking it to detach on every row.
+    quint32* pixel(int x, int y) const
+    {
+        return reinterpret_cast<quint32*>(const_cast<uchar*>(image->constBits()) + y * image->bytesPerLine()) + x;
+    }
 };
 
 } // namespace vt
