@@ -115,7 +115,7 @@ std::optional<RasterTarget> RasterTarget::onto(QPaintDevice* device, QPoint offs
 
 void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over) const
 {
-    for (const QRect& part : region& QRect(at, erase.size())) {
+    for (const QRect& part : region & QRect(at, erase.size())) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             quint32* out = pixel(part.left(), y);
             const auto* cut =
@@ -131,7 +131,7 @@ void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over)
 
 void RasterTarget::lay(QPoint at, const QImage& over) const
 {
-    for (const QRect& part : region& QRect(at, over.size())) {
+    for (const QRect& part : region & QRect(at, over.size())) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             laySpan(pixel(part.left(), y),
                     reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x()),

@@ -19,9 +19,6 @@ class FrameAlignedRepaints final : public QObject {
 public:
     FrameAlignedRepaints(QWidget* window, FrameClock& clock);
 
-    // A repaint waits for the next tick.
-    bool isHolding() const { return m_holding; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,9 +1,9 @@
 #include "PlayerContent.h"
 
-#include "artwork/PackedPixel.h"
-#include "artwork/RasterTarget.h"
 #include "cinema/CinemaHost.h"
 #include "cinema/PlayerArtworkBackground.h"
+#include "artwork/PackedPixel.h"
+#include "artwork/RasterTarget.h"
 #include "core/AppBrand.h"
 #include "platform/Accessibility.h"
 #include "platform/AppearanceMenu.h"
@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -108,9 +108,17 @@ protected:
                     target->cutAndLay(corners[i] + target->offset, m_clear[i], m_outline[i]);
                 }
             }
+            // A column one pixel wide is stroked pixel by pixel; a row is
+            // laid from its image, several pixels at a time.
             for (int i = 0; i < 4; ++i) {
-                if (edgeShown(i)) {
-                    strokeDirectly(*target, QRect(edges[i].first, edges[i].second->size()).translated(target->offset));
+                if (!edgeShown(i)) {
+                    continue;
+                }
+                const QRect edge = QRect(edges[i].first, edges[i].second->size()).translated(target->offset);
+                if (edge.width() == 1) {
+                    strokeDirectly(*target, edge);
+                } else {
+                    target->lay(edge.topLeft(), *edges[i].second);
                 }
             }
             return;
@@ -136,7 +144,7 @@ private:
     {
         const QRgb stroke = qPremultiply(Frame::stroke().rgba());
         const quint32 keep = 255 - quint32(qAlpha(stroke));
-        for (const QRect& part : target.region& edge) {
+        for (const QRect& part : target.region & edge) {
             for (int y = part.top(); y <= part.bottom(); ++y) {
                 quint32* pixel = target.pixel(part.left(), y);
                 for (int x = 0; x < part.width(); ++x) {
