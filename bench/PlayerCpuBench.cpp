@@ -99,7 +99,7 @@ protected:
     }
 };
 
-// A child's count of its windows' update requests (each one a paint and a
+// A child's count of its windows' paint passes (each one a paint and a
 // flush), kept in the file VT_PLAYER_BENCH_PAINTS_FILE names, for the parent
 // to read while the child runs.
 class PaintCounter : public QObject {
@@ -114,7 +114,7 @@ public:
         m_timer.callOnTimeout([this] {
             QSaveFile file(m_file);
             if (file.open(QIODevice::WriteOnly)) {
-                file.write(QByteArray::number(m_updates));
+                file.write(QByteArray::number(m_passes));
                 file.commit();
             }
         });
@@ -124,16 +124,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Qt asks a window's top-level widget to update.
-        m_updates += event->type() == QEvent::UpdateRequest && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->isWindow();
+        // Qt asks a window's top-level widget to update, then paints the
+        // widgets in the dirty area; a request held back for a later frame
+        // paints nothing, so a pass is the first paint after a request.
+        if (event->type() == QEvent::UpdateRequest && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow()) {
+            m_requested = true;
+        } else if (event->type() == QEvent::Paint && m_requested) {
+            m_requested = false;
+            ++m_passes;
+        }
         return false;
     }
 
 private:
     QString m_file;
     QTimer m_timer;
-    qint64 m_updates = 0;
+    bool m_requested = false;
+    qint64 m_passes = 0;
 };
 
 // The count a child's PaintCounter last wrote; 0 when it wrote none.

@@ -1,9 +1,75 @@
 #include "RasterTarget.h"
 
+#include "PackedPixel.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vt {
+
+namespace {
+
+bool writable(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    // A shared image would detach under the engine, which keeps drawing into
+    // the old pixels.
+    return image.isDetached()
+        && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
+            || format == QImage::Format_ARGB32);
+}
+
+// One row of SourceOver: out = lay + out × (255 − lay's alpha) / 255 per
+// channel, rounded as the painter rounds; four pixels at a time where the
+// processor has SSE2 (every x86-64 one does). Most of a picture is clear,
+// and much of the rest opaque.
+void laySpan(quint32* out, const quint32* lay, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    const auto scaled = [&](__m128i pixels, __m128i alphas) {
+        // Per 16-bit lane: t = c × a; (t + (t >> 8) + 0x80) >> 8.
+        const __m128i t = _mm_mullo_epi16(pixels, alphas);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lay + x));
+        const __m128i alpha = _mm_and_si128(source, opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) {
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), source);
+            continue;
+        }
+        const __m128i target = _mm_loadu_si128(reinterpret_cast<__m128i*>(out + x));
+        // Each pixel's alpha in all four of its 16-bit lanes.
+        const __m128i lowAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpacklo_epi8(source, zero), 0xff), 0xff);
+        const __m128i highAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpackhi_epi8(source, zero), 0xff), 0xff);
+        const __m128i low = scaled(_mm_unpacklo_epi8(target, zero), _mm_sub_epi16(full, lowAlpha));
+        const __m128i high = scaled(_mm_unpackhi_epi8(target, zero), _mm_sub_epi16(full, highAlpha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_add_epi8(source, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < count; ++x) {
+        const quint32 alpha = qAlpha(lay[x]);
+        if (alpha == 255) {
+            out[x] = lay[x];
+        } else if (alpha != 0) {
+            out[x] = lay[x] + PackedPixel::scaled(out[x], 255 - alpha);
+        }
+    }
+}
+
+} // namespace
 
 std::optional<RasterTarget> RasterTarget::of(QPainter& painter, const QSize& size)
 {
@@ -16,12 +82,7 @@ std::optional<RasterTarget> RasterTarget::of(QPainter& painter, const QSize& siz
         return std::nullopt;
     }
     auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    // A shared image would detach under the engine, which keeps drawing into
-    // the old pixels.
-    if (!image->isDetached()
-        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
-            && format != QImage::Format_ARGB32)) {
+    if (!writable(*image)) {
         return std::nullopt;
     }
     RasterTarget target;
@@ -32,6 +93,51 @@ std::optional<RasterTarget> RasterTarget::of(QPainter& painter, const QSize& siz
         target.region &= system;
     }
     return target;
+}
+
+std::optional<RasterTarget> RasterTarget::onto(QPaintDevice* device, QPoint offset, const QRegion& region,
+                                               const QSize& size)
+{
+    if (!device || device->devType() != QInternal::Image) {
+        return std::nullopt;
+    }
+    auto* image = static_cast<QImage*>(device);
+    if (!writable(*image) || image->format() == QImage::Format_ARGB32 || image->devicePixelRatio() != 1) {
+        return std::nullopt;
+    }
+    RasterTarget target;
+    target.image = image;
+    // The device's origin lies at `offset` in the widget.
+    target.offset = -offset;
+    target.region = (region & QRect(QPoint(0, 0), size)).translated(target.offset) & image->rect();
+    return target;
+}
+
+void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over) const
+{
+    for (const QRect& part : region & QRect(at, erase.size())) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            quint32* out = pixel(part.left(), y);
+            const auto* cut =
+                reinterpret_cast<const quint32*>(erase.constScanLine(y - at.y())) + (part.left() - at.x());
+            const auto* lay = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x());
+            for (int x = 0; x < part.width(); ++x) {
+                const quint32 kept = PackedPixel::scaled(out[x], 255 - qAlpha(cut[x]));
+                out[x] = lay[x] + PackedPixel::scaled(kept, 255 - qAlpha(lay[x]));
+            }
+        }
+    }
+}
+
+void RasterTarget::lay(QPoint at, const QImage& over) const
+{
+    for (const QRect& part : region & QRect(at, over.size())) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            laySpan(pixel(part.left(), y),
+                    reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x()),
+                    part.width());
+        }
+    }
 }
 
 } // namespace vt

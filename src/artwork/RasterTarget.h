@@ -27,8 +27,27 @@ struct RasterTarget {
     // For drawing over `size` from the painter's origin; none where the
     // painter's state or device asks for Qt's own drawing.
     static std::optional<RasterTarget> of(QPainter& painter, const QSize& size);
+    // For a widget's paint event without a painter: `device` and `offset`
+    // as QWidget::redirected() gives them, `region` the event's (widget
+    // coordinates), `size` the widget's. None where the device is not an
+    // opaque or premultiplied 32-bit image at one device pixel per pixel.
+    static std::optional<RasterTarget> onto(QPaintDevice* device, QPoint offset, const QRegion& region,
+                                            const QSize& size);
 
-    quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(image->scanLine(y)) + x; }
+    // Lays two premultiplied tiles of one size at `at` (image coordinates),
+    // within the region, as a painter does drawing `erase` in
+    // DestinationOut and then `over` in SourceOver.
+    void cutAndLay(QPoint at, const QImage& erase, const QImage& over) const;
+    // Lays a premultiplied image at `at` within the region, as a painter
+    // does drawing it in SourceOver.
+    void lay(QPoint at, const QImage& over) const;
+
+    // The image is unshared (of() and onto() make sure), so its pixels are
+    // written without asking it to detach on every row.
+    quint32* pixel(int x, int y) const
+    {
+        return reinterpret_cast<quint32*>(const_cast<uchar*>(image->constBits()) + y * image->bytesPerLine()) + x;
+    }
 };
 
 } // namespace vt

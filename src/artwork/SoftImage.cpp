@@ -354,12 +354,7 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
         return;
     }
     if (const auto target = RasterTarget::of(painter, size)) {
-        const qsizetype stride = target->image->bytesPerLine() / 4;
-        quint32* origin =
-            reinterpret_cast<quint32*>(target->image->bits()) + target->offset.y() * stride + target->offset.x();
-        for (const QRect& rect : target->region) {
-            scale(image, size, dim, rect.translated(-target->offset), origin, stride);
-        }
+        drawScaledUp(*target, size, image, dim);
         return;
     }
     if (m_scaled.size() != size) {
@@ -368,6 +363,18 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
     scale(image, size, dim, QRect(QPoint(0, 0), size), reinterpret_cast<quint32*>(m_scaled.bits()),
           m_scaled.bytesPerLine() / 4);
     painter.drawImage(QPoint(0, 0), m_scaled);
+}
+
+void SoftImage::drawScaledUp(const RasterTarget& target, const QSize& size, const QImage& image, double dim)
+{
+    if (size.isEmpty() || image.isNull() || image.depth() != 32) {
+        return;
+    }
+    const qsizetype stride = target.image->bytesPerLine() / 4;
+    quint32* origin = reinterpret_cast<quint32*>(target.image->bits()) + target.offset.y() * stride + target.offset.x();
+    for (const QRect& rect : target.region) {
+        scale(image, size, dim, rect.translated(-target.offset) & QRect(QPoint(0, 0), size), origin, stride);
+    }
 }
 
 } // namespace vt

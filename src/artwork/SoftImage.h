@@ -9,6 +9,8 @@ class QPainter;
 
 namespace vt {
 
+struct RasterTarget;
+
 // Soft content (the backgrounds) is rendered small and scaled up here. Our
 // own bilinear scaling weighs each axis in 256 steps, where Qt's fast path
 // uses 16 and leaves a faint grid across a smooth gradient; an image of
@@ -32,6 +34,8 @@ public:
     // the painter's origin, darkened by `dim` (0...1: black at that opacity
     // laid over it).
     void drawScaledUp(QPainter& painter, const QSize& size, const QImage& image, double dim = 0);
+    // The same straight into a target's pixels, over `size` from its offset.
+    void drawScaledUp(const RasterTarget& target, const QSize& size, const QImage& image, double dim = 0);
 
 private:
     struct Tap {

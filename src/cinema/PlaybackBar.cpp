@@ -4,6 +4,7 @@
 #include "CinemaFont.h"
 #include "CinemaHost.h"
 #include "PlaybackTimeLabel.h"
+#include "PicturePaint.h"
 
 #include "artwork/MediaControlButtonStyle.h"
 #include "platform/Accessibility.h"
@@ -11,6 +12,7 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -345,14 +347,17 @@ void PlaybackBar::accessibilityDecrement()
     adjust(-accessibilityStep);
 }
 
-void PlaybackBar::paintEvent(QPaintEvent*)
+void PlaybackBar::paintEvent(QPaintEvent* event)
 {
     // The window repaints the bar over its moving background on each of its
-    // frames; the bar's own look changes far less often.
-    QPainter painter(this);
+    // frames; the bar's own look changes far less often, and its picture is
+    // laid straight over the backing store where it can take it.
     const double now = m_clock->now();
     m_painted = picture(now);
-    m_picture.draw(painter, size(), m_painted, [&](QPainter& target) { paintBar(target, now); });
+    const auto paint = [&](QPainter& target) { paintBar(target, now); };
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    paintPicture(*this, device, offset, event->region(), m_picture, m_painted, paint);
 }
 
 void PlaybackBar::paintBar(QPainter& painter, double now) const

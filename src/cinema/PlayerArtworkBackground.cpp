@@ -4,6 +4,7 @@
 
 #include "artwork/AmbientGradientLayer.h"
 #include "artwork/BackgroundArtworkPalette.h"
+#include "artwork/RasterTarget.h"
 #include "artwork/SolidArtworkColor.h"
 #include "artwork/WarpBackgroundDriver.h"
 #include "artwork/WarpBackgroundLayer.h"
@@ -13,6 +14,7 @@
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -154,8 +156,17 @@ void PlayerArtworkBackground::leaveDynamic()
     m_still.reset();
 }
 
-void PlayerArtworkBackground::paintEvent(QPaintEvent*)
+void PlayerArtworkBackground::paintEvent(QPaintEvent* event)
 {
+    // Every frame of the moving background covers the window: written
+    // straight into the backing store, without a painter's set-up.
+    QPoint offset;
+    if (m_look == Look::dynamic) {
+        if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
+            paintDynamic([&](const QImage& frame) { m_scaler.drawScaledUp(*target, size(), frame, m_veil); });
+            return;
+        }
+    }
     QPainter painter(this);
     switch (m_look) {
     case Look::solid:
@@ -167,16 +178,15 @@ void PlayerArtworkBackground::paintEvent(QPaintEvent*)
                                      m_accessibility && m_accessibility->reduceTransparency());
         break;
     case Look::dynamic:
-        paintDynamic(painter);
+        paintDynamic([&](const QImage& frame) { m_scaler.drawScaledUp(painter, size(), frame, m_veil); });
         break;
     }
 }
 
-void PlayerArtworkBackground::paintDynamic(QPainter& painter)
+void PlayerArtworkBackground::paintDynamic(const std::function<void(const QImage&)>& draw)
 {
     // The foreground covers everything once it has drawn; until then the
     // still layer shows. The veil darkens while scaling up.
-    const auto draw = [&](const QImage& frame) { m_scaler.drawScaledUp(painter, size(), frame, m_veil); };
     bool drawn = m_warp && m_warp->withFrame(draw);
     if (!drawn && m_ambient) {
         draw(m_ambient->frame(size()));

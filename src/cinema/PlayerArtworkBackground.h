@@ -58,7 +58,8 @@ private:
     void evaluate();
     void enterDynamic();
     void leaveDynamic();
-    void paintDynamic(QPainter& painter);
+    // Hands the frame to show, at the rendered size, to `draw`.
+    void paintDynamic(const std::function<void(const QImage&)>& draw);
 
     BackgroundHost& m_host;
     QPointer<FrameClock> m_clock;

@@ -2,10 +2,12 @@
 
 #include "CinemaFont.h"
 #include "CinemaHost.h"
+#include "PicturePaint.h"
 
 #include "core/BoundedText.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -79,12 +81,14 @@ QSize TrackMetaView::sizeHint() const
     return {int(std::ceil(width)), heightForWidth(0)};
 }
 
-void TrackMetaView::paintEvent(QPaintEvent*)
+void TrackMetaView::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
     const Look look{m_host ? m_host->title() : QString(), m_host ? m_host->artist() : QString(), m_centered,
                     m_titleSize, m_artistSize, m_minimumScale};
-    m_picture.draw(painter, size(), look, [this](QPainter& lines) { paintLines(lines); });
+    const auto paint = [this](QPainter& lines) { paintLines(lines); };
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    paintPicture(*this, device, offset, event->region(), m_picture, look, paint);
 }
 
 void TrackMetaView::paintLines(QPainter& painter) const

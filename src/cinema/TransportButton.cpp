@@ -2,12 +2,14 @@
 
 #include "CinemaAccessible.h"
 #include "SymbolImage.h"
+#include "PicturePaint.h"
 
 #include "artwork/MediaControlButtonStyle.h"
 #include "core/MotionCurve.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -87,13 +89,15 @@ void TransportButton::tick()
     }
 }
 
-void TransportButton::paintEvent(QPaintEvent*)
+void TransportButton::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
     const double t = std::min(progress(), 1.0);
     const Look look{m_symbol, t < 1 ? m_previousSymbol : QString(), t,
                     m_opacityFrom + (m_opacityTo - m_opacityFrom) * t, m_pointSize, m_style->feedback()};
-    m_picture.draw(painter, size(), look, [&](QPainter& picture) { paintLook(picture, look); });
+    const auto paint = [&](QPainter& picture) { paintLook(picture, look); };
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    paintPicture(*this, device, offset, event->region(), m_picture, look, paint);
 }
 
 void TransportButton::paintLook(QPainter& painter, const Look& look) const

@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <optional>
+#include <utility>
 
 namespace vt {
 
@@ -24,26 +25,36 @@ public:
     template <typename Paint>
     void draw(QPainter& target, QSize size, const Key& key, Paint&& paint)
     {
-        const QPaintDevice* device = target.device();
-        if (size.isEmpty() || !device) {
-            return;
+        if (const QPaintDevice* device = target.device(); device && !size.isEmpty()) {
+            target.drawImage(QPointF(0, 0), image(*device, size, key, std::forward<Paint>(paint)));
         }
-        const qreal ratio = device->devicePixelRatio();
+    }
+
+    // The picture for `device`, painted anew as draw() does; null for an
+    // empty size.
+    template <typename Paint>
+    const QImage& image(const QPaintDevice& device, QSize size, const Key& key, Paint&& paint)
+    {
+        if (size.isEmpty()) {
+            static const QImage none;
+            return none;
+        }
+        const qreal ratio = device.devicePixelRatio();
         if (!m_key || !(*m_key == key) || size != m_size || ratio != m_image.devicePixelRatio()
-            || device->logicalDpiY() != m_image.logicalDpiY()) {
+            || device.logicalDpiY() != m_image.logicalDpiY()) {
             m_key = key;
             m_size = size;
             m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
             m_image.setDevicePixelRatio(ratio);
             // Text in points comes out at the size it has on the device.
-            m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-            m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+            m_image.setDotsPerMeterX(qRound(device.logicalDpiX() / 0.0254));
+            m_image.setDotsPerMeterY(qRound(device.logicalDpiY() / 0.0254));
             m_image.fill(Qt::transparent);
             QPainter painter(&m_image);
             paint(painter);
             ++m_paints;
         }
-        target.drawImage(QPointF(0, 0), m_image);
+        return m_image;
     }
 
     // How often the picture has been painted (tests).

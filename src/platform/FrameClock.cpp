@@ -68,6 +68,7 @@ void FrameClock::deliverFrame(double frameTime)
             subscription->deliver(frameTime);
         }
     }
+    emit frameDelivered();
 }
 
 void FrameClock::activeChanged(bool active)

@@ -36,6 +36,8 @@ public:
 
 signals:
     void tickingChanged(bool ticking);
+    // Every active subscriber has had this frame.
+    void frameDelivered();
 
 protected:
     // Implementations call this once per frame while ticking.

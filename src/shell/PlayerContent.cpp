@@ -98,6 +98,31 @@ protected:
         if (!any) {
             return;
         }
+        // The window repaints under the frame on every frame: where the
+        // backing store takes it, the corners and edges go straight into its
+        // pixels, without a painter's set-up.
+        QPoint offset;
+        if (const auto target = RasterTarget::onto(redirected(&offset), offset, region, size())) {
+            for (int i = 0; i < 4; ++i) {
+                if (cornerShown(i)) {
+                    target->cutAndLay(corners[i] + target->offset, m_clear[i], m_outline[i]);
+                }
+            }
+            // A column one pixel wide is stroked pixel by pixel; a row is
+            // laid from its image, several pixels at a time.
+            for (int i = 0; i < 4; ++i) {
+                if (!edgeShown(i)) {
+                    continue;
+                }
+                const QRect edge = QRect(edges[i].first, edges[i].second->size()).translated(target->offset);
+                if (edge.width() == 1) {
+                    strokeDirectly(*target, edge);
+                } else {
+                    target->lay(edge.topLeft(), *edges[i].second);
+                }
+            }
+            return;
+        }
         QPainter painter(this);
         for (int i = 0; i < 4; ++i) {
             if (cornerShown(i)) {
@@ -107,18 +132,8 @@ protected:
                 painter.drawImage(corners[i], m_outline[i]);
             }
         }
-        // A column one pixel wide costs Qt's painter a span per row; where
-        // it can, the stroke is laid over the pixels here.
-        const auto target = RasterTarget::of(painter, size());
-        const bool direct = target && target->image->format() != QImage::Format_ARGB32;
         for (int i = 0; i < 4; ++i) {
-            if (!edgeShown(i)) {
-                continue;
-            }
-            const QRect edge(edges[i].first, edges[i].second->size());
-            if (direct && edge.width() == 1) {
-                strokeDirectly(*target, edge.translated(target->offset));
-            } else {
+            if (edgeShown(i)) {
                 painter.drawImage(edges[i].first, *edges[i].second);
             }
         }

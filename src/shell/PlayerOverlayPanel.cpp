@@ -4,6 +4,8 @@
 
 #include "core/UserDefaults.h"
 #include "model/PlayerModel.h"
+#include "platform/FrameAlignedRepaints.h"
+#include "platform/FrameClock.h"
 #include "platform/X11WindowStates.h"
 
 #include <QGuiApplication>
@@ -89,6 +91,9 @@ PlayerOverlayPanel::PlayerOverlayPanel(PlayerModel& model, UserDefaults& default
     // elsewhere the transparent pixels would be black.
     setAttribute(Qt::WA_TranslucentBackground, X11WindowStates::compositing());
     setMinimumSize(int(G::minimumSide), int(G::minimumSide));
+    // The moving background repaints the whole window on every frame: other
+    // changes ride along instead of flushing it again between frames.
+    new FrameAlignedRepaints(this, FrameClock::application());
     m_window.setActivatesWhenKey(false);
     for (std::size_t i = 0; i < gripEdges.size(); ++i) {
         m_grips[i] = new ResizeGrip(this, gripEdges[i]);

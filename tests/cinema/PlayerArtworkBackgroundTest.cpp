@@ -2,8 +2,8 @@
 
 #include "artwork/AmbientGradientLayer.h"
 #include "artwork/BackgroundArtworkPalette.h"
-#include "artwork/SolidArtworkColor.h"
 #include "artwork/NativeWarpPage.h"
+#include "artwork/SolidArtworkColor.h"
 #include "artwork/WarpBackgroundLayer.h"
 #include "core/AppBrand.h"
 #include "support/EventLoop.h"
@@ -116,7 +116,8 @@ TEST(PlayerArtworkBackgroundTest, StandardIsTheDimmedSolidColourWithOrWithoutASo
 
 TEST(PlayerArtworkBackgroundTest, EveryOtherStyleIsElectricBlueWithoutASong)
 {
-    for (WidgetBackground style : {WidgetBackground::dynamic, WidgetBackground::glass, WidgetBackground::dynamicGlass}) {
+    for (WidgetBackground style :
+         {WidgetBackground::dynamic, WidgetBackground::glass, WidgetBackground::dynamicGlass}) {
         Rig rig;
         rig.set([&](auto& h) {
             h.style = style;
@@ -330,4 +331,37 @@ TEST(PlayerArtworkBackgroundTest, GlassTakesItsTintFromTheTone)
     EXPECT_EQ(rig.probe(0.5, 0.5), AppBrand::onyxBlack().rgb());
     rig.set([](auto& h) { h.style = WidgetBackground::dynamicGlass; });
     EXPECT_EQ(rig.probe(0.5, 1), AppBrand::onyxBlack().rgb());
+}
+
+// The moving background is written straight into the window's pixels,
+// without a painter: any part of it lands where a painter would put it,
+// wherever the widget lies in the target, and nothing outside the part is
+// touched.
+TEST(PlayerArtworkBackgroundTest, WrittenStraightIntoTheTargetEachPartLandsInPlace)
+{
+    Rig rig;
+    rig.showGreenCover();
+    rig.set([](auto& h) { h.dim = 0.3; });
+    ASSERT_TRUE(pumpUntil([&] {
+        rig.clock.advance(1.0 / 60);
+        return rig.view.warpForeground()->withFrame([](const QImage&) {});
+    }));
+    const QImage whole = rig.grab();
+    const QRegion parts[] = {QRegion(), QRegion(40, 30, 101, 57), QRegion(0, 0, 9, 220) + QRegion(250, 100, 70, 17)};
+    for (const QPoint& offset : {QPoint(0, 0), QPoint(7, 5)}) {
+        for (const QRegion& part : parts) {
+            QImage direct(340, 240, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::transparent);
+            QImage expected = direct;
+            rig.view.render(&direct, offset, part, QWidget::DrawChildren);
+            // A part's top left goes to the offset.
+            const QPoint shift = offset - part.boundingRect().topLeft();
+            QPainter painter(&expected);
+            painter.setClipRegion(part.isEmpty() ? QRegion(whole.rect().translated(shift)) : part.translated(shift));
+            painter.drawImage(shift, whole);
+            painter.end();
+            EXPECT_EQ(direct, expected) << "at " << offset.x() << "," << offset.y() << " over "
+                                        << part.boundingRect().width() << " x " << part.boundingRect().height();
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "support/FixedAccessibility.h"
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
+#include "support/ImageDifference.h"
 #include "support/ViewShots.h"
 
 #include <QApplication>
@@ -324,4 +325,31 @@ TEST_F(CinemaViewTest, ImmersiveAndCollapsedRender)
     test::saveViewShot(collapsed, QStringLiteral("cinema-collapsed"));
     const QRect art = v.artwork()->geometry();
     EXPECT_EQ(collapsed.pixelColor(art.center()), QColor(30, 120, 200)) << "the small cover is drawn";
+}
+
+// The background, the bar, the track text and the buttons are laid straight
+// into the window's pixels where its backing store takes them: the picture
+// is the painter's own, pixel for pixel, in every composition.
+TEST_F(CinemaViewTest, StraightIntoThePixelsItLooksAsPainted)
+{
+    host.image = QImage(64, 64, QImage::Format_RGB32);
+    host.image->fill(QColor(30, 120, 200));
+    background.song = true;
+    background.image = host.image;
+    auto& v = make({900, 600});
+    accessibility.setReduceMotion(true);
+    const auto renderInto = [&](QImage::Format format) {
+        QImage image(v.size(), format);
+        image.fill(Qt::black);
+        v.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (const PlayerLayoutMode mode : {PlayerLayoutMode::full, PlayerLayoutMode::compact}) {
+        host.layout = mode;
+        changed();
+        // A non-premultiplied target goes through the painter everywhere.
+        const QImage direct = renderInto(QImage::Format_ARGB32_Premultiplied);
+        const QImage painted = renderInto(QImage::Format_ARGB32);
+        EXPECT_EQ(test::largestDifference(direct, painted), 0) << (mode == PlayerLayoutMode::full ? "full" : "compact");
+    }
 }

@@ -8,6 +8,7 @@
 #include "support/FakeCinemaHost.h"
 #include "support/FakeLyricViewHost.h"
 #include "support/FixedAccessibility.h"
+#include "support/ImageDifference.h"
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/ViewShots.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QWindow>
 
@@ -294,6 +296,24 @@ TEST_F(PlayerContentTest, TheWindowsShapeFollowsTheRoundedCorners)
         host.zoomed = false;
         notify();
     }
+}
+
+// The rounded corners, the outline and the views over the background go
+// straight into the backing store's pixels: the painter's own picture, pixel
+// for pixel (a pixmap target goes through the painter everywhere).
+TEST_F(PlayerContentTest, StraightIntoThePixelsTheFrameLooksAsPainted)
+{
+    host.play(200, 10);
+    auto& v = make({400, 300});
+    QImage direct(v.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    v.render(&direct, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPixmap painted(v.size());
+    painted.fill(Qt::transparent);
+    v.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage reference = painted.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(test::largestDifference(direct, reference), 0);
+    EXPECT_EQ(qAlpha(direct.pixel(1, 1)), 0) << "the corner is cut";
 }
 
 TEST_F(PlayerContentTest, TheGlassIsADarkTintOverWhatLiesBehind)
