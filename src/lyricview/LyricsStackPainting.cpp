@@ -4,6 +4,7 @@
 #include "LyricRowBlur.h"
 #include "LyricViewHost.h"
 
+#include "artwork/RasterTarget.h"
 #include "model/LyricMotion.h"
 #include "platform/FrameClock.h"
 #include "platform/WindowVisibility.h"
@@ -514,6 +515,16 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     const QRect stale = (m_stale & area).boundingRect();
     if (renderLayer(m_layer, now(), stale)) {
         m_stale -= stale;
+    }
+    // Laid straight over the backing store's pixels where they take it: a
+    // painter set up on each of the window's frames costs more than the copy.
+    QPoint offset;
+    const bool shown = LyricsDocument::fadeStop(m_document.metrics.fade, height()).has_value();
+    if (shown && m_layer.devicePixelRatio() == 1) {
+        if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
+            target->lay(target->offset, m_layer);
+            return;
+        }
     }
     QPainter painter(this);
     drawLayer(painter, m_layer, area);

@@ -5,6 +5,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeLyricViewHost.h"
 #include "support/FixedAccessibility.h"
+#include "support/ImageDifference.h"
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/RecordingUrlOpener.h"
@@ -825,6 +826,32 @@ TEST(LyricsStackTest, RepaintsFromItsLayerShowWhatAFreshPaintShows)
     rig.wheel(Qt::ScrollUpdate, -80);
     run(4, QStringLiteral("scrolled and back"));
     EXPECT_EQ(repaints, 216);
+}
+
+// Over a premultiplied backing store the layer is laid straight into the
+// pixels, elsewhere drawn with a painter: frame by frame through a sung line
+// and a line change, both must give the same pixels over the background.
+TEST(LyricsStackTest, LaidStraightIntoThePixelsItLooksAsPainted)
+{
+    Rig rig(wordSong(6), 4.6, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    Rig::settle();
+    const auto render = [&](QImage::Format format) {
+        QImage image(600, 400, format);
+        image.fill(QColor(40, 90, 160));
+        rig.stack->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    QImage background(600, 400, QImage::Format_ARGB32_Premultiplied);
+    background.fill(QColor(40, 90, 160));
+    for (int frame = 0; frame < 40; ++frame) {
+        rig.advance(1.0 / 15, 1.0 / 15);
+        const QImage direct = render(QImage::Format_ARGB32_Premultiplied);
+        // A non-premultiplied target goes through the painter.
+        const QImage painted = render(QImage::Format_ARGB32);
+        ASSERT_GT(test::largestDifference(direct, background), 100) << "the lyrics show";
+        ASSERT_EQ(test::largestDifference(direct, painted), 0) << "frame " << frame;
+    }
 }
 
 TEST(LyricsStackTest, ALineChangeLaysNoRowOutAgain)
