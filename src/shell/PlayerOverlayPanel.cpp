@@ -34,6 +34,8 @@ public:
     ResizeGrip(PlayerOverlayPanel* panel, int edges) : QWidget(panel), m_panel(panel), m_edges(edges)
     {
         setAttribute(Qt::WA_NoSystemBackground);
+        // Nothing to paint: the window's frames need not visit it.
+        setUpdatesEnabled(false);
         const bool horizontal = edges & (G::left | G::right);
         const bool vertical = edges & (G::top | G::bottom);
         if (horizontal && vertical) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 
 #include <cmath>
 
@@ -176,6 +177,41 @@ TEST(PlayerOverlayPanelTest, CornerGripsReachInOverTheRoundedCorner)
     EXPECT_EQ(panel.geometry().topLeft(), before.topLeft());
     EXPECT_GT(panel.width(), before.width());
     EXPECT_GT(panel.height(), before.height()) << "the bottom-right corner grip, not an edge's";
+}
+
+// The window repaints on every frame of its background; the grips draw
+// nothing, so those frames must not send them paint events.
+TEST(PlayerOverlayPanelTest, FramesPaintTheContentButNotTheGrips)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    PanelRig rig;
+    auto& panel = rig.make();
+    panel.adopt();
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    PaintCount content;
+    PaintCount grips;
+    panel.content()->installEventFilter(&content);
+    int gripCount = 0;
+    for (QWidget* child : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != panel.content()) {
+            child->installEventFilter(&grips);
+            ++gripCount;
+        }
+    }
+    ASSERT_EQ(gripCount, 8);
+    for (int frame = 0; frame < 3; ++frame) {
+        panel.repaint();
+    }
+    EXPECT_EQ(content.paints, 3);
+    EXPECT_EQ(grips.paints, 0);
 }
 
 TEST(PlayerOverlayPanelTest, AltGripResizesAboutTheCentreWithoutSquaring)
