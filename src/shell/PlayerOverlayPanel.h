@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlayerContent.h"
+
 #include "platform/PlayerWindow.h"
 
 #include <QElapsedTimer>
@@ -33,7 +35,10 @@ class PlayerOverlayPanel : public QWidget {
 public:
     static constexpr const char* autosaveName = "VersetidePublicPlayer";
     static constexpr int gripWidth = 8;
-    static constexpr int cornerGripWidth = 16;
+    // A corner grip reaches a grip's width in from where the window's shape
+    // cuts the rounded corner's diagonal (16 pixels at the 26-point radius).
+    static constexpr int cornerGripWidth =
+        gripWidth + int(PlayerContent::cornerRadius * (1 - 0.70710678) + 0.999);
     static constexpr int saveDelayMs = 300;
     static constexpr int managerResizeQuietMs = 200;
     static constexpr QSizeF defaultSize{640, 440};
