@@ -24,10 +24,13 @@ CompositedLyricLine CompositedLyricLine::read(const LyricViewHost& host, const L
     return out;
 }
 
-void CompositedLyricLine::apply(CompositedLyricView& view, qreal scale, bool reduceMotion, double now) const
+CompositedLyricView::Change CompositedLyricLine::apply(CompositedLyricView& view, qreal scale, bool reduceMotion,
+                                                      double now) const
 {
-    view.configure(line, groups, fontSize, scale, active, reduceMotion, style, rightAligned, isBackground, resizing);
+    const CompositedLyricView::Change change =
+        view.configure(line, groups, fontSize, scale, active, reduceMotion, style, rightAligned, isBackground, resizing);
     view.synchronize(position, playing, now);
+    return change;
 }
 
 } // namespace vt

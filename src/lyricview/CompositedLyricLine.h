@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositedLyricView.h"
+
 #include "core/LyricsAnimation.h"
 #include "core/LyricsTimeline.h"
 #include "model/LyricMotion.h"
@@ -8,7 +10,6 @@
 
 namespace vt {
 
-class CompositedLyricView;
 class LyricViewHost;
 
 // Everything a word-timed line is drawn from. Two inputs are equal when the
@@ -39,8 +40,9 @@ struct CompositedLyricLine {
     // left for the caller to look up when it applies them.
     static CompositedLyricLine read(const LyricViewHost& host, const LyricLine& line, qreal fontSize, bool active);
 
-    // Configures the view and hands it the position sampled at `now`.
-    void apply(CompositedLyricView& view, qreal scale, bool reduceMotion, double now) const;
+    // Configures the view and hands it the position sampled at `now`; says
+    // what the configuration changed.
+    CompositedLyricView::Change apply(CompositedLyricView& view, qreal scale, bool reduceMotion, double now) const;
 };
 
 } // namespace vt

@@ -4,10 +4,12 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace vt {
@@ -379,6 +381,59 @@ std::vector<QRectF> CompositedLyricView::textRects(qreal width) const
         }
     }
     return out;
+}
+
+QRegion CompositedLyricView::changedArea(const QRectF& rect, double from, double to) const
+{
+    const double low = std::min(from, to);
+    const double high = std::max(from, to);
+    if (!(high > low)) {
+        return {};
+    }
+    // A track holds its ends, so it changes only inside its own span.
+    const auto moves = [&](const auto& track) {
+        return !track.isEmpty() && low < track.begin + track.duration && high > track.begin;
+    };
+    return reach(rect, [&](const FragmentAnimation& animation) {
+        return moves(animation.locations) || moves(animation.translationY) || moves(animation.scale)
+            || moves(animation.shadowOpacity) || moves(animation.shadowRadius);
+    });
+}
+
+QRegion CompositedLyricView::paintedArea(const QRectF& rect) const
+{
+    return reach(rect, [](const FragmentAnimation&) { return true; });
+}
+
+QRegion CompositedLyricView::reach(const QRectF& rect, const std::function<bool(const FragmentAnimation&)>& which) const
+{
+    if (m_groups.empty()) {
+        return {};
+    }
+    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
+    placeFragments(rect.width() / k);
+    // Past the root: the far glow around the glyphs (three boxes of 0.15 of
+    // the size, rounded to whole pixels) and the highest lift; the swell
+    // grows the root itself.
+    const qreal margin = 0.52 * m_fontSize + 2;
+    QRegion area;
+    size_t index = 0;
+    for (const Group& group : m_groups) {
+        for (const Fragment& fragment : group.fragments) {
+            if (index >= m_centres.size()) {
+                return area;
+            }
+            const QPointF centre = m_centres[index++];
+            if (!which(fragment.animation)) {
+                continue;
+            }
+            const QSizeF grown = fragment.rootSize * 1.05 + QSizeF(2 * margin, 2 * margin);
+            area |= QRectF(rect.x() + k * (centre.x() - grown.width() / 2),
+                           rect.y() + k * (centre.y() - grown.height() / 2), k * grown.width(), k * grown.height())
+                        .toAlignedRect();
+        }
+    }
+    return area;
 }
 
 void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double now)

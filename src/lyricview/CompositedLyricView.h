@@ -12,9 +12,11 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,6 +83,12 @@ public:
     std::vector<QRectF> textRects(qreal width) const;
     // Paints the line into `rect` at the frame clock's time `now`.
     void paint(QPainter& painter, const QRectF& rect, double now);
+    // What of the line painted into `rect` looks different at the clock time
+    // `to` than at `from`: the reach of each fragment that moves between
+    // them, its lift, swell and glow included, in whole pixels.
+    QRegion changedArea(const QRectF& rect, double from, double to) const;
+    // All the line may paint into `rect`, whatever the time.
+    QRegion paintedArea(const QRectF& rect) const;
 
     // The clock runs: active, playing and not hidden.
     bool isRunning() const { return m_clock.isRunning(); }
@@ -110,6 +118,8 @@ private:
     void settle();
     void applyClock(double now);
     void placeFragments(qreal width) const;
+    // The union of the reach of the fragments `which` picks.
+    QRegion reach(const QRectF& rect, const std::function<bool(const FragmentAnimation&)>& which) const;
 
     LineClock m_clock;
     std::vector<Group> m_groups;

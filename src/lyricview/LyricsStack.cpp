@@ -123,7 +123,15 @@ void LyricsStack::evaluate()
     restartTiming();
     updateFrames();
     Shown seen = shown();
-    if (rebuilt || m_documentRevision != revision || seen != m_evaluated) {
+    // While the column ticks, what moves with the position (the sung words,
+    // the dots) repaints on its own frames: a playing song's position that
+    // only moved on asks for nothing more.
+    std::optional<Shown> movedOn = m_evaluated;
+    if (movedOn) {
+        movedOn->position = seen.position;
+    }
+    const bool onlyMovedOn = seen == movedOn && seen.playing && isTicking();
+    if (rebuilt || m_documentRevision != revision || (seen != m_evaluated && !onlyMovedOn)) {
         invalidate();
     }
     m_evaluated = std::move(seen);

@@ -234,6 +234,12 @@ private:
     bool movesAsAWhole() const;
     // Where the sung word lines and the running dots are.
     QRect rowsMovingOnTheirOwn() const;
+    // What of them changed since the last frame: the words that moved in a
+    // sung line (all of a line just shown or touched), the running dots.
+    QRegion takeRowsMovedOnTheirOwn();
+    // The rows that move by their own clock now, each with its frame in the
+    // view.
+    std::vector<std::pair<const LyricsDocument::Row*, QRectF>> rowsOnTheirOwnClock() const;
     void updateFrames();
     void frame(double frameTime);
     double now() const;
@@ -251,7 +257,7 @@ private:
     // The painted column is kept in a layer: what changed is marked stale
     // and repainted, and every paint copies the layer.
     void invalidate();
-    void invalidate(const QRect& area);
+    void invalidate(const QRegion& area);
     // Gives a layer the column's size; true when it was made anew.
     bool fitLayer(QImage& layer) const;
     // Paints `dirty` of a layer as the column stands at `at`; false when the
@@ -344,7 +350,7 @@ private:
     QImage m_scratch;
     // What the last frame moved, painted once more when it stops.
     bool m_movedAsAWhole = false;
-    QRect m_movedOnTheirOwn;
+    QRegion m_movedOnTheirOwn;
     double m_frameTime = 0;
 
     // The pointer.

@@ -126,25 +126,22 @@ bool LyricsStack::movesAsAWhole() const
            });
 }
 
-QRect LyricsStack::rowsMovingOnTheirOwn() const
+std::vector<std::pair<const Row*, QRectF>> LyricsStack::rowsOnTheirOwnClock() const
 {
-    QRectF moving;
+    std::vector<std::pair<const Row*, QRectF>> rows;
     if (!m_visibility->isVisible() || !m_host.widgetVisible()) {
-        return {};
+        return rows;
     }
     const qreal offset = scrollOffset();
-    // The lift and glow of a sung line reach past its frame.
-    const qreal reach = 0.5 * m_document.metrics.fontSize;
     const auto consider = [&](const Row& row) {
-        bool own = false;
         if (row.kind == Row::Kind::words && isSung(row.index)) {
             const auto found = m_wordLines.constFind(row.line.id);
-            own = found != m_wordLines.constEnd() && (*found)->needsFrames();
-        } else if (row.kind == Row::Kind::intro || row.kind == Row::Kind::dots) {
-            own = LyricsIntroDots::needsFrames(dots(row), reduceMotion());
-        }
-        if (own) {
-            moving |= row.frame.translated(0, -offset).adjusted(-reach, -reach, reach, reach);
+            if (found != m_wordLines.constEnd() && (*found)->needsFrames()) {
+                rows.emplace_back(&row, row.frame.translated(0, -offset));
+            }
+        } else if ((row.kind == Row::Kind::intro || row.kind == Row::Kind::dots)
+                   && LyricsIntroDots::needsFrames(dots(row), reduceMotion())) {
+            rows.emplace_back(&row, row.frame.translated(0, -offset));
         }
     };
     // Only the intro and the sung rows move by their own clock.
@@ -157,7 +154,33 @@ QRect LyricsStack::rowsMovingOnTheirOwn() const
             consider(*row);
         }
     }
+    return rows;
+}
+
+QRect LyricsStack::rowsMovingOnTheirOwn() const
+{
+    // The lift and glow of a sung line reach past its frame.
+    const qreal reach = 0.5 * m_document.metrics.fontSize;
+    QRectF moving;
+    for (const auto& [row, frame] : rowsOnTheirOwnClock()) {
+        moving |= frame.adjusted(-reach, -reach, reach, reach);
+    }
     return moving.toAlignedRect().intersected(rect());
+}
+
+QRegion LyricsStack::takeRowsMovedOnTheirOwn()
+{
+    const qreal reach = 0.5 * m_document.metrics.fontSize;
+    QRegion moved;
+    for (const auto& [row, frame] : rowsOnTheirOwnClock()) {
+        // A sung line repaints only the words that moved, brought up to the
+        // host first as its paint will be: most of a line stands still at
+        // any one time.
+        moved |= row->kind == Row::Kind::words
+            ? syncedLine(row->line, row->index, row->fontSize).takeChangedArea(frame, now())
+            : QRegion(frame.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+    }
+    return moved & rect();
 }
 
 void LyricsStack::updateFrames()
@@ -179,14 +202,14 @@ void LyricsStack::frame(double frameTime)
     // Only the rows that move by their own clock repaint while the column
     // stands still; the frame after a move ends paints its last state.
     const bool whole = movesAsAWhole();
-    const QRect moving = whole ? rect() : rowsMovingOnTheirOwn();
+    const QRegion moving = whole ? QRegion(rect()) : takeRowsMovedOnTheirOwn();
     if (whole || m_movedAsAWhole) {
         invalidate();
     } else {
         invalidate(moving | m_movedOnTheirOwn);
     }
     m_movedAsAWhole = whole;
-    m_movedOnTheirOwn = whole ? QRect() : moving;
+    m_movedOnTheirOwn = whole ? QRegion() : moving;
     updateFrames();
 }
 
@@ -366,9 +389,18 @@ bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
         const qreal reach = m_document.metrics.fontSize;
         const auto [first, last] =
             m_document.rowsBetween(dirty.top() - reach + offset, dirty.bottom() + reach + offset);
+        // While the column glides every row moves: each lands on whole
+        // pixels, where an image is copied rather than resampled, which costs
+        // many times less; at rest the rows stand where they were put.
+        const auto placed = [&](QRectF frame) {
+            if (m_glide) {
+                frame.moveTopLeft(QPointF(std::round(frame.left() * scale), std::round(frame.top() * scale)) / scale);
+            }
+            return frame;
+        };
         for (qsizetype i = first; i < last; ++i) {
             const Row& row = m_document.rows[i];
-            paintRow(painter, row, row.frame.translated(0, -offset), at);
+            paintRow(painter, row, placed(row.frame.translated(0, -offset)), at);
         }
         if (!whole) {
             // The edge fade as a mask over the whole column.
@@ -413,7 +445,7 @@ void LyricsStack::drawLayer(QPainter& target, const QImage& layer, const QRect& 
     target.drawImage(QRectF(area), layer, source);
 }
 
-void LyricsStack::invalidate(const QRect& area)
+void LyricsStack::invalidate(const QRegion& area)
 {
     m_stale |= area;
     update(area);
@@ -421,7 +453,7 @@ void LyricsStack::invalidate(const QRect& area)
 
 void LyricsStack::invalidate()
 {
-    invalidate(rect());
+    invalidate(QRegion(rect()));
 }
 
 QImage LyricsStack::rowBuffer(QSize pixels)
@@ -512,9 +544,15 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     if (fitLayer(m_layer)) {
         m_stale = rect();
     }
-    const QRect stale = (m_stale & area).boundingRect();
-    if (renderLayer(m_layer, now(), stale)) {
-        m_stale -= stale;
+    // The words moving in a sung line can lie on two of its rows, apart:
+    // a few parts are painted each on its own, more as one.
+    const QRegion stale = m_stale & area;
+    const auto parts = stale.rectCount() <= 4 ? std::vector<QRect>(stale.begin(), stale.end())
+                                              : std::vector<QRect>{stale.boundingRect()};
+    for (const QRect& part : parts) {
+        if (renderLayer(m_layer, now(), part)) {
+            m_stale -= part;
+        }
     }
     // Laid straight over the backing store's pixels where they take it: a
     // painter set up on each of the window's frames costs more than the copy.

@@ -2,6 +2,8 @@
 
 #include "LyricViewHost.h"
 
+#include <utility>
+
 namespace vt {
 
 PlaybackSyncedLine::PlaybackSyncedLine(const LyricViewHost& host) : m_host(host)
@@ -19,11 +21,25 @@ bool PlaybackSyncedLine::update(const LyricLine& line, qreal fontSize, bool isAc
     }
     // The groups are not compared, so they are only looked up to be used.
     next.groups = m_host.wordGroups(line);
-    next.apply(m_view, scale, reduceMotion, now);
+    // A new position only moves the clock, which the changes handed out
+    // follow; anything else can change every fragment.
+    if (next.apply(m_view, scale, reduceMotion, now) != CompositedLyricView::Change::nothing) {
+        m_handedOut.reset();
+    }
     m_applied = std::move(next);
     m_reduceMotion = reduceMotion;
     m_scale = scale;
     return true;
+}
+
+QRegion PlaybackSyncedLine::takeChangedArea(const QRectF& rect, double now)
+{
+    const double time = m_view.clockTime(now);
+    const std::optional<double> from = std::exchange(m_handedOut, time);
+    if (!from || rect != std::exchange(m_handedOutRect, rect)) {
+        return m_view.paintedArea(rect);
+    }
+    return m_view.changedArea(rect, *from, time);
 }
 
 } // namespace vt

@@ -32,6 +32,10 @@ public:
     QSizeF sizeThatFits(std::optional<qreal> width) const { return m_view.sizeThatFits(width); }
     // Paints the line into `rect` at the frame clock's time `now`.
     void paint(QPainter& painter, const QRectF& rect, double now) { m_view.paint(painter, rect, now); }
+    // What of the line in `rect` must be painted again to show the frame
+    // clock's `now`: what moved since the last call, or all of `rect` on the
+    // first call and after the view was touched.
+    QRegion takeChangedArea(const QRectF& rect, double now);
 
     // The inputs last applied.
     const std::optional<CompositedLyricLine>& inputs() const { return m_applied; }
@@ -43,6 +47,9 @@ private:
     std::optional<CompositedLyricLine> m_applied;
     bool m_reduceMotion = false;
     qreal m_scale = 1;
+    // The clock time (and the rect) up to which changes were handed out.
+    std::optional<double> m_handedOut;
+    QRectF m_handedOutRect;
 };
 
 } // namespace vt

@@ -786,6 +786,58 @@ TEST(LyricsStackTest, ANewSongsMessageShowsAfterASongScrolledFarDown)
         << "the message sits at " << shown.top() << " in a column 400 high";
 }
 
+// While a line is sung only the words that move are painted again: each
+// frame's paint covers a small part of the row, and over the line the parts
+// travel from its first words to its last.
+TEST(LyricsStackTest, ASungLinePaintsOnlyTheWordsThatMove)
+{
+    struct Regions : QObject {
+        std::vector<QRegion> painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                painted.push_back(static_cast<QPaintEvent*>(event)->region());
+            }
+            return false;
+        }
+    };
+    // A narrow column, so that the line's words lie in several rows of a
+    // usual size.
+    Rig rig(wordSong(6), 6.4, 60);
+    rig.host.setStyle(LyricsAnimation::word);
+    rig.stack->resize(360, 400);
+    rig.advance(0.8);
+    ASSERT_FALSE(rig.stack->isGliding());
+    const Row* row = rig.stack->document().lineRow(rig.stack->activeIndex());
+    ASSERT_NE(row, nullptr);
+    const qreal rowArea = row->frame.width() * row->frame.height();
+    Regions regions;
+    rig.stack->installEventFilter(&regions);
+    // Ten words of half a second from 6.2 s: from its third word to its
+    // last, before the next line.
+    rig.advance(3.8);
+    ASSERT_GE(regions.painted.size(), 200u);
+    QRegion reached;
+    for (const QRegion& painted : regions.painted) {
+        qreal area = 0;
+        for (const QRect& part : painted) {
+            area += part.width() * part.height();
+        }
+        // The line and its reach, as every frame painted it before.
+        EXPECT_LT(area, 0.6 * rowArea) << "the whole row is painted again" << painted.rectCount() << " " << painted.boundingRect().width() << "x" << painted.boundingRect().height() << " row " << row->frame.width() << "x" << row->frame.height();
+        reached |= painted;
+    }
+    // Every word sung in that time was painted as it moved.
+    const PlaybackSyncedLine* line = rig.stack->wordLine(row->line.id);
+    ASSERT_NE(line, nullptr);
+    const std::vector<QRectF> words = line->view().textRects(row->frame.width());
+    ASSERT_EQ(words.size(), 10u);
+    for (size_t word = 3; word < words.size(); ++word) {
+        const QRect text = words[word].translated(row->frame.topLeft() - QPointF(0, rig.stack->scrollOffset())).toRect();
+        EXPECT_EQ(reached.intersected(text), QRegion(text)) << "word " << word;
+    }
+}
+
 TEST(LyricsStackTest, RepaintsFromItsLayerShowWhatAFreshPaintShows)
 {
     // The window repaints the column on every frame of its background, and
@@ -803,6 +855,11 @@ TEST(LyricsStackTest, RepaintsFromItsLayerShowWhatAFreshPaintShows)
     int repaints = 0;
     const auto run = [&](double seconds, const QString& what) {
         for (int frame = 0; frame < int(seconds * 30); ++frame) {
+            // Twice a second the player reports a position a little ahead of
+            // the column's own, as a real one drifts.
+            if (frame % 15 == 14) {
+                rig.host.setPosition(rig.position() + 0.04);
+            }
             rig.advance(1.0 / 30, 1.0 / 30);
             QImage shown = image();
             rig.stack->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
