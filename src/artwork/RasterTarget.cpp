@@ -8,6 +8,11 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// Built for every x86-64, but eight pixels at a time where AVX2 runs.
+#define VT_RASTER_TARGET_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace vt {
 
@@ -23,13 +28,66 @@ bool writable(const QImage& image)
             || format == QImage::Format_ARGB32);
 }
 
+#ifdef VT_RASTER_TARGET_AVX2
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Per 16-bit lane: t = c × a; (t + (t >> 8) + 0x80) >> 8.
+__attribute__((target("avx2"))) inline __m256i scaledAvx2(__m256i pixels, __m256i alphas)
+{
+    const __m256i t = _mm256_mullo_epi16(pixels, alphas);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)),
+                             8);
+}
+
+// laySpan below, eight pixels at a time; gives how many pixels it laid.
+__attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i full = _mm256_set1_epi16(0xff);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lay + x));
+        const __m256i alpha = _mm256_and_si256(source, opaque);
+        if (_mm256_testz_si256(alpha, alpha)) {
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), source);
+            continue;
+        }
+        const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        // Unpacking and packing keep to each 128-bit half, so the halves
+        // come back where they were.
+        const __m256i lowAlpha =
+            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpacklo_epi8(source, zero), 0xff), 0xff);
+        const __m256i highAlpha =
+            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpackhi_epi8(source, zero), 0xff), 0xff);
+        const __m256i low = scaledAvx2(_mm256_unpacklo_epi8(target, zero), _mm256_sub_epi16(full, lowAlpha));
+        const __m256i high = scaledAvx2(_mm256_unpackhi_epi8(target, zero), _mm256_sub_epi16(full, highAlpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_add_epi8(source, _mm256_packus_epi16(low, high)));
+    }
+    return x;
+}
+#endif
+
 // One row of SourceOver: out = lay + out × (255 − lay's alpha) / 255 per
 // channel, rounded as the painter rounds; four pixels at a time where the
-// processor has SSE2 (every x86-64 one does). Most of a picture is clear,
-// and much of the rest opaque.
+// processor has SSE2 (every x86-64 one does), eight with AVX2. Most of a
+// picture is clear, and much of the rest opaque.
 void laySpan(quint32* out, const quint32* lay, int count)
 {
     int x = 0;
+#ifdef VT_RASTER_TARGET_AVX2
+    if (hasAvx2()) {
+        x = laySpanAvx2(out, lay, count);
+    }
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(int(0xff000000u));

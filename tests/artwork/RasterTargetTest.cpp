@@ -28,6 +28,25 @@ QImage tile(QSize size, quint32 seed)
     return image;
 }
 
+// A wider tile whose rows run clear, then opaque, then mixed, so that every
+// width of step the lay takes meets each kind of run and a ragged end.
+QImage runs(QSize size, quint32 seed)
+{
+    QImage image = tile(size, seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int clear = (y * 5) % 17;
+        for (int x = 0; x < clear; ++x) {
+            row[x] = 0;
+        }
+        for (int x = clear; x < std::min(clear + 9 + y, size.width()); ++x) {
+            row[x] |= 0xff000000u;
+            row[x] = qPremultiply(row[x]);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 // The window's rounded corners are cut out with their outline laid over,
@@ -38,6 +57,7 @@ TEST(RasterTarget, CutAndLayGiveThePaintersPixels)
 {
     const QImage erase = tile(QSize(13, 11), 1);
     const QImage over = tile(QSize(13, 11), 2);
+    const QImage wide = runs(QSize(45, 15), 4);
     const QPoint at(5, 4);
     struct Case {
         const char* name;
@@ -55,11 +75,13 @@ TEST(RasterTarget, CutAndLayGiveThePaintersPixels)
          [&](const RasterTarget& target) { target.cutAndLay(at, erase, over); }},
         {"lay", [&](QPainter& painter) { painter.drawImage(at, over); },
          [&](const RasterTarget& target) { target.lay(at, over); }},
+        {"lay in runs", [&](QPainter& painter) { painter.drawImage(QPoint(1, 2), wide); },
+         [&](const RasterTarget& target) { target.lay(QPoint(1, 2), wide); }},
     };
     for (const Case& c : cases) {
         for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-            for (const QRegion& region : {QRegion(0, 0, 30, 20), QRegion(8, 0, 4, 20) + QRegion(0, 12, 30, 3)}) {
-                QImage ground = tile(QSize(30, 20), 3).convertToFormat(format);
+            for (const QRegion& region : {QRegion(0, 0, 50, 20), QRegion(8, 0, 4, 20) + QRegion(0, 12, 50, 3)}) {
+                QImage ground = tile(QSize(50, 20), 3).convertToFormat(format);
                 QImage expected = ground;
                 {
                     QPainter painter(&expected);
