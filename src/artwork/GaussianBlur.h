@@ -13,7 +13,11 @@ namespace vt {
 // scratch line is kept between calls, so blurring again allocates nothing.
 class GaussianBlur {
 public:
-    explicit GaussianBlur(double deviation);
+    // The widest steps the processor takes, or the portable one pixel at a
+    // time; both give the same pixels.
+    enum class Steps { widest, portable };
+
+    explicit GaussianBlur(double deviation, Steps steps = Steps::widest);
 
     // Blurs a 32-bit image (RGB32 or ARGB32 premultiplied) in place.
     void apply(QImage& image);
@@ -22,13 +26,20 @@ public:
 
 private:
     void blurLine(quint32* first, int count, int stride);
+    // Both passes eight channels at a time, the same sums as blurLine's.
+    void applyAvx2(quint32* bits, int width, int height, int stride);
 
     int m_reach = 0;
+    Steps m_steps = Steps::widest;
     // Fixed-point weights, summing to 1 << 16, from the centre outward.
     std::vector<quint32> m_weights;
     // The current line, spread out to two channels per 64-bit word.
     std::vector<quint64> m_even;
     std::vector<quint64> m_odd;
+    // The wide passes' copies: a row's channels with its clamped ends, and
+    // the picture between the passes.
+    std::vector<quint32> m_channels;
+    std::vector<quint32> m_rows;
 };
 
 } // namespace vt

@@ -4,6 +4,7 @@
 #include "artwork/RgbColor.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,44 @@ TEST(GaussianBlurTest, BlursAllFourChannelsWithoutCrosstalk)
     EXPECT_EQ(image.pixel(14, 16), image.pixel(18, 16));
     EXPECT_EQ(image.pixel(16, 14), image.pixel(16, 18));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+}
+
+// The wide steps give the portable steps' pixels exactly: at odd and even
+// widths, one and two pixels wide, reaching past the picture's sides, and
+// over a view into a larger picture's rows.
+TEST(GaussianBlurTest, WideStepsGiveThePortablePixels)
+{
+    QRandomGenerator random(7);
+    const auto noise = [&](QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y, qPremultiply(random.generate()));
+            }
+        }
+        return image;
+    };
+    for (const double deviation : {0.25, 0.8, 2.0, 4.5}) {
+        for (const QSize size : {QSize(1, 9), QSize(2, 2), QSize(3, 7), QSize(17, 5), QSize(45, 33)}) {
+            const QImage source = noise(size);
+            QImage wide = source;
+            QImage portable = source;
+            GaussianBlur(deviation).apply(wide);
+            GaussianBlur(deviation, GaussianBlur::Steps::portable).apply(portable);
+            EXPECT_EQ(wide, portable) << deviation << " at " << size.width() << " x " << size.height();
+        }
+        QImage large = noise(QSize(40, 30));
+        QImage expected = large;
+        const auto view = [](QImage& image) {
+            return QImage(image.bits() + 3 * image.bytesPerLine() + 5 * 4, 21, 19, image.bytesPerLine(),
+                          image.format());
+        };
+        QImage wideView = view(large);
+        QImage portableView = view(expected);
+        GaussianBlur(deviation).apply(wideView);
+        GaussianBlur(deviation, GaussianBlur::Steps::portable).apply(portableView);
+        EXPECT_EQ(large, expected) << deviation << " in a view";
+    }
 }
 
 TEST(BlurredArtworkTextureTest, GivesNothingForAnEmptyCover)
