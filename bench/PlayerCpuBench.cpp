@@ -172,11 +172,16 @@ SideCost perSecond(const SideCost& used, double seconds)
             used.paints / seconds};
 }
 
-// A child with the display it shows on.
+// A child with the display it shows on, and the file it counts its paints
+// in (empty for a child that counts none).
 struct Side {
     QProcess* child = nullptr;
     const test::XDisplay* display = nullptr;
     QString paintsFile;
+
+    // Its window paints: the child has counted a first frame. A child that
+    // counts none is taken as painting once it has started.
+    bool painting() const { return paintsFile.isEmpty() || paintsIn(paintsFile) > 0; }
 
     // Processor seconds of the child, the server and the compositor, and
     // the child's paints, so far.
@@ -203,6 +208,13 @@ std::optional<std::pair<SideCost, SideCost>> sideBySide(const Side& first, const
 {
     if (!first.child->waitForStarted(5000) || !second.child->waitForStarted(5000)) {
         return std::nullopt;
+    }
+    // Starting up costs far more than a frame: the shares are taken once
+    // both windows paint, and have settled.
+    QElapsedTimer starting;
+    starting.start();
+    while (!(first.painting() && second.painting()) && starting.elapsed() < 20000) {
+        wait(0.1);
     }
     wait(2);
     const SideCost firstStart = first.seconds();
@@ -285,7 +297,7 @@ struct AgainstFloor {
 // one round and second in the next. Empty when a display does not start.
 std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, int rounds, bool compositor,
                                        const std::function<void(QProcess&)>& startPlayer,
-                                       const QProcessEnvironment& playerExtras)
+                                       const QProcessEnvironment& playerExtras, bool playerCounts)
 {
     test::XDisplay floorDisplay(QSize(1024, 768));
     test::XDisplay playerDisplay(QSize(1024, 768));
@@ -319,6 +331,9 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
 
     std::vector<AgainstFloor> results;
     for (int round = 0; round < rounds; ++round) {
+        // Each round's children count from nothing.
+        QFile::remove(floorPaints);
+        QFile::remove(playerPaints);
         QProcess plain;
         plain.setProcessEnvironment(floorEnvironment);
         plain.setStandardOutputFile(QProcess::nullDevice());
@@ -330,7 +345,7 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
             plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=floorWindow")});
         };
         const Side floorSide{&plain, &floorDisplay, floorPaints};
-        const Side playerSide{&app, &playerDisplay, playerPaints};
+        const Side playerSide{&app, &playerDisplay, playerCounts ? playerPaints : QString()};
         std::optional<std::pair<SideCost, SideCost>> shares;
         if (round % 2 == 0) {
             startFloor();
@@ -355,7 +370,7 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
 // One run against the floor over several rounds: each share and each ratio
 // as its median with its lowest and highest round.
 void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&)>& startPlayer,
-                     const QProcessEnvironment& playerExtras = {})
+                     const QProcessEnvironment& playerExtras = {}, bool playerCounts = false)
 {
     const bool compositor = state.range(1) != 0;
     QStringList programs{"Xvfb", "openbox", "xprop"};
@@ -369,7 +384,7 @@ void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&
     const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
     for (auto _ : state) {
         const std::vector<AgainstFloor> results =
-            againstFloor(state, windowSeconds(state), rounds, compositor, startPlayer, playerExtras);
+            againstFloor(state, windowSeconds(state), rounds, compositor, startPlayer, playerExtras, playerCounts);
         if (results.empty()) {
             return;
         }
@@ -509,7 +524,7 @@ static void coverPlayerAgainstFloor(benchmark::State& state)
             app.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
         },
-        extras);
+        extras, true);
 }
 BENCHMARK(coverPlayerAgainstFloor)
     ->ArgsProduct({{8000}, {0, 1}})
