@@ -448,6 +448,10 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
     const QTransform outer = painter.transform();
     const double opacity = painter.opacity();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, k != 1);
+    // A repaint of a few moving words clips the line to them: the fragments
+    // that cannot reach the clip are passed over.
+    const std::optional<QRectF> clip =
+        painter.hasClipping() ? std::optional(outer.mapRect(painter.clipBoundingRect())) : std::nullopt;
     size_t index = 0;
     for (const Group& group : m_groups) {
         for (const Fragment& fragment : group.fragments) {
@@ -470,6 +474,15 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
                 continue;
             }
             const QRectF inked = fragment.imageRect.translated(root.topLeft());
+            if (clip) {
+                // The far glow reaches farthest.
+                const qreal margin =
+                    fragment.glowFar.isNull() ? 0 : LyricGlyphs::glowMargin(fragment.glowFar, fragment.image);
+                const QRectF reach = local.mapRect(inked.adjusted(-margin, -margin, margin, margin));
+                if (!reach.adjusted(-1, -1, 1, 1).intersects(*clip)) {
+                    continue;
+                }
+            }
             paintGlow(painter, fragment, inked, look, m_fontSize, opacity);
             painter.setOpacity(opacity * look.baseOpacity);
             painter.drawImage(inked, fragment.image);

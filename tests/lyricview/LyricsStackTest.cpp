@@ -824,7 +824,7 @@ TEST(LyricsStackTest, ASungLinePaintsOnlyTheWordsThatMove)
             area += part.width() * part.height();
         }
         // The line and its reach, as every frame painted it before.
-        EXPECT_LT(area, 0.6 * rowArea) << "the whole row is painted again" << painted.rectCount() << " " << painted.boundingRect().width() << "x" << painted.boundingRect().height() << " row " << row->frame.width() << "x" << row->frame.height();
+        EXPECT_LT(area, 0.6 * rowArea) << "the whole row is painted again";
         reached |= painted;
     }
     // Every word sung in that time was painted as it moved.
@@ -832,8 +832,9 @@ TEST(LyricsStackTest, ASungLinePaintsOnlyTheWordsThatMove)
     ASSERT_NE(line, nullptr);
     const std::vector<QRectF> words = line->view().textRects(row->frame.width());
     ASSERT_EQ(words.size(), 10u);
+    const QPointF origin = row->frame.topLeft() - QPointF(0, rig.stack->scrollOffset());
     for (size_t word = 3; word < words.size(); ++word) {
-        const QRect text = words[word].translated(row->frame.topLeft() - QPointF(0, rig.stack->scrollOffset())).toRect();
+        const QRect text = words[word].translated(origin).toRect();
         EXPECT_EQ(reached.intersected(text), QRegion(text)) << "word " << word;
     }
 }
