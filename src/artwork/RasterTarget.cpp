@@ -189,7 +189,12 @@ void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over)
 
 void RasterTarget::lay(QPoint at, const QImage& over) const
 {
-    for (const QRect& part : region & QRect(at, over.size())) {
+    lay(at, over, over.rect());
+}
+
+void RasterTarget::lay(QPoint at, const QImage& over, const QRect& within) const
+{
+    for (const QRect& part : region & within.intersected(over.rect()).translated(at)) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             laySpan(pixel(part.left(), y),
                     reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x()),

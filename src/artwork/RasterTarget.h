@@ -41,6 +41,9 @@ struct RasterTarget {
     // Lays a premultiplied image at `at` within the region, as a painter
     // does drawing it in SourceOver.
     void lay(QPoint at, const QImage& over) const;
+    // The same for the part `part` of the image (its own coordinates), which
+    // lands at `at` plus the part's place.
+    void lay(QPoint at, const QImage& over, const QRect& part) const;
 
     // The image is unshared (of() and onto() make sure), so its pixels are
     // written without asking it to detach on every row.

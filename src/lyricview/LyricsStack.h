@@ -33,6 +33,7 @@ class ClockTimer;
 class FrameClock;
 class FrameClockSubscription;
 class LyricViewHost;
+struct RasterTarget;
 class UrlOpener;
 class WindowMover;
 class WindowVisibility;
@@ -346,6 +347,13 @@ private:
     LyricsIntroDots m_dots;
     QImage m_layer;
     QRegion m_stale;
+    // Which tiles of the layer hold any ink: most of the column is clear
+    // between and beside its lines, and is not laid on each frame.
+    static constexpr int inkTileWidth = 32;
+    static constexpr int inkTileHeight = 8;
+    std::vector<quint8> m_layerInk;
+    void markInk(const QRect& pixels);
+    void layInked(const RasterTarget& target) const;
     // paintColumn's own layer.
     QImage m_scratch;
     // What the last frame moved, painted once more when it stops.

@@ -535,6 +535,51 @@ void LyricsStack::trimCaches()
     }
 }
 
+void LyricsStack::markInk(const QRect& pixels)
+{
+    const int across = (m_layer.width() + inkTileWidth - 1) / inkTileWidth;
+    const QRect area = pixels.intersected(m_layer.rect());
+    if (area.isEmpty() || m_layerInk.empty()) {
+        return;
+    }
+    // Every tile the part touches is looked at whole: its pixels outside
+    // the part may hold ink too.
+    for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
+        for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
+            const QRect tile = QRect(column * inkTileWidth, row * inkTileHeight, inkTileWidth, inkTileHeight)
+                                   .intersected(m_layer.rect());
+            bool inked = false;
+            for (int y = tile.top(); y <= tile.bottom() && !inked; ++y) {
+                const auto* line = reinterpret_cast<const quint32*>(m_layer.constScanLine(y)) + tile.left();
+                inked = std::any_of(line, line + tile.width(), [](quint32 pixel) { return pixel != 0; });
+            }
+            m_layerInk[size_t(row) * size_t(across) + size_t(column)] = inked;
+        }
+    }
+}
+
+void LyricsStack::layInked(const RasterTarget& target) const
+{
+    const int across = (m_layer.width() + inkTileWidth - 1) / inkTileWidth;
+    const int down = (m_layer.height() + inkTileHeight - 1) / inkTileHeight;
+    // Each band of tiles laid in runs of inked ones.
+    for (int row = 0; row < down; ++row) {
+        const quint8* flags = m_layerInk.data() + size_t(row) * size_t(across);
+        for (int column = 0; column < across;) {
+            if (!flags[column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < across && flags[column]) {
+                ++column;
+            }
+            target.lay(target.offset, m_layer,
+                       QRect(first * inkTileWidth, row * inkTileHeight, (column - first) * inkTileWidth, inkTileHeight));
+        }
+    }
+}
+
 void LyricsStack::paintEvent(QPaintEvent* event)
 {
     // The window repaints the column whenever the background under it moves;
@@ -543,6 +588,9 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     const QRect area = event->rect().intersected(rect());
     if (fitLayer(m_layer)) {
         m_stale = rect();
+        const QSize tiles((m_layer.width() + inkTileWidth - 1) / inkTileWidth,
+                          (m_layer.height() + inkTileHeight - 1) / inkTileHeight);
+        m_layerInk.assign(size_t(tiles.width()) * size_t(tiles.height()), 1);
     }
     // The words moving in a sung line can lie on two of its rows, apart:
     // a few parts are painted each on its own, more as one.
@@ -552,6 +600,8 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     for (const QRect& part : parts) {
         if (renderLayer(m_layer, now(), part)) {
             m_stale -= part;
+            const qreal scale = m_layer.devicePixelRatio();
+            markInk(QRectF(QPointF(part.topLeft()) * scale, QSizeF(part.size()) * scale).toAlignedRect());
         }
     }
     // Laid straight over the backing store's pixels where they take it: a
@@ -560,7 +610,7 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     const bool shown = LyricsDocument::fadeStop(m_document.metrics.fade, height()).has_value();
     if (shown && m_layer.devicePixelRatio() == 1) {
         if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
-            target->lay(target->offset, m_layer);
+            layInked(*target);
             return;
         }
     }
