@@ -265,6 +265,10 @@ private:
     // column is too short to show anything.
     bool renderLayer(QImage& layer, double at, const QRect& dirty);
     void drawLayer(QPainter& target, const QImage& layer, const QRect& area) const;
+    // Marks which of the layer's tiles that `pixels` touches hold ink, and
+    // lays the inked ones over a backing store's pixels.
+    void markInk(const QRect& pixels);
+    void layInked(const RasterTarget& target) const;
     void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
     // Drops the row images no frame has used lately.
     void trimCaches();
@@ -352,8 +356,6 @@ private:
     static constexpr int inkTileWidth = 32;
     static constexpr int inkTileHeight = 8;
     std::vector<quint8> m_layerInk;
-    void markInk(const QRect& pixels);
-    void layInked(const RasterTarget& target) const;
     // paintColumn's own layer.
     QImage m_scratch;
     // What the last frame moved, painted once more when it stops.
