@@ -319,7 +319,7 @@ const FlowLayout::Arrangement& CompositedLyricView::arrangement(qreal width) con
 
 QSizeF CompositedLyricView::sizeThatFits(std::optional<qreal> width) const
 {
-    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
+    const qreal k = requestedScale();
     const qreal proposed = width ? *width : qreal(INFINITY);
     const FlowLayout::Arrangement& placed = arrangement(proposed / k);
     const qreal answerWidth = std::isfinite(proposed) && m_rightAligned ? proposed : k * placed.size.width();
@@ -360,26 +360,32 @@ void CompositedLyricView::placeFragments(qreal width) const
     m_placedRightAligned = m_rightAligned;
 }
 
-std::vector<QRectF> CompositedLyricView::textRects(qreal width) const
+template <class Use>
+void CompositedLyricView::forEachPlaced(qreal width, Use&& use) const
 {
-    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
-    placeFragments(width / k);
-    std::vector<QRectF> out;
+    placeFragments(width);
     size_t index = 0;
     for (const Group& group : m_groups) {
         for (const Fragment& fragment : group.fragments) {
             if (index >= m_centres.size()) {
-                return out;
+                return;
             }
-            const QPointF centre = m_centres[index++];
-            const qreal padding = fragment.timing.padding;
-            const QRectF root(centre.x() - fragment.rootSize.width() / 2, centre.y() - fragment.rootSize.height() / 2,
-                              fragment.rootSize.width(), fragment.rootSize.height());
-            const QRectF text(root.x() + padding, root.y() + padding, fragment.timing.width,
-                              root.height() - 2 * padding);
-            out.emplace_back(text.x() * k, text.y() * k, text.width() * k, text.height() * k);
+            use(fragment, m_centres[index++]);
         }
     }
+}
+
+std::vector<QRectF> CompositedLyricView::textRects(qreal width) const
+{
+    const qreal k = requestedScale();
+    std::vector<QRectF> out;
+    forEachPlaced(width / k, [&](const Fragment& fragment, QPointF centre) {
+        const qreal padding = fragment.timing.padding;
+        const QRectF root(centre.x() - fragment.rootSize.width() / 2, centre.y() - fragment.rootSize.height() / 2,
+                          fragment.rootSize.width(), fragment.rootSize.height());
+        const QRectF text(root.x() + padding, root.y() + padding, fragment.timing.width, root.height() - 2 * padding);
+        out.emplace_back(text.x() * k, text.y() * k, text.width() * k, text.height() * k);
+    });
     return out;
 }
 
@@ -410,29 +416,20 @@ QRegion CompositedLyricView::reach(const QRectF& rect, const std::function<bool(
     if (m_groups.empty()) {
         return {};
     }
-    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
-    placeFragments(rect.width() / k);
+    const qreal k = requestedScale();
     // Past the root: the far glow around the glyphs (three boxes of 0.15 of
     // the size, rounded to whole pixels) and the highest lift; the swell
     // grows the root itself.
     const qreal margin = 0.52 * m_fontSize + 2;
     QRegion area;
-    size_t index = 0;
-    for (const Group& group : m_groups) {
-        for (const Fragment& fragment : group.fragments) {
-            if (index >= m_centres.size()) {
-                return area;
-            }
-            const QPointF centre = m_centres[index++];
-            if (!which(fragment.animation)) {
-                continue;
-            }
-            const QSizeF grown = fragment.rootSize * 1.05 + QSizeF(2 * margin, 2 * margin);
-            area |= QRectF(rect.x() + k * (centre.x() - grown.width() / 2),
-                           rect.y() + k * (centre.y() - grown.height() / 2), k * grown.width(), k * grown.height())
-                        .toAlignedRect();
+    forEachPlaced(rect.width() / k, [&](const Fragment& fragment, QPointF centre) {
+        if (!which(fragment.animation)) {
+            return;
         }
-    }
+        const QSizeF grown = fragment.rootSize * 1.05 + QSizeF(2 * margin, 2 * margin);
+        const QPointF corner = centre - QPointF(grown.width() / 2, grown.height() / 2);
+        area |= QRectF(rect.topLeft() + k * corner, k * grown).toAlignedRect();
+    });
     return area;
 }
 
@@ -441,9 +438,7 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
     if (m_groups.empty()) {
         return;
     }
-    const qreal k = m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1;
-    const qreal width = rect.width() / k;
-    placeFragments(width);
+    const qreal k = requestedScale();
     const double time = m_clock.time(now);
     const QTransform outer = painter.transform();
     const double opacity = painter.opacity();
@@ -452,43 +447,36 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
     // that cannot reach the clip are passed over.
     const std::optional<QRectF> clip =
         painter.hasClipping() ? std::optional(outer.mapRect(painter.clipBoundingRect())) : std::nullopt;
-    size_t index = 0;
-    for (const Group& group : m_groups) {
-        for (const Fragment& fragment : group.fragments) {
-            if (index >= m_centres.size()) {
-                break;
-            }
-            const QPointF centre = m_centres[index++];
-            const FragmentAppearance look = WordAnimationStyles::appearance(fragment.animation, time);
-            QTransform local = outer;
-            local.translate(rect.x(), rect.y());
-            local.scale(k, k);
-            local.translate(centre.x(), centre.y() + look.lift);
-            if (look.scale != 1) {
-                local.scale(look.scale, look.scale);
-            }
-            painter.setTransform(local);
-            const QRectF root(-fragment.rootSize.width() / 2, -fragment.rootSize.height() / 2,
-                              fragment.rootSize.width(), fragment.rootSize.height());
-            if (fragment.image.isNull()) {
-                continue;
-            }
-            const QRectF inked = fragment.imageRect.translated(root.topLeft());
-            if (clip) {
-                // The far glow reaches farthest.
-                const qreal margin =
-                    fragment.glowFar.isNull() ? 0 : LyricGlyphs::glowMargin(fragment.glowFar, fragment.image);
-                const QRectF reach = local.mapRect(inked.adjusted(-margin, -margin, margin, margin));
-                if (!reach.adjusted(-1, -1, 1, 1).intersects(*clip)) {
-                    continue;
-                }
-            }
-            paintGlow(painter, fragment, inked, look, m_fontSize, opacity);
-            painter.setOpacity(opacity * look.baseOpacity);
-            painter.drawImage(inked, fragment.image);
-            paintHighlight(painter, fragment.image, root, inked, look.mask, opacity * look.highlightOpacity);
+    forEachPlaced(rect.width() / k, [&](const Fragment& fragment, QPointF centre) {
+        const FragmentAppearance look = WordAnimationStyles::appearance(fragment.animation, time);
+        QTransform local = outer;
+        local.translate(rect.x(), rect.y());
+        local.scale(k, k);
+        local.translate(centre.x(), centre.y() + look.lift);
+        if (look.scale != 1) {
+            local.scale(look.scale, look.scale);
         }
-    }
+        painter.setTransform(local);
+        const QRectF root(-fragment.rootSize.width() / 2, -fragment.rootSize.height() / 2, fragment.rootSize.width(),
+                          fragment.rootSize.height());
+        if (fragment.image.isNull()) {
+            return;
+        }
+        const QRectF inked = fragment.imageRect.translated(root.topLeft());
+        if (clip) {
+            // The far glow reaches farthest.
+            const qreal margin =
+                fragment.glowFar.isNull() ? 0 : LyricGlyphs::glowMargin(fragment.glowFar, fragment.image);
+            const QRectF reach = local.mapRect(inked.adjusted(-margin, -margin, margin, margin));
+            if (!reach.adjusted(-1, -1, 1, 1).intersects(*clip)) {
+                return;
+            }
+        }
+        paintGlow(painter, fragment, inked, look, m_fontSize, opacity);
+        painter.setOpacity(opacity * look.baseOpacity);
+        painter.drawImage(inked, fragment.image);
+        paintHighlight(painter, fragment.image, root, inked, look.mask, opacity * look.highlightOpacity);
+    });
     painter.setTransform(outer);
     painter.setOpacity(opacity);
 }

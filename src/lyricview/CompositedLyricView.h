@@ -118,6 +118,12 @@ private:
     void settle();
     void applyClock(double now);
     void placeFragments(qreal width) const;
+    // The rendered size's scale to the requested one.
+    qreal requestedScale() const { return m_fontSize > 0 ? m_requestedFontSize / m_fontSize : 1; }
+    // Calls `use(fragment, centre)` for every fragment placed at `width`
+    // (rendered points), in order.
+    template <class Use>
+    void forEachPlaced(qreal width, Use&& use) const;
     // The union of the reach of the fragments `which` picks.
     QRegion reach(const QRectF& rect, const std::function<bool(const FragmentAnimation&)>& which) const;
 

@@ -269,6 +269,12 @@ private:
     // lays the inked ones over a backing store's pixels.
     void markInk(const QRect& pixels);
     void layInked(const RasterTarget& target) const;
+    // The layer's tiles across and down.
+    QSize inkTiles() const
+    {
+        return {(m_layer.width() + inkTileWidth - 1) / inkTileWidth,
+                (m_layer.height() + inkTileHeight - 1) / inkTileHeight};
+    }
     void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
     // Drops the row images no frame has used lately.
     void trimCaches();

@@ -537,7 +537,7 @@ void LyricsStack::trimCaches()
 
 void LyricsStack::markInk(const QRect& pixels)
 {
-    const int across = (m_layer.width() + inkTileWidth - 1) / inkTileWidth;
+    const int across = inkTiles().width();
     const QRect area = pixels.intersected(m_layer.rect());
     if (area.isEmpty() || m_layerInk.empty()) {
         return;
@@ -560,8 +560,8 @@ void LyricsStack::markInk(const QRect& pixels)
 
 void LyricsStack::layInked(const RasterTarget& target) const
 {
-    const int across = (m_layer.width() + inkTileWidth - 1) / inkTileWidth;
-    const int down = (m_layer.height() + inkTileHeight - 1) / inkTileHeight;
+    const int across = inkTiles().width();
+    const int down = inkTiles().height();
     // Each band of tiles laid in runs of inked ones.
     for (int row = 0; row < down; ++row) {
         const quint8* flags = m_layerInk.data() + size_t(row) * size_t(across);
@@ -588,8 +588,7 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     const QRect area = event->rect().intersected(rect());
     if (fitLayer(m_layer)) {
         m_stale = rect();
-        const QSize tiles((m_layer.width() + inkTileWidth - 1) / inkTileWidth,
-                          (m_layer.height() + inkTileHeight - 1) / inkTileHeight);
+        const QSize tiles = inkTiles();
         m_layerInk.assign(size_t(tiles.width()) * size_t(tiles.height()), 1);
     }
     // The words moving in a sung line can lie on two of its rows, apart:

@@ -80,6 +80,13 @@ TEST(GaussianBlurTest, BlursAllFourChannelsWithoutCrosstalk)
 // over a view into a larger picture's rows.
 TEST(GaussianBlurTest, WideStepsGiveThePortablePixels)
 {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx2")) {
+        GTEST_SKIP() << "this processor takes the portable steps only";
+    }
+#else
+    GTEST_SKIP() << "only x86-64 builds take wide steps";
+#endif
     QRandomGenerator random(7);
     const auto noise = [&](QSize size) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
