@@ -48,7 +48,13 @@ __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
-    const __m256i full = _mm256_set1_epi16(0xff);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    // Byte 3 of the first two pixels of each half, then of the last two,
+    // into the low byte of four 16-bit lanes each (-1 clears a byte).
+    const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
+                                               3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i highAlphas = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
+                                                -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lay + x));
@@ -61,14 +67,14 @@ __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay
             continue;
         }
         const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-        // Unpacking and packing keep to each 128-bit half, so the halves
-        // come back where they were.
-        const __m256i lowAlpha =
-            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpacklo_epi8(source, zero), 0xff), 0xff);
-        const __m256i highAlpha =
-            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpackhi_epi8(source, zero), 0xff), 0xff);
-        const __m256i low = scaledAvx2(_mm256_unpacklo_epi8(target, zero), _mm256_sub_epi16(full, lowAlpha));
-        const __m256i high = scaledAvx2(_mm256_unpackhi_epi8(target, zero), _mm256_sub_epi16(full, highAlpha));
+        // Unpacking, shuffling and packing keep to each 128-bit half, so the
+        // halves come back where they were. The inverted source holds
+        // 255 − alpha in its alpha bytes, spread over each pixel's lanes.
+        const __m256i inverse = _mm256_xor_si256(source, ones);
+        const __m256i low =
+            scaledAvx2(_mm256_unpacklo_epi8(target, zero), _mm256_shuffle_epi8(inverse, lowAlphas));
+        const __m256i high =
+            scaledAvx2(_mm256_unpackhi_epi8(target, zero), _mm256_shuffle_epi8(inverse, highAlphas));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                             _mm256_add_epi8(source, _mm256_packus_epi16(low, high)));
     }
@@ -180,7 +186,17 @@ void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over)
                 reinterpret_cast<const quint32*>(erase.constScanLine(y - at.y())) + (part.left() - at.x());
             const auto* lay = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x());
             for (int x = 0; x < part.width(); ++x) {
-                const quint32 kept = PackedPixel::scaled(out[x], 255 - qAlpha(cut[x]));
+                // Most of a corner is either kept whole under nothing or cut
+                // away whole, and scaling by 255 keeps a pixel as it is.
+                const quint32 cutAlpha = qAlpha(cut[x]);
+                if (cutAlpha == 0 && lay[x] == 0) {
+                    continue;
+                }
+                if (cutAlpha == 255) {
+                    out[x] = lay[x];
+                    continue;
+                }
+                const quint32 kept = PackedPixel::scaled(out[x], 255 - cutAlpha);
                 out[x] = lay[x] + PackedPixel::scaled(kept, 255 - qAlpha(lay[x]));
             }
         }

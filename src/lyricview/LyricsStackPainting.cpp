@@ -548,12 +548,17 @@ void LyricsStack::markInk(const QRect& pixels)
         for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
             const QRect tile = QRect(column * inkTileWidth, row * inkTileHeight, inkTileWidth, inkTileHeight)
                                    .intersected(m_layer.rect());
-            bool inked = false;
+            // A whole row of the tile or'ed together, which the compiler
+            // does many pixels at a time; a search stopping at the first ink
+            // goes one by one.
+            quint32 inked = 0;
             for (int y = tile.top(); y <= tile.bottom() && !inked; ++y) {
                 const auto* line = reinterpret_cast<const quint32*>(m_layer.constScanLine(y)) + tile.left();
-                inked = std::any_of(line, line + tile.width(), [](quint32 pixel) { return pixel != 0; });
+                for (int x = 0; x < tile.width(); ++x) {
+                    inked |= line[x];
+                }
             }
-            m_layerInk[size_t(row) * size_t(across) + size_t(column)] = inked;
+            m_layerInk[size_t(row) * size_t(across) + size_t(column)] = inked != 0;
         }
     }
 }
