@@ -107,9 +107,9 @@ bool hasAvx2()
     return has;
 }
 
-// blendEighths below, eight pixels at a time into 32-byte aligned `out`;
-// gives how many pixels it wrote.
-template <int Eighths>
+// blendEighths below, eight pixels at a time into `out`, 32-byte aligned
+// when `Aligned`; gives how many pixels it wrote.
+template <int Eighths, bool Aligned = true>
 __attribute__((target("avx2"))) int blendEighthsAvx2(quint32* out, const quint32* upper, const quint32* lower,
                                                      int count, const quint32* noiseRow, int column, quint32 bias)
 {
@@ -126,8 +126,12 @@ __attribute__((target("avx2"))) int blendEighthsAvx2(quint32* out, const quint32
         const __m256i blended = _mm256_avg_epu8(outer ? near : middle, _mm256_avg_epu8(near, middle));
         const __m256i plus =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noiseRow + ((column + x) & (noiseSide - 1))));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out + x),
-                           _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(blended, ones), plus), noiseBias));
+        const __m256i pixels = _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(blended, ones), plus), noiseBias);
+        if constexpr (Aligned) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+        }
     }
     return x;
 }
@@ -159,6 +163,17 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
     const bool wide = false;
 #endif
     const quintptr alignment = wide ? 31 : 15;
+#ifdef VT_SOFT_IMAGE_AVX2
+    // A row that starts off the alignment (an image of the heap's 16-byte
+    // rows, a part of a repaint) has its first eight pixels written
+    // unaligned, and the aligned run starts within them: pixel by pixel
+    // that head cost a quarter of the whole scale-up.
+    if (const quintptr misaligned = reinterpret_cast<quintptr>(out) & alignment;
+        wide && misaligned != 0 && misaligned % sizeof(quint32) == 0 && count >= 8) {
+        blendEighthsAvx2<Eighths, false>(out, upper, lower, 8, noiseRow, column, bias);
+        x = int((alignment + 1 - misaligned) / sizeof(quint32));
+    }
+#endif
     for (; x < count && (reinterpret_cast<quintptr>(out + x) & alignment) != 0; ++x) {
         one(x);
     }
@@ -277,7 +292,8 @@ void SoftImage::spreadRow(const QImage& image, int row, quint32 keep, std::vecto
     spread[4 * width - 2] = spread[4 * width - 1] = ~dimmed[width - 1];
 }
 
-void SoftImage::scaleByFour(const QImage& image, double dim, const QRect& part, quint32* origin, qsizetype stride)
+void SoftImage::scaleByFour(const QImage& image, double dim, const QRegion& parts, quint32* origin,
+                            qsizetype stride)
 {
     static_assert(scaleDown == 4);
     const int height = image.height();
@@ -289,23 +305,33 @@ void SoftImage::scaleByFour(const QImage& image, double dim, const QRect& part, 
     m_lowerRow = -1;
     const NoiseField& field = noise();
     const auto spread = [&](int row, std::vector<quint32>& out) { spreadRow(image, row, keep, out); };
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        // As across a row: four target rows between two source rows, the
-        // two outer ones at each end repeating the border.
-        int first = 0;
-        int second = 0;
-        int eighths = 1;
-        if (y >= 4 * height - 2) {
-            first = second = height - 1;
-        } else if (y >= 2) {
-            first = (y - 2) / 4;
-            second = first + 1;
-            eighths = 2 * ((y - 2) % 4) + 1;
+    // A region's rectangles come in bands of one height, left to right.
+    for (auto band = parts.begin(); band != parts.end();) {
+        auto end = band;
+        while (end != parts.end() && end->top() == band->top()) {
+            ++end;
         }
-        keepRows(first, second, spread);
-        blendEighths(eighths, origin + y * stride + part.left(), m_upper.data() + part.left(),
-                     m_lower.data() + part.left(), part.width(),
-                     field.values.data() + (y & (noiseSide - 1)) * noiseStride, part.left(), field.bias);
+        for (int y = band->top(); y <= band->bottom(); ++y) {
+            // As across a row: four target rows between two source rows, the
+            // two outer ones at each end repeating the border.
+            int first = 0;
+            int second = 0;
+            int eighths = 1;
+            if (y >= 4 * height - 2) {
+                first = second = height - 1;
+            } else if (y >= 2) {
+                first = (y - 2) / 4;
+                second = first + 1;
+                eighths = 2 * ((y - 2) % 4) + 1;
+            }
+            keepRows(first, second, spread);
+            const quint32* noiseRow = field.values.data() + (y & (noiseSide - 1)) * noiseStride;
+            for (auto part = band; part != end; ++part) {
+                blendEighths(eighths, origin + y * stride + part->left(), m_upper.data() + part->left(),
+                             m_lower.data() + part->left(), part->width(), noiseRow, part->left(), field.bias);
+            }
+        }
+        band = end;
     }
 }
 
@@ -313,7 +339,7 @@ void SoftImage::scale(const QImage& image, const QSize& size, double dim, const 
                       qsizetype stride)
 {
     if (image.size() == renderedSize(size)) {
-        scaleByFour(image, dim, part, origin, stride);
+        scaleByFour(image, dim, QRegion(part), origin, stride);
         return;
     }
     taps(m_columns, image.width(), size.width());
@@ -372,8 +398,13 @@ void SoftImage::drawScaledUp(const RasterTarget& target, const QSize& size, cons
     }
     const qsizetype stride = target.image->bytesPerLine() / 4;
     quint32* origin = reinterpret_cast<quint32*>(target.image->bits()) + target.offset.y() * stride + target.offset.x();
-    for (const QRect& rect : target.region) {
-        scale(image, size, dim, rect.translated(-target.offset) & QRect(QPoint(0, 0), size), origin, stride);
+    const QRegion parts = target.region.translated(-target.offset) & QRect(QPoint(0, 0), size);
+    if (image.size() == renderedSize(size)) {
+        scaleByFour(image, dim, parts, origin, stride);
+        return;
+    }
+    for (const QRect& rect : parts) {
+        scale(image, size, dim, rect, origin, stride);
     }
 }
 

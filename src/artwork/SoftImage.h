@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 
 #include <vector>
@@ -50,9 +51,11 @@ private:
     // `origin`, the place of the target's top left, rows `stride` apart.
     void scale(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
                qsizetype stride);
-    // The same for an image of renderedSize(size): exactly four times its
-    // size, the overhang of the rounding up cut off.
-    void scaleByFour(const QImage& image, double dim, const QRect& part, quint32* origin, qsizetype stride);
+    // The same for an image of renderedSize(size), exactly four times its
+    // size with the overhang of the rounding up cut off, over the parts of a
+    // region: each source row is spread once for all the parts beside each
+    // other.
+    void scaleByFour(const QImage& image, double dim, const QRegion& parts, quint32* origin, qsizetype stride);
     // One source row, dimmed and spread over four times its width.
     void spreadRow(const QImage& image, int row, quint32 keep, std::vector<quint32>& out);
     static void taps(std::vector<Tap>& out, int source, int target);
