@@ -1,16 +1,12 @@
 #include "AmbientGradientRenderer.h"
 
+#include "Avx2.h"
 #include "PackedPixel.h"
 
 #include <QPainter>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-// Built for every x86-64, but eight pixels at a time where AVX2 runs.
-#define VT_AMBIENT_AVX2 1
-#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -46,13 +42,7 @@ struct PixelSums {
     }
 };
 
-#ifdef VT_AMBIENT_AVX2
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
+#ifdef VT_AVX2
 // The row loop below, eight pixels at a time; gives how many it wrote.
 __attribute__((target("avx2"))) int fieldRowAvx2(quint32* row, int width, const float* across, const float* down,
                                                  const quint32* const* ramps, const float* start, float shade)
@@ -292,7 +282,7 @@ void AmbientGradientRenderer::renderLook(QImage& target, Ramps& ramps, const QSi
         }
         auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
         int x = 0;
-#ifdef VT_AMBIENT_AVX2
+#ifdef VT_AVX2
         if (hasAvx2()) {
             const quint32* ramp[fieldCount] = {ramps.fields[0].data(), ramps.fields[1].data(), ramps.fields[2].data(),
                                                ramps.fields[3].data()};

@@ -1,28 +1,12 @@
 #include "GaussianBlur.h"
 
+#include "Avx2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// Built for every x86-64, but eight channels at a time where AVX2 runs.
-#define VT_GAUSSIAN_BLUR_AVX2 1
-#include <immintrin.h>
-#endif
-
 namespace vt {
-
-namespace {
-
-#ifdef VT_GAUSSIAN_BLUR_AVX2
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
-
-} // namespace
 
 GaussianBlur::GaussianBlur(double deviation, Steps steps) : m_steps(steps)
 {
@@ -53,7 +37,7 @@ void GaussianBlur::apply(QImage& image)
     const int height = image.height();
     const int stride = int(image.bytesPerLine() / 4);
     quint32* bits = reinterpret_cast<quint32*>(image.bits());
-#ifdef VT_GAUSSIAN_BLUR_AVX2
+#ifdef VT_AVX2
     // The wide passes take two pixels a step.
     if (m_steps == Steps::widest && hasAvx2() && width >= 2) {
         applyAvx2(bits, width, height, stride);
@@ -112,7 +96,7 @@ void GaussianBlur::blurLine(quint32* first, int count, int stride)
     }
 }
 
-#ifdef VT_GAUSSIAN_BLUR_AVX2
+#ifdef VT_AVX2
 namespace {
 
 // Two pixels' channels, one per 32-bit lane, weighted and rounded back to

@@ -1,5 +1,6 @@
 #include "RasterTarget.h"
 
+#include "Avx2.h"
 #include "PackedPixel.h"
 
 #include <QPaintEngine>
@@ -7,11 +8,6 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-// Built for every x86-64, but eight pixels at a time where AVX2 runs.
-#define VT_RASTER_TARGET_AVX2 1
-#include <immintrin.h>
 #endif
 
 namespace vt {
@@ -28,13 +24,7 @@ bool writable(const QImage& image)
             || format == QImage::Format_ARGB32);
 }
 
-#ifdef VT_RASTER_TARGET_AVX2
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
+#ifdef VT_AVX2
 // Per 16-bit lane: t = c × a; (t + (t >> 8) + 0x80) >> 8.
 __attribute__((target("avx2"))) inline __m256i scaledAvx2(__m256i pixels, __m256i alphas)
 {
@@ -89,7 +79,7 @@ __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay
 void laySpan(quint32* out, const quint32* lay, int count)
 {
     int x = 0;
-#ifdef VT_RASTER_TARGET_AVX2
+#ifdef VT_AVX2
     if (hasAvx2()) {
         x = laySpanAvx2(out, lay, count);
     }

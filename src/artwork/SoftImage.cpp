@@ -1,5 +1,6 @@
 #include "SoftImage.h"
 
+#include "Avx2.h"
 #include "PackedPixel.h"
 #include "RasterTarget.h"
 
@@ -11,11 +12,6 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-// Built for every x86-64, but eight pixels at a time where AVX2 runs.
-#define VT_SOFT_IMAGE_AVX2 1
-#include <immintrin.h>
 #endif
 
 namespace vt {
@@ -100,13 +96,7 @@ void blendRows(quint32* out, const quint32* upper, const quint32* lower, int cou
     }
 }
 
-#ifdef VT_SOFT_IMAGE_AVX2
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
+#ifdef VT_AVX2
 // blendEighths below, eight pixels at a time into `out`, 32-byte aligned
 // when `Aligned`; gives how many pixels it wrote.
 template <int Eighths, bool Aligned = true>
@@ -157,13 +147,13 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
 #ifdef __SSE2__
     // Aligned stores, through the cache: the views over the background read
     // these pixels again at once when they blend onto them.
-#ifdef VT_SOFT_IMAGE_AVX2
+#ifdef VT_AVX2
     const bool wide = hasAvx2();
 #else
     const bool wide = false;
 #endif
     const quintptr alignment = wide ? 31 : 15;
-#ifdef VT_SOFT_IMAGE_AVX2
+#ifdef VT_AVX2
     // A row that starts off the alignment (an image of the heap's 16-byte
     // rows, a part of a repaint) has its first eight pixels written
     // unaligned, and the aligned run starts within them: pixel by pixel
@@ -177,7 +167,7 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
     for (; x < count && (reinterpret_cast<quintptr>(out + x) & alignment) != 0; ++x) {
         one(x);
     }
-#ifdef VT_SOFT_IMAGE_AVX2
+#ifdef VT_AVX2
     if (wide) {
         x += blendEighthsAvx2<Eighths>(out + x, upper + x, lower + x, count - x, noiseRow, column + x, bias);
     }

@@ -1,3 +1,4 @@
+#include "artwork/Avx2.h"
 #include "artwork/BackgroundArtworkPalette.h"
 #include "artwork/BlurredArtworkTexture.h"
 #include "artwork/GaussianBlur.h"
@@ -80,8 +81,8 @@ TEST(GaussianBlurTest, BlursAllFourChannelsWithoutCrosstalk)
 // over a view into a larger picture's rows.
 TEST(GaussianBlurTest, WideStepsGiveThePortablePixels)
 {
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx2")) {
+#ifdef VT_AVX2
+    if (!hasAvx2()) {
         GTEST_SKIP() << "this processor takes the portable steps only";
     }
 #else
