@@ -7,12 +7,18 @@
 // moving background warps (the preview has no cover, so it shows the
 // colour fields); and the player with playback paused, which must cost next
 // to nothing. Beside each process, the work of its X server (and of
-// xcompmgr where one runs) in the same window. Under CTest each comparison
-// is one round of two seconds; VT_BENCH_FULL=1 gives six alternating rounds
-// of 8 s (10 s paused).
+// xcompmgr where one runs) in the same window. And where the player with a
+// cover spends: the player beside itself without its lyric column, without
+// the block beside it, or without both. Under CTest each comparison is one
+// round of two seconds; VT_BENCH_FULL=1 gives six alternating rounds of 8 s
+// (10 s paused).
 
+#include "cinema/CinemaArtwork.h"
+#include "cinema/PlaybackBar.h"
 #include "cinema/PlayerBackgroundHost.h"
 #include "cinema/PlayerCinemaHost.h"
+#include "cinema/TrackMetaView.h"
+#include "lyricview/LyricsStack.h"
 #include "lyricview/PlayerModelLyricHost.h"
 #include "model/ModelHarness.h"
 #include "platform/FrameClock.h"
@@ -49,6 +55,9 @@ namespace {
 const char* floorVariable = "VT_PLAYER_BENCH_FLOOR_SECONDS";
 const char* coverVariable = "VT_PLAYER_BENCH_COVER_SECONDS";
 const char* paintsVariable = "VT_PLAYER_BENCH_PAINTS_FILE";
+// The parts the player with a cover leaves out: "lyrics", "block" (the
+// cover card, the title and the controls beside the lyrics), or both.
+const char* withoutVariable = "VT_PLAYER_BENCH_WITHOUT";
 
 // Processor seconds a process has used so far (user and system).
 double processSeconds(qint64 pid)
@@ -297,7 +306,8 @@ struct AgainstFloor {
 // one round and second in the next. Empty when a display does not start.
 std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, int rounds, bool compositor,
                                        const std::function<void(QProcess&)>& startPlayer,
-                                       const QProcessEnvironment& playerExtras, bool playerCounts)
+                                       const QProcessEnvironment& playerExtras, bool playerCounts,
+                                       const QProcessEnvironment& floorExtras = {})
 {
     test::XDisplay floorDisplay(QSize(1024, 768));
     test::XDisplay playerDisplay(QSize(1024, 768));
@@ -325,10 +335,14 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
     QProcessEnvironment floorEnvironment = environmentOn(floorDisplay, QStringLiteral("floor"));
     floorEnvironment.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
     floorEnvironment.insert(QString::fromLatin1(paintsVariable), floorPaints);
+    floorEnvironment.insert(floorExtras);
     QProcessEnvironment playerEnvironment = environmentOn(playerDisplay, QStringLiteral("player"));
     playerEnvironment.insert(QString::fromLatin1(paintsVariable), playerPaints);
     playerEnvironment.insert(playerExtras);
 
+    // Another player in the floor's place compares the player with itself
+    // without some of its parts.
+    const bool floorPlays = floorExtras.contains(QString::fromLatin1(coverVariable));
     std::vector<AgainstFloor> results;
     for (int round = 0; round < rounds; ++round) {
         // Each round's children count from nothing.
@@ -337,12 +351,17 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
         QProcess plain;
         plain.setProcessEnvironment(floorEnvironment);
         plain.setStandardOutputFile(QProcess::nullDevice());
+        if (floorPlays) {
+            plain.setStandardErrorFile(QProcess::nullDevice());
+        }
         QProcess app;
         app.setProcessEnvironment(playerEnvironment);
         app.setStandardOutputFile(QProcess::nullDevice());
         app.setStandardErrorFile(QProcess::nullDevice());
         const auto startFloor = [&] {
-            plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=floorWindow")});
+            plain.start(QCoreApplication::applicationFilePath(),
+                        {floorPlays ? QStringLiteral("--benchmark_filter=coverPlayerWindow")
+                                    : QStringLiteral("--benchmark_filter=floorWindow")});
         };
         const Side floorSide{&plain, &floorDisplay, floorPaints};
         const Side playerSide{&app, &playerDisplay, playerCounts ? playerPaints : QString()};
@@ -367,6 +386,24 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
     return results;
 }
 
+// A figure of every round as a counter of its median, with its lowest and
+// highest round when there were several.
+template <typename Figure>
+void reportSpread(benchmark::State& state, const std::vector<AgainstFloor>& results, const std::string& name,
+                  const Figure& figure)
+{
+    std::vector<double> values;
+    for (const AgainstFloor& result : results) {
+        values.push_back(figure(result));
+    }
+    const Spread spread = spreadOf(values);
+    state.counters[name] = spread.median;
+    if (results.size() > 1) {
+        state.counters[name + "_low"] = spread.low;
+        state.counters[name + "_high"] = spread.high;
+    }
+}
+
 // One run against the floor over several rounds: each share and each ratio
 // as its median with its lowest and highest round.
 void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&)>& startPlayer,
@@ -389,16 +426,7 @@ void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&
             return;
         }
         const auto report = [&](const std::string& name, const auto& figure) {
-            std::vector<double> values;
-            for (const AgainstFloor& result : results) {
-                values.push_back(figure(result));
-            }
-            const Spread spread = spreadOf(values);
-            state.counters[name] = spread.median;
-            if (results.size() > 1) {
-                state.counters[name + "_low"] = spread.low;
-                state.counters[name + "_high"] = spread.high;
-            }
+            reportSpread(state, results, name, figure);
         };
         const auto ratio = [](double player, double floor) { return floor > 0 ? player / floor : 0; };
         report("floor_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
@@ -505,6 +533,25 @@ static void coverPlayerWindow(benchmark::State& state)
         PlayerModel model(services, h.temp.defaults(), Clock::system());
         model.start(StartupOptions());
         PlayerPanel panel(model, h.temp.defaults());
+        const QString without = qEnvironmentVariable(withoutVariable);
+        if (without.contains(QStringLiteral("lyrics"))) {
+            for (LyricsStack* lyrics : panel.panel.findChildren<LyricsStack*>()) {
+                lyrics->hide();
+            }
+        }
+        if (without.contains(QStringLiteral("block"))) {
+            for (QWidget* part : panel.panel.findChildren<CinemaArtwork*>()) {
+                part->hide();
+            }
+            for (QWidget* part : panel.panel.findChildren<TrackMetaView*>()) {
+                part->hide();
+            }
+            // The bar and the transport under it, whose own visibility the
+            // view sets.
+            for (QWidget* part : panel.panel.findChildren<PlaybackBar*>()) {
+                part->parentWidget()->hide();
+            }
+        }
         PaintCounter paints;
         wait(seconds);
     }
@@ -529,6 +576,53 @@ static void coverPlayerAgainstFloor(benchmark::State& state)
 BENCHMARK(coverPlayerAgainstFloor)
     ->ArgsProduct({{8000}, {0, 1}})
     ->ArgNames({"ms", "compositor"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Where the player with a cover spends: the whole player side by side with
+// itself without a part, in the floor's place, over the same rounds; a
+// part's share is what its absence saves of the whole player's work, and
+// of its X server's. Parts: 0 the lyric column, 1 the block beside it
+// (card, title, bar and transport), 2 both, which leaves the background.
+static void coverPlayerParts(benchmark::State& state)
+{
+    static const char* const parts[] = {"lyrics", "block", "lyrics,block"};
+    const QString without = QString::fromLatin1(parts[std::clamp(int(state.range(1)), 0, 2)]);
+    if (!test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop"}).isEmpty()) {
+        state.SkipWithError("Xvfb or openbox is not installed");
+        return;
+    }
+    const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
+    const QString seconds = QString::number(windowSeconds(state) + 10);
+    QProcessEnvironment whole;
+    whole.insert(QString::fromLatin1(coverVariable), seconds);
+    QProcessEnvironment partial = whole;
+    partial.insert(QString::fromLatin1(withoutVariable), without);
+    for (auto _ : state) {
+        const std::vector<AgainstFloor> results = againstFloor(
+            state, windowSeconds(state), rounds, false,
+            [](QProcess& app) {
+                app.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
+            },
+            whole, true, partial);
+        if (results.empty()) {
+            return;
+        }
+        const auto report = [&](const std::string& name, const auto& figure) {
+            reportSpread(state, results, name, figure);
+        };
+        const auto share = [](double whole, double part) { return whole > 0 ? 1 - part / whole : 0; };
+        report("player_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
+        report("without_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
+        report("share", [&](const AgainstFloor& r) { return share(r.player.app, r.floor.app); });
+        report("server_share", [&](const AgainstFloor& r) { return share(r.player.server, r.floor.server); });
+    }
+}
+BENCHMARK(coverPlayerParts)
+    ->ArgsProduct({{8000}, {0, 1, 2}})
+    ->ArgNames({"ms", "without"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
