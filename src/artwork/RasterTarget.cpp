@@ -6,6 +6,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <cmath>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -207,6 +209,23 @@ void RasterTarget::lay(QPoint at, const QImage& over, const QRect& within) const
                     part.width());
         }
     }
+}
+
+void drawImageAt(QPainter& painter, QPointF at, const QImage& image)
+{
+    if (painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+        const QTransform device = painter.deviceTransform();
+        const QPointF landed = device.map(at);
+        const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (device.type() <= QTransform::TxTranslate && image.devicePixelRatio() == 1 && whole(landed.x())
+            && whole(landed.y())) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(at, image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            return;
+        }
+    }
+    painter.drawImage(at, image);
 }
 
 } // namespace vt

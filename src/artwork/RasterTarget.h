@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRegion>
 #include <QSize>
 
@@ -52,5 +53,11 @@ struct RasterTarget {
         return reinterpret_cast<quint32*>(const_cast<uchar*>(image->constBits()) + y * image->bytesPerLine()) + x;
     }
 };
+
+// Draws `image` at `at` as the painter's drawImage does. With smooth
+// transforms on, Qt resamples an image even where it lands on whole device
+// pixels, at several times the cost of a copy that gives the same pixels;
+// there it is copied.
+void drawImageAt(QPainter& painter, QPointF at, const QImage& image);
 
 } // namespace vt

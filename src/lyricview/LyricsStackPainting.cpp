@@ -318,7 +318,7 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
     case Row::Kind::credit: {
         const QImage& image = rowImage(row, 0, margin);
         painter.setOpacity(row.kind == Row::Kind::message ? 0.72 : 0.62);
-        painter.drawImage(frame.topLeft() - QPointF(margin, margin), image);
+        drawImageAt(painter, frame.topLeft() - QPointF(margin, margin), image);
         break;
     }
     case Row::Kind::intro:
@@ -340,7 +340,7 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
     case Row::Kind::text: {
         const QImage& image = rowImage(row, rowBlur(row.index), margin);
         painter.setOpacity(rowOpacity(row.index));
-        painter.drawImage(frame.topLeft() - QPointF(margin, margin), image);
+        drawImageAt(painter, frame.topLeft() - QPointF(margin, margin), image);
         break;
     }
     }

@@ -95,3 +95,43 @@ TEST(RasterTarget, CutAndLayGiveThePaintersPixels)
         }
     }
 }
+
+// An image drawn with smooth transforms where it lands on whole device
+// pixels is copied, not resampled: the pixels the painter's smooth drawing
+// gives, with and without opacity and through a translation; off whole
+// pixels, or at two device pixels a pixel, it is the painter's own drawing.
+TEST(RasterTarget, DrawnAtWholePixelsTheImageLooksAsSmoothlyDrawn)
+{
+    const QImage over = tile(QSize(37, 23), 7);
+    struct Case {
+        QPointF at;
+        QPointF translate;
+        double opacity;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {{5, 9}, {0, 0}, 1, 1},       {{-4, 3}, {0, 0}, 0.45, 1},  {{2.5, 3}, {0.5, 0}, 0.7, 1},
+        {{3.25, 7.5}, {0, 0}, 1, 1},  {{6, 2}, {0.3, 0.1}, 0.8, 1}, {{4, 6}, {0, 0}, 0.6, 2},
+        {{1.5, 2.5}, {0, 0}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const auto draw = [&](bool helper) {
+            QImage target(QSize(80, 60) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            target.setDevicePixelRatio(c.ratio);
+            target.fill(QColor(30, 60, 90, 200));
+            QPainter painter(&target);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(c.translate);
+            painter.setOpacity(c.opacity);
+            if (helper) {
+                drawImageAt(painter, c.at, over);
+            } else {
+                painter.drawImage(c.at, over);
+            }
+            EXPECT_TRUE(painter.testRenderHint(QPainter::SmoothPixmapTransform));
+            return target;
+        };
+        EXPECT_EQ(draw(true), draw(false)) << "at " << c.at.x() << ", " << c.at.y() << " moved " << c.translate.x()
+                                           << ", " << c.translate.y() << " ratio " << c.ratio;
+    }
+}
