@@ -31,9 +31,14 @@ struct CompositedLyricLine {
 
     friend bool operator==(const CompositedLyricLine& a, const CompositedLyricLine& b)
     {
-        return a.line.id == b.line.id && a.fontSize == b.fontSize && a.active == b.active && a.playing == b.playing
-            && a.position == b.position && a.style == b.style && a.rightAligned == b.rightAligned
-            && a.isBackground == b.isBackground && a.resizing == b.resizing;
+        return sameConfiguration(a, b) && a.playing == b.playing && a.position == b.position;
+    }
+    // Equal but for the playing flag and the position, which only move the
+    // view's clock: the view keeps its configuration.
+    friend bool sameConfiguration(const CompositedLyricLine& a, const CompositedLyricLine& b)
+    {
+        return a.line.id == b.line.id && a.fontSize == b.fontSize && a.active == b.active && a.style == b.style
+            && a.rightAligned == b.rightAligned && a.isBackground == b.isBackground && a.resizing == b.resizing;
     }
 
     // The compared inputs of `line` for the host's state now; the groups are

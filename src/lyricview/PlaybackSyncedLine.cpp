@@ -16,8 +16,15 @@ bool PlaybackSyncedLine::update(const LyricLine& line, qreal fontSize, bool isAc
     CompositedLyricLine next = CompositedLyricLine::read(m_host, line, fontSize, isActive);
     // Reduce Motion and the scale are not among the compared inputs, but
     // each must reach the view at once.
-    if (m_applied && *m_applied == next && m_reduceMotion == reduceMotion && m_scale == scale) {
-        return false;
+    if (m_applied && sameConfiguration(*m_applied, next) && m_reduceMotion == reduceMotion && m_scale == scale) {
+        if (*m_applied == next) {
+            return false;
+        }
+        // The playing line's position moves on every frame: the view's
+        // fragments stand, its clock follows.
+        m_view.synchronize(next.position, next.playing, now);
+        m_applied = std::move(next);
+        return true;
     }
     // The groups are not compared, so they are only looked up to be used.
     next.groups = m_host.wordGroups(line);
