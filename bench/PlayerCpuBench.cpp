@@ -27,6 +27,7 @@
 #include "support/XDisplay.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -59,9 +60,29 @@ const char* paintsVariable = "VT_PLAYER_BENCH_PAINTS_FILE";
 // cover card, the title and the controls beside the lyrics), or both.
 const char* withoutVariable = "VT_PLAYER_BENCH_WITHOUT";
 
-// Processor seconds a process has used so far (user and system).
+// Processor seconds a process has used so far (user and system). The
+// scheduler's own count of each thread's time on a processor, summed, where
+// the kernel keeps one: the user and system times are sampled at the
+// clock's tick, a hundredth of a second, and a share of a few per cent over
+// a round of seconds comes out in steps of several per cent of itself. A
+// thread that ends between two readings takes its time out of the sum; the
+// benchmark reads once the children have settled.
 double processSeconds(qint64 pid)
 {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    double scheduled = 0;
+    bool counted = !threads.isEmpty();
+    for (const QString& thread : threads) {
+        QFile schedstat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
+        bool read = schedstat.open(QIODevice::ReadOnly);
+        const double nanoseconds = read ? schedstat.readAll().split(' ').value(0).toDouble(&read) : 0;
+        counted = counted && read;
+        scheduled += nanoseconds / 1e9;
+    }
+    if (counted) {
+        return scheduled;
+    }
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) {
         return 0;
