@@ -325,6 +325,8 @@ struct AgainstFloor {
 // display of its own (with xcompmgr on both when `compositor`), over
 // `rounds` rounds of `seconds`; the two start in turns, the floor first in
 // one round and second in the next. Empty when a display does not start.
+// `floorExtras` naming the cover's seconds puts a player with a cover, in
+// the environment they give, in the floor's place.
 std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, int rounds, bool compositor,
                                        const std::function<void(QProcess&)>& startPlayer,
                                        const QProcessEnvironment& playerExtras, bool playerCounts,
