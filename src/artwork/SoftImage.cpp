@@ -325,13 +325,21 @@ void SoftImage::scaleByFour(const QImage& image, double dim, const QRegion& part
     }
 }
 
-void SoftImage::scale(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
+void SoftImage::scale(const QImage& image, const QSize& size, double dim, const QRegion& parts, quint32* origin,
                       qsizetype stride)
 {
     if (image.size() == renderedSize(size)) {
-        scaleByFour(image, dim, QRegion(part), origin, stride);
+        scaleByFour(image, dim, parts, origin, stride);
         return;
     }
+    for (const QRect& part : parts) {
+        scaleAny(image, size, dim, part, origin, stride);
+    }
+}
+
+void SoftImage::scaleAny(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
+                         qsizetype stride)
+{
     taps(m_columns, image.width(), size.width());
     taps(m_rows, image.height(), size.height());
     // The dim scales the horizontal weights, so it costs nothing per pixel.
@@ -376,7 +384,7 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
     if (m_scaled.size() != size) {
         m_scaled = QImage(size, QImage::Format_RGB32);
     }
-    scale(image, size, dim, QRect(QPoint(0, 0), size), reinterpret_cast<quint32*>(m_scaled.bits()),
+    scale(image, size, dim, QRegion(QRect(QPoint(0, 0), size)), reinterpret_cast<quint32*>(m_scaled.bits()),
           m_scaled.bytesPerLine() / 4);
     painter.drawImage(QPoint(0, 0), m_scaled);
 }
@@ -388,14 +396,7 @@ void SoftImage::drawScaledUp(const RasterTarget& target, const QSize& size, cons
     }
     const qsizetype stride = target.image->bytesPerLine() / 4;
     quint32* origin = reinterpret_cast<quint32*>(target.image->bits()) + target.offset.y() * stride + target.offset.x();
-    const QRegion parts = target.region.translated(-target.offset) & QRect(QPoint(0, 0), size);
-    if (image.size() == renderedSize(size)) {
-        scaleByFour(image, dim, parts, origin, stride);
-        return;
-    }
-    for (const QRect& rect : parts) {
-        scale(image, size, dim, rect, origin, stride);
-    }
+    scale(image, size, dim, target.region.translated(-target.offset) & QRect(QPoint(0, 0), size), origin, stride);
 }
 
 } // namespace vt

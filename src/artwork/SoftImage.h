@@ -47,14 +47,16 @@ private:
         quint32 firstShare = 0;
         quint32 secondShare = 0;
     };
-    // Writes the part `part` of the scaled image (target coordinates) at
+    // Writes the parts `parts` of the scaled image (target coordinates) at
     // `origin`, the place of the target's top left, rows `stride` apart.
-    void scale(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
+    void scale(const QImage& image, const QSize& size, double dim, const QRegion& parts, quint32* origin,
                qsizetype stride);
+    // The same for one part, from an image of any size.
+    void scaleAny(const QImage& image, const QSize& size, double dim, const QRect& part, quint32* origin,
+                  qsizetype stride);
     // The same for an image of renderedSize(size), exactly four times its
-    // size with the overhang of the rounding up cut off, over the parts of a
-    // region: each source row is spread once for all the parts beside each
-    // other.
+    // size with the overhang of the rounding up cut off: each source row is
+    // spread once for all the parts beside each other.
     void scaleByFour(const QImage& image, double dim, const QRegion& parts, quint32* origin, qsizetype stride);
     // One source row, dimmed and spread over four times its width.
     void spreadRow(const QImage& image, int row, quint32 keep, std::vector<quint32>& out);
