@@ -211,21 +211,27 @@ void RasterTarget::lay(QPoint at, const QImage& over, const QRect& within) const
     }
 }
 
-void drawImageAt(QPainter& painter, QPointF at, const QImage& image)
+void drawImageAt(QPainter& painter, const QRectF& target, const QImage& image)
 {
     if (painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
         const QTransform device = painter.deviceTransform();
-        const QPointF landed = device.map(at);
-        const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-        if (device.type() <= QTransform::TxTranslate && image.devicePixelRatio() == 1 && whole(landed.x())
-            && whole(landed.y())) {
+        const QRectF landed = device.mapRect(target);
+        const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 1e-6; };
+        if (device.type() <= QTransform::TxTranslate && near(landed.x(), std::round(landed.x()))
+            && near(landed.y(), std::round(landed.y())) && near(landed.width(), image.width())
+            && near(landed.height(), image.height())) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(at, image);
+            painter.drawImage(target, image);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             return;
         }
     }
-    painter.drawImage(at, image);
+    painter.drawImage(target, image);
+}
+
+void drawImageAt(QPainter& painter, QPointF at, const QImage& image)
+{
+    drawImageAt(painter, QRectF(at, image.deviceIndependentSize()), image);
 }
 
 } // namespace vt

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QRegion>
 #include <QSize>
 
@@ -54,10 +55,11 @@ struct RasterTarget {
     }
 };
 
-// Draws `image` at `at` as the painter's drawImage does. With smooth
-// transforms on, Qt resamples an image even where it lands on whole device
-// pixels, at several times the cost of a copy that gives the same pixels;
-// there it is copied.
+// Draws `image` into `target`, or at `at`, as the painter's drawImage does.
+// With smooth transforms on, Qt resamples an image even where it lands on
+// whole device pixels at its own size, at several times the cost of a copy
+// that gives the same pixels; there it is copied.
+void drawImageAt(QPainter& painter, const QRectF& target, const QImage& image);
 void drawImageAt(QPainter& painter, QPointF at, const QImage& image);
 
 } // namespace vt

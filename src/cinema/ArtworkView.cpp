@@ -3,6 +3,7 @@
 #include "CardShadowEffect.h"
 #include "SymbolImage.h"
 
+#include "artwork/RasterTarget.h"
 #include "core/AppBrand.h"
 
 #include <QPainter>
@@ -24,7 +25,8 @@ void paintImageFilling(QPainter& painter, const QRectF& frame, const QImage& ima
         painter.drawImage(frame, image, source);
         return;
     }
-    painter.drawImage(frame, cache->scaled(image, source, pixels));
+    // Scaled once to the frame's pixels, so mostly copied from then on.
+    drawImageAt(painter, frame, cache->scaled(image, source, pixels));
 }
 
 void paintContent(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image, ScaledArtwork* cache)

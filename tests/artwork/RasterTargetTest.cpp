@@ -97,9 +97,10 @@ TEST(RasterTarget, CutAndLayGiveThePaintersPixels)
 }
 
 // An image drawn with smooth transforms where it lands on whole device
-// pixels is copied, not resampled: the pixels the painter's smooth drawing
-// gives, with and without opacity and through a translation; off whole
-// pixels, or at two device pixels a pixel, it is the painter's own drawing.
+// pixels at its own size is copied, not resampled: the pixels the painter's
+// smooth drawing gives, with and without opacity and through a translation;
+// stretched, or at two device pixels a pixel, it is the painter's own
+// drawing, which differs from a copy there.
 TEST(RasterTarget, DrawnAtWholePixelsTheImageLooksAsSmoothlyDrawn)
 {
     const QImage over = tile(QSize(37, 23), 7);
@@ -108,11 +109,20 @@ TEST(RasterTarget, DrawnAtWholePixelsTheImageLooksAsSmoothlyDrawn)
         QPointF translate;
         double opacity;
         qreal ratio;
+        // Into a rectangle of this size, where one is given.
+        QSizeF into;
     };
     const Case cases[] = {
-        {{5, 9}, {0, 0}, 1, 1},       {{-4, 3}, {0, 0}, 0.45, 1},  {{2.5, 3}, {0.5, 0}, 0.7, 1},
-        {{3.25, 7.5}, {0, 0}, 1, 1},  {{6, 2}, {0.3, 0.1}, 0.8, 1}, {{4, 6}, {0, 0}, 0.6, 2},
-        {{1.5, 2.5}, {0, 0}, 1, 2},
+        {{5, 9}, {0, 0}, 1, 1, {}},
+        {{-4, 3}, {0, 0}, 0.45, 1, {}},
+        {{2.5, 3}, {0.5, 0}, 0.7, 1, {}},
+        {{3.25, 7.5}, {0, 0}, 1, 1, {}},
+        {{6, 2}, {0.3, 0.1}, 0.8, 1, {}},
+        {{4, 6}, {0, 0}, 0.6, 2, {}},
+        {{1.5, 2.5}, {0, 0}, 1, 2, {}},
+        {{7, 4}, {0, 0}, 0.9, 1, {37, 23}},
+        {{7, 4}, {0, 0}, 1, 1, {52, 30}},
+        {{3, 5}, {0, 0}, 1, 2, {37, 23}},
     };
     for (const Case& c : cases) {
         const auto draw = [&](bool helper) {
@@ -123,15 +133,21 @@ TEST(RasterTarget, DrawnAtWholePixelsTheImageLooksAsSmoothlyDrawn)
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.translate(c.translate);
             painter.setOpacity(c.opacity);
-            if (helper) {
+            const QRectF into(c.at, c.into);
+            if (helper && c.into.isEmpty()) {
                 drawImageAt(painter, c.at, over);
-            } else {
+            } else if (helper) {
+                drawImageAt(painter, into, over);
+            } else if (c.into.isEmpty()) {
                 painter.drawImage(c.at, over);
+            } else {
+                painter.drawImage(into, over);
             }
             EXPECT_TRUE(painter.testRenderHint(QPainter::SmoothPixmapTransform));
             return target;
         };
         EXPECT_EQ(draw(true), draw(false)) << "at " << c.at.x() << ", " << c.at.y() << " moved " << c.translate.x()
-                                           << ", " << c.translate.y() << " ratio " << c.ratio;
+                                           << ", " << c.translate.y() << " ratio " << c.ratio
+                                           << " into " << c.into.width() << " x " << c.into.height();
     }
 }
