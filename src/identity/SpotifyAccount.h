@@ -1,6 +1,10 @@
 #pragma once
 
 #include "SpotifyCallbackListener.h"
+#include "SpotifyLogin.h"
+#include "SpotifyPlayback.h"
+#include "SpotifyPlaybackPoller.h"
+#include "SpotifyTokenEndpoint.h"
 
 #include "core/CancelToken.h"
 #include "core/Clock.h"
@@ -11,8 +15,6 @@
 #include "core/SerialExecutor.h"
 
 #include <QByteArray>
-#include <QDateTime>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -21,7 +23,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace vt {
 
@@ -42,61 +43,24 @@ struct SpotifyEnvironment {
 // The optional read-only Spotify sign-in and the currently-playing poll that
 // ties a report to its exact Spotify recording. One per application, on the
 // main thread; results that arrive after the state moved on (a new sign-in, a
-// cancel, a sign-out) are dropped.
+// cancel, a sign-out) are dropped. The account keeps the login and its
+// status; the token endpoint and the poller do the talking.
 class SpotifyAccount : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
-    // The login. Stored as JSON with the expiry in seconds since 1 January 2001.
-    struct Tokens {
-        QString access;
-        QString refresh;
-        QDateTime expires;
-
-        QByteArray toJson() const;
-        // Nothing when a member is missing or of the wrong type.
-        static std::optional<Tokens> fromJson(const QByteArray& json);
-    };
-
+    // The login, stored as JSON.
+    using Tokens = SpotifyLogin;
     // A decoded currently-playing reply.
-    struct Playback {
-        struct Track {
-            struct Album {
-                struct ArtworkImage {
-                    QUrl url;
-                    std::optional<qint64> width;
-                };
-                QString name;
-                std::optional<std::vector<ArtworkImage>> images;
-            };
-            struct Artist {
-                QString name;
-            };
-            std::optional<QString> id;
-            QString name;
-            double duration_ms = 0;
-            std::vector<Artist> artists;
-            Album album;
-            std::optional<bool> is_local;
-        };
-        std::optional<Track> item;
-
-        // Throws DecodingError.
-        static Playback decode(const QByteArray& json);
-
-        // The same questions as the account's, without its freshness gate.
-        std::optional<QString> matchingID(const MusicSnapshot& snapshot) const;
-        std::optional<QString> matchingArtists(const MusicSnapshot& snapshot) const;
-        std::optional<QUrl> matchingArtworkURL(const MusicSnapshot& snapshot) const;
-    };
+    using Playback = SpotifyPlayback;
 
     using StoredLoginReader = std::function<std::optional<QByteArray>()>;
 
     static constexpr double pollInterval = 3;
     static constexpr double renewalMargin = 60;
-    static constexpr double freshness = 10;
+    static constexpr double freshness = SpotifyPlaybackPoller::freshness;
 
     explicit SpotifyAccount(SpotifyEnvironment environment = {}, QObject* parent = nullptr);
     ~SpotifyAccount() override;
@@ -124,9 +88,9 @@ public:
     std::optional<QUrl> matchingArtworkURL(const MusicSnapshot& snapshot) const;
 
     // State the player model's own gates read.
-    const std::optional<Playback>& current() const { return m_current; }
-    double sampled() const { return m_sampled; }
-    double retryAt() const { return m_retryAt; }
+    const std::optional<Playback>& current() const { return m_poller.current(); }
+    double sampled() const { return m_poller.sampled(); }
+    double retryAt() const { return m_poller.retryAt(); }
     const std::optional<Tokens>& tokens() const { return m_tokens; }
 
 signals:
@@ -139,19 +103,14 @@ private:
     QCoro::Task<void> signIn(QUuid generation, CancelToken token);
     QCoro::Task<void> removeStoredLogin(QUuid generation);
     QCoro::Task<void> poll();
-    QCoro::Task<Tokens> tokenRequest(QMap<QString, QString> form, std::optional<QString> oldRefresh,
-                                     CancelToken token);
     // Runs on the executor; throws SpicyLyricsError.
     QCoro::Task<void> saveLogin(Tokens tokens);
-    QUrl authorizeUrl(const QString& verifier, const QString& state) const;
-    QString redirectUri() const;
 
     void setConnected(bool value);
     void setConnecting(bool value);
     void setStatus(const QString& value);
 
     SpotifyEnvironment m_environment;
-    const Endpoints& m_endpoints;
     Clock& m_clock;
     SpotifyTokenStore& m_tokenStore;
     UrlOpener& m_opener;
@@ -164,13 +123,13 @@ private:
     CancelToken m_login;
     DeferredPtr<SpotifyCallbackListener> m_callback;
     QUuid m_generation;
-    std::optional<Playback> m_current;
-    double m_sampled;
-    double m_retryAt;
     // Sign-outs whose store removal is still running; polls wait for them.
     int m_removals = 0;
     CancelToken m_lifetime;
+    // One network session for the sign-in and the poll.
     HttpClient m_session;
+    SpotifyTokenEndpoint m_tokenEndpoint;
+    SpotifyPlaybackPoller m_poller;
     // The secure store may block: its calls run here, one at a time, in order.
     SerialExecutor m_storeExecutor;
 };

@@ -8,8 +8,10 @@
 #include "support/FakeHttpServer.h"
 #include "support/GnomeKeyring.h"
 #include "support/InMemorySecureStore.h"
+#include "support/LoopbackPort.h"
 #include "support/ManualClock.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/SpotifyReplies.h"
 #include "support/TempDefaults.h"
 
 #include <QJsonDocument>
@@ -27,25 +29,18 @@ using namespace vt;
 using vt::test::FakeHttpServer;
 using vt::test::FakeResponse;
 using vt::test::RecordedRequest;
+using vt::test::spotifyReport;
+using vt::test::spotifyTrackId;
 
 namespace {
 
 const QByteArray storeFails = PlatformWording::spotifyLoginStoreFailed().toUtf8();
 
 const QString clientId = QStringLiteral("0123456789abcdef0123456789abcdef");
-const QByteArray trackId = "4uLU6hMCjMI75M1A2tKUQC";
-const QByteArray otherId = "7ouMYWpwJ422jRcDASZB7P";
 const QByteArray tokenPath = "/api/token";
 const QByteArray pollPath = "/v1/me/player/currently-playing";
 const QString liveStatus = QStringLiteral("Spotify connected · live track identification active");
 const QString unreachable = QStringLiteral("Could not reach Spotify; local identification remains active.");
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QByteArray tokenReply(const QByteArray& access, std::optional<QByteArray> refresh = QByteArray("refresh-1"),
                       double expiresIn = 3600, const QByteArray& type = "Bearer",
@@ -61,29 +56,6 @@ QByteArray tokenReply(const QByteArray& access, std::optional<QByteArray> refres
         object.insert(QStringLiteral("scope"), QString::fromUtf8(*scope));
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QByteArray playing(const QByteArray& id = trackId,
-                   const QByteArray& artists = "{\"name\":\"Ana\"},{\"name\":\"Ben\"}")
-{
-    return "{\"is_playing\":true,\"item\":{\"id\":\"" + id
-        + "\",\"name\":\"Song\",\"duration_ms\":200000,\"is_local\":false,\"artists\":[" + artists
-        + "],\"album\":{\"name\":\"Album\",\"images\":[{\"url\":\"https://i.example/300\","
-          "\"width\":300},{\"url\":\"https://i.example/640\",\"width\":640},{\"url\":\"http://i.example/1000\","
-          "\"width\":1000},{\"url\":\"https://i.example/640b\",\"width\":640},{\"url\":\"https://i.example/64\","
-          "\"width\":64}]}}}";
-}
-
-MusicSnapshot spotifyReport(const QString& title = QStringLiteral("Song"), double duration = 200.4)
-{
-    MusicSnapshot snapshot;
-    snapshot.source = PlaybackSource::spotify;
-    snapshot.trackID = QStringLiteral("spotify:track:") + QString::fromLatin1(trackId);
-    snapshot.title = title;
-    snapshot.artist = QStringLiteral("Ana, Ben");
-    snapshot.album = QStringLiteral("Album");
-    snapshot.duration = duration;
-    return snapshot;
 }
 
 QMap<QString, QString> formOf(const QByteArray& body)
@@ -152,7 +124,7 @@ struct Fixture {
         environment.clock = &clock;
         environment.tokenStore = &tokenStore;
         environment.opener = &opener;
-        environment.callbackPort = freePort();
+        environment.callbackPort = test::freeLoopbackPort();
         account = std::make_unique<SpotifyAccount>(environment);
     }
 
@@ -206,7 +178,7 @@ TEST(SpotifyAccountTest, SignInRunsThroughTheBrowserAndTheLoopbackCallback)
 {
     Fixture f;
     f.spotify.tokens.push_back(FakeResponse::json(tokenReply("access-1")));
-    f.spotify.polls.push_back(FakeResponse::json(playing()));
+    f.spotify.polls.push_back(FakeResponse::json(test::currentlyPlaying()));
     QStringList statuses;
     QObject::connect(f.account.get(), &SpotifyAccount::statusChanged,
                      [&statuses](const QString& status) { statuses.append(status); });
@@ -272,7 +244,7 @@ TEST(SpotifyAccountTest, SignInRunsThroughTheBrowserAndTheLoopbackCallback)
     const auto polls = f.spotify.requestsTo(pollPath);
     ASSERT_EQ(polls.size(), 1);
     EXPECT_EQ(polls.front().header("authorization"), "Bearer access-1");
-    EXPECT_EQ(f.account->matchingID(spotifyReport()), QString::fromLatin1(trackId));
+    EXPECT_EQ(f.account->matchingID(spotifyReport()), QString::fromLatin1(spotifyTrackId));
 }
 
 TEST(SpotifyAccountTest, TheStoredLoginSurvivesInARealKeyringAndSignOutRemovesIt)
@@ -344,7 +316,7 @@ TEST(SpotifyAccountTest, StartUpRestoresOnlyAReadableLoginAndRunsOnce)
         // An expired login is restored and renewed by the first poll.
         Fixture f;
         f.spotify.tokens.push_back(FakeResponse::json(tokenReply("renewed", std::nullopt)));
-        f.spotify.polls.push_back(FakeResponse::json(playing()));
+        f.spotify.polls.push_back(FakeResponse::json(test::currentlyPlaying()));
         f.defaults->set(SpotifyTokenStore::savedFlagKey, true);
         f.memory.put(f.tokenStore.query(), Fixture::storedLogin(f.clock.wallNow().addSecs(-100)));
         int reads = 0;
@@ -437,7 +409,7 @@ TEST(SpotifyAccountTest, EveryPollOutcomeSetsItsStatusAndRetryTime)
         double retry; // seconds after the poll; inf for unchanged
         bool current;
     } cases[] = {
-        {"track", FakeResponse::json(playing()), "Spotify connected · live track identification active", inf, true},
+        {"track", FakeResponse::json(test::currentlyPlaying()), "Spotify connected · live track identification active", inf, true},
         {"no item", FakeResponse::json("{\"item\":null}"), "Spotify reports no music track", inf, true},
         {"204", with(204), "Spotify connected · no playback reported by Spotify", inf, false},
         {"401", with(401), "Refreshing Spotify login…", 5, false},
@@ -729,9 +701,9 @@ TEST(SpotifyAccountTest, StatusChangesNotifyOnlyWhenTheTextChanges)
 TEST(SpotifyAccountTest, MatchingNeedsAFreshReplyAndASpotifySource)
 {
     Fixture f;
-    f.spotify.polls.push_back(FakeResponse::json(playing()));
+    f.spotify.polls.push_back(FakeResponse::json(test::currentlyPlaying()));
     f.startConnected();
-    const QString id = QString::fromLatin1(trackId);
+    const QString id = QString::fromLatin1(spotifyTrackId);
     EXPECT_EQ(f.account->matchingID(spotifyReport()), id);
     EXPECT_EQ(f.account->matchingArtists(spotifyReport()), QStringLiteral("Ana, Ben"));
     EXPECT_EQ(f.account->matchingArtworkURL(spotifyReport()), QUrl(QStringLiteral("https://i.example/640")));
@@ -744,84 +716,11 @@ TEST(SpotifyAccountTest, MatchingNeedsAFreshReplyAndASpotifySource)
 
     // A reply of 10 s or more is stale.
     Fixture g;
-    g.spotify.polls.push_back(FakeResponse::json(playing()));
+    g.spotify.polls.push_back(FakeResponse::json(test::currentlyPlaying()));
     g.spotify.polls.push_back({.status = 500});
     g.startConnected();
     g.clock.advance(9.9);
     EXPECT_EQ(g.account->matchingID(spotifyReport()), id);
     g.clock.advance(0.1);
     EXPECT_EQ(g.account->matchingID(spotifyReport()), std::nullopt);
-}
-
-TEST(SpotifyAccountTest, APlaybackReplyMatchesExactlyOrLikeTheHistory)
-{
-    const auto playback = SpotifyAccount::Playback::decode(playing());
-    const QString id = QString::fromLatin1(trackId);
-
-    MusicSnapshot exact = spotifyReport();
-    EXPECT_EQ(playback.matchingID(exact), id);
-
-    // Letter case fails the exact test; the fuzzy one still agrees.
-    MusicSnapshot cased = spotifyReport(QStringLiteral("SONG"));
-    EXPECT_EQ(playback.matchingID(cased), id);
-    // Fuzzy needs the artists and album too.
-    MusicSnapshot wrongArtist = cased;
-    wrongArtist.artist = QStringLiteral("Someone");
-    EXPECT_EQ(playback.matchingID(wrongArtist), std::nullopt);
-    // The exact test needs only the identifier, the title and the duration.
-    MusicSnapshot exactOtherArtist = exact;
-    exactOtherArtist.artist = QStringLiteral("Someone");
-    EXPECT_EQ(playback.matchingID(exactOtherArtist), id);
-    MusicSnapshot tooLong = exactOtherArtist;
-    tooLong.duration = 201.01;
-    EXPECT_EQ(playback.matchingID(tooLong), std::nullopt);
-
-    MusicSnapshot music = exact;
-    music.source = PlaybackSource::appleMusic;
-    EXPECT_EQ(playback.matchingID(music), std::nullopt);
-    MusicSnapshot spotifast = cased;
-    spotifast.source = PlaybackSource::system;
-    spotifast.trackID = QStringLiteral("Song|Ana, Ben|Album");
-    spotifast.sourceBundleIdentifier = QStringLiteral("spotifast.local-ipc");
-    EXPECT_EQ(playback.matchingID(spotifast), id);
-    MusicSnapshot nowPlaying = spotifast;
-    nowPlaying.sourceBundleIdentifier = QStringLiteral("com.spotify.client");
-    EXPECT_EQ(playback.matchingID(nowPlaying), id);
-    nowPlaying.sourceBundleIdentifier = QStringLiteral("com.example.player");
-    EXPECT_EQ(playback.matchingID(nowPlaying), std::nullopt);
-
-    // The artwork of a Spotify report must be of that very track.
-    MusicSnapshot otherTrack = exactOtherArtist;
-    otherTrack.trackID = QStringLiteral("spotify:track:") + QString::fromLatin1(otherId);
-    otherTrack.artist = exact.artist;
-    EXPECT_EQ(playback.matchingID(otherTrack), id);
-    EXPECT_EQ(playback.matchingArtworkURL(otherTrack), std::nullopt);
-    EXPECT_EQ(playback.matchingArtworkURL(spotifast), QUrl(QStringLiteral("https://i.example/640")));
-
-    for (const QByteArray& item :
-         {QByteArray(playing()).replace("\"is_local\":false", "\"is_local\":true"),
-          QByteArray(playing()).replace("\"id\":\"" + trackId + "\",", ""),
-          QByteArray(playing()).replace("\"id\":\"" + trackId + "\"", "\"id\":null"),
-          playing("spotify:track:" + trackId)}) {
-        const auto other = SpotifyAccount::Playback::decode(item);
-        EXPECT_EQ(other.matchingID(exact), std::nullopt) << item.constData();
-        EXPECT_EQ(other.matchingArtists(exact), std::nullopt);
-    }
-
-    // Artist names are trimmed and empty ones dropped.
-    const auto spaced = SpotifyAccount::Playback::decode(
-        playing(trackId, "{\"name\":\" Ana \\n\"},{\"name\":\"\"},{\"name\":\"Ben\"}"));
-    EXPECT_EQ(spaced.matchingArtists(exact), QStringLiteral("Ana, Ben"));
-    EXPECT_EQ(spaced.matchingID(cased), std::nullopt);
-
-    const auto noImages = SpotifyAccount::Playback::decode(
-        "{\"item\":{\"id\":\"" + trackId
-        + "\",\"name\":\"Song\",\"duration_ms\":200000,\"artists\":[{\"name\":\" \"}],\"album\":{\"name\":\"Album\","
-          "\"images\":[{\"url\":\"http://i.example/1000\",\"width\":1000},{\"url\":\"https://i.example/x\"}]}}}");
-    EXPECT_EQ(noImages.matchingID(exact), id);
-    EXPECT_EQ(noImages.matchingArtists(exact), std::nullopt);
-    EXPECT_EQ(noImages.matchingArtworkURL(exact), QUrl(QStringLiteral("https://i.example/x")));
-
-    EXPECT_FALSE(SpotifyAccount::Playback::decode("{\"item\":null}").item);
-    EXPECT_FALSE(SpotifyAccount::Playback::decode("{}").item);
 }

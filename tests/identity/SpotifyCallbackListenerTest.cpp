@@ -2,6 +2,7 @@
 #include "identity/SpotifyOAuth.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "support/EventLoop.h"
+#include "support/LoopbackPort.h"
 #include "support/ManualClock.h"
 #include "support/RecordingUrlOpener.h"
 
@@ -26,13 +27,6 @@ const QByteArray refused =
     "Login not accepted. Return to Versetide and try again.";
 
 // A port nobody listens on right now, so parallel tests never share one.
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // A raw client: what it sends is exactly what the listener reads.
 struct RawClient {
     explicit RawClient(quint16 port)
@@ -101,7 +95,7 @@ QCoro::Task<void> run(SpotifyCallbackListener& listener, QUrl url, Wait* out)
 
 // One listener on its own port, opened with a recording browser.
 struct Fixture {
-    Fixture() : port(freePort()), listener(expectedState, opener, clock, port) {}
+    Fixture() : port(test::freeLoopbackPort()), listener(expectedState, opener, clock, port) {}
 
     void start()
     {
