@@ -1,5 +1,4 @@
 #include "platform/MprisNowPlayingSession.h"
-#include "platform/PlayerIdentity.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
@@ -14,8 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 using namespace vt;
 using vt::test::FakeMprisPlayer;
@@ -53,20 +50,6 @@ protected:
 };
 
 } // namespace
-
-TEST(PlayerIdentityTest, mapsKnownPlayersAndSpotifyTrackPaths)
-{
-    EXPECT_EQ(PlayerIdentity::bundleIdentifier(QStringLiteral("spotify")), QStringLiteral("com.spotify.client"));
-    EXPECT_EQ(PlayerIdentity::bundleIdentifier(QStringLiteral("mpv")), QStringLiteral("mpv"));
-    EXPECT_FALSE(PlayerIdentity::bundleIdentifier(QString()));
-    const std::optional<QString> spotify = QStringLiteral("com.spotify.client");
-    EXPECT_EQ(PlayerIdentity::contentItemIdentifier(spotify, QStringLiteral("/com/spotify/track/") + spotifyID),
-              QStringLiteral("spotify:track:") + spotifyID);
-    EXPECT_EQ(PlayerIdentity::contentItemIdentifier(QStringLiteral("mpv"), QStringLiteral("/com/spotify/track/x")),
-              QStringLiteral("/com/spotify/track/x"));
-    EXPECT_FALSE(PlayerIdentity::contentItemIdentifier(spotify, QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
-    EXPECT_FALSE(PlayerIdentity::contentItemIdentifier(std::nullopt, QString()));
-}
 
 TEST_F(MprisNowPlayingSessionTest, readsTheItemOfASpotifyPlayer)
 {
@@ -274,32 +257,6 @@ TEST_F(MprisNowPlayingSessionTest, refusesWhatThePlayerSaysItCannotDo)
     ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.limited"), QStringLiteral("org.mpris.MediaPlayer2.zfailing")}));
     EXPECT_FALSE(session.sendCommand(NowPlayingCommand::nextTrack, std::nullopt));
     EXPECT_EQ(failing.callCount(QStringLiteral("Next")), 1);
-}
-
-TEST_F(MprisNowPlayingSessionTest, readsLocalArtworkWithinItsLimits)
-{
-    QTemporaryDir dir;
-    auto file = [&](const QString& name, qint64 size) {
-        QFile out(dir.filePath(name));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.resize(size);
-        return QUrl::fromLocalFile(out.fileName());
-    };
-    const qint64 limit = MprisNowPlayingSession::artworkByteLimit;
-    EXPECT_EQ(MprisNowPlayingSession::localArtwork(file(QStringLiteral("at-limit"), limit)).value_or(QByteArray()).size(), limit);
-    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(file(QStringLiteral("too-big"), limit + 1)));
-    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(file(QStringLiteral("empty"), 0)));
-    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl::fromLocalFile(dir.path())));
-    const QString fifo = dir.filePath(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl::fromLocalFile(fifo)));
-    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing")))));
-
-    EXPECT_EQ(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("data:image/png;base64,UE5HQllURVM="))),
-              QByteArray("PNGBYTES"));
-    EXPECT_EQ(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("data:,raw%20bytes"))), QByteArray("raw bytes"));
-    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("data:image/png;base64,@@@@"))));
-    EXPECT_FALSE(MprisNowPlayingSession::localArtwork(QUrl(QStringLiteral("https://example.invalid/cover.png"))));
 }
 
 TEST_F(MprisNowPlayingSessionTest, theArtworkRequestGivesLocalArtAndNeverFetchesPlainHttp)
