@@ -1,6 +1,6 @@
 #include "ArtworkPaletteExtraction.h"
 
-#include "RgbColor.h"
+#include "ColorBucket.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +15,7 @@ namespace {
 constexpr int bucketCount = 512;
 
 struct Bucket {
-    int count = 0;
-    double red = 0;
-    double green = 0;
-    double blue = 0;
+    ColorBucket colour;
     double saturation = 0;
 };
 
@@ -88,10 +85,7 @@ ArtworkPalette extract(const QImage& image)
             }
             const int key = int(pixel.red * 7) * 64 + int(pixel.green * 7) * 8 + int(pixel.blue * 7);
             Bucket& bucket = buckets[size_t(key)];
-            ++bucket.count;
-            bucket.red += pixel.red;
-            bucket.green += pixel.green;
-            bucket.blue += pixel.blue;
+            bucket.colour.add(pixel);
             bucket.saturation += saturation;
         }
     }
@@ -99,15 +93,15 @@ ArtworkPalette extract(const QImage& image)
     // Samples in bucket order; every tie below goes to the earlier one.
     std::vector<Sample> samples;
     for (const Bucket& bucket : buckets) {
-        if (bucket.count == 0) {
+        const ColorBucket& colour = bucket.colour;
+        if (colour.count == 0) {
             continue;
         }
-        const double n = bucket.count;
         Sample sample;
-        sample.color = {bucket.red / n, bucket.green / n, bucket.blue / n, 1};
-        sample.count = bucket.count;
-        sample.saturation = bucket.saturation / n;
-        sample.brightness = (bucket.red + bucket.green + bucket.blue) / (3 * n);
+        sample.color = colour.mean();
+        sample.count = colour.count;
+        sample.saturation = bucket.saturation / colour.weight;
+        sample.brightness = (colour.red + colour.green + colour.blue) / (3 * colour.weight);
         samples.push_back(sample);
     }
     if (samples.empty()) {

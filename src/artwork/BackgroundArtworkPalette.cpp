@@ -1,7 +1,7 @@
 #include "BackgroundArtworkPalette.h"
 
 #include "ArtworkPaletteExtraction.h"
-#include "RgbColor.h"
+#include "ColorBucket.h"
 
 #include <algorithm>
 #include <array>
@@ -14,13 +14,6 @@ namespace vt::BackgroundArtworkPalette {
 namespace {
 
 constexpr int hueBins = 24;
-
-struct Quadrant {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    int count = 0;
-};
 
 struct Candidate {
     RgbColor color;
@@ -45,7 +38,7 @@ ArtworkPalette extract(const QImage& image)
     }
 
     std::array<double, hueBins> bins{};
-    std::array<Quadrant, 4> quadrants{};
+    std::array<ColorBucket, 4> quadrants{};
     std::vector<Candidate> candidates;
     const int stepX = gridStep(width);
     const int stepY = gridStep(height);
@@ -55,11 +48,7 @@ ArtworkPalette extract(const QImage& image)
             if (pixel.alpha <= 0.5) {
                 continue;
             }
-            Quadrant& quadrant = quadrants[size_t(2 * (y >= height / 2) + (x >= width / 2))];
-            quadrant.red += pixel.red;
-            quadrant.green += pixel.green;
-            quadrant.blue += pixel.blue;
-            ++quadrant.count;
+            quadrants[size_t(2 * (y >= height / 2) + (x >= width / 2))].add(pixel);
             const double saturation = pixel.saturation();
             const double brightness = pixel.brightness();
             if (saturation > 0.25 && brightness > 0.25) {
@@ -83,35 +72,28 @@ ArtworkPalette extract(const QImage& image)
         }
     }
 
-    double weightSum = 0;
-    double red = 0;
-    double green = 0;
-    double blue = 0;
+    ColorBucket nearDominant;
     for (const Candidate& candidate : candidates) {
         const int d = std::abs(candidate.bin - dominant);
         if (std::min(d, hueBins - d) >= 2) {
             continue;
         }
-        weightSum += candidate.weight;
-        red += candidate.weight * candidate.color.red;
-        green += candidate.weight * candidate.color.green;
-        blue += candidate.weight * candidate.color.blue;
+        nearDominant.add(candidate.color, candidate.weight);
     }
-    if (weightSum <= 0) {
+    if (nearDominant.weight <= 0) {
         return base;
     }
-    const RgbColor dominantColor{red / weightSum, green / weightSum, blue / weightSum, 1};
+    const RgbColor dominantColor = nearDominant.mean();
 
     ArtworkPalette palette = base;
     std::optional<RgbColor> darkest;
     std::optional<RgbColor> farthest;
     double farthestDistance = 0;
-    for (const Quadrant& quadrant : quadrants) {
+    for (const ColorBucket& quadrant : quadrants) {
         if (quadrant.count == 0) {
             continue;
         }
-        const double n = quadrant.count;
-        const RgbColor mean{quadrant.red / n, quadrant.green / n, quadrant.blue / n, 1};
+        const RgbColor mean = quadrant.mean();
         if (!darkest || mean.brightness() < darkest->brightness()) {
             darkest = mean;
         }

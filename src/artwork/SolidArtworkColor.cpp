@@ -1,8 +1,8 @@
 #include "SolidArtworkColor.h"
 
-#include "RgbColor.h"
-#include "core/AppBrand.h"
+#include "ColorBucket.h"
 
+#include "core/AppBrand.h"
 
 #include <array>
 #include <cmath>
@@ -14,21 +14,6 @@ namespace {
 constexpr int side = 48;
 constexpr int hueBins = 24;
 constexpr int cellCount = 512;
-
-struct HueBin {
-    int count = 0;
-    double weight = 0;
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-};
-
-struct Cell {
-    int count = 0;
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-};
 
 int cellIndex(double component)
 {
@@ -50,8 +35,8 @@ QColor extract(const std::optional<QImage>& image)
         return AppBrand::electricBlue();
     }
 
-    std::array<HueBin, hueBins> bins{};
-    std::array<Cell, cellCount> cells{};
+    std::array<ColorBucket, hueBins> bins{};
+    std::array<ColorBucket, cellCount> cells{};
     int opaque = 0;
     for (int y = 0; y < side; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(small.constScanLine(y));
@@ -65,43 +50,32 @@ QColor extract(const std::optional<QImage>& image)
             const double brightness = pixel.brightness();
             if (saturation >= 0.35 && brightness >= 0.18) {
                 const int bin = int(std::round(pixel.hue() * hueBins)) % hueBins;
-                const double weight = saturation * brightness;
-                HueBin& target = bins[size_t(bin)];
-                ++target.count;
-                target.weight += weight;
-                target.red += pixel.red * weight;
-                target.green += pixel.green * weight;
-                target.blue += pixel.blue * weight;
+                bins[size_t(bin)].add(pixel, saturation * brightness);
             }
-            Cell& cell = cells[size_t(cellIndex(pixel.red) * 64 + cellIndex(pixel.green) * 8 + cellIndex(pixel.blue))];
-            ++cell.count;
-            cell.red += pixel.red;
-            cell.green += pixel.green;
-            cell.blue += pixel.blue;
+            cells[size_t(cellIndex(pixel.red) * 64 + cellIndex(pixel.green) * 8 + cellIndex(pixel.blue))].add(pixel);
         }
     }
 
     const int minimum = std::max(int(opaque * 0.03), 1);
-    const HueBin* best = nullptr;
-    for (const HueBin& bin : bins) {
+    const ColorBucket* best = nullptr;
+    for (const ColorBucket& bin : bins) {
         if (bin.count >= minimum && (!best || bin.weight > best->weight)) {
             best = &bin;
         }
     }
     if (best && best->weight > 0) {
-        const RgbColor mean{best->red / best->weight, best->green / best->weight, best->blue / best->weight, 1};
+        const RgbColor mean = best->mean();
         return mean.withBrightness(std::max(mean.brightness(), 0.65)).toColor();
     }
 
-    const Cell* common = nullptr;
-    for (const Cell& cell : cells) {
+    const ColorBucket* common = nullptr;
+    for (const ColorBucket& cell : cells) {
         if (!common || cell.count > common->count) {
             common = &cell;
         }
     }
     if (common && common->count > 0) {
-        const double n = common->count;
-        return RgbColor{common->red / n, common->green / n, common->blue / n, 1}.toColor();
+        return common->mean().toColor();
     }
     return AppBrand::electricBlue();
 }
