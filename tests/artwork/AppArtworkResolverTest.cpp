@@ -7,9 +7,9 @@
 #include "support/FakeHttpsServer.h"
 #include "support/ManualClock.h"
 #include "support/ShortPaletteBitmap.h"
+#include "support/SolidPng.h"
 #include "support/TestCertificates.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QtEndian>
 
@@ -28,13 +28,7 @@ namespace {
 
 QByteArray png(int width, QColor color)
 {
-    QImage image(width, width, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::solidPng({width, width}, color);
 }
 
 FakeResponse image(int width, QColor color)

@@ -1,4 +1,5 @@
 #include "lyrics/LrclibService.h"
+#include "support/TimelineTexts.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -6,21 +7,13 @@
 #include <gtest/gtest.h>
 
 using namespace vt;
+using vt::test::lineTexts;
 
 namespace {
 
 std::optional<LRCLIBResponse> decode(const char* json)
 {
     return LRCLIBResponse::fromJson(QJsonDocument::fromJson(json).object());
-}
-
-QStringList texts(const LyricsTimeline& timeline)
-{
-    QStringList out;
-    for (const LyricLine& line : timeline.lines) {
-        out.append(line.text);
-    }
-    return out;
 }
 
 MusicSnapshot snapshot(PlaybackSource source, const QString& title, const QString& artist,
@@ -93,13 +86,13 @@ TEST(LrclibRecordsTest, ChoosesTheBestFormOfARecord)
     r.syncedLyrics = QStringLiteral("[00:01]sung");
     t = LyricsService::timeline(r, 100);
     EXPECT_EQ(t.kind, LyricSyncKind::word);
-    EXPECT_EQ(texts(t), QStringList{QStringLiteral("Hi")});
+    EXPECT_EQ(lineTexts(t), QStringList{QStringLiteral("Hi")});
 
     // A document whose lines have no words gives way; so does an empty one.
     r.lyricsfile = QStringLiteral("lines:\n  - text: Hi\n    start_ms: 0\n    end_ms: 1000\n");
     t = LyricsService::timeline(r, 100);
     EXPECT_EQ(t.kind, LyricSyncKind::line);
-    EXPECT_EQ(texts(t), QStringList{QStringLiteral("sung")});
+    EXPECT_EQ(lineTexts(t), QStringList{QStringLiteral("sung")});
     EXPECT_DOUBLE_EQ(*t.lines[0].end, 100);
 
     r.syncedLyrics = QString();
@@ -107,7 +100,7 @@ TEST(LrclibRecordsTest, ChoosesTheBestFormOfARecord)
     t = LyricsService::timeline(r, 100);
     EXPECT_EQ(t.kind, LyricSyncKind::staticText);
     EXPECT_EQ(t.provider, QStringLiteral("LRCLIB"));
-    EXPECT_EQ(texts(t), (QStringList{QStringLiteral("plain one"), QStringLiteral("plain two")}));
+    EXPECT_EQ(lineTexts(t), (QStringList{QStringLiteral("plain one"), QStringLiteral("plain two")}));
 
     // Synced text in which no line parses still decides.
     r.syncedLyrics = QStringLiteral("no tags here");
@@ -126,7 +119,7 @@ TEST(LrclibRecordsTest, ChoosesTheBestFormOfARecord)
 TEST(LrclibRecordsTest, FallbackMakesTrimmedUntimedLines)
 {
     LyricsTimeline t = LyricsService::fallback(u"a\r\n\r\n  b  \n", QStringLiteral("P"));
-    EXPECT_EQ(texts(t), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(lineTexts(t), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(t.kind, LyricSyncKind::staticText);
     EXPECT_EQ(t.provider, QStringLiteral("P"));
     for (const LyricLine& line : t.lines) {

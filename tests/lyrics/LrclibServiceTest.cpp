@@ -5,6 +5,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/ManualClock.h"
+#include "support/TimelineTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@ using namespace vt;
 using vt::test::FakeHttpServer;
 using vt::test::FakeResponse;
 using vt::test::RecordedRequest;
+using vt::test::lineTexts;
 
 namespace {
 
@@ -77,15 +79,6 @@ FakeResponse later(FakeResponse response, double seconds = 0.3)
 {
     response.delay = seconds;
     return response;
-}
-
-QStringList texts(const LyricsTimeline& timeline)
-{
-    QStringList out;
-    for (const LyricLine& line : timeline.lines) {
-        out.append(line.text);
-    }
-    return out;
 }
 
 // What a server that decodes queries form-style reads back.
@@ -217,7 +210,7 @@ TEST_F(LrclibServiceTest, RunsBothRequestsAtOnceAndEndsOnTheFirstTimedReply)
     const LyricsTimeline timeline = load(song());
     EXPECT_EQ(timeline.kind, LyricSyncKind::line);
     EXPECT_EQ(timeline.provider, QStringLiteral("LRCLIB"));
-    EXPECT_EQ(texts(timeline), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(lineTexts(timeline), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     EXPECT_EQ(server.requestCount("/api/get"), 1);
     EXPECT_EQ(server.requestCount("/api/search"), 1);
     // The losing request was aborted.
@@ -258,7 +251,7 @@ TEST_F(LrclibServiceTest, TakesRepliesInArrivalOrder)
         LyricsSessionCache fresh;
         const LyricsTimeline timeline = test::await(LyricsService::load(song(), {}, {&endpoints, &session, &fresh}));
         EXPECT_EQ(timeline.kind, c.kind) << c.name;
-        EXPECT_EQ(texts(timeline), c.lines) << c.name;
+        EXPECT_EQ(lineTexts(timeline), c.lines) << c.name;
     }
 }
 
@@ -323,7 +316,7 @@ TEST_F(LrclibServiceTest, EveryFailedRequestEndsAsNetworkUnavailableAndIsNeverCa
             const LyricsTimeline timeline = test::await(LyricsService::load(snapshot, {}, environment()));
             EXPECT_EQ(timeline.provider, networkUnavailable) << c.name;
             EXPECT_EQ(timeline.kind, LyricSyncKind::staticText) << c.name;
-            EXPECT_EQ(texts(timeline), (QStringList{QStringLiteral("own line one"), QStringLiteral("own line two")}))
+            EXPECT_EQ(lineTexts(timeline), (QStringList{QStringLiteral("own line one"), QStringLiteral("own line two")}))
                 << c.name;
         }
         EXPECT_EQ(cache.count(), 0) << c.name;
@@ -385,7 +378,7 @@ TEST_F(LrclibServiceTest, AnAnswerMadeAfterAFailedRequestIsNotCached)
     for (int attempt = 1; attempt <= 2; ++attempt) {
         const LyricsTimeline timeline = load(song());
         EXPECT_EQ(timeline.provider, QStringLiteral("LRCLIB"));
-        EXPECT_EQ(texts(timeline), QStringList{QStringLiteral("plain only")});
+        EXPECT_EQ(lineTexts(timeline), QStringList{QStringLiteral("plain only")});
         EXPECT_EQ(server.requestCount("/api/search"), attempt);
     }
     EXPECT_EQ(cache.count(), 0);
@@ -396,7 +389,7 @@ TEST_F(LrclibServiceTest, FollowsRedirects)
     server.route("/api/get", FakeResponse::redirect(302, "/moved"));
     server.route("/moved", synced(QStringLiteral("[00:01]moved")));
     server.route("/api/search", hanging());
-    EXPECT_EQ(texts(load(song())), QStringList{QStringLiteral("moved")});
+    EXPECT_EQ(lineTexts(load(song())), QStringList{QStringLiteral("moved")});
 }
 
 TEST_F(LrclibServiceTest, CancellationAbortsBothRequestsAndCachesNothing)

@@ -1,6 +1,5 @@
 #include "lyrics/LyricsfileParser.h"
-
-#include <QFile>
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +9,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    QFile file(QStringLiteral(VT_TEST_DATA_DIR "/") + QLatin1String(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(test::testData(name));
 }
 
 void expectWord(const LyricWord& word, const QString& text, double start, double end)

@@ -14,6 +14,7 @@
 
 using namespace vt;
 using vt::test::GnomeKeyring;
+using vt::test::secretTool;
 
 namespace {
 
@@ -58,15 +59,6 @@ ChildRun readInChild(const QString& defaultsPath, const QByteArray& expected)
         run.exitCode = -1;
     }
     return run;
-}
-
-QByteArray secretTool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStandardPaths::findExecutable(QStringLiteral("secret-tool")), arguments);
-    tool.closeWriteChannel();
-    tool.waitForFinished(10000);
-    return tool.readAllStandardOutput();
 }
 
 QStringList itemArguments()

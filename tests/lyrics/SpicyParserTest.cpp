@@ -1,7 +1,8 @@
 #include "lyrics/SpicyLyricsError.h"
 #include "lyrics/SpicyLyricsService.h"
+#include "support/TestData.h"
+#include "support/TimelineTexts.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace vt;
+using vt::test::lineTexts;
 
 namespace {
 
@@ -19,22 +21,6 @@ Endpoints endpoints()
     Endpoints e;
     e.spicyProfileSite = QUrl(QStringLiteral("https://profiles.spicy.test"));
     return e;
-}
-
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(VT_TEST_DATA_DIR "/") + QLatin1String(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
-
-QStringList texts(const SpicyLyricsResult& result)
-{
-    QStringList out;
-    for (const auto& line : result.timeline.lines) {
-        out.append(line.text);
-    }
-    return out;
 }
 
 const LyricLine& line(const SpicyLyricsResult& result, const QString& text)
@@ -92,11 +78,11 @@ QString failureOf(const QByteArray& data)
 
 TEST(SpicyParserTest, SyllableRepliesGiveWordsBackgroundVocalsAndCredits)
 {
-    const SpicyLyricsResult result = SpicyLyricsService::parse(fixture("spicy-syllable.json"), ID, endpoints());
+    const SpicyLyricsResult result = SpicyLyricsService::parse(test::testData("spicy-syllable.json"), ID, endpoints());
 
     EXPECT_EQ(result.timeline.kind, LyricSyncKind::word);
     EXPECT_EQ(result.timeline.provider, "Spicy Lyrics");
-    EXPECT_EQ(texts(result), QStringList({"yeah", "ok", "Hello world", "ooh", "ah"}));
+    EXPECT_EQ(lineTexts(result.timeline), QStringList({"yeah", "ok", "Hello world", "ooh", "ah"}));
 
     const LyricLine& lead = line(result, "Hello world");
     EXPECT_EQ(lead.start, 10);
@@ -138,10 +124,10 @@ TEST(SpicyParserTest, SyllableRepliesGiveWordsBackgroundVocalsAndCredits)
 
 TEST(SpicyParserTest, LineRepliesSortStablyAndSkipBadItems)
 {
-    const SpicyLyricsResult result = SpicyLyricsService::parse(fixture("spicy-line.json"), ID, endpoints());
+    const SpicyLyricsResult result = SpicyLyricsService::parse(test::testData("spicy-line.json"), ID, endpoints());
     EXPECT_EQ(result.timeline.kind, LyricSyncKind::line);
     EXPECT_EQ(result.timeline.provider, "Spotify");
-    EXPECT_EQ(texts(result), QStringList({"three a", "three b", "five"}));
+    EXPECT_EQ(lineTexts(result.timeline), QStringList({"three a", "three b", "five"}));
     EXPECT_EQ(line(result, "three b").start, 3);
     EXPECT_EQ(line(result, "three b").end, 3);
     EXPECT_TRUE(line(result, "five").words.isEmpty());
@@ -153,10 +139,10 @@ TEST(SpicyParserTest, LineRepliesSortStablyAndSkipBadItems)
 
 TEST(SpicyParserTest, StaticRepliesKeepTheirOrderAndHaveNoTimes)
 {
-    const SpicyLyricsResult result = SpicyLyricsService::parse(fixture("spicy-static.json"), ID, endpoints());
+    const SpicyLyricsResult result = SpicyLyricsService::parse(test::testData("spicy-static.json"), ID, endpoints());
     EXPECT_EQ(result.timeline.kind, LyricSyncKind::staticText);
     EXPECT_EQ(result.timeline.provider, "Apple Music");
-    EXPECT_EQ(texts(result), QStringList({"first", "second", "third"}));
+    EXPECT_EQ(lineTexts(result.timeline), QStringList({"first", "second", "third"}));
     for (const auto& l : result.timeline.lines) {
         EXPECT_FALSE(l.start.has_value());
         EXPECT_FALSE(l.end.has_value());
@@ -167,8 +153,8 @@ TEST(SpicyParserTest, StaticRepliesKeepTheirOrderAndHaveNoTimes)
 
 TEST(SpicyParserTest, EveryLineAndWordGetsItsOwnID)
 {
-    const SpicyLyricsResult a = SpicyLyricsService::parse(fixture("spicy-syllable.json"), ID, endpoints());
-    const SpicyLyricsResult b = SpicyLyricsService::parse(fixture("spicy-syllable.json"), ID, endpoints());
+    const SpicyLyricsResult a = SpicyLyricsService::parse(test::testData("spicy-syllable.json"), ID, endpoints());
+    const SpicyLyricsResult b = SpicyLyricsService::parse(test::testData("spicy-syllable.json"), ID, endpoints());
     QSet<QUuid> ids;
     int count = 0;
     for (const auto* result : {&a, &b}) {
@@ -295,6 +281,6 @@ TEST(SpicyParserTest, AGroupWhoseSyllablesAreNotAllObjectsMakesNoLine)
     const auto result = SpicyLyricsService::parse(
         body(QJsonObject{{"id", ID}, {"Type", "Syllable"}, {"Content", content}}), ID, endpoints());
     // Only the second item's lead: its Background is not an array of objects.
-    EXPECT_EQ(texts(result), QStringList({"kept"}));
+    EXPECT_EQ(lineTexts(result.timeline), QStringList({"kept"}));
     EXPECT_TRUE(result.backgroundLineIDs.isEmpty());
 }

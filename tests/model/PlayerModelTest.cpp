@@ -9,9 +9,9 @@
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
 #include "support/ShortPaletteBitmap.h"
+#include "support/SolidPng.h"
 #include "support/TempDefaults.h"
 
-#include <QBuffer>
 #include <QCoroSignal>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -48,13 +48,7 @@ MusicSnapshot systemReport(const QString& bundle, const QString& title, bool pla
 
 QByteArray png(int width)
 {
-    QImage image(width, width / 2, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::solidPng({width, width / 2}, QColor(200, 40, 40));
 }
 
 // Starts a pass without waiting for it; `done` turns true when it ends.

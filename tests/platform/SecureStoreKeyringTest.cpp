@@ -16,20 +16,12 @@
 
 using namespace vt;
 using vt::test::GnomeKeyring;
+// secret-tool reads the same items, so the attributes are the ones named.
+using vt::test::secretTool;
 
 namespace {
 
 const SecureItemQuery item{QStringLiteral("versetide.test.service"), QStringLiteral("test-account")};
-
-// secret-tool reads the same items, so the attributes are the ones named.
-QByteArray secretTool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStandardPaths::findExecutable(QStringLiteral("secret-tool")), arguments);
-    tool.closeWriteChannel();
-    tool.waitForFinished(10000);
-    return tool.readAllStandardOutput();
-}
 
 bool lockDefaultCollection()
 {

@@ -19,6 +19,7 @@ using namespace vt;
 using Player = NativePlayerAutomation::Player;
 using Answer = test::ScriptedAppleEventTransport::Answer;
 using Desc = AppleEventDescriptor;
+using vt::test::failureOf;
 
 namespace {
 
@@ -121,17 +122,6 @@ QString failureMessage(F read)
         return error.message();
     }
     return QStringLiteral("<no failure>");
-}
-
-template <class T>
-std::exception_ptr failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
 }
 
 class DirectPlayerSnapshotTest : public ::testing::Test {

@@ -15,6 +15,7 @@ using Player = NativePlayerAutomation::Player;
 using Command = SystemMediaTransport::Command;
 using Answer = test::ScriptedAppleEventTransport::Answer;
 using Desc = AppleEventDescriptor;
+using vt::test::failureOf;
 
 namespace {
 
@@ -53,27 +54,6 @@ void scriptPlayer(test::ScriptedAppleEventTransport& transport, Player player)
         transport.setProperty(bundle, "pRep", Desc::boolean(true));
         transport.setProperty(bundle, "pTrk/aUrl", Desc::text("https://i.scdn.co/image/ab67616d0000b273"));
     }
-}
-
-std::exception_ptr failureOf(QCoro::Task<void>&& task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-template <class T>
-std::exception_ptr failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
 }
 
 QString messageOf(std::exception_ptr failure)

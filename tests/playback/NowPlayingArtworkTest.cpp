@@ -7,8 +7,8 @@
 #include "support/FakeMprisPlayer.h"
 #include "support/ManualClock.h"
 #include "support/ShortPaletteBitmap.h"
+#include "support/SolidPng.h"
 
-#include <QBuffer>
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
@@ -24,13 +24,7 @@ namespace {
 
 QByteArray png(QColor colour)
 {
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::solidPng({2, 2}, colour);
 }
 
 MusicSnapshot song(const QString& title = QStringLiteral("Song"), std::optional<QString> bundle = QStringLiteral("org.example.web"))

@@ -73,4 +73,16 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 30000)
     }
 }
 
+// What a task threw, or null when it finished.
+template <class T>
+std::exception_ptr failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 } // namespace vt::test

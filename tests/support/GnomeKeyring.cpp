@@ -147,4 +147,13 @@ bool GnomeKeyring::isRunning() const
     return m_daemon.state() == QProcess::Running;
 }
 
+QByteArray secretTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStandardPaths::findExecutable(QStringLiteral("secret-tool")), arguments);
+    tool.closeWriteChannel();
+    tool.waitForFinished(10000);
+    return tool.readAllStandardOutput();
+}
+
 } // namespace vt::test

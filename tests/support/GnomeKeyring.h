@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -44,5 +45,9 @@ private:
     QProcess m_daemon;
     QString m_error;
 };
+
+// Runs secret-tool, the Secret Service's own command line client, on the
+// test's bus; its standard output.
+QByteArray secretTool(const QStringList& arguments);
 
 } // namespace vt::test
