@@ -140,8 +140,13 @@ struct Fixture {
         const QByteArray login = storedLogin(clock.wallNow().addSecs(qint64(validFor)));
         account->start([login] { return std::optional<QByteArray>(login); });
         // Every outcome of the first poll (or of its renewal) says something
-        // other than the restore did.
-        test::pumpUntil([this] { return account->status() != QStringLiteral("Spotify connected"); });
+        // other than the restore did, and other than the status before it:
+        // the restore runs on the store's thread and may come late.
+        const QString before = account->status();
+        test::pumpUntil([this, before] {
+            const QString status = account->status();
+            return status != before && status != QStringLiteral("Spotify connected");
+        });
         settle(100);
     }
 
