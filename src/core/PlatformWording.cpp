@@ -37,7 +37,8 @@ QString launchAtLoginDetail()
 QString loginApprovalNote()
 {
     return pick(u"Waiting for macOS approval. Enable Versetide in Login Items to finish setup.",
-                u"Waiting for approval. Enable Versetide in your autostart folder to finish setup.");
+                u"Your desktop has turned off Versetide’s autostart entry (Hidden=true). Turn it on again in your "
+                u"desktop’s startup settings, or remove that line from the entry in your autostart folder.");
 }
 
 QString openLoginItems()
@@ -70,15 +71,15 @@ QString playerControlTitle()
 QString playerControlDetail()
 {
     return pick(u"macOS manages permission to control Music and Spotify separately.",
-                u"Music and Spotify are controlled over the session bus; the desktop asks no permission.");
+                u"Linux asks no permission to control a player; controls go to the desktop media session (MPRIS).");
 }
 
 QString permissionNote()
 {
     return pick(u"Open the player first, then choose whether to allow control in the macOS prompt. Checking playback "
                 u"never opens a permission dialog by itself.",
-                u"Open the player first, then allow control: Versetide checks that it is on the session bus, without "
-                u"a prompt. Checking playback never opens a permission dialog by itself.");
+                u"Open the player first, then allow control: Versetide checks that the player is on the session bus "
+                u"and turns on Direct player integration. Linux shows no permission prompt.");
 }
 
 QString waitingForPermission()
@@ -105,14 +106,15 @@ QString connectionChoiceNote()
 {
     return pick(u"Use your existing music app. Apple Music and Spotify can connect directly; Spotifast connects "
                 u"locally. Other services use the active macOS Now Playing session.",
-                u"Use your existing music app. Apple Music and Spotify can connect directly; Spotifast connects "
-                u"locally. Other services use the desktop’s active media session (MPRIS).");
+                u"Use your existing music app. Versetide reads the desktop’s active media session (MPRIS): Spotify, "
+                u"mpv, browsers and most players. Direct connections to Apple Music and Spotify, and Spotifast, are "
+                u"not available on Linux.");
 }
 
 QString directConnectionDetail()
 {
     return pick(u"Direct connection · requires macOS Automation permission.",
-                u"Direct connection · requires the player on the session bus.");
+                u"Direct connection · not available on Linux.");
 }
 
 QString nowPlayingServiceDetail()
@@ -136,8 +138,9 @@ QString spotifySetupNote()
                 u"Spotify, approve access in your browser, then return here. This optional read-only connection "
                 u"supplies exact track identity and matching artwork. It does not change your Spotify or Spotifast "
                 u"login.",
-                u"Spotify desktop: open Spotify, play a song, and select Spotify or Automatic in General. Enable "
-                u"direct player access; Versetide finds Spotify on the session bus.\n\nSpotify account: click "
+                u"Spotify desktop: open Spotify, play a song, and select Spotify or Automatic in General. Versetide "
+                u"reads Spotify through the desktop media session (MPRIS); choosing Spotify alone also needs Direct "
+                u"player integration on.\n\nSpotify account: click "
                 u"Connect Spotify, approve access in your browser, then return here. This optional read-only "
                 u"connection supplies exact track identity and matching artwork. It does not change your Spotify or "
                 u"Spotifast login.");
@@ -159,6 +162,27 @@ QString backgroundNote()
                 u"artwork determines the actual colors.",
                 u"Glass needs a compositing window manager; without one the background is solid. Illustrations "
                 u"preview each style; your artwork determines the actual colors.");
+}
+
+QString fullScreenSpacesTitle()
+{
+    return pick(u"Show in full-screen spaces", u"Show over full-screen apps");
+}
+
+QString fullScreenSpacesDetail()
+{
+    return pick(
+        u"While pinned, also show the widget over full-screen apps. Unpinned, it behaves like a regular window.",
+        u"Not available on Linux: the window manager keeps a full-screen app above every other window, so it "
+        u"covers the widget even while it is pinned.");
+}
+
+QString liquidGlassDetail()
+{
+    return pick(u"Give this Settings window a softly translucent glass surface. Reduce Transparency uses a solid "
+                u"appearance. Your player’s background is separate.",
+                u"Give this Settings window a softly translucent glass surface. Without a compositing window manager "
+                u"it is solid. Your player’s background is separate.");
 }
 
 QString moveAndResizeDetail()
@@ -319,6 +343,29 @@ QString permissionTimedOut()
 QString permissionTimedOutMark()
 {
     return pick(u"Automation status: -1712", u"Player status: -1712");
+}
+
+QString eventSystemFailed(int status)
+{
+    // No application answers Apple Events on the desktop: a failure there
+    // always means the player has no direct connection.
+    if constexpr (macWording) {
+        return QStringLiteral("The operation couldn't be completed. (OSStatus error %1.)").arg(status);
+    }
+    return QStringLiteral("Direct player connections are not available on Linux; Versetide reads players through the "
+                          "desktop media session (MPRIS).");
+}
+
+QString playerConnectionUnavailable(const QString& player, int status)
+{
+    if constexpr (macWording) {
+        return QStringLiteral("Open %1 and try again. The player connection is unavailable (%2).")
+            .arg(player)
+            .arg(status);
+    }
+    return QStringLiteral("Open %1 and play a song, then try again. Versetide reads %1 through the desktop media "
+                          "session (MPRIS), where %1 is not the current player.")
+        .arg(player);
 }
 
 QString playerRequestFailed()

@@ -8,7 +8,9 @@
 // Login Items and the Mac keyboard on macOS; the tray, the taskbar, MPRIS on
 // the session bus, the keyring, the autostart folder and the PC keyboard on
 // the desktop. Both forms sit side by side in the source; the build picks one.
-// Texts with "%1" and "%2" are filled in with QString::arg by their users.
+// Texts with "%1" and "%2" are filled in with QString::arg by their users;
+// those that take arguments fill them in themselves, since the desktop's form
+// has no place for a macOS status.
 namespace vt::PlatformWording {
 
 #ifdef Q_OS_MACOS
@@ -50,7 +52,11 @@ QString spotifySetupNote();
 // Appearance, lyrics and artwork.
 QString artworkSourceNote();
 QString backgroundNote();
+QString fullScreenSpacesTitle();
+QString fullScreenSpacesDetail();
 QString moveAndResizeDetail();
+// The settings window's own glass.
+QString liquidGlassDetail();
 
 // Lyrics connection and About.
 QString storedKeyLabel();
@@ -86,6 +92,10 @@ QString permissionTimedOut();
 // its scripted fallback.
 QString permissionTimedOutMark();
 QString playerRequestFailed();
+// The event system's own failure with its status, and the message for a
+// player that is not there to answer (-600, -609).
+QString eventSystemFailed(int status);
+QString playerConnectionUnavailable(const QString& player, int status);
 QString kasetCommandRefused();
 QString kasetSeekRefused();
 QString mediaSessionCommandRefused();

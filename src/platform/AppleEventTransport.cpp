@@ -2,6 +2,8 @@
 
 #include "Workspace.h"
 
+#include "core/PlatformWording.h"
+
 namespace vt {
 
 namespace {
@@ -20,8 +22,7 @@ std::optional<AppleEventDescriptor> AppleEvent::parameter(FourCharCode keyword) 
     return std::nullopt;
 }
 
-AppleEventError::AppleEventError(int code)
-    : UserError(QStringLiteral("The operation couldn't be completed. (OSStatus error %1.)").arg(code)), m_code(code)
+AppleEventError::AppleEventError(int code) : UserError(PlatformWording::eventSystemFailed(code)), m_code(code)
 {
 }
 

@@ -26,7 +26,8 @@ struct AppleEvent {
 
 // A failure of the event system itself: the event was not delivered, timed
 // out or was not permitted. code() is the system's status (-600 not running,
-// -609 connection invalid, -1712 timed out, -1743 not permitted, ...).
+// -609 connection invalid, -1712 timed out, -1743 not permitted, ...); the
+// message names it only on macOS.
 class AppleEventError : public UserError {
 public:
     explicit AppleEventError(int code);

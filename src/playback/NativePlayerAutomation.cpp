@@ -106,7 +106,7 @@ QString NativePlayerAutomation::permissionMessage(Player player, std::int32_t st
         return PlatformWording::permissionTimedOut().arg(name).arg(status);
     case -600:
     case -609:
-        return QStringLiteral("Open %1 and try again. The player connection is unavailable (%2).").arg(name).arg(status);
+        return PlatformWording::playerConnectionUnavailable(name, status);
     default:
         return QStringLiteral("Could not communicate with %1 (%2). Reopen the player or choose Automatic.")
             .arg(name)

@@ -101,11 +101,15 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
                                      integration));
     group->addWidget(new SettingsDivider);
 
-    m_manage = plainButton(QStringLiteral("Manage…"));
-    connect(m_manage, &QPushButton::clicked, this, [this] {
-        UrlOpener& opener = m_services.urlOpener ? *m_services.urlOpener : UrlOpener::system();
-        opener.open(QUrl(automationPaneURL));
-    });
+    // The desktop has no pane that manages player control: the row only
+    // says how control works there.
+    if constexpr (PlatformWording::macWording) {
+        m_manage = plainButton(QStringLiteral("Manage…"));
+        connect(m_manage, &QPushButton::clicked, this, [this] {
+            UrlOpener& opener = m_services.urlOpener ? *m_services.urlOpener : UrlOpener::system();
+            opener.open(QUrl(automationPaneURL));
+        });
+    }
     group->addWidget(
         new SettingsRow(PlatformWording::playerControlTitle(), PlatformWording::playerControlDetail(), m_manage));
 

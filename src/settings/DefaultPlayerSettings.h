@@ -37,6 +37,7 @@ public:
     SettingsChoices* playerChoice() const { return m_choices; }
     QPushButton* enableButton() const { return m_enable; }
     QWidget* enabledLabel() const { return m_enabledLabel; }
+    // Null on the desktop, which has no pane to open.
     QPushButton* manageButton() const { return m_manage; }
     QPushButton* allowButton(NativePlayerAutomation::Player target) const;
     QLabel* permissionNote() const { return m_messageNote; }
@@ -55,7 +56,7 @@ private:
     SettingsChoices* m_choices;
     QWidget* m_enabledLabel;
     QPushButton* m_enable;
-    QPushButton* m_manage;
+    QPushButton* m_manage = nullptr;
     QPushButton* m_allowSpotify;
     QPushButton* m_allowMusic;
     QLabel* m_messageNote;

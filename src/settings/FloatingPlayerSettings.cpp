@@ -196,9 +196,8 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
                                   QStringLiteral("Keep the widget above ordinary windows across desktops."));
     windowGroup->addWidget(m_pinned);
     windowGroup->addWidget(new SettingsDivider);
-    m_fullScreen = new SettingsToggle(
-        QStringLiteral("Show in full-screen spaces"),
-        QStringLiteral("While pinned, also show the widget over full-screen apps. Unpinned, it behaves like a regular window."));
+    m_fullScreen =
+        new SettingsToggle(PlatformWording::fullScreenSpacesTitle(), PlatformWording::fullScreenSpacesDetail());
     windowGroup->addWidget(m_fullScreen);
     windowGroup->addWidget(new SettingsDivider);
     m_hideWhenInactive = new SettingsToggle(

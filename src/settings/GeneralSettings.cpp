@@ -144,10 +144,8 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
 
     if (services.liquidGlass) {
         auto* appearance = new SettingsGroup(QStringLiteral("Settings appearance"));
-        m_liquidGlass = new SettingsToggle(
-            QStringLiteral("Liquid Glass settings"),
-            QStringLiteral("Give this Settings window a softly translucent glass surface. Reduce Transparency uses a "
-                           "solid appearance. Your player’s background is separate."));
+        m_liquidGlass =
+            new SettingsToggle(QStringLiteral("Liquid Glass settings"), PlatformWording::liquidGlassDetail());
         appearance->addWidget(m_liquidGlass);
         layout->addWidget(appearance);
         connect(m_liquidGlass, &SettingsToggle::toggledByUser, this,

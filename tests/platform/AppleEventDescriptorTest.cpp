@@ -92,7 +92,10 @@ TEST(AppleEventDescriptorTest, LinuxHasNoAppleEventsAndNoAppleScript)
         ADD_FAILURE() << "the send succeeded";
     } catch (const AppleEventError& error) {
         EXPECT_EQ(error.code(), -600);
-        EXPECT_EQ(error.message(), "The operation couldn't be completed. (OSStatus error -600.)");
+        // The code stays for the callers; the sentence is the desktop's.
+        EXPECT_EQ(error.message(),
+                  "Direct player connections are not available on Linux; Versetide reads players "
+                  "through the desktop media session (MPRIS).");
     }
     EXPECT_EQ(AppleEventTransport::system().determinePermission("com.spotify.client", AppleEventTransport::wildcard,
                                                                 AppleEventTransport::wildcard, true),

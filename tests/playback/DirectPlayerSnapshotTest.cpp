@@ -214,12 +214,13 @@ TEST_F(DirectPlayerSnapshotTest, OtherFailuresPassOnWithoutAppleScript)
         const char* message;
     };
     const QByteArray refused = PlatformWording::permissionRefused().arg("Music").arg(-1743).toUtf8();
+    const QByteArray unavailable = PlatformWording::playerConnectionUnavailable("Music", -600).toUtf8();
+    const QByteArray timedOut = PlatformWording::eventSystemFailed(-1712).toUtf8();
     const Case cases[] = {
         {"pPlS", {.errorNumber = -1743}, refused.constData()},
-        {"pPlS", {.systemError = -600}, "Open Music and try again. The player connection is unavailable (-600)."},
+        {"pPlS", {.systemError = -600}, unavailable.constData()},
         // A read that times out after the probe is not the probe's timeout message.
-        {"pTrk/pArt", {.value = Desc::text("x"), .delay = 0.75},
-         "The operation couldn't be completed. (OSStatus error -1712.)"},
+        {"pTrk/pArt", {.value = Desc::text("x"), .delay = 0.75}, timedOut.constData()},
         {"pTrk/pnam", {.value = Desc::text("")}, "Music has no current track."},
     };
     for (const Case& c : cases) {

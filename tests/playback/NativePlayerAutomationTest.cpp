@@ -92,8 +92,8 @@ TEST_F(NativePlayerAutomationTest, PermissionMessagesNameThePlayerAndStatus)
         {Player::music, -1744, PlatformWording::permissionRefused().arg("Music").arg(-1744)},
         {Player::music, -1712, PlatformWording::permissionTimedOut().arg("Music").arg(-1712)},
         {Player::spotify, -1712, PlatformWording::permissionTimedOut().arg("Spotify").arg(-1712)},
-        {Player::music, -609, "Open Music and try again. The player connection is unavailable (-609)."},
-        {Player::spotify, -600, "Open Spotify and try again. The player connection is unavailable (-600)."},
+        {Player::music, -609, PlatformWording::playerConnectionUnavailable("Music", -609)},
+        {Player::spotify, -600, PlatformWording::playerConnectionUnavailable("Spotify", -600)},
         {Player::music, -1708, "Could not communicate with Music (-1708). Reopen the player or choose Automatic."},
         {Player::spotify, 42, "Could not communicate with Spotify (42). Reopen the player or choose Automatic."},
     };
@@ -119,7 +119,7 @@ TEST_F(NativePlayerAutomationTest, DefaultPermissionProbesWithoutPromptingAndAsk
     NativePlayerAutomation automation(transport, clock);
     // Not running: the probe fails with the system's -600.
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::music, false))),
-              "Open Music and try again. The player connection is unavailable (-600).");
+              PlatformWording::playerConnectionUnavailable("Music", -600));
 
     scriptPlayer(transport, Player::spotify);
     transport.setProperty(spotify, "pPlS", Answer{.errorNumber = -1743});
@@ -292,15 +292,16 @@ TEST_F(NativePlayerAutomationTest, RequiredReadFailuresFailTheSnapshot)
         int automationCode; // 0: the system's own error
     };
     const QByteArray requestFailed = PlatformWording::playerRequestFailed().arg(-10004).toUtf8();
+    const QByteArray invalid = PlatformWording::eventSystemFailed(-609).toUtf8();
+    const QByteArray timedOut = PlatformWording::eventSystemFailed(-1712).toUtf8();
     const std::vector<Case> cases = {
         {"stopped", Player::music, "pPlS", {.value = Desc::enumeration(fourCharCode("kPSS"))},
          "Music has no current track.", 1},
         {"empty title", Player::spotify, "pTrk/pnam", {.value = Desc::text("")}, "Spotify has no current track.", 1},
         {"errn on artist", Player::music, "pTrk/pArt", {.errorNumber = -10004}, requestFailed.constData(), -10004},
-        {"no position", Player::spotify, "pPos", {.systemError = -609},
-         "The operation couldn't be completed. (OSStatus error -609.)", 0},
+        {"no position", Player::spotify, "pPos", {.systemError = -609}, invalid.constData(), 0},
         {"duration timed out", Player::music, "pTrk/pDur", {.value = Desc::number(1), .delay = 0.6},
-         "The operation couldn't be completed. (OSStatus error -1712.)", 0},
+         timedOut.constData(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,7 +473,7 @@ TEST_F(NativePlayerAutomationTest, CommandFailures)
 
     transport.setEventAnswer(spotify, "spfy/Next", Answer{.systemError = -1712});
     EXPECT_EQ(messageOf(failureOf(automation.command(Command::next, Player::spotify, std::nullopt))),
-              "The operation couldn't be completed. (OSStatus error -1712.)");
+              PlatformWording::eventSystemFailed(-1712));
 
     NativePlayerAutomation refused(transport, clock, {}, [](const QString&, bool) { return -1743; });
     transport.clearSent();
@@ -504,8 +505,7 @@ TEST_F(NativePlayerAutomationTest, MusicArtworkChecksTheTrackBeforeAndAfter)
     EXPECT_EQ(test::await(automation.musicArtwork("TRACK-1")), std::nullopt);
 
     transport.setProperty(music, "pTrk/pPIS", Answer{.systemError = -1712});
-    EXPECT_EQ(messageOf(failureOf(automation.musicArtwork("TRACK-1"))),
-              "The operation couldn't be completed. (OSStatus error -1712.)");
+    EXPECT_EQ(messageOf(failureOf(automation.musicArtwork("TRACK-1"))), PlatformWording::eventSystemFailed(-1712));
 }
 
 TEST_F(NativePlayerAutomationTest, MusicArtworkLimitAndTrackChange)

@@ -193,10 +193,19 @@ TEST_F(GeneralSettingsTest, MusicPlayerChoiceIntegrationAndManage)
     EXPECT_FALSE(card->enableButton()->isVisible());
     EXPECT_TRUE(card->enabledLabel()->isVisible());
 
-    QTest::mouseClick(card->manageButton(), Qt::LeftButton);
-    ASSERT_EQ(urls.opened().size(), 1);
-    EXPECT_EQ(urls.opened()[0].toString(),
-              "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
+    if constexpr (PlatformWording::macWording) {
+        QTest::mouseClick(card->manageButton(), Qt::LeftButton);
+        ASSERT_EQ(urls.opened().size(), 1);
+        EXPECT_EQ(urls.opened()[0].toString(),
+                  "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
+    } else {
+        // The desktop has no pane to open: no button offers one.
+        EXPECT_EQ(card->manageButton(), nullptr);
+        for (const QPushButton* button : card->findChildren<QPushButton*>()) {
+            EXPECT_NE(button->text(), QStringLiteral("Manage…"));
+        }
+        EXPECT_TRUE(urls.opened().isEmpty());
+    }
 }
 
 TEST_F(GeneralSettingsTest, PermissionFollowsTheMprisPlayerOnTheSessionBus)

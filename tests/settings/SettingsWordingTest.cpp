@@ -36,12 +36,13 @@
 namespace vt {
 namespace {
 
-// The Mac's facilities and keys, as the Mac's texts name them.
+// The Mac's facilities, keys and status codes, as the Mac's texts name them.
 const QRegularExpression& macWords()
 {
     static const QRegularExpression words(
         QStringLiteral("\\bMac\\b|macOS|\\bDock\\b|menu[ -]bar|Now Playing|notari[sz]ed|Keychain|Automation|"
-                       "Login Items|System Settings|Finder|AppleScript|Apple Events|\\bCommand\\b|\\bOption\\b|[⌘⌥⌃⇧]"),
+                       "Login Items|System Settings|Finder|AppleScript|Apple Events|\\bCommand\\b|\\bOption\\b|[⌘⌥⌃⇧]|"
+                       "full-screen spaces|Reduce Transparency|OSStatus"),
         QRegularExpression::CaseInsensitiveOption);
     return words;
 }
@@ -191,7 +192,10 @@ TEST_F(SettingsWordingTest, NoPageOrMenuNamesWhatOnlyAMacHas)
     for (const QString& expected :
          {PlatformWording::menuBarOnly(), PlatformWording::loginApprovalNote(), PlatformWording::nowPlayingName(),
           PlatformWording::storedKeyLabel(), PlatformWording::distributionValue(), PlatformWording::spotifySetupNote(),
-          PlatformWording::shortcutHelpNote(), PlatformWording::largerLyricsStep(), QStringLiteral("Ctrl+Shift+M")}) {
+          PlatformWording::shortcutHelpNote(), PlatformWording::largerLyricsStep(),
+          PlatformWording::fullScreenSpacesTitle(), PlatformWording::fullScreenSpacesDetail(),
+          PlatformWording::liquidGlassDetail(), PlatformWording::playerControlDetail(),
+          QStringLiteral("Ctrl+Shift+M")}) {
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     }
 }

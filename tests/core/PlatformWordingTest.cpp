@@ -1,0 +1,73 @@
+// The desktop's forms of the texts that name a platform facility say what
+// this build really does, and carry none of the Mac's facilities or codes.
+
+#include "core/PlatformWording.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// What only a Mac has or says: its facilities, its prompts and its status
+// numbers ("(-600)", "OSStatus error -1712").
+const QRegularExpression& macOnly()
+{
+    static const QRegularExpression words(
+        QStringLiteral("macOS|Automation|OSStatus|\\(-\\d+\\)|error -\\d+|\\bspaces\\b|Reduce Transparency|"
+                       "Waiting for approval|\\bdirectly\\b|connects locally|permission dialog|"
+                       "Enable direct player access"),
+        QRegularExpression::CaseInsensitiveOption);
+    return words;
+}
+
+TEST(PlatformWordingTest, DesktopFormsSayWhatTheLinuxBuildDoes)
+{
+    if constexpr (PlatformWording::macWording) {
+        GTEST_SKIP() << "a Mac build names its own facilities";
+    }
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"connectionChoiceNote",
+         PlatformWording::connectionChoiceNote(),
+         {"media session (MPRIS)", "Spotify, mpv, browsers", "Spotifast, are not available on Linux"}},
+        {"directConnectionDetail", PlatformWording::directConnectionDetail(), {"not available on Linux"}},
+        {"playerControlDetail",
+         PlatformWording::playerControlDetail(),
+         {"no permission", "desktop media session (MPRIS)"}},
+        {"permissionNote", PlatformWording::permissionNote(), {"on the session bus", "no permission prompt"}},
+        {"spotifySetupNote",
+         PlatformWording::spotifySetupNote(),
+         {"through the desktop media session (MPRIS)", "Direct player integration on"}},
+        {"loginApprovalNote", PlatformWording::loginApprovalNote(), {"autostart entry (Hidden=true)"}},
+        {"fullScreenSpacesTitle", PlatformWording::fullScreenSpacesTitle(), {"full-screen"}},
+        {"fullScreenSpacesDetail", PlatformWording::fullScreenSpacesDetail(), {"Not available on Linux"}},
+        {"liquidGlassDetail", PlatformWording::liquidGlassDetail(), {"Without a compositing window manager"}},
+        {"eventSystemFailed -600",
+         PlatformWording::eventSystemFailed(-600),
+         {"not available on Linux", "desktop media session"}},
+        {"eventSystemFailed -1712", PlatformWording::eventSystemFailed(-1712), {"not available on Linux"}},
+        {"playerConnectionUnavailable -600",
+         PlatformWording::playerConnectionUnavailable("Spotify", -600),
+         {"Open Spotify", "reads Spotify through the desktop media session", "Spotify is not the current player"}},
+        {"playerConnectionUnavailable -609",
+         PlatformWording::playerConnectionUnavailable("Music", -609),
+         {"Open Music", "Music is not the current player"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRegularExpressionMatch found = macOnly().match(c.text);
+        EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString() << " in: " << c.text.toStdString();
+        for (const QString& phrase : c.says) {
+            EXPECT_TRUE(c.text.contains(phrase)) << phrase.toStdString() << " missing from: " << c.text.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace vt
