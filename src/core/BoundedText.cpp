@@ -20,6 +20,12 @@ QString boundedText(const QString& text, qsizetype limit)
     if (!graphemes.isAtBoundary()) {
         graphemes.toPreviousBoundary();
     }
+    // In text with a complex script (Devanagari, Thai) Qt 6.4's finder also
+    // reports a boundary between the halves of a surrogate pair.
+    while (graphemes.position() > 0 && text.at(graphemes.position()).isLowSurrogate()
+           && text.at(graphemes.position() - 1).isHighSurrogate()) {
+        graphemes.toPreviousBoundary();
+    }
     return text.left(std::max<qsizetype>(graphemes.position(), 0));
 }
 

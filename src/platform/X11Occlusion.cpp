@@ -66,9 +66,14 @@ bool X11Occlusion::nativeEventFilter(const QByteArray& eventType, void* message,
         return false;
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // Any client can send a window any event: only the server's own tell
+    // what can be seen.
+    if (event->response_type & 0x80) {
+        return false;
+    }
     quint32 id = 0;
     bool obscured = false;
-    switch (event->response_type & 0x7F) {
+    switch (event->response_type) {
     case XCB_VISIBILITY_NOTIFY: {
         const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
         id = visibility->window;

@@ -129,21 +129,23 @@ bool XdgAutostartLoginItem::openFolder()
 QByteArray XdgAutostartLoginItem::desktopEntry(const QString& executable)
 {
     // GLib looks the program up before it expands the field codes, so a path
-    // written with %% names no file there; env is found, and expands to it.
-    // Only there, since env would take a path holding = for a variable.
-    const QString program = executable.contains(u'%') ? QStringLiteral("env ") : QString();
+    // written with %% names no file there. A shell is found instead, and is
+    // given the path as its $0: a name to start, never code to run.
+    const QString command = executable.contains(u'%')
+        ? QStringLiteral("sh -c %1 %2").arg(execArgument(QStringLiteral("exec \"$0\"")), execArgument(executable))
+        : execArgument(executable);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Versetide\n"
-                          "Exec=%1%2\n")
-        .arg(program, execArgument(executable))
+                          "Exec=%1\n")
+        .arg(command)
         .toUtf8();
 }
 
-QString XdgAutostartLoginItem::execArgument(const QString& path)
+QString XdgAutostartLoginItem::execArgument(const QString& argument)
 {
     QString quoted;
-    for (const QChar c : path) {
+    for (const QChar c : argument) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
             quoted += u'\\';
         } else if (c == u'%') {

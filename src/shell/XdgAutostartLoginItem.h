@@ -31,11 +31,12 @@ public:
     // or not absolute.
     static QString folder();
     QString filePath() const;
-    // The entry written for an executable.
+    // The entry written for an executable: its path alone on the Exec line,
+    // or handed to sh as $0 where the path holds a "%".
     static QByteArray desktopEntry(const QString& executable);
     // One argument of an Exec line, quoted and escaped by the Desktop Entry
     // rules (field codes, quoting, then the string escapes).
-    static QString execArgument(const QString& path);
+    static QString execArgument(const QString& argument);
 
 private:
     bool executableFound() const;

@@ -40,3 +40,28 @@ TEST(BoundedTextTest, AHugeTextKeepsOnlyItsBoundedPrefix)
     EXPECT_EQ(cut.size(), boundedTextLength);
     EXPECT_TRUE(huge.startsWith(cut));
 }
+
+TEST(BoundedTextTest, NeverEndsInsideASurrogatePair)
+{
+    // Qt's grapheme finder reports a boundary inside a pair in text that
+    // holds a complex script; every cut of these must still keep pairs whole.
+    const QString texts[] = {
+        QString::fromUcs4(U"\u0924\U0001F1E6\U0001F1E8x"),
+        QString::fromUcs4(U"a\u0924\U0001D11Eb"),
+        QString::fromUcs4(U"\U0001F600\u0924\U0001F600"),
+        QString::fromUcs4(U"\u0924\u093F\U0001F600x"),
+        QString::fromUcs4(U"\u0E01\U0001F600"),
+        QString::fromUcs4(U"abc\U0001D11Ed"),
+    };
+    for (const QString& text : texts) {
+        for (qsizetype limit = 0; limit <= text.size(); ++limit) {
+            const QString cut = boundedText(text, limit);
+            const std::string where = text.toStdString() + " at " + std::to_string(limit);
+            EXPECT_LE(cut.size(), limit) << where;
+            EXPECT_TRUE(text.startsWith(cut)) << where;
+            EXPECT_FALSE(!cut.isEmpty() && cut.back().isHighSurrogate()) << where << " ends on a lone high surrogate";
+        }
+    }
+    // The reported case: the letter alone, not the letter and half a flag.
+    EXPECT_EQ(boundedText(texts[0], 2), QString(QChar(0x0924)));
+}

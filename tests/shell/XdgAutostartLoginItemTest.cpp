@@ -61,7 +61,7 @@ struct AutostartFixture {
         return "[Desktop Entry]\n"
                "Type=Application\n"
                "Name=Versetide\n"
-               "Exec=env \""
+               R"(Exec=sh -c "exec \\"\\$0\\"" ")"
             + dir.path().toUtf8() + R"(/bin dir/vt%%1 \\"q\\" \\$x \\`b\\` \\\\ end")" + "\n";
     }
 };
@@ -106,27 +106,55 @@ TEST(XdgAutostartLoginItemTest, ExecArgumentsFollowTheDesktopEntryRules)
 TEST(XdgAutostartLoginItemTest, GLibLaunchesTheEntryForEveryPath)
 {
     AutostartFixture f;
-    const char* names[] = {"plain", "with space", "q\"uote",     "single'quote", "100%",
-                           "%u %f", "$HOME",      "back\\slash", "tick`s",       "all %% \"$x\" \\ 'y' `z`",
+    const char* names[] = {"plain",
+                           "with space",
+                           "q\"uote",
+                           "single'quote",
+                           "100%",
+                           "%u %f",
+                           "a=b%c",
+                           "%=",
+                           "x=1 %% y=2",
+                           "k=v",
+                           "$HOME",
+                           "$0 $1 %",
+                           "back\\slash",
+                           "back\\\\slash% \\\"",
+                           "tick`s",
+                           "all %% \"$x\" \\ 'y' `z`",
+                           "$(touch X)",
+                           "%$(touch Y)=",
+                           "`touch Z` %",
+                           "'; touch W; '%",
+                           "line\nbreak %",
                            "é ü"};
+    // Whatever a name says, nothing but the program may run: a command in it
+    // would leave its file in the launcher's working folder.
+    const QString work = f.dir.path() + QStringLiteral("/work");
+    QDir().mkpath(work);
     int ran = 0;
     for (const char* name : names) {
-        // The launched program is a script that leaves a mark where it ran.
+        // The launched program is a script that writes the path it was started
+        // by where it ran.
         const QString mark = f.dir.path() + QStringLiteral("/ran-%1").arg(ran++);
         const QString executable = f.dir.path() + QStringLiteral("/bin dir/") + QString::fromUtf8(name);
-        AutostartFixture::write(executable, "#!/bin/sh\n: > '" + mark.toUtf8() + "'\n");
+        AutostartFixture::write(executable, "#!/bin/sh\nprintf '%s' \"$0\" > '" + mark.toUtf8() + "'\n");
         QFile::setPermissions(executable, QFile::permissions(executable) | QFileDevice::ExeOwner);
         XdgAutostartLoginItem item(executable, f.opener);
         ASSERT_EQ(item.status(), Status::notRegistered) << name;
         item.registerItem();
 
         QProcess gio;
+        gio.setWorkingDirectory(work);
         gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), f.entry()});
         ASSERT_TRUE(gio.waitForFinished(10000)) << name;
         EXPECT_EQ(gio.exitCode(), 0) << name << ": " << gio.readAllStandardError().toStdString();
-        EXPECT_TRUE(vt::test::pumpUntil([&] { return QFileInfo::exists(mark); })) << name << " did not run";
+        EXPECT_TRUE(vt::test::pumpUntil([&] { return QFileInfo(mark).size() > 0; })) << name << " did not run";
+        EXPECT_EQ(QString::fromUtf8(AutostartFixture::read(mark)), executable) << name << ": another program ran";
         vt::test::await(item.unregisterItem());
     }
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "a command in a name ran";
 }
 
 TEST(XdgAutostartLoginItemTest, AHiddenEntryCountsAsOff)
