@@ -5,16 +5,15 @@
 // Screenshots taken with import are compared with the same window over the
 // empty desktop, and kept for a person to look at.
 
-#include "settings/PlayerModelSettingsHost.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsScene.h"
 
-#include "model/ModelHarness.h"
 #include "platform/Accessibility.h"
-#include "platform/ActivationPolicy.h"
 #include "shell/PlayerOverlayPanel.h"
 #include "shell/PreviewLaunch.h"
 #include "shell/VersetideApp.h"
+
+#include "PreviewSettingsApp.h"
 
 #include "support/EventLoop.h"
 #include "support/XDisplay.h"
@@ -105,23 +104,10 @@ TEST(SettingsGlassDesktopTest, InsideX)
     if (!qEnvironmentVariableIsSet(insideVariable) || QGuiApplication::platformName() != QLatin1String("xcb")) {
         GTEST_SKIP() << "runs on the display its outer case starts";
     }
-    test::ModelHarness h;
-    auto model = h.make();
-    std::unique_ptr<PlayerModelSettingsHost> host;
-    std::unique_ptr<SettingsScene> scene;
-    VersetideApp::Scenes scenes;
-    // As the application makes its settings scene.
-    scenes.settings = [&](VersetideApp& app) -> QWidget* {
-        if (!scene) {
-            host = std::make_unique<PlayerModelSettingsHost>(app.player());
-            scene = std::make_unique<SettingsScene>(
-                SettingsServices{.model = host.get(), .appPresence = &app.presence(), .shortcuts = &app.shortcuts()},
-                &app.player());
-        }
-        scene->open(std::nullopt, app.playerPanel());
-        return scene->window();
-    };
-    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), std::move(scenes));
+    test::PreviewSettingsApp preview;
+    VersetideApp& app = preview.app;
+    PlayerModel* model = preview.model.get();
+    const std::unique_ptr<SettingsScene>& scene = preview.scene;
     PlayerOverlayPanel* panel = test::launchPreview(*model, app);
     ASSERT_NE(panel, nullptr) << "the player shows";
     ASSERT_FALSE(Accessibility::application().reduceTransparency()) << "xcompmgr composites";
