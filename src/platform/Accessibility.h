@@ -5,7 +5,8 @@
 namespace vt {
 
 // The desktop's Reduce Motion, Reduce Transparency and light or dark
-// appearance, with a signal whenever one of them changes.
+// appearance, and whether its compositor blurs, with a signal whenever one of
+// them changes.
 class Accessibility : public QObject {
     Q_OBJECT
 public:
@@ -14,6 +15,9 @@ public:
     virtual bool reduceMotion() const = 0;
     // Also true without a compositing manager, where nothing can be translucent.
     virtual bool reduceTransparency() const = 0;
+    // The compositor blurs what lies behind a translucent window that asks
+    // for it; where it does not, what lies behind shows through sharp.
+    virtual bool blursBehind() const = 0;
     virtual bool darkAppearance() const = 0;
 
     // A DesktopAccessibility made on first use, unless a test installed another.

@@ -65,12 +65,11 @@ DesktopAccessibility::DesktopAccessibility(QObject* parent)
         readPortal(appearance, colorSchemeKey);
     }
 
-    if (!m_transparencyOverride) {
-        m_compositing = X11WindowStates::compositing();
-        m_compositorCheck.setInterval(compositorCheckMs);
-        connect(&m_compositorCheck, &QTimer::timeout, this, &DesktopAccessibility::checkCompositor);
-        m_compositorCheck.start();
-    }
+    m_compositing = X11WindowStates::compositing();
+    m_blursBehind = X11WindowStates::blursBehind();
+    m_compositorCheck.setInterval(compositorCheckMs);
+    connect(&m_compositorCheck, &QTimer::timeout, this, &DesktopAccessibility::checkCompositor);
+    m_compositorCheck.start();
 }
 
 bool DesktopAccessibility::reduceMotion() const
@@ -81,6 +80,11 @@ bool DesktopAccessibility::reduceMotion() const
 bool DesktopAccessibility::reduceTransparency() const
 {
     return m_transparencyOverride.value_or(!m_compositing);
+}
+
+bool DesktopAccessibility::blursBehind() const
+{
+    return m_blursBehind;
 }
 
 bool DesktopAccessibility::darkAppearance() const
@@ -142,8 +146,12 @@ void DesktopAccessibility::apply(const QString& group, const QString& key, const
 void DesktopAccessibility::checkCompositor()
 {
     const bool running = X11WindowStates::compositing();
-    if (running != m_compositing) {
-        m_compositing = running;
+    const bool blurs = X11WindowStates::blursBehind();
+    const bool transparencyChanged = running != m_compositing && !m_transparencyOverride;
+    const bool blurChanged = blurs != m_blursBehind;
+    m_compositing = running;
+    m_blursBehind = blurs;
+    if (transparencyChanged || blurChanged) {
         emit changed();
     }
 }

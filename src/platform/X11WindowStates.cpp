@@ -37,6 +37,8 @@ QList<const char*> netStates(States states)
 #if VT_HAVE_XCB
 using X11NetWmState::connection;
 
+constexpr const char* blurProperty = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+
 xcb_window_t rootOf(xcb_connection_t* c)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -140,6 +142,26 @@ bool compositing()
 #endif
 }
 
+bool blursBehind()
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c || !compositing()) {
+        return false;
+    }
+    const xcb_atom_t property = X11NetWmState::atom(c, blurProperty);
+    xcb_get_property_reply_t* announced =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, rootOf(c), property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool onRoot = announced && announced->type != XCB_NONE;
+    free(announced);
+    constexpr uint32_t maximumSupported = 1024;
+    return onRoot
+        || cardinals(c, rootOf(c), "_NET_SUPPORTED", XCB_ATOM_ATOM, maximumSupported).contains(property);
+#else
+    return false;
+#endif
+}
+
 bool setBlurBehind(QWindow* window, bool blur)
 {
 #if VT_HAVE_XCB
@@ -147,12 +169,8 @@ bool setBlurBehind(QWindow* window, bool blur)
     if (!c || !window) {
         return false;
     }
-    const xcb_atom_t property = X11NetWmState::atom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
-    // The compositor's blur announces itself by the property on the root.
-    xcb_get_property_reply_t* announced =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, rootOf(c), property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
-    const bool supported = announced && announced->type != XCB_NONE;
-    free(announced);
+    const xcb_atom_t property = X11NetWmState::atom(c, blurProperty);
+    const bool supported = blursBehind();
     const auto id = xcb_window_t(window->winId());
     if (supported && blur) {
         // An empty region is the whole window.

@@ -39,10 +39,15 @@ bool available();
 // (_NET_WM_CM_S0): translucent windows show what lies behind them.
 bool compositing();
 
-// Asks the compositor to blur what lies behind the whole window
-// (_KDE_NET_WM_BLUR_BEHIND_REGION), or stops asking. Only where the
-// compositor announces the property on the root window; answers whether it
-// was asked.
+// A compositing manager runs and blurs what lies behind a window that asks
+// through _KDE_NET_WM_BLUR_BEHIND_REGION: it announces the property on the
+// root window (as KWin does) or lists it in the root's _NET_SUPPORTED. Under
+// any other compositor what lies behind a translucent window shows through
+// sharp.
+bool blursBehind();
+
+// Asks the compositor to blur what lies behind the whole window, or stops
+// asking. Only where it blursBehind(); answers whether it was asked.
 bool setBlurBehind(QWindow* window, bool blur);
 
 // Asks the window manager to activate the top-level window that process

@@ -3,11 +3,12 @@
 #include "LiquidGlassSetting.h"
 
 #include "platform/Accessibility.h"
-#include "platform/WindowBlur.h"
+#include "platform/X11WindowStates.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vt {
 
@@ -54,14 +55,16 @@ void SettingsWindow::updateLook()
         state.reduceMotion = m_accessibility->reduceMotion();
         state.reduceTransparency = m_accessibility->reduceTransparency();
     }
-    // The only place where the stored choice meets Reduce Transparency.
-    state.glass = m_liquidGlass.value() && !state.reduceTransparency;
+    // The only place where the stored choice meets Reduce Transparency and
+    // the compositor's blur.
+    const bool blurs = m_accessibility && m_accessibility->blursBehind();
+    state.glass = m_liquidGlass.value() && !state.reduceTransparency && blurs;
     m_look.setState(state);
 }
 
 void SettingsWindow::applyLook()
 {
-    WindowBlur::setBlurBehind(this, m_look.glass());
+    applyBlur();
     setPalette(m_look.palette());
     update();
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -108,7 +111,15 @@ void SettingsWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The compositor may have come or gone while the window was away.
     updateLook();
-    WindowBlur::setBlurBehind(this, m_look.glass());
+    applyBlur();
+}
+
+void SettingsWindow::applyBlur()
+{
+    // A window not made yet is asked when it shows.
+    if (QWindow* handle = windowHandle()) {
+        X11WindowStates::setBlurBehind(handle, m_look.glass());
+    }
 }
 
 } // namespace vt

@@ -16,9 +16,10 @@ class LiquidGlassSetting;
 // The settings window's chrome: its title, size limits, the palette in the
 // desktop's light or dark look, and the backdrop behind everything. The glass
 // look (the stored "settingsLiquidGlass" choice, unless transparency is
-// reduced, which it also is without a compositor) is the translucent window
-// with the glass tints; otherwise the backdrop is opaque: the canvas grey
-// with the sidebar's band.
+// reduced, which it also is without a compositor, or the compositor does not
+// blur, since what lies behind would then be read through the settings) is
+// the translucent window with the glass tints; otherwise the backdrop is
+// opaque: the canvas grey with the sidebar's band.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ protected:
 private:
     void updateLook();
     void applyLook();
+    void applyBlur();
 
     LiquidGlassSetting& m_liquidGlass;
     QPointer<Accessibility> m_accessibility;

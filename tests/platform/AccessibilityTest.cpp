@@ -103,6 +103,7 @@ TEST(DesktopAccessibility, WithoutACompositingManagerTransparencyIsReduced)
     // The offscreen platform has no X server, so nothing composites.
     DesktopAccessibility accessibility;
     EXPECT_TRUE(accessibility.reduceTransparency());
+    EXPECT_FALSE(accessibility.blursBehind());
     EXPECT_FALSE(accessibility.reduceMotion()) << "animations are on when no desktop says otherwise";
 }
 

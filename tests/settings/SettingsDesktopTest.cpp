@@ -93,6 +93,15 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
         return;
     }
     ASSERT_TRUE(display.startCompositor());
+    // xcompmgr does not blur: the glass look shows where the compositor
+    // announces its blur on the root window, as KWin does.
+    QProcessEnvironment onDisplay = QProcessEnvironment::systemEnvironment();
+    onDisplay.insert(QStringLiteral("DISPLAY"), display.name());
+    test::runProgram(QStringLiteral("xprop"),
+                     {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION"),
+                      QStringLiteral("8c"), QStringLiteral("-set"), QStringLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION"),
+                      QStringLiteral("0")},
+                     onDisplay);
     QProcessEnvironment extra;
     extra.insert(QString::fromLatin1(shotsVariable), folder);
     extra.insert(QString::fromLatin1(lookVariable), QStringLiteral("glass"));

@@ -22,6 +22,8 @@
 #include "model/ModelHarness.h"
 #include "shell/PreviewLaunch.h"
 
+#include "PreviewSettingsApp.h"
+
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
 #include "support/SettingsMenus.h"
@@ -297,23 +299,10 @@ TEST(SettingsSceneDesktopTest, InFrontInsideX)
     if (!qEnvironmentVariableIsSet(insideVariable) || QGuiApplication::platformName() != QLatin1String("xcb")) {
         GTEST_SKIP() << "runs on the display its outer case starts";
     }
-    test::ModelHarness h;
-    auto model = h.make();
-    std::unique_ptr<PlayerModelSettingsHost> host;
-    std::unique_ptr<SettingsScene> scene;
-    VersetideApp::Scenes scenes;
-    // As the application makes its settings scene.
-    scenes.settings = [&](VersetideApp& app) -> QWidget* {
-        if (!scene) {
-            host = std::make_unique<PlayerModelSettingsHost>(app.player());
-            scene = std::make_unique<SettingsScene>(
-                SettingsServices{.model = host.get(), .appPresence = &app.presence(), .shortcuts = &app.shortcuts()},
-                &app.player());
-        }
-        scene->open(std::nullopt, app.playerPanel());
-        return scene->window();
-    };
-    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), std::move(scenes));
+    test::PreviewSettingsApp preview;
+    VersetideApp& app = preview.app;
+    PlayerModel* model = preview.model.get();
+    const std::unique_ptr<SettingsScene>& scene = preview.scene;
     PlayerOverlayPanel* panel = test::launchPreview(*model, app);
     ASSERT_NE(panel, nullptr) << "the player shows";
     // The player, pinned, in the middle of the screen, where the settings

@@ -91,17 +91,26 @@ TEST_F(SettingsWindowTest, BackdropSolidAndGlassInLightAndDark)
         bool dark;
         bool liquid;
         bool reduceTransparency;
+        // The compositor blurs what lies behind.
+        bool blurs;
         bool glass;
     };
     const Case cases[] = {
-        {false, false, false, false}, {true, false, false, false}, {false, true, false, true},
-        {true, true, false, true},    {false, true, true, false},  {true, true, true, false},
+        {false, false, false, true, false}, {true, false, false, true, false},
+        // A compositor that blurs.
+        {false, true, false, true, true}, {true, true, false, true, true},
+        // Reduce Transparency, or no compositor at all.
+        {false, true, true, true, false}, {true, true, true, false, false},
+        // A compositor that does not blur: the player's lyrics would be read
+        // through the settings.
+        {false, true, false, false, false}, {true, true, false, false, false},
     };
     for (const Case& c : cases) {
         accessibility.setDarkAppearance(c.dark);
         accessibility.setReduceTransparency(c.reduceTransparency);
+        accessibility.setBlursBehind(c.blurs);
         liquidGlass.setValue(c.liquid);
-        EXPECT_EQ(window.glass(), c.glass);
+        EXPECT_EQ(window.glass(), c.glass) << c.dark << c.liquid << c.reduceTransparency << c.blurs;
         const QImage image = renderWidget(window);
         const QColor side = image.pixelColor(inSidebar);
         const QColor detail = image.pixelColor(inDetail);
@@ -123,7 +132,7 @@ TEST_F(SettingsWindowTest, BackdropSolidAndGlassInLightAndDark)
     }
 }
 
-TEST_F(SettingsWindowTest, GlassFollowsTheSharedSettingAndReduceTransparencyAtOnce)
+TEST_F(SettingsWindowTest, GlassFollowsTheSharedSettingReduceTransparencyAndTheBlurAtOnce)
 {
     accessibility.setReduceTransparency(false);
     SettingsWindow first(liquidGlass, &accessibility);
@@ -143,6 +152,15 @@ TEST_F(SettingsWindowTest, GlassFollowsTheSharedSettingAndReduceTransparencyAtOn
     EXPECT_TRUE(liquidGlass.value());
     accessibility.setReduceTransparency(false);
     EXPECT_TRUE(second.glass());
+
+    // The compositor's blur going and coming back, with the windows open.
+    accessibility.setBlursBehind(false);
+    EXPECT_FALSE(first.glass());
+    EXPECT_FALSE(second.glass());
+    EXPECT_EQ(renderWidget(first).pixelColor(600, 300).alpha(), 255);
+    accessibility.setBlursBehind(true);
+    EXPECT_TRUE(first.glass());
+    EXPECT_LT(renderWidget(first).pixelColor(600, 300).alpha(), 255);
 }
 
 TEST_F(SettingsWindowTest, ThePaletteOfQtsOwnWidgetsFollowsTheAppearance)

@@ -20,4 +20,10 @@ void FixedAccessibility::setDarkAppearance(bool on)
     emit changed();
 }
 
+void FixedAccessibility::setBlursBehind(bool on)
+{
+    m_blursBehind = on;
+    emit changed();
+}
+
 } // namespace vt::test

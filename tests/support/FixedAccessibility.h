@@ -13,15 +13,18 @@ public:
     bool reduceMotion() const override { return m_reduceMotion; }
     bool reduceTransparency() const override { return m_reduceTransparency; }
     bool darkAppearance() const override { return m_dark; }
+    bool blursBehind() const override { return m_blursBehind; }
 
     void setReduceMotion(bool on);
     void setReduceTransparency(bool on);
     void setDarkAppearance(bool on);
+    void setBlursBehind(bool on);
 
 private:
     bool m_reduceMotion = false;
     bool m_reduceTransparency = false;
     bool m_dark = true;
+    bool m_blursBehind = true;
 };
 
 } // namespace vt::test
