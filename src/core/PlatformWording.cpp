@@ -181,8 +181,8 @@ QString liquidGlassDetail()
 {
     return pick(u"Give this Settings window a softly translucent glass surface. Reduce Transparency uses a solid "
                 u"appearance. Your player’s background is separate.",
-                u"Give this Settings window a softly translucent glass surface. Without a compositing window manager "
-                u"it is solid. Your player’s background is separate.");
+                u"Give this Settings window a softly translucent glass surface. Without a compositor that blurs what "
+                u"lies behind the window it is solid. Your player’s background is separate.");
 }
 
 QString moveAndResizeDetail()

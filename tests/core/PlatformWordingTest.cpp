@@ -47,7 +47,7 @@ TEST(PlatformWordingTest, DesktopFormsSayWhatTheLinuxBuildDoes)
         {"loginApprovalNote", PlatformWording::loginApprovalNote(), {"autostart entry (Hidden=true)"}},
         {"fullScreenSpacesTitle", PlatformWording::fullScreenSpacesTitle(), {"full-screen"}},
         {"fullScreenSpacesDetail", PlatformWording::fullScreenSpacesDetail(), {"Not available on Linux"}},
-        {"liquidGlassDetail", PlatformWording::liquidGlassDetail(), {"Without a compositing window manager"}},
+        {"liquidGlassDetail", PlatformWording::liquidGlassDetail(), {"Without a compositor that blurs"}},
         {"eventSystemFailed -600",
          PlatformWording::eventSystemFailed(-600),
          {"not available on Linux", "desktop media session"}},
