@@ -6,10 +6,10 @@
 #include "SettingsGlyphButton.h"
 #include "SettingsLook.h"
 #include "SettingsSwitch.h"
-#include "SettingsSymbol.h"
 #include "SettingsText.h"
 
 #include "core/PlatformWording.h"
+#include "core/SymbolImage.h"
 #include "shell/PlayerShortcuts.h"
 
 #include <QEvent>
@@ -158,7 +158,7 @@ void ShortcutRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const SettingsLook& look = SettingsLook::of(this);
     const QRectF column(0, (height() - 15) / 2.0, 28, 15);
-    SettingsSymbol::paint(painter, symbol(title()), column, look.color(SettingsAppearance::secondary()));
+    SymbolImage::paint(painter, symbol(title()), column, look.color(SettingsAppearance::secondary()));
 }
 
 ShortcutSettings::ShortcutSettings(PlayerShortcuts& shortcuts, QWidget* parent)
