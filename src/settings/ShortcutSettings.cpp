@@ -8,9 +8,9 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
+#include "appstate/PlayerShortcuts.h"
 #include "core/PlatformWording.h"
 #include "core/SymbolImage.h"
-#include "shell/PlayerShortcuts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
