@@ -1,10 +1,10 @@
 #include "ArtworkView.h"
 
 #include "CardShadowEffect.h"
-#include "SymbolImage.h"
 
 #include "artwork/RasterTarget.h"
 #include "core/AppBrand.h"
+#include "core/SymbolImage.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,11 +1,11 @@
 #include "TransportButton.h"
 
 #include "CinemaAccessible.h"
-#include "SymbolImage.h"
 #include "PicturePaint.h"
 
 #include "artwork/MediaControlButtonStyle.h"
 #include "core/MotionCurve.h"
+#include "core/SymbolImage.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 

@@ -6,11 +6,11 @@
 #include "SettingsHost.h"
 #include "SettingsLink.h"
 #include "SettingsLook.h"
-#include "SettingsSymbol.h"
 #include "SettingsText.h"
 
 #include "core/Endpoints.h"
 #include "core/PlatformWording.h"
+#include "core/SymbolImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,8 +49,8 @@ protected:
     {
         QPainter painter(this);
         const SettingsLook& look = SettingsLook::of(this);
-        SettingsSymbol::paint(painter, QStringLiteral("lock.fill"), QRectF(0, (height() - 14) / 2.0, 14, 14),
-                              look.color(SettingsAppearance::secondary()));
+        SymbolImage::paint(painter, QStringLiteral("lock.fill"), QRectF(0, (height() - 14) / 2.0, 14, 14),
+                           look.color(SettingsAppearance::secondary()));
     }
 };
 

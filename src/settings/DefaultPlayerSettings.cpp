@@ -6,7 +6,6 @@
 #include "SettingsLook.h"
 #include "SettingsRow.h"
 #include "SettingsSwitch.h"
-#include "SettingsSymbol.h"
 #include "SettingsText.h"
 
 #include "platform/PlayerIdentity.h"
@@ -14,6 +13,7 @@
 #include "platform/Workspace.h"
 #include "core/ExecutorCall.h"
 #include "core/PlatformWording.h"
+#include "core/SymbolImage.h"
 #include "playback/AutomationError.h"
 
 #include <QHBoxLayout>
@@ -47,8 +47,8 @@ protected:
     {
         QPainter painter(this);
         const QColor color = SettingsLook::of(this).color(SettingsAppearance::secondary());
-        SettingsSymbol::paint(painter, QStringLiteral("checkmark.circle.fill"),
-                              QRectF(0, height() / 2.0 - 7.5, 15, 15), color);
+        SymbolImage::paint(painter, QStringLiteral("checkmark.circle.fill"),
+                           QRectF(0, height() / 2.0 - 7.5, 15, 15), color);
     }
 };
 

@@ -1,7 +1,8 @@
 #include "SettingsBackgroundChoices.h"
 
 #include "SettingsLook.h"
-#include "SettingsSymbol.h"
+
+#include "core/SymbolImage.h"
 
 #include <QGridLayout>
 #include <QLinearGradient>
@@ -138,7 +139,7 @@ void paint(QPainter& p, const QSizeF& size, WidgetBackground style)
     y += 4;
     for (int i = 0; i < 3; ++i) {
         static const char* symbols[] = {"backward.fill", "pause.fill", "forward.fill"};
-        SettingsSymbol::paint(p, QString::fromLatin1(symbols[i]), QRectF(left + 3.5 + i * 9, y, 5, 5), Qt::white);
+        SymbolImage::paint(p, QString::fromLatin1(symbols[i]), QRectF(left + 3.5 + i * 9, y, 5, 5), Qt::white);
     }
 
     const double right = left + 40;

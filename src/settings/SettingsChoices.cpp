@@ -2,9 +2,9 @@
 
 #include "DesktopEntryIcon.h"
 #include "SettingsLook.h"
-#include "SettingsSymbol.h"
 #include "SpotifyBrandIcon.h"
 
+#include "core/SymbolImage.h"
 #include "platform/FrameClock.h"
 #include "platform/Workspace.h"
 
@@ -74,7 +74,7 @@ protected:
             const QSizeF fitted = QSizeF(icon->size()).scaled(iconBox.size(), Qt::KeepAspectRatio);
             painter.drawImage(QRectF(iconBox.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted), *icon);
         } else {
-            SettingsSymbol::paint(painter, option.symbol, iconBox.adjusted(4, 4, -4, -4), textColor);
+            SymbolImage::paint(painter, option.symbol, iconBox.adjusted(4, 4, -4, -4), textColor);
         }
         painter.setFont(titleFont);
         painter.setPen(textColor);

@@ -2,7 +2,8 @@
 
 #include "SettingsAppearance.h"
 #include "SettingsLook.h"
-#include "SettingsSymbol.h"
+
+#include "core/SymbolImage.h"
 
 #include <QPainter>
 
@@ -24,7 +25,7 @@ void SettingsGlyphButton::paintEvent(QPaintEvent*)
     }
     const SettingsLook& look = SettingsLook::of(this);
     const QRectF glyph((width() - m_glyph) / 2, (height() - m_glyph) / 2, m_glyph, m_glyph);
-    SettingsSymbol::paint(painter, m_symbol, glyph, look.color(SettingsAppearance::secondary()));
+    SymbolImage::paint(painter, m_symbol, glyph, look.color(SettingsAppearance::secondary()));
 }
 
 SettingsPushButton::SettingsPushButton(const QString& title, QWidget* parent) : QPushButton(title, parent)

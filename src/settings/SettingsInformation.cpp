@@ -2,8 +2,9 @@
 
 #include "SettingsLook.h"
 #include "SettingsPopover.h"
-#include "SettingsSymbol.h"
 #include "SettingsText.h"
+
+#include "core/SymbolImage.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -65,7 +66,7 @@ void SettingsInformation::paintEvent(QPaintEvent*)
     const SettingsLook& look = SettingsLook::of(this);
     const QColor color = SettingsAppearance::withOpacity(look.color(SettingsAppearance::secondary()), 0.65);
     const QRectF glyph(QPointF(width() / 2.0 - 6, height() / 2.0 - 6), QSizeF(12, 12));
-    SettingsSymbol::paint(painter, QStringLiteral("info.circle.fill"), glyph, color);
+    SymbolImage::paint(painter, QStringLiteral("info.circle.fill"), glyph, color);
 }
 
 } // namespace vt

@@ -3,9 +3,9 @@
 #include "DesktopEntryIcon.h"
 #include "SettingsAppIconNormalization.h"
 #include "SettingsAppearance.h"
-#include "SettingsSymbol.h"
 
 #include "core/PlatformWording.h"
+#include "core/SymbolImage.h"
 #include "playback/KasetBridge.h"
 #include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
@@ -165,7 +165,7 @@ void SettingsInstalledAppIcon::paintEvent(QPaintEvent*)
     const QRectF box(0, 0, side, side);
     if (m_picture == Picture::symbol) {
         const QRectF glyph(box.center() - QPointF(symbolSize / 2, symbolSize / 2), QSizeF(symbolSize, symbolSize));
-        SettingsSymbol::paint(painter, symbol(), glyph, SettingsAppearance::accent());
+        SymbolImage::paint(painter, symbol(), glyph, SettingsAppearance::accent());
         return;
     }
     // Scaled to fit, centred.

@@ -7,10 +7,10 @@
 
 namespace vt {
 
-// The launch-at-login state behind the General page's switch. The shell's
-// login item stands behind it (an XDG autostart entry); the page only reads
-// the state, asks for a change and opens the place where the system keeps
-// login items.
+// The launch-at-login state behind the General page's switch. The
+// application's login item stands behind it (an XDG autostart entry); the
+// page only reads the state, asks for a change and opens the place where the
+// system keeps login items.
 class SettingsLaunchAtLogin : public QObject {
     Q_OBJECT
 public:

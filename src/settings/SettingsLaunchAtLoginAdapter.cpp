@@ -1,6 +1,6 @@
 #include "SettingsLaunchAtLoginAdapter.h"
 
-#include "shell/LoginItemService.h"
+#include "platform/LoginItemService.h"
 
 namespace vt {
 

@@ -2,7 +2,7 @@
 
 #include "SettingsLaunchAtLogin.h"
 
-#include "shell/LoginItemSettings.h"
+#include "appstate/LoginItemSettings.h"
 
 #include <memory>
 
@@ -10,9 +10,9 @@ namespace vt {
 
 class LoginItemService;
 
-// The launch-at-login state of one General page: the shell's login item
-// settings over a login item service, created when the page is, so each new
-// page reads the status afresh.
+// The launch-at-login state of one General page: the application's login
+// item settings over a login item service, created when the page is, so each
+// new page reads the status afresh.
 class SettingsLaunchAtLoginAdapter final : public SettingsLaunchAtLogin {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@
 namespace vt {
 
 // Where the application shows itself, as the General page edits it. The
-// shell's presence stands behind it: it stores the choice under
+// application's presence stands behind it: it stores the choice under
 // "appLocation" and applies it to the tray item and the taskbar entry.
 class SettingsPresence : public QObject {
     Q_OBJECT

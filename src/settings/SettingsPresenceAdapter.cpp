@@ -1,6 +1,6 @@
 #include "SettingsPresenceAdapter.h"
 
-#include "shell/AppPresence.h"
+#include "appstate/AppPresence.h"
 
 namespace vt {
 

@@ -6,8 +6,8 @@ namespace vt {
 
 class AppPresence;
 
-// The General page's view of the shell's presence, which stores the choice
-// under "appLocation" and applies it at once.
+// The General page's view of the application's presence, which stores the
+// choice under "appLocation" and applies it at once.
 class SettingsPresenceAdapter final : public SettingsPresence {
     Q_OBJECT
 public:

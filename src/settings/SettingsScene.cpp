@@ -2,10 +2,10 @@
 
 #include "PlayerSettings.h"
 
+#include "appstate/PlayerShortcuts.h"
 #include "model/PlayerModel.h"
 #include "platform/AppearanceMenu.h"
 #include "platform/X11WindowGroup.h"
-#include "shell/PlayerShortcuts.h"
 
 #include <QGuiApplication>
 #include <QLayout>

@@ -4,7 +4,7 @@
 #include "SettingsPage.h"
 #include "SettingsServices.h"
 
-#include "shell/PlayerShortcutAction.h"
+#include "appstate/PlayerShortcutAction.h"
 
 #include <QMenu>
 #include <QMenuBar>

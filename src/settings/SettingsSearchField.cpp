@@ -1,7 +1,6 @@
 #include "SettingsSearchField.h"
 
 #include "SettingsLook.h"
-#include "SettingsSymbol.h"
 
 #include <QEvent>
 #include <QFocusEvent>

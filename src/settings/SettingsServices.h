@@ -27,7 +27,7 @@ class Workspace;
 // desktop URL opener, the application frame clock).
 struct SettingsServices {
     SettingsHost* model = nullptr;
-    // The shell's presence, or a stand-in for it.
+    // The application's presence, or a stand-in for it.
     AppPresence* appPresence = nullptr;
     SettingsPresence* presence = nullptr;
     // The login item the General page makes its launch-at-login state from,

@@ -1,10 +1,10 @@
 #include "SettingsSidebarIcon.h"
 
 #include "SettingsSwitch.h"
-#include "SettingsSymbol.h"
 #include "SettingsText.h"
 
 #include "core/AppBrand.h"
+#include "core/SymbolImage.h"
 
 #include <QFrame>
 #include <QLinearGradient>
@@ -43,9 +43,9 @@ void SettingsSidebarIcon::paintTile(QPainter& painter, const QRectF& rect, Setti
     sheen.setColorAt(1, QColor(255, 255, 255, 0));
     painter.fillPath(shape, sheen);
     const double glyph = symbolSize(size);
-    SettingsSymbol::paint(painter, SettingsPages::symbol(page),
-                          QRectF(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2, glyph, glyph),
-                          Qt::white);
+    SymbolImage::paint(painter, SettingsPages::symbol(page),
+                       QRectF(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2, glyph, glyph),
+                       Qt::white);
     QPainterPath inner;
     inner.addRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25, radius - 0.25);
     painter.setPen(QPen(QColor(255, 255, 255, 64), 0.5));

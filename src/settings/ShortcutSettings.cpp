@@ -6,11 +6,11 @@
 #include "SettingsGlyphButton.h"
 #include "SettingsLook.h"
 #include "SettingsSwitch.h"
-#include "SettingsSymbol.h"
 #include "SettingsText.h"
 
+#include "appstate/PlayerShortcuts.h"
 #include "core/PlatformWording.h"
-#include "shell/PlayerShortcuts.h"
+#include "core/SymbolImage.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -158,7 +158,7 @@ void ShortcutRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const SettingsLook& look = SettingsLook::of(this);
     const QRectF column(0, (height() - 15) / 2.0, 28, 15);
-    SettingsSymbol::paint(painter, symbol(title()), column, look.color(SettingsAppearance::secondary()));
+    SymbolImage::paint(painter, symbol(title()), column, look.color(SettingsAppearance::secondary()));
 }
 
 ShortcutSettings::ShortcutSettings(PlayerShortcuts& shortcuts, QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PlayerShortcutAction.h"
+#include "appstate/PlayerShortcutAction.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -9,7 +9,6 @@
 #include "SettingsInstalledAppIcon.h"
 #include "SettingsLook.h"
 #include "SettingsPopover.h"
-#include "SettingsSymbol.h"
 #include "SettingsText.h"
 
 #include "platform/PlayerIdentity.h"

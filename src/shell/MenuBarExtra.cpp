@@ -1,8 +1,8 @@
 #include "MenuBarExtra.h"
 
-#include "AppPresence.h"
 #include "PlayerMenu.h"
 
+#include "appstate/AppPresence.h"
 #include "core/AppBrand.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppPresence.h"
-#include "PlayerShortcuts.h"
+#include "appstate/AppPresence.h"
+#include "appstate/PlayerShortcuts.h"
 
 #include <QObject>
 #include <QPointer>

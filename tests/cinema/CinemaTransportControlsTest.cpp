@@ -1,5 +1,5 @@
 #include "cinema/CinemaTransportControls.h"
-#include "cinema/SymbolImage.h"
+#include "core/SymbolImage.h"
 #include "cinema/TransportButton.h"
 
 #include "support/FakeCinemaHost.h"

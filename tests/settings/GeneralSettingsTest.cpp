@@ -6,9 +6,8 @@
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsSwitch.h"
 
+#include "appstate/AppPresence.h"
 #include "platform/AppleEventTransport.h"
-#include "shell/AppPresence.h"
-#include "shell/XdgAutostartLoginItem.h"
 #include "platform/Workspace.h"
 
 #include "core/PlatformWording.h"
@@ -26,9 +25,6 @@
 #include "support/TempDefaults.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -280,44 +276,6 @@ TEST_F(GeneralSettingsTest, AReplyAfterTheCardIsGoneStillEnablesTheModel)
     answer.set_value(0);
     ASSERT_TRUE(test::pumpUntil([&] { return model.enabled(); }));
     EXPECT_EQ(model.writes, QStringList{"enable=true"});
-}
-
-TEST_F(GeneralSettingsTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry)
-{
-    QTemporaryDir config;
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QString entry = config.filePath(QStringLiteral("autostart/app.versetide.Versetide.desktop"));
-    SettingsServices s = services();
-    s.launchAtLogin = nullptr;
-    s.loginItem = std::make_shared<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath(), urls);
-    GeneralSettings* page = open(s);
-    StartupSettings* startup = page->startup();
-    SettingsSwitch* launch = startup->launchToggle()->switchControl();
-    EXPECT_FALSE(launch->isChecked());
-
-    QTest::mouseClick(launch, Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return launch->isEnabled() && launch->isChecked(); }));
-    EXPECT_TRUE(QFile::exists(entry));
-    EXPECT_FALSE(startup->approvalNote()->isVisible());
-    EXPECT_FALSE(startup->errorNote()->isVisible());
-
-    QTest::mouseClick(launch, Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return launch->isEnabled() && !launch->isChecked(); }));
-    EXPECT_FALSE(QFile::exists(entry));
-
-    // A file where the autostart folder belongs: the entry cannot be written.
-    ASSERT_TRUE(QDir(config.filePath(QStringLiteral("autostart"))).removeRecursively());
-    QFile blocker(config.filePath(QStringLiteral("autostart")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    QTest::mouseClick(launch, Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return launch->isEnabled(); }));
-    EXPECT_FALSE(launch->isChecked());
-    EXPECT_TRUE(startup->errorNote()->isVisible());
-    EXPECT_TRUE(startup->errorNote()->text().startsWith(u"Could not update Launch at Login: "))
-        << startup->errorNote()->text().toStdString();
-    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST_F(GeneralSettingsTest, ApprovalAndASlowUnregisterAgainstAScriptedLoginItem)

@@ -10,9 +10,9 @@
 #include "settings/SettingsSidebarIcon.h"
 #include "settings/SettingsSlider.h"
 #include "settings/SettingsSwitch.h"
-#include "settings/SettingsSymbol.h"
 #include "settings/SpotifyBrandIcon.h"
 
+#include "core/SymbolImage.h"
 #include "platform/PlayerIdentity.h"
 
 #include "support/EventLoop.h"
@@ -416,10 +416,10 @@ TEST(SettingsControlsTest, IconTileHeadingDisclosureAndSymbols)
         used.append(SettingsPages::symbol(page));
     }
     for (const QString& name : used) {
-        EXPECT_TRUE(SettingsSymbol::exists(name)) << name.toStdString();
-        EXPECT_TRUE(SettingsSymbol::names().contains(name)) << name.toStdString();
+        EXPECT_TRUE(SymbolImage::exists(name)) << name.toStdString();
+        EXPECT_TRUE(SymbolImage::names().contains(name)) << name.toStdString();
     }
-    EXPECT_FALSE(SettingsSymbol::exists(QStringLiteral("no.such.symbol")));
+    EXPECT_FALSE(SymbolImage::exists(QStringLiteral("no.such.symbol")));
 }
 
 TEST(SettingsControlsTest, ActionButtonDarkensOnlyWhileHeld)

@@ -10,7 +10,7 @@
 #include "identity/SpotifyAccount.h"
 #include "settings/AdvancedLyricsConnection.h"
 #include "settings/SettingsDisclosure.h"
-#include "shell/PlayerShortcuts.h"
+#include "appstate/PlayerShortcuts.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"

@@ -8,11 +8,10 @@
 #include "settings/SettingsScene.h"
 #include "settings/ShortcutSettings.h"
 
+#include "appstate/PlayerShortcuts.h"
 #include "core/PlatformWording.h"
-#include "shell/PlayerShortcuts.h"
 
 #include "support/FakeSettingsHost.h"
-#include "support/SettingsMenus.h"
 #include "support/FixedAccessibility.h"
 #include "support/FixedWorkspace.h"
 #include "support/ManualFrameClock.h"
@@ -240,38 +239,6 @@ TEST_F(ShortcutSettingsTest, SceneMenusShowTheBindingsAndLoseThemWhileRecording)
     EXPECT_EQ(scene.window(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->page(), SettingsPage::general);
-}
-
-// The tray's "Settings…" and the player's "Versetide Settings…", wired as the
-// application wires them, both open the scene's one window.
-TEST_F(ShortcutSettingsTest, TheTrayAndThePlayerMenuOpenTheOneSceneWindow)
-{
-    SettingsScene scene(services(), nullptr, {}, &accessibility);
-    test::SettingsMenus menus(scene, temp.defaults());
-    QAction* traySettings = test::SettingsMenus::find(menus.tray, QStringLiteral("Settings…"));
-    QAction* playerSettings = test::SettingsMenus::find(menus.playerActions, QStringLiteral("Versetide Settings…"));
-    ASSERT_NE(traySettings, nullptr);
-    ASSERT_NE(playerSettings, nullptr);
-    EXPECT_EQ(scene.window(), nullptr) << "made on the first request";
-
-    traySettings->trigger();
-    ASSERT_NE(scene.window(), nullptr);
-    PlayerSettings* window = scene.window();
-    EXPECT_TRUE(window->isVisible());
-    window->showPage(SettingsPage::about);
-    window->close();
-
-    playerSettings->trigger();
-    EXPECT_EQ(scene.window(), window);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->page(), SettingsPage::general) << "the same window, started over";
-    // Without its own action, the player's item asks for the window by name.
-    menus.hooks.settingsAction = {};
-    menus.repopulate();
-    window->close();
-    test::SettingsMenus::find(menus.playerActions, QStringLiteral("Versetide Settings…"))->trigger();
-    EXPECT_EQ(scene.window(), window);
-    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

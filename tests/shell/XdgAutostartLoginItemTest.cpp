@@ -1,6 +1,6 @@
 #include "shell/XdgAutostartLoginItem.h"
 
-#include "shell/LoginItemSettings.h"
+#include "appstate/LoginItemSettings.h"
 #include "support/EventLoop.h"
 #include "support/RecordingUrlOpener.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/LoginItemService.h"
+#include "platform/LoginItemService.h"
 
 #include <QObject>
 #include <QString>

@@ -13,12 +13,13 @@
 #include "settings/SettingsSlider.h"
 #include "settings/ShortcutSettings.h"
 
+#include "appstate/PlayerShortcuts.h"
 #include "platform/ActivationPolicy.h"
 #include "settings/PlayerModelSettingsHost.h"
 #include "shell/PlayerOverlayPanel.h"
-#include "shell/PlayerShortcuts.h"
 #include "shell/VersetideApp.h"
 
+#include "app/SettingsMenus.h"
 #include "model/ModelHarness.h"
 #include "shell/PreviewLaunch.h"
 
@@ -26,7 +27,6 @@
 
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
-#include "support/SettingsMenus.h"
 #include "support/FixedWorkspace.h"
 #include "support/TempDefaults.h"
 #include "support/XDisplay.h"

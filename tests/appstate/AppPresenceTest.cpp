@@ -1,4 +1,4 @@
-#include "shell/AppPresence.h"
+#include "appstate/AppPresence.h"
 
 #include "support/RecordingActivationPolicy.h"
 #include "support/TempDefaults.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// Header only: it uses the settings and the shell, which only the settings
-// tests link.
+// Header only: it uses the settings and the shell, which only the tests of
+// the two wired together link.
 
 #include "cinema/CinemaActions.h"
 #include "model/PlayerModel.h"

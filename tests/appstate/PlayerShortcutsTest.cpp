@@ -1,4 +1,4 @@
-#include "shell/PlayerShortcuts.h"
+#include "appstate/PlayerShortcuts.h"
 
 #include "core/PlatformWording.h"
 #include "model/ModelHarness.h"

@@ -1,4 +1,4 @@
-#include "cinema/SymbolImage.h"
+#include "core/SymbolImage.h"
 #include "support/ViewShots.h"
 
 #include <QPainter>
@@ -44,7 +44,12 @@ TEST(SymbolImageTest, EveryUsedNameDrawsAGlyphOfItsOwnSize)
         EXPECT_GT(ink, area / 10);
         EXPECT_LT(ink, area * 9 / 10);
     }
-    EXPECT_EQ(SymbolImage::names().size(), used.size());
+    for (const QString& name : used) {
+        EXPECT_TRUE(SymbolImage::names().contains(name)) << name.toStdString();
+    }
+    // One drawing per name, for the player's views and the settings alike.
+    QStringList names = SymbolImage::names();
+    EXPECT_EQ(names.removeDuplicates(), 0);
 }
 
 TEST(SymbolImageTest, UnknownNamesDrawNothing)

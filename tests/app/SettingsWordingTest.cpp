@@ -2,6 +2,7 @@
 // they meet it (labels, buttons, items, tooltips, what assistive technology
 // hears), names only what this build really uses.
 
+#include "appstate/PlayerShortcuts.h"
 #include "core/PlatformWording.h"
 #include "identity/SpotifyAccount.h"
 #include "identity/SpotifyTokenStore.h"
@@ -9,8 +10,8 @@
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsInformation.h"
 #include "settings/SettingsScene.h"
-#include "shell/PlayerShortcuts.h"
 
+#include "app/SettingsMenus.h"
 #include "support/FakeSettingsHost.h"
 #include "support/FixedAccessibility.h"
 #include "support/FixedWorkspace.h"
@@ -18,7 +19,6 @@
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/RecordingUrlOpener.h"
-#include "support/SettingsMenus.h"
 #include "support/TempDefaults.h"
 
 #include <QAbstractButton>

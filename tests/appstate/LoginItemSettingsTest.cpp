@@ -1,4 +1,4 @@
-#include "shell/LoginItemSettings.h"
+#include "appstate/LoginItemSettings.h"
 
 #include "support/EventLoop.h"
 #include "support/ScriptedLoginItem.h"
