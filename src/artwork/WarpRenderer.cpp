@@ -173,38 +173,9 @@ void toFixed(int* out, const float* places, float scale, int count)
     }
 }
 
-// Doubles a row of `count` pixels from ⌈count / 2⌉: target pixel 2i + 1
-// lies a quarter of the way from source pixel i to i + 1, 2i + 2 three
-// quarters; the first and an even row's last repeat the border.
-void doubleRow(quint32* out, const quint32* in, int count)
-{
-    const int sources = (count + 1) / 2;
-    out[0] = in[0];
-    int i = 0;
-#ifdef __SSE2__
-    for (; i + 5 <= sources; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
-        const __m128i middle = _mm_avg_epu8(a, b);
-        const __m128i nearA = _mm_avg_epu8(a, middle);
-        const __m128i nearB = _mm_avg_epu8(b, middle);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 1), _mm_unpacklo_epi32(nearA, nearB));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 5), _mm_unpackhi_epi32(nearA, nearB));
-    }
-#endif
-    for (; i + 1 < sources; ++i) {
-        const quint32 middle = PackedPixel::averageUp(in[i], in[i + 1]);
-        out[2 * i + 1] = PackedPixel::averageUp(in[i], middle);
-        out[2 * i + 2] = PackedPixel::averageUp(in[i + 1], middle);
-    }
-    if (count % 2 == 0) {
-        out[count - 1] = in[sources - 1];
-    }
-}
-
 // Doubles a row of `count` + 1 pixels into 2 × `count`: target pixels 2i
 // and 2i + 1 lie a quarter and three quarters of the way from source pixel
-// i to i + 1 (doubleRow's pixels inside the row, without its borders).
+// i to i + 1.
 void doubleBetween(quint32* out, const quint32* in, int count)
 {
     int i = 0;
@@ -223,6 +194,19 @@ void doubleBetween(quint32* out, const quint32* in, int count)
         const quint32 middle = PackedPixel::averageUp(in[i], in[i + 1]);
         out[2 * i] = PackedPixel::averageUp(in[i], middle);
         out[2 * i + 1] = PackedPixel::averageUp(in[i + 1], middle);
+    }
+}
+
+// Doubles a row of `count` pixels from ⌈count / 2⌉: target pixel 2i + 1
+// lies a quarter of the way from source pixel i to i + 1, 2i + 2 three
+// quarters; the first and an even row's last repeat the border.
+void doubleRow(quint32* out, const quint32* in, int count)
+{
+    const int sources = (count + 1) / 2;
+    out[0] = in[0];
+    doubleBetween(out + 1, in, sources - 1);
+    if (count % 2 == 0) {
+        out[count - 1] = in[sources - 1];
     }
 }
 
