@@ -170,20 +170,43 @@ static void ambientFrame(benchmark::State& state)
 }
 BENCHMARK(ambientFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One warp frame at 640 × 440, rendered and scaled up: under 2 ms.
+// A window `width` wide in the panel's proportion, the full screen's at 1920.
+static QSize windowOfWidth(int width)
+{
+    return width >= 1920 ? QSize(1920, 1080) : QSize(width, width * windowSize.height() / windowSize.width());
+}
+
+// One warp frame in a window `width` wide, rendered and scaled up: under
+// 2 ms at 640 × 440.
 static void warpFrame(benchmark::State& state)
 {
     WarpRenderer renderer;
     WarpState look;
     look.cover = WarpRenderer::prepare(cover(), 1.5);
-    QImage target(windowSize, QImage::Format_RGB32);
+    const QSize size = windowOfWidth(int(state.range(0)));
+    QImage target(size, QImage::Format_RGB32);
     QPainter painter(&target);
     double time = 0;
     for (auto _ : state) {
-        renderer.paint(painter, windowSize, look, time += 1.0 / 60);
+        renderer.paint(painter, size, look, time += 1.0 / 60);
     }
 }
-BENCHMARK(warpFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(warpFrame)->ArgName("width")->Arg(640)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+// The warp alone, into its frame at a quarter of a window `width` wide,
+// which the frame tick renders: about the same at every width.
+static void warpRender(benchmark::State& state)
+{
+    WarpRenderer renderer;
+    WarpState look;
+    look.cover = WarpRenderer::prepare(cover(), 1.5);
+    QImage target(SoftImage::renderedSize(windowOfWidth(int(state.range(0)))), QImage::Format_RGB32);
+    double time = 0;
+    for (auto _ : state) {
+        renderer.render(target, look, time += 1.0 / 60);
+    }
+}
+BENCHMARK(warpRender)->ArgName("width")->Arg(640)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
 // The whole dynamic background with a cover, playing at 60 frames a second
 // in a window of 640 × 440 (the warp on its own thread, the composition and

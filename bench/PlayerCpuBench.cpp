@@ -9,8 +9,11 @@
 // to nothing. Beside each process, the work of its X server (and of
 // xcompmgr where one runs) in the same window. And where the player with a
 // cover spends: the player beside itself without its lyric column, without
-// the block beside it, or without both. Under CTest each comparison is one
-// round of two seconds; VT_BENCH_FULL=1 gives six alternating rounds of 8 s
+// the block beside it, or without both. The cover case at three window
+// widths, each against a floor of its own size (full screen at 1920), and a
+// word-timed song of 10,000 lines beside one of 60. Under CTest each
+// comparison is one round of two seconds (the wider windows without a
+// compositor only); VT_BENCH_FULL=1 gives six alternating rounds of 8 s
 // (10 s paused).
 
 #include "cinema/CinemaArtwork.h"
@@ -59,6 +62,34 @@ const char* paintsVariable = "VT_PLAYER_BENCH_PAINTS_FILE";
 // The parts the player with a cover leaves out: "lyrics", "block" (the
 // cover card, the title and the controls beside the lyrics), or both.
 const char* withoutVariable = "VT_PLAYER_BENCH_WITHOUT";
+// The width of the floor's and the player's windows; 640 when unset.
+const char* widthVariable = "VT_PLAYER_BENCH_WIDTH";
+// The number of lines of the player's word-timed song; 80 when unset.
+const char* linesVariable = "VT_PLAYER_BENCH_LINES";
+
+constexpr int defaultWidth = 640;
+// The width at which both windows fill the screen.
+constexpr int fullScreenWidth = 1920;
+
+// A window of `width` in the panel's proportion; full screen at
+// fullScreenWidth, on a screen of that size.
+QSize windowSize(int width)
+{
+    return width >= fullScreenWidth ? QSize(1920, 1080) : QSize(width, width * 440 / 640);
+}
+
+// A screen that holds the window with room to spare, the same for every
+// width but the default one.
+QSize screenSize(int width)
+{
+    return width <= defaultWidth ? QSize(1024, 768) : QSize(1920, 1080);
+}
+
+int benchWidth()
+{
+    const int width = qEnvironmentVariableIntValue(widthVariable);
+    return width > 0 ? width : defaultWidth;
+}
 
 // Processor seconds a process has used so far (user and system). The
 // scheduler's own count of each thread's time on a processor, summed, where
@@ -330,10 +361,10 @@ struct AgainstFloor {
 std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, int rounds, bool compositor,
                                        const std::function<void(QProcess&)>& startPlayer,
                                        const QProcessEnvironment& playerExtras, bool playerCounts,
-                                       const QProcessEnvironment& floorExtras = {})
+                                       const QProcessEnvironment& floorExtras = {}, int width = defaultWidth)
 {
-    test::XDisplay floorDisplay(QSize(1024, 768));
-    test::XDisplay playerDisplay(QSize(1024, 768));
+    test::XDisplay floorDisplay(screenSize(width));
+    test::XDisplay playerDisplay(screenSize(width));
     for (test::XDisplay* display : {&floorDisplay, &playerDisplay}) {
         if (!display->start()) {
             state.SkipWithError(display->failure().toStdString().c_str());
@@ -351,6 +382,7 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("HOME"), home.filePath(name));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(name + QStringLiteral("/config")));
+        environment.insert(QString::fromLatin1(widthVariable), QString::number(width));
         return environment;
     };
     const QString floorPaints = home.filePath(QStringLiteral("floor-paints"));
@@ -430,7 +462,8 @@ void reportSpread(benchmark::State& state, const std::vector<AgainstFloor>& resu
 // One run against the floor over several rounds: each share and each ratio
 // as its median with its lowest and highest round.
 void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&)>& startPlayer,
-                     const QProcessEnvironment& playerExtras = {}, bool playerCounts = false)
+                     const QProcessEnvironment& playerExtras = {}, bool playerCounts = false,
+                     int width = defaultWidth)
 {
     const bool compositor = state.range(1) != 0;
     QStringList programs{"Xvfb", "openbox", "xprop"};
@@ -443,8 +476,8 @@ void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&
     }
     const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
     for (auto _ : state) {
-        const std::vector<AgainstFloor> results =
-            againstFloor(state, windowSeconds(state), rounds, compositor, startPlayer, playerExtras, playerCounts);
+        const std::vector<AgainstFloor> results = againstFloor(state, windowSeconds(state), rounds, compositor,
+                                                               startPlayer, playerExtras, playerCounts, {}, width);
         if (results.empty()) {
             return;
         }
@@ -502,8 +535,13 @@ static void floorWindow(benchmark::State& state)
     for (auto _ : state) {
         PaintCounter paints;
         PlainWindow window;
-        window.resize(640, 440);
-        window.show();
+        const int width = benchWidth();
+        window.resize(windowSize(width));
+        if (width >= fullScreenWidth) {
+            window.showFullScreen();
+        } else {
+            window.show();
+        }
         auto tick = FrameClock::application().subscribe([&](double) { window.update(); });
         tick->setActive(true);
         wait(seconds);
@@ -542,7 +580,8 @@ static void coverPlayerWindow(benchmark::State& state)
     for (auto _ : state) {
         test::ModelHarness h;
         h.nowPlaying = test::systemReport(QStringLiteral("Cover Song"), true, 10);
-        h.lrclib = wordTimeline(80);
+        const int lines = qEnvironmentVariableIntValue(linesVariable);
+        h.lrclib = wordTimeline(lines > 0 ? lines : 80);
         h.artworkAnswer = cover();
         QElapsedTimer playing;
         playing.start();
@@ -555,7 +594,14 @@ static void coverPlayerWindow(benchmark::State& state)
         };
         PlayerModel model(services, h.temp.defaults(), Clock::system());
         model.start(StartupOptions());
+        const int width = benchWidth();
+        h.temp.defaults().set(QString::fromLatin1(PlayerOverlayPanel::autosaveName),
+                              PlayerOverlayPanel::frameText(QRectF(QPointF(0, 0), QSizeF(windowSize(width)))));
         PlayerPanel panel(model, h.temp.defaults());
+        if (width >= fullScreenWidth) {
+            // Once the window manager has mapped the window.
+            QTimer::singleShot(500, &panel.panel, [&] { panel.panel.playerWindow().toggleFullScreen(); });
+        }
         const QString without = qEnvironmentVariable(withoutVariable);
         if (without.contains(QStringLiteral("lyrics"))) {
             for (LyricsStack* lyrics : panel.panel.findChildren<LyricsStack*>()) {
@@ -581,27 +627,52 @@ static void coverPlayerWindow(benchmark::State& state)
 }
 BENCHMARK(coverPlayerWindow)->Iterations(1);
 
+namespace {
+
+void startCoverPlayer(QProcess& app)
+{
+    app.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
+}
+
+// The player with a cover in the environment `player` adds beside another
+// in the floor's place in the one `other` adds, without a compositor, over
+// the run's rounds; empty when a program is missing or a child does not
+// start.
+std::vector<AgainstFloor> coverPlayerBesideItself(benchmark::State& state, const QProcessEnvironment& player,
+                                                  const QProcessEnvironment& other)
+{
+    if (!test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop"}).isEmpty()) {
+        state.SkipWithError("Xvfb or openbox is not installed");
+        return {};
+    }
+    const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
+    return againstFloor(state, windowSeconds(state), rounds, false, startCoverPlayer, player, true, other);
+}
+
+} // namespace
+
 // The player following a song with a cover against the floor, side by side
 // in six rounds of 8 s, without and with a compositor: within twice the
 // floor's share, and the X server's work within 1.2 times the floor's.
+// The same at each window width against a floor of the same size.
 static void coverPlayerAgainstFloor(benchmark::State& state)
 {
+    const int width = int(state.range(2));
+    if (width != defaultWidth && state.range(1) != 0 && qEnvironmentVariableIntValue("VT_BENCH_FULL") == 0) {
+        state.SkipWithError("the wider windows with a compositor run under VT_BENCH_FULL=1");
+        return;
+    }
     QProcessEnvironment extras;
     extras.insert(QString::fromLatin1(coverVariable), QString::number(windowSeconds(state) + 10));
-    runAgainstFloor(
-        state,
-        [](QProcess& app) {
-            app.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
-        },
-        extras, true);
+    runAgainstFloor(state, startCoverPlayer, extras, true, width);
 }
 BENCHMARK(coverPlayerAgainstFloor)
-    ->ArgsProduct({{8000}, {0, 1}})
-    ->ArgNames({"ms", "compositor"})
+    ->ArgsProduct({{8000}, {0, 1}, {640, 1280, 1920}})
+    ->ArgNames({"ms", "compositor", "width"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
 
 // Where the player with a cover spends: the whole player side by side with
 // itself without a part, in the floor's place, over the same rounds; a
@@ -612,24 +683,12 @@ static void coverPlayerParts(benchmark::State& state)
 {
     static const char* const parts[] = {"lyrics", "block", "lyrics,block"};
     const QString without = QString::fromLatin1(parts[std::clamp(int(state.range(1)), 0, 2)]);
-    if (!test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop"}).isEmpty()) {
-        state.SkipWithError("Xvfb or openbox is not installed");
-        return;
-    }
-    const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
-    const QString seconds = QString::number(windowSeconds(state) + 10);
     QProcessEnvironment whole;
-    whole.insert(QString::fromLatin1(coverVariable), seconds);
+    whole.insert(QString::fromLatin1(coverVariable), QString::number(windowSeconds(state) + 10));
     QProcessEnvironment partial = whole;
     partial.insert(QString::fromLatin1(withoutVariable), without);
     for (auto _ : state) {
-        const std::vector<AgainstFloor> results = againstFloor(
-            state, windowSeconds(state), rounds, false,
-            [](QProcess& app) {
-                app.start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--benchmark_filter=coverPlayerWindow")});
-            },
-            whole, true, partial);
+        const std::vector<AgainstFloor> results = coverPlayerBesideItself(state, whole, partial);
         if (results.empty()) {
             return;
         }
@@ -646,6 +705,41 @@ static void coverPlayerParts(benchmark::State& state)
 BENCHMARK(coverPlayerParts)
     ->ArgsProduct({{8000}, {0, 1, 2}})
     ->ArgNames({"ms", "without"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The player with a cover playing a word-timed song of 10,000 lines beside
+// the same player with a song of 60 lines in the floor's place, over the same
+// alternating rounds: the long song's cost per frame of steady play against
+// the short one's.
+static void longSongAgainstShort(benchmark::State& state)
+{
+    QProcessEnvironment shortSong;
+    shortSong.insert(QString::fromLatin1(coverVariable), QString::number(windowSeconds(state) + 10));
+    shortSong.insert(QString::fromLatin1(linesVariable), QStringLiteral("60"));
+    QProcessEnvironment longSong = shortSong;
+    longSong.insert(QString::fromLatin1(linesVariable), QString::number(state.range(1)));
+    for (auto _ : state) {
+        const std::vector<AgainstFloor> results = coverPlayerBesideItself(state, longSong, shortSong);
+        if (results.empty()) {
+            return;
+        }
+        const auto report = [&](const std::string& name, const auto& figure) {
+            reportSpread(state, results, name, figure);
+        };
+        const auto ratio = [](double player, double floor) { return floor > 0 ? player / floor : 0; };
+        report("long_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
+        report("short_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
+        report("ratio", [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
+        report("server_ratio", [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
+        report("long_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
+        report("short_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
+    }
+}
+BENCHMARK(longSongAgainstShort)
+    ->ArgsProduct({{8000}, {10000}})
+    ->ArgNames({"ms", "lines"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -1,15 +1,17 @@
 #include "NativeWarpPage.h"
 
 #include "SoftImage.h"
+#include "core/Clock.h"
 #include "platform/FrameClock.h"
 
 #include <algorithm>
 
 namespace vt {
 
-NativeWarpPage::NativeWarpPage(FrameClock& clock, QObject* parent)
+NativeWarpPage::NativeWarpPage(FrameClock& clock, QObject* parent, Clock* timing)
     : WarpPage(parent)
     , m_clock(clock)
+    , m_timing(timing ? *timing : Clock::system())
     , m_worker([this] { work(); })
 {
     // Nothing to fetch: the page is ready on the next turn of the event loop.
@@ -28,8 +30,15 @@ NativeWarpPage::~NativeWarpPage()
 
 void NativeWarpPage::run(const WarpPageCall& call, std::function<void()> completion)
 {
+    const double now = m_clock.now();
+    if (call.function() == WarpPageCall::Function::renderBackgroundFrame && renderInline(now)) {
+        if (completion) {
+            completion();
+        }
+        return;
+    }
     Job job{.function = call.function(), .saturation = call.saturation(), .running = call.running(),
-            .cover = call.cover(), .now = m_clock.now(), .tracked = true};
+            .cover = call.cover(), .now = now, .tracked = true};
     m_completions.push_back(std::move(completion));
     post(std::move(job));
 }
@@ -67,6 +76,26 @@ void NativeWarpPage::post(Job job)
     m_wake.notify_one();
 }
 
+bool NativeWarpPage::renderInline(double now)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_busy || !m_jobs.empty()) {
+            return false;
+        }
+        const QSize small = SoftImage::renderedSize(m_size);
+        if (!m_budget.fitsInline(double(small.width()) * small.height())) {
+            return false;
+        }
+    }
+    // The worker waits for a job and only this thread posts one, so the
+    // renderer's state is this thread's until the next post.
+    if (renderBackgroundFrame(now)) {
+        emit frameReady();
+    }
+    return true;
+}
+
 void NativeWarpPage::work()
 {
     for (;;) {
@@ -79,12 +108,20 @@ void NativeWarpPage::work()
             }
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_busy = true;
         }
-        perform(job);
+        const bool rendered = perform(job);
+        {
+            // Idle before the main thread hears of it, so the next frame
+            // it asks for may be drawn there.
+            std::lock_guard lock(m_mutex);
+            m_busy = false;
+        }
+        finished(job.tracked, rendered);
     }
 }
 
-void NativeWarpPage::perform(const Job& job)
+bool NativeWarpPage::perform(const Job& job)
 {
     bool rendered = false;
     const auto render = [&](std::optional<double> now) { rendered = renderFrame(now) || rendered; };
@@ -95,8 +132,7 @@ void NativeWarpPage::perform(const Job& job)
         if (!m_running) {
             rendered = renderBackgroundFrame(job.now);
         }
-        finished(false, rendered);
-        return;
+        return rendered;
     }
     switch (job.function) {
     case WarpPageCall::Function::setState:
@@ -153,7 +189,7 @@ void NativeWarpPage::perform(const Job& job)
         }
         break;
     }
-    finished(job.tracked, rendered);
+    return rendered;
 }
 
 bool NativeWarpPage::renderBackgroundFrame(double now)
@@ -193,8 +229,11 @@ bool NativeWarpPage::renderFrame(std::optional<double> now)
     if (m_back.size() != small) {
         m_back = QImage(small, QImage::Format_RGB32);
     }
+    const double start = m_timing.now();
     m_renderer.render(m_back, m_state, m_accumulatedTime);
+    const double cost = m_timing.now() - start;
     std::lock_guard lock(m_mutex);
+    m_budget.record(cost, double(small.width()) * small.height());
     std::swap(m_front, m_back);
     m_hasFrame = true;
     m_frontTime = m_accumulatedTime;

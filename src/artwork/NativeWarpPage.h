@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WarpFrameBudget.h"
 #include "WarpPage.h"
 #include "WarpRenderer.h"
 
@@ -15,6 +16,7 @@
 
 namespace vt {
 
+class Clock;
 class FrameClock;
 
 // The shipped warp page: it carries out what the page functions do with our
@@ -23,14 +25,18 @@ class FrameClock;
 // (its time stands still while paused); covers are prepared in call order
 // and cross-fade over a second of that clock; every frame is rendered at a
 // quarter of the canvas into one of two reused images while the main thread
-// may draw the other.
+// may draw the other. A frame asked for while the worker is idle is
+// rendered at once on the asking thread when it fits the frame budget
+// (WarpFrameBudget, fed by `timing`): the same frame, without the hand-off;
+// its completion and frameReady then come before run() returns.
 class NativeWarpPage final : public WarpPage {
     Q_OBJECT
 public:
     static constexpr double transitionDuration = 1.0;
     static constexpr double initialSaturation = 1.5;
 
-    explicit NativeWarpPage(FrameClock& clock, QObject* parent = nullptr);
+    // `timing` measures the renders; null is the system clock.
+    explicit NativeWarpPage(FrameClock& clock, QObject* parent = nullptr, Clock* timing = nullptr);
     ~NativeWarpPage() override;
 
     void run(const WarpPageCall& call, std::function<void()> completion = {}) override;
@@ -71,8 +77,12 @@ private:
     };
 
     void post(Job job);
+    // Renders the frame of `now` on this thread when the worker is idle and
+    // the frame fits the budget; false when it must go to the worker.
+    bool renderInline(double now);
     void work();
-    void perform(const Job& job);
+    // Whether a frame was drawn.
+    bool perform(const Job& job);
     // The page's renderBackgroundFrame: resize first, then a frame when
     // running or just resized. Both answer whether a frame was drawn.
     bool renderBackgroundFrame(double now);
@@ -80,18 +90,23 @@ private:
     void finished(bool tracked, bool rendered);
 
     FrameClock& m_clock;
+    Clock& m_timing;
     std::deque<std::function<void()>> m_completions;
 
     // Shared with the worker.
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
+    // The worker is carrying a job out.
+    bool m_busy = false;
     bool m_quit = false;
+    WarpFrameBudget m_budget;
     QImage m_front;
     bool m_hasFrame = false;
     double m_frontTime = 0;
 
-    // The worker's own.
+    // The worker's own, and the asking thread's while the worker is idle
+    // with no job waiting (only that thread posts jobs).
     WarpRenderer m_renderer;
     QImage m_back;
     double m_saturation = initialSaturation;

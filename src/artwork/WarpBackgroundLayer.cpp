@@ -55,8 +55,9 @@ void WarpBackgroundLayer::update(const std::optional<QImage>& artwork, double sa
 void WarpBackgroundLayer::frameReady()
 {
     // A moving background's frames come from the page's thread at any time
-    // between ticks; shown at once, each would cost the window a paint and
-    // a flush of its own beside the tick's. It waits for the next tick.
+    // between ticks (or from the tick itself, after its repaint was asked
+    // for); shown at once, each would cost the window a paint and a flush
+    // of its own beside the tick's. It waits for the next tick.
     if (m_driver->linkPaused()) {
         m_framePending = false;
         emit changed();

@@ -173,6 +173,30 @@ void toFixed(int* out, const float* places, float scale, int count)
     }
 }
 
+// Doubles a row of `count` + 1 pixels into 2 × `count`: target pixels 2i
+// and 2i + 1 lie a quarter and three quarters of the way from source pixel
+// i to i + 1.
+void doubleBetween(quint32* out, const quint32* in, int count)
+{
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+        const __m128i middle = _mm_avg_epu8(a, b);
+        const __m128i nearA = _mm_avg_epu8(a, middle);
+        const __m128i nearB = _mm_avg_epu8(b, middle);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi32(nearA, nearB));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 4), _mm_unpackhi_epi32(nearA, nearB));
+    }
+#endif
+    for (; i < count; ++i) {
+        const quint32 middle = PackedPixel::averageUp(in[i], in[i + 1]);
+        out[2 * i] = PackedPixel::averageUp(in[i], middle);
+        out[2 * i + 1] = PackedPixel::averageUp(in[i + 1], middle);
+    }
+}
+
 // Doubles a row of `count` pixels from ⌈count / 2⌉: target pixel 2i + 1
 // lies a quarter of the way from source pixel i to i + 1, 2i + 2 three
 // quarters; the first and an even row's last repeat the border.
@@ -180,23 +204,7 @@ void doubleRow(quint32* out, const quint32* in, int count)
 {
     const int sources = (count + 1) / 2;
     out[0] = in[0];
-    int i = 0;
-#ifdef __SSE2__
-    for (; i + 5 <= sources; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
-        const __m128i middle = _mm_avg_epu8(a, b);
-        const __m128i nearA = _mm_avg_epu8(a, middle);
-        const __m128i nearB = _mm_avg_epu8(b, middle);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 1), _mm_unpacklo_epi32(nearA, nearB));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 5), _mm_unpackhi_epi32(nearA, nearB));
-    }
-#endif
-    for (; i + 1 < sources; ++i) {
-        const quint32 middle = PackedPixel::averageUp(in[i], in[i + 1]);
-        out[2 * i + 1] = PackedPixel::averageUp(in[i], middle);
-        out[2 * i + 2] = PackedPixel::averageUp(in[i + 1], middle);
-    }
+    doubleBetween(out + 1, in, sources - 1);
     if (count % 2 == 0) {
         out[count - 1] = in[sources - 1];
     }
@@ -246,13 +254,16 @@ QImage WarpRenderer::prepare(const QImage& cover, double saturation)
     return texture;
 }
 
-void WarpRenderer::prepareTables(int width, int height, const QSize& area, double time)
+void WarpRenderer::prepareTables(int width, int height, const QSize& area, const Grid& grid, double time)
 {
-    if (m_tableSize != area) {
+    if (m_tableSize != area || m_tableGridSize != QSize(width, height) || m_tableGrid != grid) {
         // What does not move: the sines of each term's column and row parts,
-        // and each column's place on the cover before the warp. Sampled
-        // pixel x stands for the area's pixels 2x and 2x + 1.
+        // and each column's place on the cover before the warp. On the
+        // finest grid sampled pixel x stands for the area's pixels 2x and
+        // 2x + 1.
         m_tableSize = area;
+        m_tableGridSize = QSize(width, height);
+        m_tableGrid = grid;
         m_columnBase.resize(size_t(termCount) * 2 * size_t(width));
         m_columns.resize(m_columnBase.size());
         m_rows.resize(size_t(termCount) * 2 * size_t(height));
@@ -262,20 +273,20 @@ void WarpRenderer::prepareTables(int width, int height, const QSize& area, doubl
         const double longer = std::max(area.width(), area.height());
         const double span = zoom * area.width() / longer;
         for (int x = 0; x < width; ++x) {
-            m_places[size_t(x)] = float(0.5 + ((2 * x + 1.0) / area.width() - 0.5) * span);
+            m_places[size_t(x)] = float(0.5 + ((grid.first + grid.spacing * x) / area.width() - 0.5) * span);
         }
         for (int i = 0; i < termCount; ++i) {
             const WarpTerm& term = terms[size_t(i)];
             float* sines = m_columnBase.data() + size_t(i) * 2 * size_t(width);
             float* cosines = sines + width;
             for (int x = 0; x < width; ++x) {
-                const double p = term.alpha * (2 * x + 1.0) / area.width();
+                const double p = term.alpha * (grid.first + grid.spacing * x) / area.width();
                 sines[x] = float(std::sin(p));
                 cosines[x] = float(std::cos(p));
             }
             float* rows = m_rows.data() + size_t(i) * 2 * size_t(height);
             for (int y = 0; y < height; ++y) {
-                const double q = term.beta * (2 * y + 1.0) / area.height();
+                const double q = term.beta * (grid.first + grid.spacing * y) / area.height();
                 rows[2 * y] = float(std::cos(q));
                 rows[2 * y + 1] = float(std::sin(q));
             }
@@ -317,7 +328,11 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
         m_half = QImage(half, QImage::Format_RGB32);
         m_line.resize(size_t(half.width()));
     }
-    sampleWarp(m_half, target.size(), state, time);
+    if (const int levels = coarserGrids(target.size())) {
+        sampleCoarse(target.size(), levels, state, time);
+    } else {
+        sampleWarp(m_half, target.size(), Grid(), state, time);
+    }
     const auto halfRow = [&](int row) { return reinterpret_cast<const quint32*>(m_half.constScanLine(row)); };
     for (int y = 0; y < target.height(); ++y) {
         // Rows double as the pixels across do.
@@ -333,7 +348,60 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
     }
 }
 
-void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const WarpState& state, double time)
+int WarpRenderer::coarserGrids(const QSize& size) const
+{
+    const int longer = std::max(size.width(), size.height());
+    int levels = 0;
+    // The half grid's side halved once more per level, rounded up.
+    while (levels < 16 && (longer + (4 << levels) - 1) / (4 << levels) >= m_sampledSide) {
+        ++levels;
+    }
+    return levels;
+}
+
+void WarpRenderer::sampleCoarse(const QSize& area, int levels, const WarpState& state, double time)
+{
+    // Each grid's samples lie halfway between its finer neighbour's pairs:
+    // one with spacing s at s × (i − ½) doubles into s / 2 × (i − ½), and
+    // the first grid's doubling, its first pixel left out, gives the half
+    // grid's 2i + 1. So every pixel of the half grid lies between samples.
+    if (int(m_coarse.size()) != levels) {
+        m_coarse.assign(size_t(levels), QImage());
+    }
+    QSize size = m_half.size();
+    int skip = 1;
+    for (QImage& grid : m_coarse) {
+        size = QSize((size.width() + skip + 1) / 2 + 1, (size.height() + skip + 1) / 2 + 1);
+        skip = 0;
+        if (grid.size() != size) {
+            grid = QImage(size, QImage::Format_RGB32);
+        }
+    }
+    m_doubled.resize(2 * size_t(m_coarse.front().width()));
+    m_line.resize(std::max(m_line.size(), size_t(m_coarse.front().width())));
+    const double spacing = double(4 << (levels - 1));
+    sampleWarp(m_coarse.back(), area, Grid{-spacing / 2, spacing}, state, time);
+    for (int level = levels - 1; level >= 0; --level) {
+        const QImage& from = m_coarse[size_t(level)];
+        QImage& to = level > 0 ? m_coarse[size_t(level) - 1] : m_half;
+        const int first = level > 0 ? 0 : 1;
+        const auto row = [&](int y) { return reinterpret_cast<const quint32*>(from.constScanLine(y)); };
+        for (int y = 0; y < to.height(); ++y) {
+            // Padded row k lies a quarter of the way from row k / 2 towards
+            // the next when even, from the next towards it when odd.
+            const int k = y + first;
+            const int pair = k / 2;
+            const bool nearUpper = k % 2 == 0;
+            quarterRow(m_line.data(), row(nearUpper ? pair : pair + 1), row(nearUpper ? pair + 1 : pair),
+                       from.width());
+            doubleBetween(m_doubled.data(), m_line.data(), from.width() - 1);
+            std::copy_n(m_doubled.data() + first, to.width(), reinterpret_cast<quint32*>(to.scanLine(y)));
+        }
+    }
+}
+
+void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const Grid& grid, const WarpState& state,
+                              double time)
 {
     const int width = target.width();
     const int height = target.height();
@@ -346,7 +414,7 @@ void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const WarpState
     const quint64* cover = m_cover.texels.data();
     const quint64* previous = m_previous.texels.data();
 
-    prepareTables(width, height, area, time);
+    prepareTables(width, height, area, grid, time);
     // Aspect fill: the longer side sees `zoom` of the cover.
     const double longer = std::max(area.width(), area.height());
     const float spanY = float(zoom * area.height() / longer);
@@ -354,7 +422,7 @@ void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const WarpState
 
     for (int y = 0; y < height; ++y) {
         quint32* out = reinterpret_cast<quint32*>(target.scanLine(y));
-        const float v = float(2 * y + 1) / float(area.height());
+        const float v = float(grid.first + grid.spacing * y) / float(area.height());
         // The row's places, term by term: each offset is a column table
         // times the row's cosine and sine.
         float* placeX = m_offsets.data();

@@ -1,8 +1,13 @@
 #include "artwork/WarpRenderer.h"
 
+#include "support/ImageDifference.h"
+
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace vt;
 
@@ -133,6 +138,71 @@ TEST(WarpRendererTest, FillsTargetsOfAnySize)
                 ASSERT_NEAR(qRed(image.pixel(x, y)), 120, 3)
                     << size.width() << "x" << size.height() << " " << x << "," << y;
                 ASSERT_NEAR(qBlue(image.pixel(x, y)), 200, 3);
+            }
+        }
+    }
+}
+
+TEST(WarpRendererTest, LargerWindowsSampleACoarserGridThatLooksTheSame)
+{
+    // A busy cover with sharp edges, whose blurred field has the steepest
+    // slopes a cover gives.
+    QImage busy(600, 600, QImage::Format_RGB32);
+    {
+        QPainter painter(&busy);
+        QLinearGradient gradient(0, 0, 600, 600);
+        gradient.setColorAt(0, QColor(230, 120, 40));
+        gradient.setColorAt(1, QColor(30, 60, 160));
+        painter.fillRect(busy.rect(), gradient);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(250, 230, 60));
+        painter.drawEllipse(QPointF(200, 220), 120, 120);
+        painter.fillRect(330, 330, 200, 180, QColor(20, 160, 90));
+        painter.fillRect(0, 0, 90, 600, Qt::white);
+    }
+    // Squares of black and white: the steepest slopes all over.
+    QImage squares(600, 600, QImage::Format_RGB32);
+    {
+        QPainter painter(&squares);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                painter.fillRect(x * 200, y * 200, 200, 200, (x + y) % 2 ? Qt::white : Qt::black);
+            }
+        }
+    }
+    WarpState still;
+    still.cover = WarpRenderer::prepare(busy, 1.5);
+    WarpState vivid;
+    vivid.cover = WarpRenderer::prepare(squares, 3);
+    WarpState fading;
+    fading.cover = WarpRenderer::prepare(halves(Qt::red, Qt::blue), 1.5);
+    fading.previous = still.cover;
+    fading.fade = 0.4;
+
+    // The window's size, how often the half grid is halved again, and
+    // whether the frame must be the finest grid's exactly.
+    const std::tuple<QSize, int, bool> cases[] = {
+        {{640, 440}, 0, true},   {{700, 480}, 0, true},    {{1280, 880}, 1, false},  {{1283, 881}, 1, false},
+        {{1920, 1080}, 1, false}, {{1080, 1920}, 1, false}, {{2560, 1440}, 2, false},
+    };
+    for (const auto& [size, levels, exact] : cases) {
+        WarpRenderer capped;
+        WarpRenderer finest(std::numeric_limits<int>::max());
+        EXPECT_EQ(capped.coarserGrids(SoftImage::renderedSize(size)), levels) << size.width() << "x" << size.height();
+        for (const auto& [state, time] : {std::pair{still, 0.0}, std::pair{vivid, 7.3}, std::pair{fading, 41.0}}) {
+            QImage a(size, QImage::Format_RGB32);
+            QImage b(size, QImage::Format_RGB32);
+            QPainter pa(&a);
+            capped.paint(pa, size, state, time);
+            pa.end();
+            QPainter pb(&b);
+            finest.paint(pb, size, state, time);
+            pb.end();
+            const int difference = test::largestDifference(a, b);
+            if (exact) {
+                EXPECT_EQ(difference, 0) << size.width() << "x" << size.height() << " at " << time;
+            } else {
+                EXPECT_LE(difference, 3) << size.width() << "x" << size.height() << " at " << time;
             }
         }
     }
