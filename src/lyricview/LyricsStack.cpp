@@ -29,7 +29,13 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
     : QWidget(parent), m_host(host), m_clock(clock), m_frameClock(frameClock ? *frameClock : FrameClock::application()),
       m_accessibility(accessibility ? *accessibility : Accessibility::application()),
       m_mover(mover ? *mover : WindowMover::application()), m_opener(opener ? *opener : UrlOpener::system()),
-      m_visibility(new WindowVisibility(this, this)), m_pointer(m_mover)
+      m_visibility(new WindowVisibility(this, this)), m_timing(host, clock,
+                                                               [this] {
+                                                                   refreshDerived();
+                                                                   updateFrames();
+                                                                   invalidate();
+                                                               }),
+      m_pointer(m_mover)
 {
     LyricsStackAccessible::install();
     setMouseTracking(true);
@@ -95,7 +101,7 @@ void LyricsStack::setActiveAtTop(bool top)
         }
         const std::optional<TweenCurve> curve =
             reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.24));
-        scrollTo(m_finished ? LyricsDocument::creditsID : m_shownFollow, anchor(), curve);
+        scrollTo(m_timing.finished() ? LyricsDocument::creditsID : m_shownFollow, anchor(), curve);
     });
 }
 
@@ -103,14 +109,10 @@ void LyricsStack::evaluate()
 {
     const int revision = m_documentRevision;
     bool rebuilt = false;
-    const LyricsTimeline& lyrics = m_host.lyrics();
-    const std::optional<QUuid> first = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
-    if (!m_built || first != m_builtFirstLine) {
-        rebuild(!m_built);
+    const bool first = !m_timing.hasSong();
+    if (m_timing.takeSong()) {
+        rebuild(first);
         rebuilt = true;
-    } else if (m_host.backgroundLyricParents() != m_parents) {
-        m_parents = m_host.backgroundLyricParents();
-        m_groups = LyricVocalGroups::make(m_displayed.lines, m_parents);
     }
     if (m_host.playbackJumpRevision() != m_seenJump) {
         m_seenJump = m_host.playbackJumpRevision();
@@ -120,7 +122,7 @@ void LyricsStack::evaluate()
         }
     }
     refreshDerived();
-    restartTiming();
+    m_timing.restart();
     updateFrames();
     Shown seen = shown();
     // While the column ticks, what moves with the position (the sung words,
@@ -140,8 +142,8 @@ void LyricsStack::evaluate()
 LyricsStack::Shown LyricsStack::shown() const
 {
     return {m_shownActive,
-            m_singing,
-            m_finished,
+            m_timing.singing(),
+            m_timing.finished(),
             m_host.interpolatedPosition(),
             m_host.isPlaying(),
             m_host.effectiveLyricsAnimation(),
@@ -151,22 +153,12 @@ LyricsStack::Shown LyricsStack::shown() const
 
 void LyricsStack::rebuild(bool first)
 {
-    const LyricsTimeline& lyrics = m_host.lyrics();
-    const double position = m_host.interpolatedPosition();
-    const double duration = m_host.snapshot() ? m_host.snapshot()->duration : 0;
-    m_displayed = LyricMotion::withInterludes(lyrics);
     m_lastFollowJump = m_host.playbackJumpRevision();
-    m_parents = m_host.backgroundLyricParents();
-    m_groups = LyricVocalGroups::make(m_displayed.lines, m_parents);
-    m_activeIndex = LyricMotion::activeIndex(m_displayed, position);
-    m_finished = LyricMotion::lyricsHaveEnded(lyrics, position, duration);
-    m_singing.clear();
     if (!first) {
         m_browsing = false;
         m_hovered.reset();
         m_returnTimer.reset();
     }
-    m_builtFirstLine = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
     m_looks.clear();
     m_tweening.clear();
     m_lookState.reset();
@@ -183,24 +175,23 @@ void LyricsStack::rebuild(bool first)
     if (first) {
         m_seenJump = m_host.playbackJumpRevision();
     }
-    m_built = true;
     m_rebuilt = true;
 }
 
 void LyricsStack::refreshDerived()
 {
-    const int current = LyricMotion::activeIndex(m_displayed, m_host.interpolatedPosition());
-    const int active = current == -1 ? -1 : (m_activeIndex >= 0 ? m_activeIndex : current);
+    const int current = m_timing.currentIndex();
+    const int active = current == -1 ? -1 : (m_timing.activeIndex() >= 0 ? m_timing.activeIndex() : current);
     m_shownActive = active;
     relayout();
     updateSungLines();
     updateRowTargets(m_rebuilt || !m_derived ? Cause::none : Cause::active);
-    const int follow = LyricVocalGroups::followIndex(active, m_groups);
+    const int follow = m_timing.followIndex(active);
     if (!m_derived) {
         // The first evaluation only takes the values in.
         m_derived = true;
         m_shownFollow = follow;
-        m_shownFinished = m_finished;
+        m_shownFinished = m_timing.finished();
         m_rebuilt = false;
         return;
     }
@@ -208,9 +199,9 @@ void LyricsStack::refreshDerived()
     if (follow != m_shownFollow) {
         followChanged(follow);
     }
-    if (m_finished != m_shownFinished) {
-        m_shownFinished = m_finished;
-        finishedChanged(m_finished);
+    if (m_timing.finished() != m_shownFinished) {
+        m_shownFinished = m_timing.finished();
+        finishedChanged(m_shownFinished);
     }
 }
 
@@ -221,8 +212,8 @@ void LyricsStack::relayout()
     in.fontScale = m_host.cinemaFontScale();
     in.activeAtTop = m_activeAtTop;
     in.lyrics = m_host.lyrics();
-    in.displayed = m_displayed;
-    in.groups = m_groups;
+    in.displayed = m_timing.displayed();
+    in.groups = m_timing.groups();
     in.active = m_shownActive;
     in.style = m_host.effectiveLyricsAnimation();
     in.backgroundLines = m_host.backgroundLyricLineIDs();
@@ -280,12 +271,14 @@ void LyricsStack::relayout()
 
     // Row 0 laid out for a new document: once the update is over, the
     // column jumps to where it follows.
-    if (!m_displayed.lines.isEmpty() && m_document.contains(0)) {
-        const QUuid id = m_displayed.lines.first().id;
+    const LyricsTimeline& displayed = m_timing.displayed();
+    if (!displayed.lines.isEmpty() && m_document.contains(0)) {
+        const QUuid id = displayed.lines.first().id;
         if (m_publishedLayout != id) {
             m_publishedLayout = id;
             deferred([this, id] {
-                if (!m_browsing && !m_displayed.lines.isEmpty() && m_displayed.lines.first().id == id) {
+                const LyricsTimeline& lines = m_timing.displayed();
+                if (!m_browsing && !lines.lines.isEmpty() && lines.lines.first().id == id) {
                     scrollToFollowTarget(std::nullopt, true);
                 }
             });
@@ -302,7 +295,7 @@ void LyricsStack::relayout()
 
 void LyricsStack::updateSungLines()
 {
-    for (const int index : std::as_const(m_singing)) {
+    for (const int index : std::as_const(m_timing.singing())) {
         if (const Row* row = m_document.lineRow(index); row && row->kind == Row::Kind::words) {
             syncedLine(row->line, index, row->fontSize);
         }

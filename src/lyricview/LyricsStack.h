@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LyricLineTiming.h"
 #include "LyricPointerArea.h"
-#include "LyricVocalGroups.h"
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
 #include "PlaybackSyncedLine.h"
@@ -47,18 +47,6 @@ class WindowVisibility;
 class LyricsStack final : public QWidget {
     Q_OBJECT
 public:
-    // The identity of the line-timing pass: a change of any field starts it
-    // anew.
-    struct TimingTaskKey {
-        std::optional<QUuid> line;
-        int jump = 0;
-        bool playing = false;
-        bool visible = false;
-        double sample = 0;
-
-        friend bool operator==(const TimingTaskKey&, const TimingTaskKey&) = default;
-    };
-
     enum class Edge { top, bottom };
 
     // `clock` paces the line timing and the return from browsing (the
@@ -73,16 +61,16 @@ public:
     bool activeAtTop() const { return m_activeAtTop; }
 
     // The column's state.
-    int activeIndex() const { return m_activeIndex; }
+    int activeIndex() const { return m_timing.activeIndex(); }
     // The active index the rows show: -1 during a long intro.
     int displayedActiveIndex() const { return m_shownActive; }
     int followIndex() const { return m_shownFollow; }
-    const QSet<int>& singingIndices() const { return m_singing; }
-    bool lyricsFinished() const { return m_finished; }
+    const QSet<int>& singingIndices() const { return m_timing.singing(); }
+    bool lyricsFinished() const { return m_timing.finished(); }
     bool browsing() const { return m_browsing; }
     int scrollActivityRevision() const { return m_scrollActivity; }
     std::optional<int> hoveredIndex() const { return m_hovered; }
-    const LyricsTimeline& displayedLyrics() const { return m_displayed; }
+    const LyricsTimeline& displayedLyrics() const { return m_timing.displayed(); }
     const LyricsDocument& document() const { return m_document; }
     // The scroll offset at the frame clock's time now.
     qreal scrollOffset() const;
@@ -92,8 +80,8 @@ public:
     double rowBlur(int index) const;
 
     // The line-timing timer is waiting, and how often it has woken.
-    bool isTimingScheduled() const { return m_timingTimer != nullptr; }
-    int timingWakeCount() const { return m_timingWakes; }
+    bool isTimingScheduled() const { return m_timing.isScheduled(); }
+    int timingWakeCount() const { return m_timing.wakeCount(); }
     bool isTicking() const;
     // How often the document has been laid out, and how many word-timed
     // lines hold their glyphs.
@@ -220,13 +208,11 @@ private:
     void updateSungLines();
     void refreshDerived();
     void updateRowTargets(Cause cause);
-    void restartTiming();
-    void timingPass();
     void followChanged(int follow);
     void finishedChanged(bool finished);
     void scheduleReturn();
     void returnToFollowing();
-    int followIndexNow() const;
+    int followIndexNow() const { return m_timing.followIndex(m_timing.currentIndex()); }
     // Scrolls the row `id` to `anchor` of the viewport; no curve jumps.
     void scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve);
     void scrollToFollowTarget(std::optional<TweenCurve> curve, bool now);
@@ -246,7 +232,7 @@ private:
     double now() const;
     bool reduceMotion() const;
     bool seekable(const LyricsDocument::Row& row) const;
-    bool isSung(int index) const { return m_singing.contains(index); }
+    bool isSung(int index) const { return m_timing.isSung(index); }
     QPointF anchor() const { return LyricsDocument::followAnchor(m_activeAtTop); }
     void deferred(std::function<void()> work);
 
@@ -292,20 +278,13 @@ private:
     UrlOpener& m_opener;
     WindowVisibility* m_visibility;
     std::unique_ptr<FrameClockSubscription> m_frames;
+    LyricLineTiming m_timing;
 
     // The column's state.
     bool m_activeAtTop = false;
-    bool m_built = false;
     bool m_rebuilt = false;
     bool m_derived = false;
     bool m_shownFinished = false;
-    std::optional<QUuid> m_builtFirstLine;
-    QHash<QUuid, QUuid> m_parents;
-    LyricsTimeline m_displayed;
-    QList<LyricVocalGroups::Group> m_groups;
-    int m_activeIndex = -1;
-    QSet<int> m_singing;
-    bool m_finished = false;
     bool m_browsing = false;
     int m_scrollActivity = 0;
     std::optional<int> m_hovered;
@@ -318,10 +297,7 @@ private:
     std::optional<Shown> m_evaluated;
     int m_shownFollow = -1;
 
-    // Timing and browsing.
-    std::optional<TimingTaskKey> m_timingKey;
-    std::unique_ptr<ClockTimer> m_timingTimer;
-    int m_timingWakes = 0;
+    // Browsing.
     std::unique_ptr<ClockTimer> m_returnTimer;
 
     // The document and its scrolling.

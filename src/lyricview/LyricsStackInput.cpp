@@ -26,10 +26,11 @@ bool LyricsStack::seekable(const Row& row) const
 
 void LyricsStack::activateRow(int index)
 {
-    if (index < 0 || index >= m_displayed.lines.size()) {
+    const LyricsTimeline& displayed = m_timing.displayed();
+    if (index < 0 || index >= displayed.lines.size()) {
         return;
     }
-    const LyricLine& line = m_displayed.lines[index];
+    const LyricLine& line = displayed.lines[index];
     if (m_host.lyrics().kind == LyricSyncKind::staticText || !line.start || !std::isfinite(*line.start)) {
         return;
     }

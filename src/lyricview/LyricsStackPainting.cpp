@@ -42,7 +42,8 @@ void LyricsStack::updateRowTargets(Cause cause)
         : cause == Cause::hover                                      ? TweenCurve::easeInOut(0.16)
         : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? TweenCurve::easeOut(0.12)
                                                                      : TweenCurve::easeInOut(0.28);
-    LookState state{m_shownActive, m_singing, m_hovered, m_finished, kind, reduceMotion(), m_documentRevision};
+    LookState state{m_shownActive,  m_timing.singing(), m_hovered, m_timing.finished(), kind, reduceMotion(),
+                    m_documentRevision};
     const auto aim = [&](const Row& row) {
         if (!row.isLine() && row.kind != Row::Kind::intro) {
             return;
@@ -52,7 +53,9 @@ void LyricsStack::updateRowTargets(Cause cause)
         if (row.isLine()) {
             const bool sung = isSung(row.index);
             const bool hovered = m_hovered == row.index;
-            opacity = sung ? 1 : hovered ? 0.7 : LyricsDocument::opacity(row.index, m_shownActive, kind, m_finished);
+            opacity = sung ? 1
+                : hovered  ? 0.7
+                           : LyricsDocument::opacity(row.index, m_shownActive, kind, m_timing.finished());
             blur = LyricsDocument::blurRadius(row.index, m_shownActive, sung, hovered, reduceMotion());
         }
         auto found = m_looks.find(row.index);
@@ -149,7 +152,7 @@ std::vector<std::pair<const Row*, QRectF>> LyricsStack::rowsOnTheirOwnClock() co
         intro != m_document.positions.constEnd()) {
         consider(m_document.rows[*intro]);
     }
-    for (const int index : m_singing) {
+    for (const int index : m_timing.singing()) {
         if (const Row* row = m_document.lineRow(index)) {
             consider(*row);
         }
@@ -490,9 +493,10 @@ void LyricsStack::releaseVariants(RowImage& image)
 void LyricsStack::trimCaches()
 {
     QSet<QUuid> sung;
-    for (const int index : std::as_const(m_singing)) {
-        if (index >= 0 && index < m_displayed.lines.size()) {
-            sung.insert(m_displayed.lines[index].id);
+    const LyricsTimeline& displayed = m_timing.displayed();
+    for (const int index : std::as_const(m_timing.singing())) {
+        if (index >= 0 && index < displayed.lines.size()) {
+            sung.insert(displayed.lines[index].id);
         }
     }
     // A sung line is painted live, but its image is what it shows again once

@@ -25,7 +25,7 @@ void LyricsStack::followChanged(int follow)
     const int seen = m_lastFollowJump;
     m_lastFollowJump = m_host.playbackJumpRevision();
     m_shownFollow = follow;
-    if (m_finished || m_browsing) {
+    if (m_timing.finished() || m_browsing) {
         return;
     }
     const std::optional<TweenCurve> curve =
@@ -52,7 +52,7 @@ void LyricsStack::finishedChanged(bool finished)
 
 void LyricsStack::scrollToFollowTarget(std::optional<TweenCurve> curve, bool current)
 {
-    if (m_finished) {
+    if (m_timing.finished()) {
         scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
     } else {
         scrollTo(current ? followIndexNow() : m_shownFollow, anchor(), curve);

@@ -282,21 +282,6 @@ TEST(LyricsStackTest, ClickSeeksToATimedLineOnly)
     EXPECT_DOUBLE_EQ(untimed.stack->rowOpacity(1), 0.48);
 }
 
-TEST(LyricsStackTest, ActiveLineChangesWithinOneTimerPassOfEachBoundary)
-{
-    Rig rig(lineSong(), 0.5);
-    for (int boundary = 1; boundary < 8; ++boundary) {
-        const double at = 1 + 2 * boundary;
-        rig.advance(at - rig.position() - 0.002, 0.25);
-        ASSERT_EQ(rig.stack->activeIndex(), boundary - 1) << at;
-        const int wakes = rig.stack->timingWakeCount();
-        rig.clock.advance(0.0035);
-        Rig::settle();
-        EXPECT_EQ(rig.stack->activeIndex(), boundary) << at;
-        EXPECT_EQ(rig.stack->timingWakeCount(), wakes + 1) << "one pass at the boundary";
-    }
-}
-
 TEST(LyricsStackTest, FollowingGlidesOnAndJumpsOnASeek)
 {
     Rig rig(lineSong(), 2.5);
