@@ -26,7 +26,7 @@ using Row = LyricsDocument::Row;
 
 LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, FrameClock* frameClock,
                          Accessibility* accessibility, WindowMover* mover, UrlOpener* opener)
-    : QWidget(parent), m_host(host), m_clock(clock), m_frameClock(frameClock ? *frameClock : FrameClock::application()),
+    : QWidget(parent), m_host(host), m_frameClock(frameClock ? *frameClock : FrameClock::application()),
       m_accessibility(accessibility ? *accessibility : Accessibility::application()),
       m_mover(mover ? *mover : WindowMover::application()), m_opener(opener ? *opener : UrlOpener::system()),
       m_visibility(new WindowVisibility(this, this)), m_timing(host, clock,
@@ -35,6 +35,11 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
                                                                    updateFrames();
                                                                    invalidate();
                                                                }),
+      m_scroller(m_document, m_frameClock, m_accessibility, clock,
+                 [this] {
+                     scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.3)),
+                                          true);
+                 }),
       m_pointer(m_mover)
 {
     LyricsStackAccessible::install();
@@ -45,9 +50,8 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
     connect(&m_host, &LyricViewHost::changed, this, &LyricsStack::evaluate);
     connect(&m_accessibility, &Accessibility::changed, this, [this] {
         // Reduce Motion ends every tween and glide at once.
-        if (reduceMotion() && m_glide) {
-            m_offset = scrollOffset();
-            m_glide.reset();
+        if (reduceMotion()) {
+            m_scroller.stop();
         }
         updateRowTargets(Cause::none);
         refreshDerived();
@@ -96,7 +100,7 @@ void LyricsStack::setActiveAtTop(bool top)
     relayout();
     invalidate();
     deferred([this] {
-        if (m_browsing) {
+        if (m_scroller.browsing()) {
             return;
         }
         const std::optional<TweenCurve> curve =
@@ -117,7 +121,7 @@ void LyricsStack::evaluate()
     if (m_host.playbackJumpRevision() != m_seenJump) {
         m_seenJump = m_host.playbackJumpRevision();
         // After a seek the column jumps rather than glides.
-        if (!m_browsing && followIndexNow() != m_shownFollow) {
+        if (!m_scroller.browsing() && followIndexNow() != m_shownFollow) {
             scrollToFollowTarget(std::nullopt, true);
         }
     }
@@ -155,10 +159,9 @@ void LyricsStack::rebuild(bool first)
 {
     m_lastFollowJump = m_host.playbackJumpRevision();
     if (!first) {
-        m_browsing = false;
         m_hovered.reset();
-        m_returnTimer.reset();
     }
+    m_scroller.reset(!first);
     m_looks.clear();
     m_tweening.clear();
     m_lookState.reset();
@@ -167,11 +170,6 @@ void LyricsStack::rebuild(bool first)
     m_wordsHeights.clear();
     m_lineImages.clear();
     m_otherImages.clear();
-    m_glide.reset();
-    m_followed.reset();
-    // A new document starts at its top: the old song's offset would hold a
-    // short one (a message) above the viewport.
-    m_offset = 0;
     if (first) {
         m_seenJump = m_host.playbackJumpRevision();
     }
@@ -278,19 +276,13 @@ void LyricsStack::relayout()
             m_publishedLayout = id;
             deferred([this, id] {
                 const LyricsTimeline& lines = m_timing.displayed();
-                if (!m_browsing && !lines.lines.isEmpty() && lines.lines.first().id == id) {
+                if (!m_scroller.browsing() && !lines.lines.isEmpty() && lines.lines.first().id == id) {
                     scrollToFollowTarget(std::nullopt, true);
                 }
             });
         }
     }
-    // Following holds its row where it was through a relayout.
-    if (!m_browsing && !m_glide && m_followed) {
-        if (const auto offset = m_document.scrollOffset(m_followed->first, m_followed->second)) {
-            m_offset = *offset;
-        }
-    }
-    m_offset = std::clamp(m_offset, qreal(0), m_document.maximumOffset());
+    m_scroller.relaid();
 }
 
 void LyricsStack::updateSungLines()

@@ -2,6 +2,7 @@
 
 #include "LyricLineTiming.h"
 #include "LyricPointerArea.h"
+#include "LyricScroller.h"
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
 #include "PlaybackSyncedLine.h"
@@ -67,14 +68,14 @@ public:
     int followIndex() const { return m_shownFollow; }
     const QSet<int>& singingIndices() const { return m_timing.singing(); }
     bool lyricsFinished() const { return m_timing.finished(); }
-    bool browsing() const { return m_browsing; }
-    int scrollActivityRevision() const { return m_scrollActivity; }
+    bool browsing() const { return m_scroller.browsing(); }
+    int scrollActivityRevision() const { return m_scroller.activityRevision(); }
     std::optional<int> hoveredIndex() const { return m_hovered; }
     const LyricsTimeline& displayedLyrics() const { return m_timing.displayed(); }
     const LyricsDocument& document() const { return m_document; }
     // The scroll offset at the frame clock's time now.
-    qreal scrollOffset() const;
-    bool isGliding() const { return m_glide.has_value(); }
+    qreal scrollOffset() const { return m_scroller.offset(); }
+    bool isGliding() const { return m_scroller.isGliding(); }
     // A row's opacity and blur radius as painted now.
     double rowOpacity(int index) const;
     double rowBlur(int index) const;
@@ -146,13 +147,6 @@ private:
         qreal margin = 0;
         bool used = false;
     };
-    struct Glide {
-        int id = 0;
-        QPointF anchor;
-        double from = 0;
-        double start = 0;
-        TweenCurve curve;
-    };
     // The heights measured for the rows, valid for one width.
     struct TextHeight {
         QString text;
@@ -210,8 +204,6 @@ private:
     void updateRowTargets(Cause cause);
     void followChanged(int follow);
     void finishedChanged(bool finished);
-    void scheduleReturn();
-    void returnToFollowing();
     int followIndexNow() const { return m_timing.followIndex(m_timing.currentIndex()); }
     // Scrolls the row `id` to `anchor` of the viewport; no curve jumps.
     void scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve);
@@ -271,7 +263,6 @@ private:
     void releaseVariants(RowImage& image);
 
     LyricViewHost& m_host;
-    Clock& m_clock;
     FrameClock& m_frameClock;
     Accessibility& m_accessibility;
     WindowMover& m_mover;
@@ -285,8 +276,6 @@ private:
     bool m_rebuilt = false;
     bool m_derived = false;
     bool m_shownFinished = false;
-    bool m_browsing = false;
-    int m_scrollActivity = 0;
     std::optional<int> m_hovered;
     int m_lastFollowJump = 0;
     int m_seenJump = 0;
@@ -297,9 +286,6 @@ private:
     std::optional<Shown> m_evaluated;
     int m_shownFollow = -1;
 
-    // Browsing.
-    std::unique_ptr<ClockTimer> m_returnTimer;
-
     // The document and its scrolling.
     LyricsDocument m_document;
     // Counts the documents that differ from the one before.
@@ -307,10 +293,7 @@ private:
     int m_layouts = 0;
     std::optional<LyricsDocument::Inputs> m_laidOut;
     std::optional<QUuid> m_publishedLayout;
-    qreal m_offset = 0;
-    std::optional<Glide> m_glide;
-    // Where following last put the column, kept through relayouts.
-    std::optional<std::pair<int, QPointF>> m_followed;
+    LyricScroller m_scroller;
 
     // Painting.
     QHash<int, RowLook> m_looks;

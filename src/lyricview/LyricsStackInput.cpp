@@ -34,8 +34,7 @@ void LyricsStack::activateRow(int index)
     if (m_host.lyrics().kind == LyricSyncKind::staticText || !line.start || !std::isfinite(*line.start)) {
         return;
     }
-    m_browsing = false;
-    m_returnTimer.reset();
+    m_scroller.stopBrowsing();
     m_host.perform(SystemMediaTransport::Command::seek, std::max(*line.start, 0.0));
 }
 

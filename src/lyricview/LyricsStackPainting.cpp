@@ -123,7 +123,7 @@ bool LyricsStack::isTicking() const
 bool LyricsStack::movesAsAWhole() const
 {
     const double at = now();
-    return m_glide.has_value() || std::any_of(m_tweening.cbegin(), m_tweening.cend(), [&](int index) {
+    return m_scroller.isGliding() || std::any_of(m_tweening.cbegin(), m_tweening.cend(), [&](int index) {
                const auto look = m_looks.constFind(index);
                return look != m_looks.constEnd() && (!look->opacity.isFinished(at) || !look->blur.isFinished(at));
            });
@@ -198,10 +198,7 @@ void LyricsStack::frame(double frameTime)
         const auto look = m_looks.constFind(index);
         return look == m_looks.constEnd() || (look->opacity.isFinished(now()) && look->blur.isFinished(now()));
     });
-    if (m_glide && m_glide->curve.isFinished(frameTime - m_glide->start)) {
-        m_offset = scrollOffset();
-        m_glide.reset();
-    }
+    m_scroller.settle(frameTime);
     // Only the rows that move by their own clock repaint while the column
     // stands still; the frame after a move ends paints its last state.
     const bool whole = movesAsAWhole();
@@ -396,7 +393,7 @@ bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
         // pixels, where an image is copied rather than resampled, which costs
         // many times less; at rest the rows stand where they were put.
         const auto placed = [&](QRectF frame) {
-            if (m_glide) {
+            if (m_scroller.isGliding()) {
                 frame.moveTopLeft(QPointF(std::round(frame.left() * scale), std::round(frame.top() * scale)) / scale);
             }
             return frame;

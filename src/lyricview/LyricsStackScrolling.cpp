@@ -2,7 +2,6 @@
 
 #include "LyricViewHost.h"
 
-#include "core/Clock.h"
 #include "model/LyricMotion.h"
 
 #include <QWheelEvent>
@@ -16,8 +15,6 @@ namespace {
 
 using Row = LyricsDocument::Row;
 
-constexpr double browseReturnDelay = 3.0;
-
 } // namespace
 
 void LyricsStack::followChanged(int follow)
@@ -25,13 +22,13 @@ void LyricsStack::followChanged(int follow)
     const int seen = m_lastFollowJump;
     m_lastFollowJump = m_host.playbackJumpRevision();
     m_shownFollow = follow;
-    if (m_timing.finished() || m_browsing) {
+    if (m_timing.finished() || m_scroller.browsing()) {
         return;
     }
     const std::optional<TweenCurve> curve =
         reduceMotion() || m_lastFollowJump != seen ? std::nullopt : std::optional(TweenCurve::spring(0.42, 0.92));
     deferred([this, follow, curve] {
-        if (!m_browsing) {
+        if (!m_scroller.browsing()) {
             scrollTo(follow, anchor(), curve);
         }
     });
@@ -39,7 +36,7 @@ void LyricsStack::followChanged(int follow)
 
 void LyricsStack::finishedChanged(bool finished)
 {
-    if (m_browsing) {
+    if (m_scroller.browsing()) {
         return;
     }
     const std::optional<TweenCurve> curve = reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.5));
@@ -61,61 +58,18 @@ void LyricsStack::scrollToFollowTarget(std::optional<TweenCurve> curve, bool cur
 
 void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve)
 {
-    const auto target = m_document.scrollOffset(id, anchor);
-    if (!target) {
-        return;
+    if (m_scroller.scrollTo(id, anchor, curve)) {
+        updateFrames();
+        invalidate();
     }
-    m_followed = std::pair{id, anchor};
-    if (!curve || reduceMotion() || curve->duration() <= 0) {
-        m_offset = *target;
-        m_glide.reset();
-    } else {
-        m_offset = scrollOffset();
-        m_glide = Glide{id, anchor, m_offset, now(), *curve};
-    }
-    updateFrames();
-    invalidate();
-}
-
-qreal LyricsStack::scrollOffset() const
-{
-    if (!m_glide) {
-        return m_offset;
-    }
-    const double elapsed = now() - m_glide->start;
-    const qreal target = m_document.scrollOffset(m_glide->id, m_glide->anchor).value_or(m_glide->from);
-    if (m_glide->curve.isFinished(elapsed)) {
-        return target;
-    }
-    return m_glide->from + (target - m_glide->from) * m_glide->curve.progress(elapsed);
 }
 
 void LyricsStack::userScrolled()
 {
     // The user's scroll stops a glide where it stands.
-    if (m_glide) {
-        m_offset = scrollOffset();
-        m_glide.reset();
-    }
-    m_browsing = true;
-    ++m_scrollActivity;
-    scheduleReturn();
+    m_scroller.stop();
+    m_scroller.browse();
     updateFrames();
-}
-
-void LyricsStack::scheduleReturn()
-{
-    // Every new scroll restarts the wait.
-    m_returnTimer = m_clock.schedule(browseReturnDelay, [this] { returnToFollowing(); });
-}
-
-void LyricsStack::returnToFollowing()
-{
-    if (!m_browsing) {
-        return;
-    }
-    m_browsing = false;
-    scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.3)), true);
 }
 
 void LyricsStack::scrollToEdge(Edge edge)
@@ -144,9 +98,7 @@ void LyricsStack::scrollToEdge(Edge edge)
         if (!m_document.contains(id)) {
             return;
         }
-        m_browsing = true;
-        ++m_scrollActivity;
-        scheduleReturn();
+        m_scroller.browse();
         scrollTo(id, at, std::nullopt);
     });
 }
@@ -159,9 +111,9 @@ void LyricsStack::wheelEvent(QWheelEvent* event)
     const qreal delta = !event->pixelDelta().isNull()
         ? qreal(event->pixelDelta().y())
         : qreal(event->angleDelta().y()) / 120.0 * m_document.metrics.fontSize;
-    m_offset = std::clamp(m_offset - delta, qreal(0), m_document.maximumOffset());
+    m_scroller.scrollBy(delta);
     // The rows move under a pointer that stands still.
-    const Row* row = m_document.rowAt(event->position() + QPointF(0, m_offset));
+    const Row* row = m_document.rowAt(event->position() + QPointF(0, scrollOffset()));
     setHovered(row && row->isLine() ? std::optional(row->index) : std::nullopt);
     invalidate();
     event->accept();
