@@ -163,8 +163,6 @@ void LyricsStack::rebuild(bool first)
     }
     m_scroller.reset(!first);
     m_looks.clear();
-    m_tweening.clear();
-    m_lookState.reset();
     m_wordLines.clear();
     m_textHeights.clear();
     m_wordsHeights.clear();

@@ -2,6 +2,7 @@
 
 #include "LyricLineTiming.h"
 #include "LyricPointerArea.h"
+#include "LyricRowLooks.h"
 #include "LyricScroller.h"
 #include "LyricsDocument.h"
 #include "LyricsIntroDots.h"
@@ -117,10 +118,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    struct RowLook {
-        Tween opacity;
-        Tween blur;
-    };
     // What a row image was painted from.
     struct ImageKey {
         LyricsDocument::Row::Kind kind = LyricsDocument::Row::Kind::text;
@@ -170,17 +167,7 @@ private:
         bool resizing = false;
         friend bool operator==(const Measured&, const Measured&) = default;
     };
-    // What the rows' looks were last aimed at.
-    struct LookState {
-        int active = -1;
-        QSet<int> singing;
-        std::optional<int> hovered;
-        bool finished = false;
-        LyricSyncKind kind = LyricSyncKind::staticText;
-        bool reduceMotion = false;
-        int document = 0;
-    };
-    enum class Cause { none, active, hover };
+    using Cause = LyricRowLooks::Cause;
 
     void evaluate();
     // What the column shows beyond its document, as of an evaluation.
@@ -296,10 +283,7 @@ private:
     LyricScroller m_scroller;
 
     // Painting.
-    QHash<int, RowLook> m_looks;
-    // The rows whose look may still be tweening.
-    QSet<int> m_tweening;
-    std::optional<LookState> m_lookState;
+    LyricRowLooks m_looks;
     QHash<QUuid, std::shared_ptr<PlaybackSyncedLine>> m_wordLines;
     std::optional<Measured> m_measured;
     QHash<TextHeight, qreal> m_textHeights;

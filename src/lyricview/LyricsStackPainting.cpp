@@ -28,91 +28,25 @@ constexpr int imageCacheBound = 48;
 // The pixels of row images no row needs now, kept for the next ones: a row
 // image of fresh memory costs more to fill than to blur.
 constexpr qsizetype spareBytesBound = 16 * 1024 * 1024;
-// From this many lines off the active one on, a row has its faintest look.
-constexpr int faintestDistance = 5;
 
 } // namespace
 
 void LyricsStack::updateRowTargets(Cause cause)
 {
-    const double at = now();
-    const LyricSyncKind kind = m_host.lyrics().kind;
-    const bool still = reduceMotion() || cause == Cause::none;
-    const TweenCurve curve = still                                   ? TweenCurve::immediate()
-        : cause == Cause::hover                                      ? TweenCurve::easeInOut(0.16)
-        : m_host.effectiveLyricsAnimation() == LyricsAnimation::line ? TweenCurve::easeOut(0.12)
-                                                                     : TweenCurve::easeInOut(0.28);
-    LookState state{m_shownActive,  m_timing.singing(), m_hovered, m_timing.finished(), kind, reduceMotion(),
-                    m_documentRevision};
-    const auto aim = [&](const Row& row) {
-        if (!row.isLine() && row.kind != Row::Kind::intro) {
-            return;
-        }
-        double opacity = 1;
-        double blur = 0;
-        if (row.isLine()) {
-            const bool sung = isSung(row.index);
-            const bool hovered = m_hovered == row.index;
-            opacity = sung ? 1
-                : hovered  ? 0.7
-                           : LyricsDocument::opacity(row.index, m_shownActive, kind, m_timing.finished());
-            blur = LyricsDocument::blurRadius(row.index, m_shownActive, sung, hovered, reduceMotion());
-        }
-        auto found = m_looks.find(row.index);
-        if (found == m_looks.end()) {
-            m_looks.insert(
-                row.index,
-                RowLook{{opacity, opacity, at, TweenCurve::immediate()}, {blur, blur, at, TweenCurve::immediate()}});
-            return;
-        }
-        for (auto [tween, target] : {std::pair{&found->opacity, opacity}, std::pair{&found->blur, blur}}) {
-            if (tween->to != target || (still && !tween->isFinished(at))) {
-                *tween = Tween{tween->value(at), target, at, curve};
-                if (!tween->isFinished(at)) {
-                    m_tweening.insert(row.index);
-                }
-            }
-        }
-    };
-    // A line change or a hover changes the look of the rows near the lines
-    // it concerns only: every other row keeps its faintest look.
-    const bool nearOnly = cause != Cause::none && m_lookState && m_lookState->finished == state.finished
-        && m_lookState->kind == state.kind && m_lookState->reduceMotion == state.reduceMotion
-        && m_lookState->document == state.document;
-    if (nearOnly) {
-        QSet<int> near;
-        for (const LookState* looks : {&*m_lookState, &state}) {
-            for (int index = looks->active - faintestDistance; index <= looks->active + faintestDistance; ++index) {
-                near.insert(index);
-            }
-            near.unite(looks->singing);
-            if (looks->hovered) {
-                near.insert(*looks->hovered);
-            }
-        }
-        for (const int index : std::as_const(near)) {
-            if (const auto found = m_document.positions.constFind(index); found != m_document.positions.constEnd()) {
-                aim(m_document.rows[*found]);
-            }
-        }
-    } else {
-        for (const Row& row : std::as_const(m_document.rows)) {
-            aim(row);
-        }
-    }
-    m_lookState = std::move(state);
+    m_looks.aim(m_document,
+                {m_shownActive, m_timing.singing(), m_hovered, m_timing.finished(), m_host.lyrics().kind,
+                 reduceMotion(), m_documentRevision},
+                cause, m_host.effectiveLyricsAnimation(), now());
 }
 
 double LyricsStack::rowOpacity(int index) const
 {
-    const auto found = m_looks.constFind(index);
-    return found == m_looks.constEnd() ? 1 : found->opacity.value(now());
+    return m_looks.opacity(index, now());
 }
 
 double LyricsStack::rowBlur(int index) const
 {
-    const auto found = m_looks.constFind(index);
-    return found == m_looks.constEnd() ? 0 : found->blur.value(now());
+    return m_looks.blur(index, now());
 }
 
 bool LyricsStack::isTicking() const
@@ -122,11 +56,7 @@ bool LyricsStack::isTicking() const
 
 bool LyricsStack::movesAsAWhole() const
 {
-    const double at = now();
-    return m_scroller.isGliding() || std::any_of(m_tweening.cbegin(), m_tweening.cend(), [&](int index) {
-               const auto look = m_looks.constFind(index);
-               return look != m_looks.constEnd() && (!look->opacity.isFinished(at) || !look->blur.isFinished(at));
-           });
+    return m_scroller.isGliding() || m_looks.isTweening(now());
 }
 
 std::vector<std::pair<const Row*, QRectF>> LyricsStack::rowsOnTheirOwnClock() const
@@ -194,10 +124,7 @@ void LyricsStack::updateFrames()
 void LyricsStack::frame(double frameTime)
 {
     m_frameTime = frameTime;
-    m_tweening.removeIf([this](int index) {
-        const auto look = m_looks.constFind(index);
-        return look == m_looks.constEnd() || (look->opacity.isFinished(now()) && look->blur.isFinished(now()));
-    });
+    m_looks.dropFinished(now());
     m_scroller.settle(frameTime);
     // Only the rows that move by their own clock repaint while the column
     // stands still; the frame after a move ends paints its last state.
