@@ -166,8 +166,7 @@ void LyricsStack::rebuild(bool first)
     m_wordLines.clear();
     m_textHeights.clear();
     m_wordsHeights.clear();
-    m_lineImages.clear();
-    m_otherImages.clear();
+    m_images.clear();
     if (first) {
         m_seenJump = m_host.playbackJumpRevision();
     }

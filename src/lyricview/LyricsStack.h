@@ -2,6 +2,7 @@
 
 #include "LyricLineTiming.h"
 #include "LyricPointerArea.h"
+#include "LyricRowImages.h"
 #include "LyricRowLooks.h"
 #include "LyricScroller.h"
 #include "LyricsDocument.h"
@@ -9,7 +10,6 @@
 #include "PlaybackSyncedLine.h"
 #include "TweenCurve.h"
 
-#include "artwork/GaussianBlur.h"
 #include "core/LyricsTimeline.h"
 
 #include <QFont>
@@ -90,8 +90,8 @@ public:
     int layoutCount() const { return m_layouts; }
     // How often a row image has been painted, and a blurred variant of one
     // made.
-    int rowRenderCount() const { return m_rowRenders; }
-    int rowBlurCount() const { return m_rowBlurs; }
+    int rowRenderCount() const { return m_images.renderCount(); }
+    int rowBlurCount() const { return m_images.blurCount(); }
     int wordLineViewCount() const { return int(m_wordLines.size()); }
     // The word-timed line that draws `line`, while the column keeps one.
     const PlaybackSyncedLine* wordLine(const QUuid& line) const;
@@ -118,32 +118,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // What a row image was painted from.
-    struct ImageKey {
-        LyricsDocument::Row::Kind kind = LyricsDocument::Row::Kind::text;
-        QSizeF size;
-        qreal fontSize = 0;
-        qreal scale = 0;
-        bool opposite = false;
-        bool background = false;
-        QString text;
-        // A word line's settled position and style.
-        double settled = 0;
-        int style = 0;
-
-        friend bool operator==(const ImageKey&, const ImageKey&) = default;
-    };
-    struct RowImage {
-        ImageKey key;
-        QImage sharp;
-        // The pixels of `sharp` that hold anything.
-        QRect ink;
-        // Blur variants by quarter points of radius.
-        std::map<int, QImage> blurred;
-        // The image's margin around the row's frame, in points.
-        qreal margin = 0;
-        bool used = false;
-    };
     // The heights measured for the rows, valid for one width.
     struct TextHeight {
         QString text;
@@ -241,13 +215,8 @@ private:
                 (m_layer.height() + inkTileHeight - 1) / inkTileHeight};
     }
     void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
-    // Drops the row images no frame has used lately.
+    // Drops the row images and painters no frame has used lately.
     void trimCaches();
-    // Row image pixels: one of the spares of that size, else new ones; and
-    // what a row image no longer needs, kept as a spare.
-    QImage rowBuffer(QSize pixels);
-    void release(QImage image);
-    void releaseVariants(RowImage& image);
 
     LyricViewHost& m_host;
     FrameClock& m_frameClock;
@@ -288,15 +257,7 @@ private:
     std::optional<Measured> m_measured;
     QHash<TextHeight, qreal> m_textHeights;
     QHash<WordsHeight, qreal> m_wordsHeights;
-    // By line id, or by kind and index for the rows without a line.
-    QHash<QUuid, RowImage> m_lineImages;
-    QHash<quint64, RowImage> m_otherImages;
-    std::vector<QImage> m_spareImages;
-    qsizetype m_spareBytes = 0;
-    int m_rowRenders = 0;
-    int m_rowBlurs = 0;
-    // By deviation in pixels, each with its scratch lines.
-    std::map<double, GaussianBlur> m_blurs;
+    LyricRowImages m_images;
     LyricsIntroDots m_dots;
     QImage m_layer;
     QRegion m_stale;

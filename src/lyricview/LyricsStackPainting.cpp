@@ -1,7 +1,6 @@
 #include "LyricsStack.h"
 
 #include "EdgeFade.h"
-#include "LyricRowBlur.h"
 #include "LyricViewHost.h"
 
 #include "artwork/RasterTarget.h"
@@ -23,11 +22,6 @@ namespace {
 
 using Row = LyricsDocument::Row;
 
-// Painted row images kept beyond the rows on screen.
-constexpr int imageCacheBound = 48;
-// The pixels of row images no row needs now, kept for the next ones: a row
-// image of fresh memory costs more to fill than to blur.
-constexpr qsizetype spareBytesBound = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -171,69 +165,23 @@ LyricsIntroDots::Inputs LyricsStack::dots(const Row& row) const
 
 const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
 {
-    const qreal scale = devicePixelRatioF();
-    ImageKey key{row.kind, row.frame.size(), row.fontSize, scale, row.opposite, row.background, row.text, 0, 0};
+    LyricRowImages::Words words;
     if (row.kind == Row::Kind::words) {
         const LyricsAnimation style = m_host.effectiveLyricsAnimation();
-        key.style = int(style);
+        words.style = int(style);
         // Only the soft style rests an inactive line's words where they came
         // to; in the others a line once sung looks as it did before, and its
         // image still holds.
         if (style == LyricsAnimation::soft) {
-            key.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
+            words.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
         }
     }
-    RowImage& entry =
-        row.isLine() ? m_lineImages[row.line.id] : m_otherImages[(quint64(row.kind) << 32) | quint32(row.index)];
-    entry.used = true;
-    if (!(entry.key == key) || entry.sharp.isNull()) {
-        entry.key = key;
-        ++m_rowRenders;
-        // The old variants' pixels go to the spares.
-        releaseVariants(entry);
-        // Room for the glyphs' padding and the widest blur.
-        entry.margin = std::ceil(0.2 * row.fontSize) + 8;
-        const QSizeF size = row.frame.size() + QSizeF(2 * entry.margin, 2 * entry.margin);
-        const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
-        if (entry.sharp.size() != pixels) {
-            release(std::move(entry.sharp));
-            entry.sharp = rowBuffer(pixels);
-        }
-        entry.sharp.setDevicePixelRatio(scale);
-        entry.sharp.fill(Qt::transparent);
-        QPainter painter(&entry.sharp);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const QRectF content(QPointF(entry.margin, entry.margin), row.frame.size());
-        if (row.kind == Row::Kind::words) {
+    return m_images.image(
+        row, devicePixelRatioF(), words, blur,
+        [&](QPainter& painter, const QRectF& content) {
             syncedLine(row.line, row.index, row.fontSize).paint(painter, content, now());
-        } else {
-            const QFont::Weight weight = row.kind == Row::Kind::credit ? QFont::DemiBold
-                : row.background                                       ? QFont::Normal
-                                                                       : QFont::Bold;
-            LyricRowText::paint(painter, row.text, LyricRowText::font(row.fontSize, weight), content, row.opposite,
-                                row.link.has_value());
-        }
-        painter.end();
-        entry.ink = LyricRowBlur::ink(entry.sharp);
-    }
-    margin = entry.margin;
-    const int quarters = int(std::lround(std::clamp(blur, 0.0, 8.0) * 4));
-    if (quarters == 0) {
-        return entry.sharp;
-    }
-    const auto found = entry.blurred.find(quarters);
-    if (found != entry.blurred.end()) {
-        return found->second;
-    }
-    QImage variant = rowBuffer(entry.sharp.size());
-    const double deviation = quarters / 4.0 * scale;
-    auto gaussian = m_blurs.find(deviation);
-    if (gaussian == m_blurs.end()) {
-        gaussian = m_blurs.emplace(deviation, GaussianBlur(deviation)).first;
-    }
-    LyricRowBlur::blurAroundInk(variant, entry.sharp, entry.ink, gaussian->second);
-    ++m_rowBlurs;
-    return entry.blurred.emplace(quarters, std::move(variant)).first->second;
+        },
+        margin);
 }
 
 void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at)
@@ -383,37 +331,6 @@ void LyricsStack::invalidate()
     invalidate(QRegion(rect()));
 }
 
-QImage LyricsStack::rowBuffer(QSize pixels)
-{
-    for (auto it = m_spareImages.begin(); it != m_spareImages.end(); ++it) {
-        if (it->size() == pixels) {
-            QImage found = std::move(*it);
-            m_spareImages.erase(it);
-            m_spareBytes -= found.sizeInBytes();
-            return found;
-        }
-    }
-    return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-}
-
-void LyricsStack::release(QImage image)
-{
-    // An image still shared would be copied before it could be written.
-    if (image.isNull() || !image.isDetached() || m_spareBytes + image.sizeInBytes() > spareBytesBound) {
-        return;
-    }
-    m_spareBytes += image.sizeInBytes();
-    m_spareImages.push_back(std::move(image));
-}
-
-void LyricsStack::releaseVariants(RowImage& image)
-{
-    for (auto& [quarters, variant] : image.blurred) {
-        release(std::move(variant));
-    }
-    image.blurred.clear();
-}
-
 void LyricsStack::trimCaches()
 {
     QSet<QUuid> sung;
@@ -426,39 +343,14 @@ void LyricsStack::trimCaches()
     // A sung line is painted live, but its image is what it shows again once
     // it is no longer sung.
     for (const QUuid& id : std::as_const(sung)) {
-        if (const auto found = m_lineImages.find(id); found != m_lineImages.end()) {
-            found->used = true;
-        }
+        m_images.keep(id);
     }
-    auto trim = [this](auto& images) {
-        // A row out of view keeps its image but not its blurred variants,
-        // whose pixels the rows coming into view take.
-        for (RowImage& image : images) {
-            if (!image.used) {
-                releaseVariants(image);
-            }
-        }
-        if (images.size() > imageCacheBound) {
-            for (auto it = images.begin(); it != images.end();) {
-                if (it->used) {
-                    ++it;
-                } else {
-                    release(std::move(it->sharp));
-                    it = images.erase(it);
-                }
-            }
-        }
-        for (RowImage& image : images) {
-            image.used = false;
-        }
-    };
-    trim(m_lineImages);
-    trim(m_otherImages);
+    m_images.trim();
     // A word line keeps its painter while it is sung or its row is painted
     // from an image near the view.
-    if (m_wordLines.size() > imageCacheBound) {
+    if (m_wordLines.size() > LyricRowImages::bound) {
         for (auto it = m_wordLines.begin(); it != m_wordLines.end();) {
-            it = sung.contains(it.key()) || m_lineImages.contains(it.key()) ? std::next(it) : m_wordLines.erase(it);
+            it = sung.contains(it.key()) || m_images.holds(it.key()) ? std::next(it) : m_wordLines.erase(it);
         }
     }
 }
