@@ -40,7 +40,7 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
                      scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.3)),
                                           true);
                  }),
-      m_pointer(m_mover)
+      m_liveRows(host), m_pointer(m_mover)
 {
     LyricsStackAccessible::install();
     setMouseTracking(true);
@@ -59,9 +59,7 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
         invalidate();
     });
     connect(m_visibility, &WindowVisibility::visibleChanged, this, [this](bool visible) {
-        for (const auto& line : std::as_const(m_wordLines)) {
-            line->setHidden(!visible, now());
-        }
+        m_liveRows.setHidden(!visible, now());
         updateFrames();
         invalidate();
     });
@@ -163,7 +161,7 @@ void LyricsStack::rebuild(bool first)
     }
     m_scroller.reset(!first);
     m_looks.clear();
-    m_wordLines.clear();
+    m_liveRows.clearWordLines();
     m_textHeights.clear();
     m_wordsHeights.clear();
     m_images.clear();
@@ -231,7 +229,7 @@ void LyricsStack::relayout()
         in.measureWords = [this](const LyricLine& line, int index, qreal fontSize, qreal width) {
             // A line with a painter measures through it, as a live resize
             // scales it.
-            if (m_wordLines.contains(line.id)) {
+            if (m_liveRows.findWordLine(line.id)) {
                 return syncedLine(line, index, fontSize).sizeThatFits(width);
             }
             const bool background = m_host.backgroundLyricLineIDs().contains(line.id);

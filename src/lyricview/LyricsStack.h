@@ -1,12 +1,12 @@
 #pragma once
 
 #include "LyricLineTiming.h"
+#include "LyricLiveRows.h"
 #include "LyricPointerArea.h"
 #include "LyricRowImages.h"
 #include "LyricRowLooks.h"
 #include "LyricScroller.h"
 #include "LyricsDocument.h"
-#include "LyricsIntroDots.h"
 #include "PlaybackSyncedLine.h"
 #include "TweenCurve.h"
 
@@ -92,9 +92,9 @@ public:
     // made.
     int rowRenderCount() const { return m_images.renderCount(); }
     int rowBlurCount() const { return m_images.blurCount(); }
-    int wordLineViewCount() const { return int(m_wordLines.size()); }
+    int wordLineViewCount() const { return m_liveRows.wordLineCount(); }
     // The word-timed line that draws `line`, while the column keeps one.
-    const PlaybackSyncedLine* wordLine(const QUuid& line) const;
+    const PlaybackSyncedLine* wordLine(const QUuid& line) const { return m_liveRows.findWordLine(line); }
 
     // What a click or an assistive press on a row does.
     void activateRow(int index);
@@ -172,14 +172,9 @@ private:
     void setHovered(std::optional<int> index);
     // A glide or a row tween: every row moves.
     bool movesAsAWhole() const;
-    // Where the sung word lines and the running dots are.
-    QRect rowsMovingOnTheirOwn() const;
-    // What of them changed since the last frame: the words that moved in a
-    // sung line (all of a line just shown or touched), the running dots.
-    QRegion takeRowsMovedOnTheirOwn();
     // The rows that move by their own clock now, each with its frame in the
-    // view.
-    std::vector<std::pair<const LyricsDocument::Row*, QRectF>> rowsOnTheirOwnClock() const;
+    // view; none while the column cannot be seen.
+    LyricLiveRows::Placed rowsOnTheirOwnClock() const;
     void updateFrames();
     void frame(double frameTime);
     double now() const;
@@ -191,8 +186,7 @@ private:
 
     // The line's painter, brought up to the host's state.
     PlaybackSyncedLine& syncedLine(const LyricLine& line, int index, qreal fontSize);
-    // What a dots row is drawn from now.
-    LyricsIntroDots::Inputs dots(const LyricsDocument::Row& row) const;
+    LyricLiveRows::Look liveLook() const;
     const QImage& rowImage(const LyricsDocument::Row& row, double blur, qreal& margin);
     // The painted column is kept in a layer: what changed is marked stale
     // and repainted, and every paint copies the layer.
@@ -253,12 +247,11 @@ private:
 
     // Painting.
     LyricRowLooks m_looks;
-    QHash<QUuid, std::shared_ptr<PlaybackSyncedLine>> m_wordLines;
+    LyricLiveRows m_liveRows;
     std::optional<Measured> m_measured;
     QHash<TextHeight, qreal> m_textHeights;
     QHash<WordsHeight, qreal> m_wordsHeights;
     LyricRowImages m_images;
-    LyricsIntroDots m_dots;
     QImage m_layer;
     QRegion m_stale;
     // Which tiles of the layer hold any ink: most of the column is clear

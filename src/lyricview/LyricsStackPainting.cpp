@@ -53,66 +53,19 @@ bool LyricsStack::movesAsAWhole() const
     return m_scroller.isGliding() || m_looks.isTweening(now());
 }
 
-std::vector<std::pair<const Row*, QRectF>> LyricsStack::rowsOnTheirOwnClock() const
+LyricLiveRows::Placed LyricsStack::rowsOnTheirOwnClock() const
 {
-    std::vector<std::pair<const Row*, QRectF>> rows;
     if (!m_visibility->isVisible() || !m_host.widgetVisible()) {
-        return rows;
+        return {};
     }
-    const qreal offset = scrollOffset();
-    const auto consider = [&](const Row& row) {
-        if (row.kind == Row::Kind::words && isSung(row.index)) {
-            const auto found = m_wordLines.constFind(row.line.id);
-            if (found != m_wordLines.constEnd() && (*found)->needsFrames()) {
-                rows.emplace_back(&row, row.frame.translated(0, -offset));
-            }
-        } else if ((row.kind == Row::Kind::intro || row.kind == Row::Kind::dots)
-                   && LyricsIntroDots::needsFrames(dots(row), reduceMotion())) {
-            rows.emplace_back(&row, row.frame.translated(0, -offset));
-        }
-    };
-    // Only the intro and the sung rows move by their own clock.
-    if (const auto intro = m_document.positions.constFind(LyricsDocument::introID);
-        intro != m_document.positions.constEnd()) {
-        consider(m_document.rows[*intro]);
-    }
-    for (const int index : m_timing.singing()) {
-        if (const Row* row = m_document.lineRow(index)) {
-            consider(*row);
-        }
-    }
-    return rows;
-}
-
-QRect LyricsStack::rowsMovingOnTheirOwn() const
-{
-    // The lift and glow of a sung line reach past its frame.
-    const qreal reach = 0.5 * m_document.metrics.fontSize;
-    QRectF moving;
-    for (const auto& [row, frame] : rowsOnTheirOwnClock()) {
-        moving |= frame.adjusted(-reach, -reach, reach, reach);
-    }
-    return moving.toAlignedRect().intersected(rect());
-}
-
-QRegion LyricsStack::takeRowsMovedOnTheirOwn()
-{
-    const qreal reach = 0.5 * m_document.metrics.fontSize;
-    QRegion moved;
-    for (const auto& [row, frame] : rowsOnTheirOwnClock()) {
-        // A sung line repaints only the words that moved, brought up to the
-        // host first as its paint will be: most of a line stands still at
-        // any one time.
-        moved |= row->kind == Row::Kind::words
-            ? syncedLine(row->line, row->index, row->fontSize).takeChangedArea(frame, now())
-            : QRegion(frame.adjusted(-reach, -reach, reach, reach).toAlignedRect());
-    }
-    return moved & rect();
+    return m_liveRows.onTheirOwnClock(m_document, m_timing.singing(), scrollOffset(), reduceMotion());
 }
 
 void LyricsStack::updateFrames()
 {
-    m_frames->setActive(movesAsAWhole() || !rowsMovingOnTheirOwn().isEmpty());
+    m_frames->setActive(
+        movesAsAWhole()
+        || !LyricLiveRows::area(rowsOnTheirOwnClock(), m_document.metrics.fontSize).intersected(rect()).isEmpty());
 }
 
 void LyricsStack::frame(double frameTime)
@@ -123,7 +76,10 @@ void LyricsStack::frame(double frameTime)
     // Only the rows that move by their own clock repaint while the column
     // stands still; the frame after a move ends paints its last state.
     const bool whole = movesAsAWhole();
-    const QRegion moving = whole ? QRegion(rect()) : takeRowsMovedOnTheirOwn();
+    const QRegion moving = whole ? QRegion(rect())
+                                 : (m_liveRows.takeChanged(rowsOnTheirOwnClock(), m_timing.singing(),
+                                                           m_document.metrics.fontSize, liveLook())
+                                    & rect());
     if (whole || m_movedAsAWhole) {
         invalidate();
     } else {
@@ -134,33 +90,14 @@ void LyricsStack::frame(double frameTime)
     updateFrames();
 }
 
-const PlaybackSyncedLine* LyricsStack::wordLine(const QUuid& line) const
-{
-    const auto found = m_wordLines.constFind(line);
-    return found == m_wordLines.constEnd() ? nullptr : found->get();
-}
-
 PlaybackSyncedLine& LyricsStack::syncedLine(const LyricLine& line, int index, qreal fontSize)
 {
-    auto& entry = m_wordLines[line.id];
-    if (!entry) {
-        entry = std::make_shared<PlaybackSyncedLine>(m_host);
-        entry->setHidden(!m_visibility->isVisible(), now());
-    }
-    entry->update(line, fontSize, isSung(index), devicePixelRatioF(), reduceMotion(), now());
-    return *entry;
+    return m_liveRows.wordLine(line, fontSize, isSung(index), liveLook());
 }
 
-LyricsIntroDots::Inputs LyricsStack::dots(const Row& row) const
+LyricLiveRows::Look LyricsStack::liveLook() const
 {
-    // The intro runs while it is shown; a break while it is the sung line.
-    LyricsIntroDots::Inputs inputs;
-    inputs.fontSize = m_document.metrics.fontSize;
-    inputs.active = row.kind == Row::Kind::intro || isSung(row.index);
-    inputs.playing = m_host.isPlaying() && m_host.widgetVisible();
-    inputs.start = row.gapStart;
-    inputs.end = row.gapEnd;
-    return inputs;
+    return {now(), devicePixelRatioF(), reduceMotion(), !m_visibility->isVisible()};
 }
 
 const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
@@ -197,14 +134,10 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
         break;
     }
     case Row::Kind::intro:
-    case Row::Kind::dots: {
-        const QSizeF size = LyricsIntroDots::size(f);
-        const qreal x = row.opposite ? frame.right() - size.width() : frame.left();
+    case Row::Kind::dots:
         painter.setOpacity(rowOpacity(row.index));
-        m_dots.paint(painter, QRectF(QPointF(x, frame.top()), size), dots(row), m_host.interpolatedPosition(),
-                     reduceMotion());
+        m_liveRows.paintDots(painter, row, frame, f, isSung(row.index), reduceMotion());
         break;
-    }
     case Row::Kind::words:
         if (isSung(row.index)) {
             painter.setOpacity(rowOpacity(row.index));
@@ -348,11 +281,8 @@ void LyricsStack::trimCaches()
     m_images.trim();
     // A word line keeps its painter while it is sung or its row is painted
     // from an image near the view.
-    if (m_wordLines.size() > LyricRowImages::bound) {
-        for (auto it = m_wordLines.begin(); it != m_wordLines.end();) {
-            it = sung.contains(it.key()) || m_images.holds(it.key()) ? std::next(it) : m_wordLines.erase(it);
-        }
-    }
+    m_liveRows.trim(LyricRowImages::bound,
+                    [&](const QUuid& line) { return sung.contains(line) || m_images.holds(line); });
 }
 
 void LyricsStack::markInk(const QRect& pixels)
