@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LyricLineTiming.h"
+#include "LyricLayer.h"
 #include "LyricLiveRows.h"
 #include "LyricPointerArea.h"
 #include "LyricRowImages.h"
@@ -35,7 +36,6 @@ class ClockTimer;
 class FrameClock;
 class FrameClockSubscription;
 class LyricViewHost;
-struct RasterTarget;
 class UrlOpener;
 class WindowMover;
 class WindowVisibility;
@@ -192,22 +192,9 @@ private:
     // and repainted, and every paint copies the layer.
     void invalidate();
     void invalidate(const QRegion& area);
-    // Gives a layer the column's size; true when it was made anew.
-    bool fitLayer(QImage& layer) const;
-    // Paints `dirty` of a layer as the column stands at `at`; false when the
-    // column is too short to show anything.
-    bool renderLayer(QImage& layer, double at, const QRect& dirty);
-    void drawLayer(QPainter& target, const QImage& layer, const QRect& area) const;
-    // Marks which of the layer's tiles that `pixels` touches hold ink, and
-    // lays the inked ones over a backing store's pixels.
-    void markInk(const QRect& pixels);
-    void layInked(const RasterTarget& target) const;
-    // The layer's tiles across and down.
-    QSize inkTiles() const
-    {
-        return {(m_layer.width() + inkTileWidth - 1) / inkTileWidth,
-                (m_layer.height() + inkTileHeight - 1) / inkTileHeight};
-    }
+    LyricLayer::Column layerColumn() const;
+    // Paints the rows that reach into `dirty` as they stand at `at`.
+    void paintRows(QPainter& painter, const QRect& dirty, double at);
     void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
     // Drops the row images and painters no frame has used lately.
     void trimCaches();
@@ -252,19 +239,7 @@ private:
     QHash<TextHeight, qreal> m_textHeights;
     QHash<WordsHeight, qreal> m_wordsHeights;
     LyricRowImages m_images;
-    QImage m_layer;
-    QRegion m_stale;
-    // Which tiles of the layer hold any ink: most of the column is clear
-    // between and beside its lines, and is not laid on each frame.
-    static constexpr int inkTileWidth = 32;
-    static constexpr int inkTileHeight = 8;
-    std::vector<quint8> m_layerInk;
-    // paintColumn's own layer.
-    QImage m_scratch;
-    // What the last frame moved, painted once more when it stops.
-    bool m_movedAsAWhole = false;
-    QRegion m_movedOnTheirOwn;
-    double m_frameTime = 0;
+    LyricLayer m_layer;
 
     // The pointer.
     LyricPointerGesture m_pointer;

@@ -1,6 +1,5 @@
 #include "LyricsStack.h"
 
-#include "EdgeFade.h"
 #include "LyricViewHost.h"
 
 #include "artwork/RasterTarget.h"
@@ -8,13 +7,11 @@
 #include "platform/FrameClock.h"
 #include "platform/WindowVisibility.h"
 
-#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace vt {
 
@@ -70,7 +67,6 @@ void LyricsStack::updateFrames()
 
 void LyricsStack::frame(double frameTime)
 {
-    m_frameTime = frameTime;
     m_looks.dropFinished(now());
     m_scroller.settle(frameTime);
     // Only the rows that move by their own clock repaint while the column
@@ -80,13 +76,7 @@ void LyricsStack::frame(double frameTime)
                                  : (m_liveRows.takeChanged(rowsOnTheirOwnClock(), m_timing.singing(),
                                                            m_document.metrics.fontSize, liveLook())
                                     & rect());
-    if (whole || m_movedAsAWhole) {
-        invalidate();
-    } else {
-        invalidate(moving | m_movedOnTheirOwn);
-    }
-    m_movedAsAWhole = whole;
-    m_movedOnTheirOwn = whole ? QRegion() : moving;
+    invalidate(m_layer.moved(whole, moving, rect()));
     updateFrames();
 }
 
@@ -155,113 +145,30 @@ void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fram
     painter.setOpacity(1);
 }
 
-void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> area)
+void LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at)
 {
-    // Painted afresh into an image of its own, so the layer's state is left
-    // as it is.
-    const QRect dirty = area ? area->intersected(rect()) : rect();
-    fitLayer(m_scratch);
-    renderLayer(m_scratch, at, dirty);
-    drawLayer(target, m_scratch, dirty);
-}
-
-bool LyricsStack::renderLayer(QImage& layer, double at, const QRect& dirty)
-{
-    const auto stop = LyricsDocument::fadeStop(m_document.metrics.fade, height());
-    if (!stop || dirty.isEmpty()) {
-        return false;
-    }
     const qreal offset = scrollOffset();
-    // At a whole pixel ratio the dirty area is whole device pixels, so the
-    // clear and the fade are done here; a gradient fill through the painter
-    // costs many times the work.
-    const qreal scale = layer.devicePixelRatio();
-    const bool whole = scale == std::floor(scale);
-    const QRect pixels(QPoint(int(dirty.x() * scale), int(dirty.y() * scale)),
-                       QSize(int(dirty.width() * scale), int(dirty.height() * scale)));
-    if (whole) {
-        const QRect clear = pixels.intersected(layer.rect());
-        for (int y = clear.top(); y <= clear.bottom(); ++y) {
-            std::memset(layer.scanLine(y) + clear.left() * 4, 0, size_t(clear.width()) * 4);
+    const qreal scale = painter.device()->devicePixelRatioF();
+    const qreal reach = m_document.metrics.fontSize;
+    const auto [first, last] = m_document.rowsBetween(dirty.top() - reach + offset, dirty.bottom() + reach + offset);
+    // While the column glides every row moves: each lands on whole pixels,
+    // where an image is copied rather than resampled, which costs many times
+    // less; at rest the rows stand where they were put.
+    const bool gliding = m_scroller.isGliding();
+    const auto placed = [&](QRectF frame) {
+        if (gliding) {
+            frame.moveTopLeft(QPointF(std::round(frame.left() * scale), std::round(frame.top() * scale)) / scale);
         }
-    }
-    {
-        QPainter painter(&layer);
-        if (!whole) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(dirty, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        painter.setClipRect(dirty);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const qreal reach = m_document.metrics.fontSize;
-        const auto [first, last] =
-            m_document.rowsBetween(dirty.top() - reach + offset, dirty.bottom() + reach + offset);
-        // While the column glides every row moves: each lands on whole
-        // pixels, where an image is copied rather than resampled, which costs
-        // many times less; at rest the rows stand where they were put.
-        const auto placed = [&](QRectF frame) {
-            if (m_scroller.isGliding()) {
-                frame.moveTopLeft(QPointF(std::round(frame.left() * scale), std::round(frame.top() * scale)) / scale);
-            }
-            return frame;
-        };
-        for (qsizetype i = first; i < last; ++i) {
-            const Row& row = m_document.rows[i];
-            paintRow(painter, row, placed(row.frame.translated(0, -offset)), at);
-        }
-        if (!whole) {
-            // The edge fade as a mask over the whole column.
-            QLinearGradient fade(0, 0, 0, height());
-            fade.setColorAt(0, Qt::transparent);
-            fade.setColorAt(*stop, Qt::black);
-            fade.setColorAt(1 - *stop, Qt::black);
-            fade.setColorAt(1, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.fillRect(dirty, fade);
-        }
-    }
-    if (whole) {
-        EdgeFade::apply(layer, pixels, *stop, height());
+        return frame;
+    };
+    for (qsizetype i = first; i < last; ++i) {
+        const Row& row = m_document.rows[i];
+        paintRow(painter, row, placed(row.frame.translated(0, -offset)), at);
     }
     // A partial paint has not seen every row the column shows.
     if (dirty == rect()) {
         trimCaches();
     }
-    return true;
-}
-
-bool LyricsStack::fitLayer(QImage& layer) const
-{
-    const qreal scale = devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)));
-    if (layer.size() == pixels && layer.devicePixelRatio() == scale) {
-        return false;
-    }
-    layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(scale);
-    return true;
-}
-
-void LyricsStack::drawLayer(QPainter& target, const QImage& layer, const QRect& area) const
-{
-    if (layer.isNull() || area.isEmpty() || !LyricsDocument::fadeStop(m_document.metrics.fade, height())) {
-        return;
-    }
-    const qreal scale = layer.devicePixelRatio();
-    const QRectF source(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale);
-    target.drawImage(QRectF(area), layer, source);
-}
-
-void LyricsStack::invalidate(const QRegion& area)
-{
-    m_stale |= area;
-    update(area);
-}
-
-void LyricsStack::invalidate()
-{
-    invalidate(QRegion(rect()));
 }
 
 void LyricsStack::trimCaches()
@@ -285,54 +192,29 @@ void LyricsStack::trimCaches()
                     [&](const QUuid& line) { return sung.contains(line) || m_images.holds(line); });
 }
 
-void LyricsStack::markInk(const QRect& pixels)
+LyricLayer::Column LyricsStack::layerColumn() const
 {
-    const int across = inkTiles().width();
-    const QRect area = pixels.intersected(m_layer.rect());
-    if (area.isEmpty() || m_layerInk.empty()) {
-        return;
-    }
-    // Every tile the part touches is looked at whole: its pixels outside
-    // the part may hold ink too.
-    for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
-        for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
-            const QRect tile = QRect(column * inkTileWidth, row * inkTileHeight, inkTileWidth, inkTileHeight)
-                                   .intersected(m_layer.rect());
-            // A whole row of the tile or'ed together, which the compiler
-            // does many pixels at a time; a search stopping at the first ink
-            // goes one by one.
-            quint32 inked = 0;
-            for (int y = tile.top(); y <= tile.bottom() && !inked; ++y) {
-                const auto* line = reinterpret_cast<const quint32*>(m_layer.constScanLine(y)) + tile.left();
-                for (int x = 0; x < tile.width(); ++x) {
-                    inked |= line[x];
-                }
-            }
-            m_layerInk[size_t(row) * size_t(across) + size_t(column)] = inked != 0;
-        }
-    }
+    return {size(), devicePixelRatioF(), LyricsDocument::fadeStop(m_document.metrics.fade, height())};
 }
 
-void LyricsStack::layInked(const RasterTarget& target) const
+void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> area)
 {
-    const int across = inkTiles().width();
-    const int down = inkTiles().height();
-    // Each band of tiles laid in runs of inked ones.
-    for (int row = 0; row < down; ++row) {
-        const quint8* flags = m_layerInk.data() + size_t(row) * size_t(across);
-        for (int column = 0; column < across;) {
-            if (!flags[column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < across && flags[column]) {
-                ++column;
-            }
-            target.lay(target.offset, m_layer,
-                       QRect(first * inkTileWidth, row * inkTileHeight, (column - first) * inkTileWidth, inkTileHeight));
-        }
-    }
+    // Painted afresh into an image of its own, so the layer's state is left
+    // as it is.
+    const QRect dirty = area ? area->intersected(rect()) : rect();
+    m_layer.paintFresh(target, layerColumn(), dirty,
+                       [this, at](QPainter& painter, const QRect& part) { paintRows(painter, part, at); });
+}
+
+void LyricsStack::invalidate(const QRegion& area)
+{
+    m_layer.invalidate(area);
+    update(area);
+}
+
+void LyricsStack::invalidate()
+{
+    invalidate(QRegion(rect()));
 }
 
 void LyricsStack::paintEvent(QPaintEvent* event)
@@ -341,35 +223,20 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     // only what changed since the last paint is painted into the layer, the
     // rest is copied from it.
     const QRect area = event->rect().intersected(rect());
-    if (fitLayer(m_layer)) {
-        m_stale = rect();
-        const QSize tiles = inkTiles();
-        m_layerInk.assign(size_t(tiles.width()) * size_t(tiles.height()), 1);
-    }
-    // The words moving in a sung line can lie on two of its rows, apart:
-    // a few parts are painted each on its own, more as one.
-    const QRegion stale = m_stale & area;
-    const auto parts = stale.rectCount() <= 4 ? std::vector<QRect>(stale.begin(), stale.end())
-                                              : std::vector<QRect>{stale.boundingRect()};
-    for (const QRect& part : parts) {
-        if (renderLayer(m_layer, now(), part)) {
-            m_stale -= part;
-            const qreal scale = m_layer.devicePixelRatio();
-            markInk(QRectF(QPointF(part.topLeft()) * scale, QSizeF(part.size()) * scale).toAlignedRect());
-        }
-    }
+    const LyricLayer::Column column = layerColumn();
+    const double at = now();
+    m_layer.refresh(column, area, [this, at](QPainter& painter, const QRect& part) { paintRows(painter, part, at); });
     // Laid straight over the backing store's pixels where they take it: a
     // painter set up on each of the window's frames costs more than the copy.
     QPoint offset;
-    const bool shown = LyricsDocument::fadeStop(m_document.metrics.fade, height()).has_value();
-    if (shown && m_layer.devicePixelRatio() == 1) {
+    if (column.fadeStop && m_layer.scale() == 1) {
         if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
-            layInked(*target);
+            m_layer.lay(*target);
             return;
         }
     }
     QPainter painter(this);
-    drawLayer(painter, m_layer, area);
+    m_layer.draw(painter, column, area);
 }
 
 } // namespace vt
