@@ -1,38 +1,33 @@
 #pragma once
 
-#include "LyricLineTiming.h"
 #include "LyricLayer.h"
+#include "LyricLineTiming.h"
 #include "LyricLiveRows.h"
 #include "LyricPointerArea.h"
 #include "LyricRowImages.h"
 #include "LyricRowLooks.h"
 #include "LyricScroller.h"
 #include "LyricsDocument.h"
+#include "LyricsLayout.h"
 #include "PlaybackSyncedLine.h"
 #include "TweenCurve.h"
 
 #include "core/LyricsTimeline.h"
 
-#include <QFont>
-#include <QHash>
-#include <QImage>
 #include <QPointF>
-#include <QPointer>
 #include <QRegion>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace vt {
 
 class Accessibility;
 class Clock;
-class ClockTimer;
 class FrameClock;
 class FrameClockSubscription;
 class LyricViewHost;
@@ -73,7 +68,7 @@ public:
     int scrollActivityRevision() const { return m_scroller.activityRevision(); }
     std::optional<int> hoveredIndex() const { return m_hovered; }
     const LyricsTimeline& displayedLyrics() const { return m_timing.displayed(); }
-    const LyricsDocument& document() const { return m_document; }
+    const LyricsDocument& document() const { return m_layout.document(); }
     // The scroll offset at the frame clock's time now.
     qreal scrollOffset() const { return m_scroller.offset(); }
     bool isGliding() const { return m_scroller.isGliding(); }
@@ -87,7 +82,7 @@ public:
     bool isTicking() const;
     // How often the document has been laid out, and how many word-timed
     // lines hold their glyphs.
-    int layoutCount() const { return m_layouts; }
+    int layoutCount() const { return m_layout.count(); }
     // How often a row image has been painted, and a blurred variant of one
     // made.
     int rowRenderCount() const { return m_images.renderCount(); }
@@ -118,32 +113,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // The heights measured for the rows, valid for one width.
-    struct TextHeight {
-        QString text;
-        QFont font;
-        friend bool operator==(const TextHeight&, const TextHeight&) = default;
-        friend size_t qHash(const TextHeight& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font); }
-    };
-    struct WordsHeight {
-        QUuid line;
-        qreal fontSize = 0;
-        bool background = false;
-        friend bool operator==(const WordsHeight&, const WordsHeight&) = default;
-        friend size_t qHash(const WordsHeight& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.line, key.fontSize, key.background);
-        }
-    };
-    struct Measured {
-        qreal width = 0;
-        qreal scale = 0;
-        bool resizing = false;
-        friend bool operator==(const Measured&, const Measured&) = default;
-    };
     using Cause = LyricRowLooks::Cause;
+    using Row = LyricsDocument::Row;
 
-    void evaluate();
     // What the column shows beyond its document, as of an evaluation.
     struct Shown {
         int active = -1;
@@ -156,7 +128,10 @@ private:
         qreal offset = 0;
         friend bool operator==(const Shown&, const Shown&) = default;
     };
+
+    void evaluate();
     Shown shown() const;
+    // A new song: what the column showed of the old one goes.
     void rebuild(bool first);
     void relayout();
     // The sung word lines, brought up to the host's state.
@@ -165,10 +140,10 @@ private:
     void updateRowTargets(Cause cause);
     void followChanged(int follow);
     void finishedChanged(bool finished);
-    int followIndexNow() const { return m_timing.followIndex(m_timing.currentIndex()); }
     // Scrolls the row `id` to `anchor` of the viewport; no curve jumps.
     void scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve);
     void scrollToFollowTarget(std::optional<TweenCurve> curve, bool now);
+    int followIndexNow() const { return m_timing.followIndex(m_timing.currentIndex()); }
     void setHovered(std::optional<int> index);
     // A glide or a row tween: every row moves.
     bool movesAsAWhole() const;
@@ -179,7 +154,6 @@ private:
     void frame(double frameTime);
     double now() const;
     bool reduceMotion() const;
-    bool seekable(const LyricsDocument::Row& row) const;
     bool isSung(int index) const { return m_timing.isSung(index); }
     QPointF anchor() const { return LyricsDocument::followAnchor(m_activeAtTop); }
     void deferred(std::function<void()> work);
@@ -187,7 +161,7 @@ private:
     // The line's painter, brought up to the host's state.
     PlaybackSyncedLine& syncedLine(const LyricLine& line, int index, qreal fontSize);
     LyricLiveRows::Look liveLook() const;
-    const QImage& rowImage(const LyricsDocument::Row& row, double blur, qreal& margin);
+    const QImage& rowImage(const Row& row, double blur, qreal& margin);
     // The painted column is kept in a layer: what changed is marked stale
     // and repainted, and every paint copies the layer.
     void invalidate();
@@ -195,53 +169,42 @@ private:
     LyricLayer::Column layerColumn() const;
     // Paints the rows that reach into `dirty` as they stand at `at`.
     void paintRows(QPainter& painter, const QRect& dirty, double at);
-    void paintRow(QPainter& painter, const LyricsDocument::Row& row, const QRectF& frame, double now);
+    void paintRow(QPainter& painter, const Row& row, const QRectF& frame, double now);
     // Drops the row images and painters no frame has used lately.
     void trimCaches();
 
     LyricViewHost& m_host;
     FrameClock& m_frameClock;
     Accessibility& m_accessibility;
-    WindowMover& m_mover;
     UrlOpener& m_opener;
     WindowVisibility* m_visibility;
     std::unique_ptr<FrameClockSubscription> m_frames;
-    LyricLineTiming m_timing;
 
-    // The column's state.
+    LyricLineTiming m_timing;
+    LyricsLayout m_layout;
+    LyricScroller m_scroller;
+    LyricRowLooks m_looks;
+    LyricLiveRows m_liveRows;
+    LyricRowImages m_images;
+    LyricLayer m_layer;
+
+    // What the column shows of the timing.
     bool m_activeAtTop = false;
     bool m_rebuilt = false;
     bool m_derived = false;
+    int m_shownActive = -1;
+    int m_shownFollow = -1;
     bool m_shownFinished = false;
-    std::optional<int> m_hovered;
     int m_lastFollowJump = 0;
     int m_seenJump = 0;
-    int m_shownActive = -1;
+    std::optional<QUuid> m_publishedLayout;
     // At the last evaluation: the model publishes twice a second even while
     // nothing the column shows changes (a paused song), and only a change
     // repaints it.
     std::optional<Shown> m_evaluated;
-    int m_shownFollow = -1;
-
-    // The document and its scrolling.
-    LyricsDocument m_document;
-    // Counts the documents that differ from the one before.
-    int m_documentRevision = 0;
-    int m_layouts = 0;
-    std::optional<LyricsDocument::Inputs> m_laidOut;
-    std::optional<QUuid> m_publishedLayout;
-    LyricScroller m_scroller;
-
-    // Painting.
-    LyricRowLooks m_looks;
-    LyricLiveRows m_liveRows;
-    std::optional<Measured> m_measured;
-    QHash<TextHeight, qreal> m_textHeights;
-    QHash<WordsHeight, qreal> m_wordsHeights;
-    LyricRowImages m_images;
-    LyricLayer m_layer;
 
     // The pointer.
+    std::optional<int> m_hovered;
     LyricPointerGesture m_pointer;
     std::optional<int> m_pressedRow;
 };
