@@ -1,3 +1,5 @@
+#include "LyricFixtures.h"
+
 #include "lyricview/LyricLineTiming.h"
 
 #include "support/FakeLyricViewHost.h"
@@ -9,27 +11,6 @@ using namespace vt;
 using namespace vt::test;
 
 namespace {
-
-LyricLine timed(double start, double end, const QString& text)
-{
-    LyricLine line;
-    line.text = text;
-    line.start = start;
-    line.end = end;
-    return line;
-}
-
-// Eight two-second lines from 1 s.
-LyricsTimeline lineSong()
-{
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::line;
-    song.provider = QStringLiteral("LRCLIB");
-    for (int i = 0; i < 8; ++i) {
-        song.lines.append(timed(1 + 2 * i, 3 + 2 * i, QStringLiteral("Line number %1").arg(i)));
-    }
-    return song;
-}
 
 struct Rig {
     ManualClock clock{1000};
@@ -43,7 +24,7 @@ struct Rig {
         snapshot.duration = 60;
         snapshot.isPlaying = true;
         host.setSnapshot(snapshot);
-        host.setLyrics(lineSong());
+        host.setLyrics(twoSecondLines(8));
         host.setPosition(position);
         host.setPlaying(true);
         timing.takeSong();
@@ -87,7 +68,7 @@ TEST(LyricLineTimingTest, ASongIsTakenInOnceAndItsVoicesRegroupInPlace)
     EXPECT_EQ(rig.timing.followIndex(2), 1);
 
     // Another song starts over at the host's position.
-    LyricsTimeline next = lineSong();
+    LyricsTimeline next = twoSecondLines(8);
     next.lines.removeFirst();
     rig.host.setLyrics(next);
     rig.host.setPosition(6);

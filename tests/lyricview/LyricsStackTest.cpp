@@ -31,22 +31,13 @@ using Command = SystemMediaTransport::Command;
 
 LyricLine timed(double start, double end, const QString& text)
 {
-    LyricLine line;
-    line.text = text;
-    line.start = start;
-    line.end = end;
-    return line;
+    return timedLine(start, end, text);
 }
 
 // Eight two-second lines from 1 s, a gap, and two more from 30 s.
 LyricsTimeline lineSong()
 {
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::line;
-    song.provider = QStringLiteral("LRCLIB");
-    for (int i = 0; i < 8; ++i) {
-        song.lines.append(timed(1 + 2 * i, 3 + 2 * i, QStringLiteral("Line number %1").arg(i)));
-    }
+    LyricsTimeline song = twoSecondLines(8);
     song.lines.append(timed(30, 32, QStringLiteral("After the break")));
     song.lines.append(timed(32, 34, QStringLiteral("The last line")));
     return song;
