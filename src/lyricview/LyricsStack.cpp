@@ -1,9 +1,9 @@
 #include "LyricsStack.h"
 
-#include "LyricGlyphs.h"
 #include "LyricViewHost.h"
 #include "LyricsStackAccessible.h"
 
+#include "artwork/RasterTarget.h"
 #include "core/Clock.h"
 #include "model/LyricMotion.h"
 #include "platform/Accessibility.h"
@@ -12,24 +12,35 @@
 #include "platform/WindowMover.h"
 #include "platform/WindowVisibility.h"
 
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vt {
 
-namespace {
-
-using Row = LyricsDocument::Row;
-
-} // namespace
-
 LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, FrameClock* frameClock,
                          Accessibility* accessibility, WindowMover* mover, UrlOpener* opener)
-    : QWidget(parent), m_host(host), m_clock(clock), m_frameClock(frameClock ? *frameClock : FrameClock::application()),
+    : QWidget(parent), m_host(host), m_frameClock(frameClock ? *frameClock : FrameClock::application()),
       m_accessibility(accessibility ? *accessibility : Accessibility::application()),
-      m_mover(mover ? *mover : WindowMover::application()), m_opener(opener ? *opener : UrlOpener::system()),
-      m_visibility(new WindowVisibility(this, this)), m_pointer(m_mover)
+      m_opener(opener ? *opener : UrlOpener::system()), m_visibility(new WindowVisibility(this, this)),
+      m_timing(host, clock,
+               [this] {
+                   refreshDerived();
+                   updateFrames();
+                   invalidate();
+               }),
+      m_layout(host),
+      m_scroller(m_layout.document(), m_frameClock, m_accessibility, clock,
+                 [this] {
+                     scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.3)),
+                                          true);
+                 }),
+      m_liveRows(host), m_pointer(mover ? *mover : WindowMover::application())
 {
     LyricsStackAccessible::install();
     setMouseTracking(true);
@@ -39,9 +50,8 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
     connect(&m_host, &LyricViewHost::changed, this, &LyricsStack::evaluate);
     connect(&m_accessibility, &Accessibility::changed, this, [this] {
         // Reduce Motion ends every tween and glide at once.
-        if (reduceMotion() && m_glide) {
-            m_offset = scrollOffset();
-            m_glide.reset();
+        if (reduceMotion()) {
+            m_scroller.stop();
         }
         updateRowTargets(Cause::none);
         refreshDerived();
@@ -49,9 +59,7 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
         invalidate();
     });
     connect(m_visibility, &WindowVisibility::visibleChanged, this, [this](bool visible) {
-        for (const auto& line : std::as_const(m_wordLines)) {
-            line->setHidden(!visible, now());
-        }
+        m_liveRows.setHidden(!visible, now());
         updateFrames();
         invalidate();
     });
@@ -90,37 +98,35 @@ void LyricsStack::setActiveAtTop(bool top)
     relayout();
     invalidate();
     deferred([this] {
-        if (m_browsing) {
+        if (m_scroller.browsing()) {
             return;
         }
         const std::optional<TweenCurve> curve =
             reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.24));
-        scrollTo(m_finished ? LyricsDocument::creditsID : m_shownFollow, anchor(), curve);
+        scrollTo(m_timing.finished() ? LyricsDocument::creditsID : m_shownFollow, anchor(), curve);
     });
 }
 
+// The host's state.
+
 void LyricsStack::evaluate()
 {
-    const int revision = m_documentRevision;
+    const int revision = m_layout.revision();
     bool rebuilt = false;
-    const LyricsTimeline& lyrics = m_host.lyrics();
-    const std::optional<QUuid> first = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
-    if (!m_built || first != m_builtFirstLine) {
-        rebuild(!m_built);
+    const bool first = !m_timing.hasSong();
+    if (m_timing.takeSong()) {
+        rebuild(first);
         rebuilt = true;
-    } else if (m_host.backgroundLyricParents() != m_parents) {
-        m_parents = m_host.backgroundLyricParents();
-        m_groups = LyricVocalGroups::make(m_displayed.lines, m_parents);
     }
     if (m_host.playbackJumpRevision() != m_seenJump) {
         m_seenJump = m_host.playbackJumpRevision();
         // After a seek the column jumps rather than glides.
-        if (!m_browsing && followIndexNow() != m_shownFollow) {
+        if (!m_scroller.browsing() && followIndexNow() != m_shownFollow) {
             scrollToFollowTarget(std::nullopt, true);
         }
     }
     refreshDerived();
-    restartTiming();
+    m_timing.restart();
     updateFrames();
     Shown seen = shown();
     // While the column ticks, what moves with the position (the sung words,
@@ -131,7 +137,7 @@ void LyricsStack::evaluate()
         movedOn->position = seen.position;
     }
     const bool onlyMovedOn = seen == movedOn && seen.playing && isTicking();
-    if (rebuilt || m_documentRevision != revision || (seen != m_evaluated && !onlyMovedOn)) {
+    if (rebuilt || m_layout.revision() != revision || (seen != m_evaluated && !onlyMovedOn)) {
         invalidate();
     }
     m_evaluated = std::move(seen);
@@ -140,8 +146,8 @@ void LyricsStack::evaluate()
 LyricsStack::Shown LyricsStack::shown() const
 {
     return {m_shownActive,
-            m_singing,
-            m_finished,
+            m_timing.singing(),
+            m_timing.finished(),
             m_host.interpolatedPosition(),
             m_host.isPlaying(),
             m_host.effectiveLyricsAnimation(),
@@ -151,56 +157,35 @@ LyricsStack::Shown LyricsStack::shown() const
 
 void LyricsStack::rebuild(bool first)
 {
-    const LyricsTimeline& lyrics = m_host.lyrics();
-    const double position = m_host.interpolatedPosition();
-    const double duration = m_host.snapshot() ? m_host.snapshot()->duration : 0;
-    m_displayed = LyricMotion::withInterludes(lyrics);
     m_lastFollowJump = m_host.playbackJumpRevision();
-    m_parents = m_host.backgroundLyricParents();
-    m_groups = LyricVocalGroups::make(m_displayed.lines, m_parents);
-    m_activeIndex = LyricMotion::activeIndex(m_displayed, position);
-    m_finished = LyricMotion::lyricsHaveEnded(lyrics, position, duration);
-    m_singing.clear();
     if (!first) {
-        m_browsing = false;
         m_hovered.reset();
-        m_returnTimer.reset();
     }
-    m_builtFirstLine = lyrics.lines.isEmpty() ? std::nullopt : std::optional(lyrics.lines.first().id);
+    m_scroller.reset(!first);
     m_looks.clear();
-    m_tweening.clear();
-    m_lookState.reset();
-    m_wordLines.clear();
-    m_textHeights.clear();
-    m_wordsHeights.clear();
-    m_lineImages.clear();
-    m_otherImages.clear();
-    m_glide.reset();
-    m_followed.reset();
-    // A new document starts at its top: the old song's offset would hold a
-    // short one (a message) above the viewport.
-    m_offset = 0;
+    m_liveRows.clearWordLines();
+    m_layout.forgetMeasures();
+    m_images.clear();
     if (first) {
         m_seenJump = m_host.playbackJumpRevision();
     }
-    m_built = true;
     m_rebuilt = true;
 }
 
 void LyricsStack::refreshDerived()
 {
-    const int current = LyricMotion::activeIndex(m_displayed, m_host.interpolatedPosition());
-    const int active = current == -1 ? -1 : (m_activeIndex >= 0 ? m_activeIndex : current);
+    const int current = m_timing.currentIndex();
+    const int active = current == -1 ? -1 : (m_timing.activeIndex() >= 0 ? m_timing.activeIndex() : current);
     m_shownActive = active;
     relayout();
     updateSungLines();
     updateRowTargets(m_rebuilt || !m_derived ? Cause::none : Cause::active);
-    const int follow = LyricVocalGroups::followIndex(active, m_groups);
+    const int follow = m_timing.followIndex(active);
     if (!m_derived) {
         // The first evaluation only takes the values in.
         m_derived = true;
         m_shownFollow = follow;
-        m_shownFinished = m_finished;
+        m_shownFinished = m_timing.finished();
         m_rebuilt = false;
         return;
     }
@@ -208,9 +193,9 @@ void LyricsStack::refreshDerived()
     if (follow != m_shownFollow) {
         followChanged(follow);
     }
-    if (m_finished != m_shownFinished) {
-        m_shownFinished = m_finished;
-        finishedChanged(m_finished);
+    if (m_timing.finished() != m_shownFinished) {
+        m_shownFinished = m_timing.finished();
+        finishedChanged(m_shownFinished);
     }
 }
 
@@ -221,8 +206,8 @@ void LyricsStack::relayout()
     in.fontScale = m_host.cinemaFontScale();
     in.activeAtTop = m_activeAtTop;
     in.lyrics = m_host.lyrics();
-    in.displayed = m_displayed;
-    in.groups = m_groups;
+    in.displayed = m_timing.displayed();
+    in.groups = m_timing.groups();
     in.active = m_shownActive;
     in.style = m_host.effectiveLyricsAnimation();
     in.backgroundLines = m_host.backgroundLyricLineIDs();
@@ -232,78 +217,38 @@ void LyricsStack::relayout()
     if (m_host.snapshot()) {
         in.composer = m_host.snapshot()->composerCredits;
     }
-    // The heights hold for one width; a line change lays nothing out again
-    // unless an intro or a break comes or goes.
-    const Measured measured{in.viewport.width(), devicePixelRatioF(), m_host.isResizingPlayer()};
-    if (m_measured != measured) {
-        m_measured = measured;
-        m_textHeights.clear();
-        m_wordsHeights.clear();
-        m_laidOut.reset();
-    }
-    if (!m_laidOut || !LyricsDocument::Inputs::sameRows(*m_laidOut, in)) {
-        in.measureWords = [this](const LyricLine& line, int index, qreal fontSize, qreal width) {
-            // A line with a painter measures through it, as a live resize
-            // scales it.
-            if (m_wordLines.contains(line.id)) {
-                return syncedLine(line, index, fontSize).sizeThatFits(width);
-            }
-            const bool background = m_host.backgroundLyricLineIDs().contains(line.id);
-            const WordsHeight key{line.id, fontSize, background};
-            if (const auto found = m_wordsHeights.constFind(key); found != m_wordsHeights.constEnd()) {
-                return QSizeF(width, *found);
-            }
-            const QSizeF size =
-                CompositedLyricView::measure(line, m_host.wordGroups(line), fontSize, background, width);
-            m_wordsHeights.insert(key, size.height());
-            return size;
-        };
-        in.measureText = [this](const QString& text, const QFont& font, qreal width) {
-            TextHeight key{LyricGlyphs::rowText(text), font};
-            if (const auto found = m_textHeights.constFind(key); found != m_textHeights.constEnd()) {
-                return *found;
-            }
-            const qreal height = LyricRowText::size(key.text, font, width).height();
-            m_textHeights.insert(std::move(key), height);
-            return height;
-        };
-        LyricsDocument next = LyricsDocument::make(in);
-        ++m_layouts;
-        if (!(next == m_document)) {
-            m_document = std::move(next);
-            ++m_documentRevision;
-        }
-        in.measureWords = nullptr;
-        in.measureText = nullptr;
-        m_laidOut = std::move(in);
-    }
+    m_layout.update(std::move(in), devicePixelRatioF(), m_host.isResizingPlayer(),
+                    [this](const LyricLine& line, int index, qreal fontSize, qreal width) -> std::optional<QSizeF> {
+                        // A line with a painter measures through it, as a
+                        // live resize scales it.
+                        if (!m_liveRows.findWordLine(line.id)) {
+                            return std::nullopt;
+                        }
+                        return syncedLine(line, index, fontSize).sizeThatFits(width);
+                    });
 
     // Row 0 laid out for a new document: once the update is over, the
     // column jumps to where it follows.
-    if (!m_displayed.lines.isEmpty() && m_document.contains(0)) {
-        const QUuid id = m_displayed.lines.first().id;
+    const LyricsTimeline& displayed = m_timing.displayed();
+    if (!displayed.lines.isEmpty() && document().contains(0)) {
+        const QUuid id = displayed.lines.first().id;
         if (m_publishedLayout != id) {
             m_publishedLayout = id;
             deferred([this, id] {
-                if (!m_browsing && !m_displayed.lines.isEmpty() && m_displayed.lines.first().id == id) {
+                const LyricsTimeline& lines = m_timing.displayed();
+                if (!m_scroller.browsing() && !lines.lines.isEmpty() && lines.lines.first().id == id) {
                     scrollToFollowTarget(std::nullopt, true);
                 }
             });
         }
     }
-    // Following holds its row where it was through a relayout.
-    if (!m_browsing && !m_glide && m_followed) {
-        if (const auto offset = m_document.scrollOffset(m_followed->first, m_followed->second)) {
-            m_offset = *offset;
-        }
-    }
-    m_offset = std::clamp(m_offset, qreal(0), m_document.maximumOffset());
+    m_scroller.relaid();
 }
 
 void LyricsStack::updateSungLines()
 {
-    for (const int index : std::as_const(m_singing)) {
-        if (const Row* row = m_document.lineRow(index); row && row->kind == Row::Kind::words) {
+    for (const int index : std::as_const(m_timing.singing())) {
+        if (const Row* row = document().lineRow(index); row && row->kind == Row::Kind::words) {
             syncedLine(row->line, index, row->fontSize);
         }
     }
@@ -315,6 +260,420 @@ void LyricsStack::resizeEvent(QResizeEvent* event)
     relayout();
     updateRowTargets(Cause::none);
     invalidate();
+}
+
+// Following and browsing.
+
+void LyricsStack::followChanged(int follow)
+{
+    const int seen = m_lastFollowJump;
+    m_lastFollowJump = m_host.playbackJumpRevision();
+    m_shownFollow = follow;
+    if (m_timing.finished() || m_scroller.browsing()) {
+        return;
+    }
+    const std::optional<TweenCurve> curve =
+        reduceMotion() || m_lastFollowJump != seen ? std::nullopt : std::optional(TweenCurve::spring(0.42, 0.92));
+    deferred([this, follow, curve] {
+        if (!m_scroller.browsing()) {
+            scrollTo(follow, anchor(), curve);
+        }
+    });
+}
+
+void LyricsStack::finishedChanged(bool finished)
+{
+    if (m_scroller.browsing()) {
+        return;
+    }
+    const std::optional<TweenCurve> curve = reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.5));
+    if (finished) {
+        scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
+    } else {
+        scrollTo(m_shownFollow, anchor(), curve);
+    }
+}
+
+void LyricsStack::scrollToFollowTarget(std::optional<TweenCurve> curve, bool current)
+{
+    if (m_timing.finished()) {
+        scrollTo(LyricsDocument::creditsID, QPointF(0.5, 0.8), curve);
+    } else {
+        scrollTo(current ? followIndexNow() : m_shownFollow, anchor(), curve);
+    }
+}
+
+void LyricsStack::scrollTo(int id, QPointF anchor, std::optional<TweenCurve> curve)
+{
+    if (m_scroller.scrollTo(id, anchor, curve)) {
+        updateFrames();
+        invalidate();
+    }
+}
+
+void LyricsStack::userScrolled()
+{
+    // The user's scroll stops a glide where it stands.
+    m_scroller.stop();
+    m_scroller.browse();
+    updateFrames();
+}
+
+void LyricsStack::scrollToEdge(Edge edge)
+{
+    deferred([this, edge] {
+        int id = LyricsDocument::creditsID;
+        QPointF at(0.5, 1);
+        if (edge == Edge::top) {
+            at = QPointF(0.5, 0);
+            const auto firstStart = LyricMotion::firstLyricStart(m_host.lyrics());
+            // The intro row only while it is in the document; otherwise the
+            // first row.
+            if (firstStart && std::isfinite(*firstStart) && *firstStart >= 5
+                && document().contains(LyricsDocument::introID)) {
+                id = LyricsDocument::introID;
+            } else {
+                const auto first = std::find_if(document().rows.cbegin(), document().rows.cend(),
+                                                [](const Row& row) { return row.isLine(); });
+                if (first == document().rows.cend()) {
+                    return;
+                }
+                id = document().contains(0) ? 0 : first->index;
+            }
+        }
+        // A scroll that has nowhere to go does not stop the following.
+        if (!document().contains(id)) {
+            return;
+        }
+        m_scroller.browse();
+        scrollTo(id, at, std::nullopt);
+    });
+}
+
+void LyricsStack::wheelEvent(QWheelEvent* event)
+{
+    // Every wheel event, a gesture's momentum included, is one unit of the
+    // user's scrolling; it still scrolls.
+    userScrolled();
+    const qreal delta = !event->pixelDelta().isNull()
+        ? qreal(event->pixelDelta().y())
+        : qreal(event->angleDelta().y()) / 120.0 * document().metrics.fontSize;
+    m_scroller.scrollBy(delta);
+    // The rows move under a pointer that stands still.
+    const Row* row = document().rowAt(event->position() + QPointF(0, scrollOffset()));
+    setHovered(row && row->isLine() ? std::optional(row->index) : std::nullopt);
+    invalidate();
+    event->accept();
+}
+
+// The rows' looks and the frames.
+
+void LyricsStack::updateRowTargets(Cause cause)
+{
+    m_looks.aim(document(),
+                {m_shownActive, m_timing.singing(), m_hovered, m_timing.finished(), m_host.lyrics().kind,
+                 reduceMotion(), m_layout.revision()},
+                cause, m_host.effectiveLyricsAnimation(), now());
+}
+
+double LyricsStack::rowOpacity(int index) const
+{
+    return m_looks.opacity(index, now());
+}
+
+double LyricsStack::rowBlur(int index) const
+{
+    return m_looks.blur(index, now());
+}
+
+bool LyricsStack::isTicking() const
+{
+    return m_frames->isActive();
+}
+
+bool LyricsStack::movesAsAWhole() const
+{
+    return m_scroller.isGliding() || m_looks.isTweening(now());
+}
+
+LyricLiveRows::Placed LyricsStack::rowsOnTheirOwnClock() const
+{
+    if (!m_visibility->isVisible() || !m_host.widgetVisible()) {
+        return {};
+    }
+    return m_liveRows.onTheirOwnClock(document(), m_timing.singing(), scrollOffset(), reduceMotion());
+}
+
+void LyricsStack::updateFrames()
+{
+    m_frames->setActive(
+        movesAsAWhole()
+        || !LyricLiveRows::area(rowsOnTheirOwnClock(), document().metrics.fontSize).intersected(rect()).isEmpty());
+}
+
+void LyricsStack::frame(double frameTime)
+{
+    m_looks.dropFinished(now());
+    m_scroller.settle(frameTime);
+    // Only the rows that move by their own clock repaint while the column
+    // stands still; the frame after a move ends paints its last state.
+    const bool whole = movesAsAWhole();
+    const QRegion moving = whole
+        ? QRegion(rect())
+        : (m_liveRows.takeChanged(rowsOnTheirOwnClock(), m_timing.singing(), document().metrics.fontSize, liveLook())
+           & rect());
+    invalidate(m_layer.moved(whole, moving, rect()));
+    updateFrames();
+}
+
+// Painting.
+
+PlaybackSyncedLine& LyricsStack::syncedLine(const LyricLine& line, int index, qreal fontSize)
+{
+    return m_liveRows.wordLine(line, fontSize, isSung(index), liveLook());
+}
+
+LyricLiveRows::Look LyricsStack::liveLook() const
+{
+    return {now(), devicePixelRatioF(), reduceMotion(), !m_visibility->isVisible()};
+}
+
+const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
+{
+    LyricRowImages::Words words;
+    if (row.kind == Row::Kind::words) {
+        const LyricsAnimation style = m_host.effectiveLyricsAnimation();
+        words.style = int(style);
+        // Only the soft style rests an inactive line's words where they came
+        // to; in the others a line once sung looks as it did before, and its
+        // image still holds.
+        if (style == LyricsAnimation::soft) {
+            words.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
+        }
+    }
+    return m_images.image(
+        row, devicePixelRatioF(), words, blur,
+        [&](QPainter& painter, const QRectF& content) {
+            syncedLine(row.line, row.index, row.fontSize).paint(painter, content, now());
+        },
+        margin);
+}
+
+void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at)
+{
+    const qreal f = document().metrics.fontSize;
+    qreal margin = 0;
+    switch (row.kind) {
+    case Row::Kind::message:
+    case Row::Kind::credit: {
+        const QImage& image = rowImage(row, 0, margin);
+        painter.setOpacity(row.kind == Row::Kind::message ? 0.72 : 0.62);
+        drawImageAt(painter, frame.topLeft() - QPointF(margin, margin), image);
+        break;
+    }
+    case Row::Kind::intro:
+    case Row::Kind::dots:
+        painter.setOpacity(rowOpacity(row.index));
+        m_liveRows.paintDots(painter, row, frame, f, isSung(row.index), reduceMotion());
+        break;
+    case Row::Kind::words:
+        if (isSung(row.index)) {
+            painter.setOpacity(rowOpacity(row.index));
+            syncedLine(row.line, row.index, row.fontSize).paint(painter, frame, at);
+            break;
+        }
+        [[fallthrough]];
+    case Row::Kind::text: {
+        const QImage& image = rowImage(row, rowBlur(row.index), margin);
+        painter.setOpacity(rowOpacity(row.index));
+        drawImageAt(painter, frame.topLeft() - QPointF(margin, margin), image);
+        break;
+    }
+    }
+    painter.setOpacity(1);
+}
+
+void LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at)
+{
+    const qreal offset = scrollOffset();
+    const qreal scale = painter.device()->devicePixelRatioF();
+    const qreal reach = document().metrics.fontSize;
+    const auto [first, last] = document().rowsBetween(dirty.top() - reach + offset, dirty.bottom() + reach + offset);
+    // While the column glides every row moves: each lands on whole pixels,
+    // where an image is copied rather than resampled, which costs many times
+    // less; at rest the rows stand where they were put.
+    const bool gliding = m_scroller.isGliding();
+    const auto placed = [&](QRectF frame) {
+        if (gliding) {
+            frame.moveTopLeft(QPointF(std::round(frame.left() * scale), std::round(frame.top() * scale)) / scale);
+        }
+        return frame;
+    };
+    for (qsizetype i = first; i < last; ++i) {
+        const Row& row = document().rows[i];
+        paintRow(painter, row, placed(row.frame.translated(0, -offset)), at);
+    }
+    // A partial paint has not seen every row the column shows.
+    if (dirty == rect()) {
+        trimCaches();
+    }
+}
+
+void LyricsStack::trimCaches()
+{
+    QSet<QUuid> sung;
+    const LyricsTimeline& displayed = m_timing.displayed();
+    for (const int index : std::as_const(m_timing.singing())) {
+        if (index >= 0 && index < displayed.lines.size()) {
+            sung.insert(displayed.lines[index].id);
+        }
+    }
+    // A sung line is painted live, but its image is what it shows again once
+    // it is no longer sung.
+    for (const QUuid& id : std::as_const(sung)) {
+        m_images.keep(id);
+    }
+    m_images.trim();
+    // A word line keeps its painter while it is sung or its row is painted
+    // from an image near the view.
+    m_liveRows.trim(LyricRowImages::bound,
+                    [&](const QUuid& line) { return sung.contains(line) || m_images.holds(line); });
+}
+
+LyricLayer::Column LyricsStack::layerColumn() const
+{
+    return {size(), devicePixelRatioF(), LyricsDocument::fadeStop(document().metrics.fade, height())};
+}
+
+void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> area)
+{
+    // Painted afresh into an image of its own, so the layer's state is left
+    // as it is.
+    const QRect dirty = area ? area->intersected(rect()) : rect();
+    m_layer.paintFresh(target, layerColumn(), dirty,
+                       [this, at](QPainter& painter, const QRect& part) { paintRows(painter, part, at); });
+}
+
+void LyricsStack::invalidate(const QRegion& area)
+{
+    m_layer.invalidate(area);
+    update(area);
+}
+
+void LyricsStack::invalidate()
+{
+    invalidate(QRegion(rect()));
+}
+
+void LyricsStack::paintEvent(QPaintEvent* event)
+{
+    // The window repaints the column whenever the background under it moves;
+    // only what changed since the last paint is painted into the layer, the
+    // rest is copied from it.
+    const QRect area = event->rect().intersected(rect());
+    const LyricLayer::Column column = layerColumn();
+    const double at = now();
+    m_layer.refresh(column, area, [this, at](QPainter& painter, const QRect& part) { paintRows(painter, part, at); });
+    // Laid straight over the backing store's pixels where they take it: a
+    // painter set up on each of the window's frames costs more than the copy.
+    QPoint offset;
+    if (column.fadeStop && m_layer.scale() == 1) {
+        if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
+            m_layer.lay(*target);
+            return;
+        }
+    }
+    QPainter painter(this);
+    m_layer.draw(painter, column, area);
+}
+
+// The pointer.
+
+void LyricsStack::activateRow(int index)
+{
+    const LyricsTimeline& displayed = m_timing.displayed();
+    if (index < 0 || index >= displayed.lines.size()) {
+        return;
+    }
+    const LyricLine& line = displayed.lines[index];
+    if (m_host.lyrics().kind == LyricSyncKind::staticText || !line.start || !std::isfinite(*line.start)) {
+        return;
+    }
+    m_scroller.stopBrowsing();
+    m_host.perform(SystemMediaTransport::Command::seek, std::max(*line.start, 0.0));
+}
+
+void LyricsStack::openCreditLink(int creditIndex)
+{
+    for (const Row& row : std::as_const(document().rows)) {
+        // Checked again here: only https with a host is ever opened.
+        if (row.kind == Row::Kind::credit && row.index == creditIndex && row.link
+            && LyricsDocument::isOpenableLink(*row.link)) {
+            m_opener.open(*row.link);
+            return;
+        }
+    }
+}
+
+void LyricsStack::setHovered(std::optional<int> index)
+{
+    if (index == m_hovered) {
+        return;
+    }
+    m_hovered = index;
+    updateRowTargets(Cause::hover);
+    updateFrames();
+    invalidate();
+}
+
+void LyricsStack::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pointer.press(event->scenePosition());
+    const Row* row = document().rowAt(event->position() + QPointF(0, scrollOffset()));
+    m_pressedRow = row ? std::optional(int(row - document().rows.constData())) : std::nullopt;
+    event->accept();
+}
+
+void LyricsStack::mouseMoveEvent(QMouseEvent* event)
+{
+    const Row* row = document().rowAt(event->position() + QPointF(0, scrollOffset()));
+    setHovered(row && row->isLine() ? std::optional(row->index) : std::nullopt);
+    setCursor(row && row->kind == Row::Kind::credit && row->link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A press that moves drags the window instead.
+    m_pointer.move(window(), event->scenePosition(), event->globalPosition(), event->buttons() & Qt::LeftButton);
+}
+
+void LyricsStack::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool click = m_pointer.release(window(), event->scenePosition());
+    const std::optional<int> pressed = m_pressedRow;
+    m_pressedRow.reset();
+    if (!click || !pressed || *pressed >= document().rows.size() || !rect().contains(event->position().toPoint())) {
+        return;
+    }
+    const Row& row = document().rows[*pressed];
+    if (!row.frame.translated(0, -scrollOffset()).contains(event->position())) {
+        return;
+    }
+    if (row.isLine()) {
+        activateRow(row.index);
+    } else if (row.kind == Row::Kind::credit) {
+        openCreditLink(row.index);
+    }
+}
+
+void LyricsStack::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovered(std::nullopt);
 }
 
 } // namespace vt

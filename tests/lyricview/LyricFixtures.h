@@ -28,6 +28,28 @@ inline LyricLine helloLine()
     return line;
 }
 
+// A line timed as a whole, as LRCLIB gives it.
+inline LyricLine timedLine(double start, double end, const QString& text)
+{
+    LyricLine line;
+    line.text = text;
+    line.start = start;
+    line.end = end;
+    return line;
+}
+
+// `count` two-second lines from 1 s, back to back.
+inline LyricsTimeline twoSecondLines(int count)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::line;
+    song.provider = QStringLiteral("LRCLIB");
+    for (int i = 0; i < count; ++i) {
+        song.lines.append(timedLine(1 + 2 * i, 3 + 2 * i, QStringLiteral("Line number %1").arg(i)));
+    }
+    return song;
+}
+
 // Ten words from 0 s, half a second each.
 inline LyricLine tenWordLine(double start = 0)
 {

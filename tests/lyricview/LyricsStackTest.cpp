@@ -31,22 +31,13 @@ using Command = SystemMediaTransport::Command;
 
 LyricLine timed(double start, double end, const QString& text)
 {
-    LyricLine line;
-    line.text = text;
-    line.start = start;
-    line.end = end;
-    return line;
+    return timedLine(start, end, text);
 }
 
 // Eight two-second lines from 1 s, a gap, and two more from 30 s.
 LyricsTimeline lineSong()
 {
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::line;
-    song.provider = QStringLiteral("LRCLIB");
-    for (int i = 0; i < 8; ++i) {
-        song.lines.append(timed(1 + 2 * i, 3 + 2 * i, QStringLiteral("Line number %1").arg(i)));
-    }
+    LyricsTimeline song = twoSecondLines(8);
     song.lines.append(timed(30, 32, QStringLiteral("After the break")));
     song.lines.append(timed(32, 34, QStringLiteral("The last line")));
     return song;
@@ -280,21 +271,6 @@ TEST(LyricsStackTest, ClickSeeksToATimedLineOnly)
     EXPECT_TRUE(untimed.host.performed().isEmpty());
     EXPECT_DOUBLE_EQ(untimed.stack->rowOpacity(0), 1);
     EXPECT_DOUBLE_EQ(untimed.stack->rowOpacity(1), 0.48);
-}
-
-TEST(LyricsStackTest, ActiveLineChangesWithinOneTimerPassOfEachBoundary)
-{
-    Rig rig(lineSong(), 0.5);
-    for (int boundary = 1; boundary < 8; ++boundary) {
-        const double at = 1 + 2 * boundary;
-        rig.advance(at - rig.position() - 0.002, 0.25);
-        ASSERT_EQ(rig.stack->activeIndex(), boundary - 1) << at;
-        const int wakes = rig.stack->timingWakeCount();
-        rig.clock.advance(0.0035);
-        Rig::settle();
-        EXPECT_EQ(rig.stack->activeIndex(), boundary) << at;
-        EXPECT_EQ(rig.stack->timingWakeCount(), wakes + 1) << "one pass at the boundary";
-    }
 }
 
 TEST(LyricsStackTest, FollowingGlidesOnAndJumpsOnASeek)

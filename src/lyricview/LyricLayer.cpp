@@ -1,0 +1,176 @@
+#include "LyricLayer.h"
+
+#include "EdgeFade.h"
+
+#include "artwork/RasterTarget.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace vt {
+
+QRegion LyricLayer::moved(bool whole, const QRegion& moving, const QRect& all)
+{
+    const QRegion stale = whole || m_movedAsAWhole ? QRegion(all) : moving | m_movedOnTheirOwn;
+    m_movedAsAWhole = whole;
+    m_movedOnTheirOwn = whole ? QRegion() : moving;
+    return stale;
+}
+
+void LyricLayer::refresh(const Column& column, const QRect& area, const Rows& rows)
+{
+    if (fit(m_layer, column)) {
+        m_stale = QRect(QPoint(0, 0), column.size);
+        const QSize tiles = inkTiles();
+        m_ink.assign(size_t(tiles.width()) * size_t(tiles.height()), 1);
+    }
+    // The words moving in a sung line can lie on two of its rows, apart:
+    // a few parts are painted each on its own, more as one.
+    const QRegion stale = m_stale & area;
+    const auto parts = stale.rectCount() <= 4 ? std::vector<QRect>(stale.begin(), stale.end())
+                                              : std::vector<QRect>{stale.boundingRect()};
+    for (const QRect& part : parts) {
+        if (render(m_layer, column, part, rows)) {
+            m_stale -= part;
+            const qreal scale = m_layer.devicePixelRatio();
+            markInk(QRectF(QPointF(part.topLeft()) * scale, QSizeF(part.size()) * scale).toAlignedRect());
+        }
+    }
+}
+
+void LyricLayer::paintFresh(QPainter& target, const Column& column, const QRect& area, const Rows& rows)
+{
+    fit(m_scratch, column);
+    render(m_scratch, column, area, rows);
+    draw(target, m_scratch, column, area);
+}
+
+void LyricLayer::draw(QPainter& target, const Column& column, const QRect& area) const
+{
+    draw(target, m_layer, column, area);
+}
+
+bool LyricLayer::fit(QImage& image, const Column& column)
+{
+    const QSize pixels(int(std::ceil(column.size.width() * column.scale)),
+                       int(std::ceil(column.size.height() * column.scale)));
+    if (image.size() == pixels && image.devicePixelRatio() == column.scale) {
+        return false;
+    }
+    image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(column.scale);
+    return true;
+}
+
+bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows)
+{
+    const auto& stop = column.fadeStop;
+    if (!stop || dirty.isEmpty()) {
+        return false;
+    }
+    // At a whole pixel ratio the dirty area is whole device pixels, so the
+    // clear and the fade are done here; a gradient fill through the painter
+    // costs many times the work.
+    const qreal scale = image.devicePixelRatio();
+    const bool whole = scale == std::floor(scale);
+    const QRect pixels(QPoint(int(dirty.x() * scale), int(dirty.y() * scale)),
+                       QSize(int(dirty.width() * scale), int(dirty.height() * scale)));
+    if (whole) {
+        const QRect clear = pixels.intersected(image.rect());
+        for (int y = clear.top(); y <= clear.bottom(); ++y) {
+            std::memset(image.scanLine(y) + clear.left() * 4, 0, size_t(clear.width()) * 4);
+        }
+    }
+    const int height = column.size.height();
+    {
+        QPainter painter(&image);
+        if (!whole) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(dirty, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        painter.setClipRect(dirty);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        rows(painter, dirty);
+        if (!whole) {
+            // The edge fade as a mask over the whole column.
+            QLinearGradient fade(0, 0, 0, height);
+            fade.setColorAt(0, Qt::transparent);
+            fade.setColorAt(*stop, Qt::black);
+            fade.setColorAt(1 - *stop, Qt::black);
+            fade.setColorAt(1, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.fillRect(dirty, fade);
+        }
+    }
+    if (whole) {
+        EdgeFade::apply(image, pixels, *stop, height);
+    }
+    return true;
+}
+
+void LyricLayer::draw(QPainter& target, const QImage& image, const Column& column, const QRect& area)
+{
+    if (image.isNull() || area.isEmpty() || !column.fadeStop) {
+        return;
+    }
+    const qreal scale = image.devicePixelRatio();
+    const QRectF source(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale);
+    target.drawImage(QRectF(area), image, source);
+}
+
+void LyricLayer::markInk(const QRect& pixels)
+{
+    const int across = inkTiles().width();
+    const QRect area = pixels.intersected(m_layer.rect());
+    if (area.isEmpty() || m_ink.empty()) {
+        return;
+    }
+    // Every tile the part touches is looked at whole: its pixels outside
+    // the part may hold ink too.
+    for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
+        for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
+            const QRect tile = QRect(column * inkTileWidth, row * inkTileHeight, inkTileWidth, inkTileHeight)
+                                   .intersected(m_layer.rect());
+            // A whole row of the tile or'ed together, which the compiler
+            // does many pixels at a time; a search stopping at the first ink
+            // goes one by one.
+            quint32 inked = 0;
+            for (int y = tile.top(); y <= tile.bottom() && !inked; ++y) {
+                const auto* line = reinterpret_cast<const quint32*>(m_layer.constScanLine(y)) + tile.left();
+                for (int x = 0; x < tile.width(); ++x) {
+                    inked |= line[x];
+                }
+            }
+            m_ink[size_t(row) * size_t(across) + size_t(column)] = inked != 0;
+        }
+    }
+}
+
+void LyricLayer::lay(const RasterTarget& target) const
+{
+    const int across = inkTiles().width();
+    const int down = inkTiles().height();
+    // Each band of tiles laid in runs of inked ones.
+    for (int row = 0; row < down; ++row) {
+        const quint8* flags = m_ink.data() + size_t(row) * size_t(across);
+        for (int column = 0; column < across;) {
+            if (!flags[column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < across && flags[column]) {
+                ++column;
+            }
+            target.lay(
+                target.offset, m_layer,
+                QRect(first * inkTileWidth, row * inkTileHeight, (column - first) * inkTileWidth, inkTileHeight));
+        }
+    }
+}
+
+} // namespace vt
