@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -91,41 +92,60 @@ int benchWidth()
     return width > 0 ? width : defaultWidth;
 }
 
-// Processor seconds a process has used so far (user and system). The
-// scheduler's own count of each thread's time on a processor, summed, where
-// the kernel keeps one: the user and system times are sampled at the
-// clock's tick, a hundredth of a second, and a share of a few per cent over
-// a round of seconds comes out in steps of several per cent of itself. A
-// thread that ends between two readings takes its time out of the sum; the
-// benchmark reads once the children have settled.
-double processSeconds(qint64 pid)
+// Processor time a process has used so far (user and system): the
+// scheduler's own count of each thread's time on a processor, where the
+// kernel keeps one, and the clock tick's samples of the whole process. The
+// tick is a hundredth of a second, and a share of a few per cent over a
+// round of seconds comes out in steps of several per cent of itself, so the
+// threads' counts are preferred.
+struct ProcessTime {
+    // Nanoseconds on a processor by thread id; empty where unread.
+    std::map<QString, double> threads;
+    double ticks = 0;
+};
+
+ProcessTime processTime(qint64 pid)
 {
+    ProcessTime time;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    double scheduled = 0;
-    bool counted = !threads.isEmpty();
-    for (const QString& thread : threads) {
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
         bool read = schedstat.open(QIODevice::ReadOnly);
         const double nanoseconds = read ? schedstat.readAll().split(' ').value(0).toDouble(&read) : 0;
-        counted = counted && read;
-        scheduled += nanoseconds / 1e9;
-    }
-    if (counted) {
-        return scheduled;
+        if (!read) {
+            time.threads.clear();
+            break;
+        }
+        time.threads[thread] = nanoseconds;
     }
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return 0;
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        // Fields after the command's closing parenthesis; utime and stime are
+        // the 14th and 15th fields of the line.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() >= 13) {
+            time.ticks = (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+        }
     }
-    const QByteArray line = stat.readAll();
-    // Fields after the command's closing parenthesis; utime and stime are the
-    // 14th and 15th fields of the line.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) {
-        return 0;
+    return time;
+}
+
+// The processor seconds used between two readings. Each thread counts its
+// own time since the first reading, or all of it where it started since: a
+// thread that ended between the readings leaves the sum without taking its
+// earlier time out of it (it used to, and a round could read below zero).
+double secondsBetween(const ProcessTime& start, const ProcessTime& end)
+{
+    if (start.threads.empty() || end.threads.empty()) {
+        return std::max(0.0, end.ticks - start.ticks);
     }
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+    double scheduled = 0;
+    for (const auto& [thread, nanoseconds] : end.threads) {
+        const auto before = start.threads.find(thread);
+        scheduled += std::max(0.0, nanoseconds - (before == start.threads.end() ? 0 : before->second));
+    }
+    return scheduled / 1e9;
 }
 
 double ownSeconds()
@@ -222,11 +242,6 @@ struct SideCost {
     double paints = 0;
 };
 
-SideCost operator-(const SideCost& a, const SideCost& b)
-{
-    return {a.app - b.app, a.server - b.server, a.compositor - b.compositor, a.paints - b.paints};
-}
-
 SideCost perSecond(const SideCost& used, double seconds)
 {
     return {used.app / seconds * 100, used.server / seconds * 100, used.compositor / seconds * 100,
@@ -244,14 +259,27 @@ struct Side {
     // counts none is taken as painting once it has started.
     bool painting() const { return paintsFile.isEmpty() || paintsIn(paintsFile) > 0; }
 
-    // Processor seconds of the child, the server and the compositor, and
-    // the child's paints, so far.
-    SideCost seconds() const
+    // Processor time of the child, the server and the compositor, and the
+    // child's paints, so far.
+    struct Reading {
+        ProcessTime app;
+        ProcessTime server;
+        ProcessTime compositor;
+        double paints = 0;
+    };
+    Reading read() const
     {
-        return {processSeconds(child->processId()), processSeconds(display->serverProcessId()),
-                processSeconds(display->compositorProcessId()), paintsIn(paintsFile)};
+        return {processTime(child->processId()), processTime(display->serverProcessId()),
+                processTime(display->compositorProcessId()), paintsIn(paintsFile)};
     }
 };
+
+// What a side used between two readings.
+SideCost usedBetween(const Side::Reading& start, const Side::Reading& end)
+{
+    return {secondsBetween(start.app, end.app), secondsBetween(start.server, end.server),
+            secondsBetween(start.compositor, end.compositor), end.paints - start.paints};
+}
 
 void stopChild(QProcess& child)
 {
@@ -278,11 +306,11 @@ std::optional<std::pair<SideCost, SideCost>> sideBySide(const Side& first, const
         wait(0.1);
     }
     wait(2);
-    const SideCost firstStart = first.seconds();
-    const SideCost secondStart = second.seconds();
+    const Side::Reading firstStart = first.read();
+    const Side::Reading secondStart = second.read();
     wait(seconds);
-    const SideCost firstUsed = first.seconds() - firstStart;
-    const SideCost secondUsed = second.seconds() - secondStart;
+    const SideCost firstUsed = usedBetween(firstStart, first.read());
+    const SideCost secondUsed = usedBetween(secondStart, second.read());
     stopChild(*first.child);
     stopChild(*second.child);
     return std::pair(perSecond(firstUsed, seconds), perSecond(secondUsed, seconds));
