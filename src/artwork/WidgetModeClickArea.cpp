@@ -4,14 +4,11 @@
 
 #include <QMouseEvent>
 
-#include <cmath>
-
 namespace vt {
 
 WidgetModeClickArea::WidgetModeClickArea(std::function<void()> action, QWidget* parent, WindowMover* mover)
-    : QWidget(parent)
-    , m_action(std::move(action))
-    , m_mover(mover ? mover : &WindowMover::application())
+    : QWidget(parent), m_action(std::move(action)),
+      m_gesture(mover ? *mover : WindowMover::application(), dragThreshold, WindowDragGesture::Reach::beyond)
 {
 }
 
@@ -21,41 +18,26 @@ void WidgetModeClickArea::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_down = event->scenePosition();
-    m_dragged = false;
+    m_gesture.press(event->scenePosition());
     event->accept();
 }
 
 void WidgetModeClickArea::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_down) {
+    if (!m_gesture.pressed()) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    if (m_dragged) {
-        m_mover->dragTo(window(), event->globalPosition());
-        return;
-    }
-    const QPointF moved = event->scenePosition() - *m_down;
-    if (std::hypot(moved.x(), moved.y()) > dragThreshold) {
-        m_dragged = true;
-        m_mover->beginDrag(window(), event->globalPosition());
-    }
+    m_gesture.move(window(), event->scenePosition(), event->globalPosition(), event->buttons() & Qt::LeftButton);
 }
 
 void WidgetModeClickArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_down || event->button() != Qt::LeftButton) {
+    if (!m_gesture.pressed() || event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const bool click = !m_dragged;
-    if (m_dragged) {
-        m_mover->endDrag(window());
-    }
-    m_down.reset();
-    m_dragged = false;
-    if (click && m_action) {
+    if (m_gesture.release(window(), event->scenePosition()) && m_action) {
         m_action();
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPointF>
+#include "platform/WindowDragGesture.h"
+
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 namespace vt {
 
@@ -23,7 +23,7 @@ public:
                                  WindowMover* mover = nullptr);
 
     void setAction(std::function<void()> action) { m_action = std::move(action); }
-    bool dragging() const { return m_dragged; }
+    bool dragging() const { return m_gesture.dragging(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -32,10 +32,7 @@ protected:
 
 private:
     std::function<void()> m_action;
-    WindowMover* m_mover;
-    // The press in window coordinates.
-    std::optional<QPointF> m_down;
-    bool m_dragged = false;
+    WindowDragGesture m_gesture;
 };
 
 } // namespace vt

@@ -2,7 +2,6 @@
 
 #include "platform/WindowMover.h"
 
-#include <QLineF>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -10,7 +9,7 @@
 namespace vt {
 
 LyricPointerArea::LyricPointerArea(QWidget* parent, WindowMover* mover)
-    : QWidget(parent), m_gesture(mover ? *mover : WindowMover::application())
+    : QWidget(parent), m_gesture(gesture(mover ? *mover : WindowMover::application()))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -66,39 +65,6 @@ void LyricPointerArea::mouseReleaseEvent(QMouseEvent* event)
     if (click && m_enabled && visibleRegion().contains(event->position().toPoint()) && m_activate) {
         m_activate();
     }
-}
-
-void LyricPointerGesture::press(QPointF at)
-{
-    m_down = at;
-    m_dragged = false;
-}
-
-void LyricPointerGesture::move(QWidget* window, QPointF at, QPointF global, bool held)
-{
-    if (!m_down) {
-        return;
-    }
-    if (m_dragged) {
-        // Only where the window manager declined the move does it follow here.
-        m_mover.dragTo(window, global);
-        return;
-    }
-    if (held && QLineF(*m_down, at).length() >= LyricPointerArea::dragThreshold) {
-        m_dragged = true;
-        m_mover.beginDrag(window, global);
-    }
-}
-
-bool LyricPointerGesture::release(QWidget* window, QPointF at)
-{
-    const bool click = m_down && !m_dragged && QLineF(*m_down, at).length() < LyricPointerArea::dragThreshold;
-    if (m_dragged) {
-        m_mover.endDrag(window);
-    }
-    m_down.reset();
-    m_dragged = false;
-    return click;
 }
 
 } // namespace vt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowDragGesture.h"
+
 #include <QPointF>
 #include <QWidget>
 
@@ -10,28 +12,6 @@ namespace vt {
 
 class WindowMover;
 
-// A press that moves 4 points or more drags the window; one released within
-// 4 points is a click. The lyric column and the hit area over a row both
-// tell them apart here.
-class LyricPointerGesture {
-public:
-    explicit LyricPointerGesture(WindowMover& mover) : m_mover(mover) {}
-
-    // Points `at` are in the window's coordinates, which hold still until
-    // the window is dragged; the mover takes the global ones.
-    void press(QPointF at);
-    // The pointer moved, with the left button `held` or not.
-    void move(QWidget* window, QPointF at, QPointF global, bool held);
-    // The left button came up; true for a click.
-    bool release(QWidget* window, QPointF at);
-
-private:
-    WindowMover& m_mover;
-    // Where the press began.
-    std::optional<QPointF> m_down;
-    bool m_dragged = false;
-};
-
 // The transparent hit area over a lyric row: a press that moves 4 points or
 // more drags the window; one released within 4 points and inside the row's
 // visible part activates the row. Entering and leaving are reported for the
@@ -40,6 +20,12 @@ class LyricPointerArea final : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal dragThreshold = 4;
+    // The lyric column and the hit area over a row tell a press from a
+    // drag alike.
+    static WindowDragGesture gesture(WindowMover& mover)
+    {
+        return {mover, dragThreshold, WindowDragGesture::Reach::atLeast};
+    }
 
     // A null mover is the application's.
     explicit LyricPointerArea(QWidget* parent = nullptr, WindowMover* mover = nullptr);
@@ -61,7 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    LyricPointerGesture m_gesture;
+    WindowDragGesture m_gesture;
     bool m_enabled = true;
     std::function<void()> m_activate;
     std::function<void(bool)> m_hover;

@@ -40,7 +40,7 @@ LyricsStack::LyricsStack(LyricViewHost& host, Clock& clock, QWidget* parent, Fra
                      scrollToFollowTarget(reduceMotion() ? std::nullopt : std::optional(TweenCurve::easeInOut(0.3)),
                                           true);
                  }),
-      m_liveRows(host), m_pointer(mover ? *mover : WindowMover::application())
+      m_liveRows(host), m_pointer(LyricPointerArea::gesture(mover ? *mover : WindowMover::application()))
 {
     LyricsStackAccessible::install();
     setMouseTracking(true);

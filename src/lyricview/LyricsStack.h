@@ -205,7 +205,7 @@ private:
 
     // The pointer.
     std::optional<int> m_hovered;
-    LyricPointerGesture m_pointer;
+    WindowDragGesture m_pointer;
     std::optional<int> m_pressedRow;
 };
 

@@ -1,5 +1,6 @@
-#include "platform/SystemWindowMover.h"
 #include "platform/WindowMover.h"
+#include "platform/SystemWindowMover.h"
+#include "platform/WindowDragGesture.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingWindowMover.h"
@@ -45,4 +46,52 @@ TEST(WindowMover, TheApplicationMoverIsTheInstalledOneOrTheSystems)
     WindowMover::setApplication(nullptr);
     EXPECT_EQ(recording.count(vt::test::RecordingWindowMover::Kind::begin), 1);
     EXPECT_NE(dynamic_cast<SystemWindowMover*>(&WindowMover::application()), nullptr);
+}
+
+TEST(WindowDragGesture, EachCallerKeepsItsThresholdAndWhetherReachingItDrags)
+{
+    using Reach = WindowDragGesture::Reach;
+    using Kind = vt::test::RecordingWindowMover::Kind;
+    struct Case {
+        Reach reach;
+        double distance;
+        bool drags;
+    };
+    const Case cases[] = {
+        {Reach::beyond, 3.9, false},  {Reach::beyond, 4, false}, {Reach::beyond, 4.1, true},
+        {Reach::atLeast, 3.9, false}, {Reach::atLeast, 4, true}, {Reach::atLeast, 4.1, true},
+    };
+    for (const Case& c : cases) {
+        const QPointF down(10, 10);
+        const QPointF at = down + QPointF(0, c.distance);
+        const auto trace = ::testing::Message() << (c.reach == Reach::beyond ? "beyond " : "at least ") << c.distance;
+
+        // The pointer moves there, then the button comes up.
+        vt::test::RecordingWindowMover mover;
+        WindowDragGesture gesture(mover, 4, c.reach);
+        gesture.press(down);
+        gesture.move(nullptr, at, at + QPointF(100, 100), true);
+        EXPECT_EQ(gesture.dragging(), c.drags) << trace;
+        EXPECT_EQ(gesture.release(nullptr, at), !c.drags) << trace;
+        EXPECT_EQ(mover.count(Kind::begin), c.drags ? 1 : 0) << trace;
+        EXPECT_EQ(mover.count(Kind::end), c.drags ? 1 : 0) << trace;
+        EXPECT_FALSE(gesture.pressed()) << trace;
+
+        // A release that far off with no move in between is no click either.
+        vt::test::RecordingWindowMover still;
+        WindowDragGesture jump(still, 4, c.reach);
+        jump.press(down);
+        EXPECT_EQ(jump.release(nullptr, at), !c.drags) << trace;
+        EXPECT_TRUE(still.calls.empty()) << trace;
+    }
+
+    // A move without the button held, or with no press, drags nothing.
+    vt::test::RecordingWindowMover mover;
+    WindowDragGesture gesture(mover, 4, Reach::atLeast);
+    gesture.move(nullptr, QPointF(50, 50), QPointF(50, 50), true);
+    gesture.press(QPointF(0, 0));
+    gesture.move(nullptr, QPointF(50, 50), QPointF(50, 50), false);
+    EXPECT_FALSE(gesture.dragging());
+    EXPECT_TRUE(mover.calls.empty());
+    EXPECT_FALSE(gesture.release(nullptr, QPointF(50, 50)));
 }
