@@ -52,12 +52,15 @@ const NoiseField& noise()
     return field;
 }
 
+// One pixel as the wide loops do it: the noise added, saturating, then the
+// bias taken away, saturating, so near white a pixel comes out the same
+// whichever loop writes it (clamping once would keep more of the white).
 inline quint32 addNoise(quint32 pixel, quint32 plus, quint32 bias)
 {
     quint32 out = 0xff000000u;
     for (int shift = 0; shift < 24; shift += 8) {
-        const int value = int((pixel >> shift) & 0xffu) + int((plus >> shift) & 0xffu) - int((bias >> shift) & 0xffu);
-        out |= quint32(std::clamp(value, 0, 255)) << shift;
+        const int raised = std::min(int((pixel >> shift) & 0xffu) + int((plus >> shift) & 0xffu), 255);
+        out |= quint32(std::max(raised - int((bias >> shift) & 0xffu), 0)) << shift;
     }
     return out;
 }
