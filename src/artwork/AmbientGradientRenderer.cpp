@@ -1,7 +1,7 @@
 #include "AmbientGradientRenderer.h"
 
-#include "Avx2.h"
-#include "PackedPixel.h"
+#include "raster/Avx2.h"
+#include "raster/PackedPixel.h"
 
 #include <QPainter>
 

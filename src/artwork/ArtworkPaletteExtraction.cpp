@@ -1,6 +1,6 @@
 #include "ArtworkPaletteExtraction.h"
 
-#include "RgbColor.h"
+#include "raster/RgbColor.h"
 
 #include <algorithm>
 #include <array>

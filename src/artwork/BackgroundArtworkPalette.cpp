@@ -1,7 +1,8 @@
 #include "BackgroundArtworkPalette.h"
 
 #include "ArtworkPaletteExtraction.h"
-#include "RgbColor.h"
+
+#include "raster/RgbColor.h"
 
 #include <algorithm>
 #include <array>

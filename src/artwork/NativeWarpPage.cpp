@@ -1,7 +1,7 @@
 #include "NativeWarpPage.h"
 
-#include "SoftImage.h"
 #include "platform/FrameClock.h"
+#include "raster/SoftImage.h"
 
 #include <algorithm>
 

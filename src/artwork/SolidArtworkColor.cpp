@@ -1,7 +1,7 @@
 #include "SolidArtworkColor.h"
 
-#include "RgbColor.h"
 #include "core/AppBrand.h"
+#include "raster/RgbColor.h"
 
 
 #include <array>

@@ -1,8 +1,9 @@
 #include "WarpRenderer.h"
 
 #include "BackgroundArtworkPalette.h"
-#include "GaussianBlur.h"
-#include "PackedPixel.h"
+
+#include "raster/GaussianBlur.h"
+#include "raster/PackedPixel.h"
 
 #include <QPainter>
 

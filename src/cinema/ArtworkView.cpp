@@ -3,8 +3,8 @@
 #include "CardShadowEffect.h"
 #include "SymbolImage.h"
 
-#include "artwork/RasterTarget.h"
 #include "core/AppBrand.h"
+#include "raster/RasterTarget.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #include "TransportButton.h"
 
 #include "CinemaAccessible.h"
-#include "SymbolImage.h"
+#include "MediaControlButtonStyle.h"
 #include "PicturePaint.h"
+#include "SymbolImage.h"
 
-#include "artwork/MediaControlButtonStyle.h"
 #include "core/MotionCurve.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"

@@ -7,8 +7,8 @@
 #include "PlaybackSyncedLine.h"
 #include "TweenCurve.h"
 
-#include "artwork/GaussianBlur.h"
 #include "core/LyricsTimeline.h"
+#include "raster/GaussianBlur.h"
 
 #include <QFont>
 #include <QHash>

@@ -4,10 +4,10 @@
 #include "LyricRowBlur.h"
 #include "LyricViewHost.h"
 
-#include "artwork/RasterTarget.h"
 #include "model/LyricMotion.h"
 #include "platform/FrameClock.h"
 #include "platform/WindowVisibility.h"
+#include "raster/RasterTarget.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>

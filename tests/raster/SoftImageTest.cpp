@@ -1,5 +1,5 @@
-#include "artwork/RasterTarget.h"
-#include "artwork/SoftImage.h"
+#include "raster/RasterTarget.h"
+#include "raster/SoftImage.h"
 #include "support/ImageDifference.h"
 
 #include <QPainter>
