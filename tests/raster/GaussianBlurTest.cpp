@@ -1,6 +1,6 @@
-#include "raster/Avx2.h"
 #include "raster/GaussianBlur.h"
 #include "support/TestImages.h"
+#include "support/WideLoopSwitch.h"
 
 #include <QRandomGenerator>
 
@@ -64,13 +64,9 @@ TEST(GaussianBlurTest, BlursAllFourChannelsWithoutCrosstalk)
 // over a view into a larger picture's rows.
 TEST(GaussianBlurTest, WideStepsGiveThePortablePixels)
 {
-#ifdef VT_AVX2
-    if (!hasAvx2()) {
+    if (!WideLoops::avx2()) {
         GTEST_SKIP() << "this processor takes the portable steps only";
     }
-#else
-    GTEST_SKIP() << "only x86-64 builds take wide steps";
-#endif
     QRandomGenerator random(7);
     const auto noise = [&](QSize size) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -84,22 +80,21 @@ TEST(GaussianBlurTest, WideStepsGiveThePortablePixels)
     for (const double deviation : {0.25, 0.8, 2.0, 4.5}) {
         for (const QSize size : {QSize(1, 9), QSize(2, 2), QSize(3, 7), QSize(17, 5), QSize(45, 33)}) {
             const QImage source = noise(size);
-            QImage wide = source;
-            QImage portable = source;
-            GaussianBlur(deviation).apply(wide);
-            GaussianBlur(deviation, GaussianBlur::Steps::portable).apply(portable);
+            const auto [wide, portable] = test::wideAndPortable([&] {
+                QImage image = source;
+                GaussianBlur(deviation).apply(image);
+                return image;
+            });
             EXPECT_EQ(wide, portable) << deviation << " at " << size.width() << " x " << size.height();
         }
-        QImage large = noise(QSize(40, 30));
-        QImage expected = large;
-        const auto view = [](QImage& image) {
-            return QImage(image.bits() + 3 * image.bytesPerLine() + 5 * 4, 21, 19, image.bytesPerLine(),
-                          image.format());
-        };
-        QImage wideView = view(large);
-        QImage portableView = view(expected);
-        GaussianBlur(deviation).apply(wideView);
-        GaussianBlur(deviation, GaussianBlur::Steps::portable).apply(portableView);
-        EXPECT_EQ(large, expected) << deviation << " in a view";
+        const QImage large = noise(QSize(40, 30));
+        const auto [wide, portable] = test::wideAndPortable([&] {
+            QImage image = large.copy();
+            QImage view(image.bits() + 3 * image.bytesPerLine() + 5 * 4, 21, 19, image.bytesPerLine(),
+                        image.format());
+            GaussianBlur(deviation).apply(view);
+            return image;
+        });
+        EXPECT_EQ(wide, portable) << deviation << " in a view";
     }
 }
