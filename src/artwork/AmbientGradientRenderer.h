@@ -2,7 +2,7 @@
 
 #include "core/ArtworkPalette.h"
 
-#include "SoftImage.h"
+#include "raster/SoftImage.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,7 @@
 #include "ArtworkPaletteExtraction.h"
 
 #include "ColorBucket.h"
+#include "raster/RgbColor.h"
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,7 @@
 
 #include "ArtworkPaletteExtraction.h"
 #include "ColorBucket.h"
+#include "raster/RgbColor.h"
 
 #include <algorithm>
 #include <array>

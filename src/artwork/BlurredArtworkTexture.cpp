@@ -1,7 +1,8 @@
 #include "BlurredArtworkTexture.h"
 
 #include "BackgroundArtworkPalette.h"
-#include "GaussianBlur.h"
+
+#include "raster/GaussianBlur.h"
 
 namespace vt::BlurredArtworkTexture {
 

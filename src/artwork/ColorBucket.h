@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RgbColor.h"
+#include "raster/RgbColor.h"
 
 namespace vt {
 

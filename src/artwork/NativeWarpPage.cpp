@@ -1,8 +1,8 @@
 #include "NativeWarpPage.h"
 
-#include "SoftImage.h"
 #include "core/Clock.h"
 #include "platform/FrameClock.h"
+#include "raster/SoftImage.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
 #include "SolidArtworkColor.h"
 
 #include "ColorBucket.h"
-
 #include "core/AppBrand.h"
+#include "raster/RgbColor.h"
+
 
 #include <array>
 #include <cmath>

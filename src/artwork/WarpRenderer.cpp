@@ -1,17 +1,15 @@
 #include "WarpRenderer.h"
 
 #include "BackgroundArtworkPalette.h"
-#include "GaussianBlur.h"
-#include "PackedPixel.h"
+
+#include "raster/GaussianBlur.h"
+#include "raster/PackedPixel.h"
+#include "raster/WideLoops.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace vt {
 
@@ -56,8 +54,9 @@ inline quint64 widened(quint32 pixel)
     return (value | (value << 8)) & 0x00ff00ff00ff00ffull;
 }
 
-#ifdef __SSE2__
-// A blended pixel: its four channels in 32-bit lanes.
+// A blended pixel: its four channels in 32-bit lanes. The sampling is
+// written for SSE2 alone, which every x86-64 processor runs: it has no
+// portable twin for the switch to choose.
 using Blend = __m128i;
 
 // a × (256 − weight) + b × weight, over 256, of 16-bit values at most 255
@@ -94,28 +93,6 @@ inline quint32 packed(Blend blend)
     const __m128i words = _mm_packs_epi32(blend, blend);
     return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
-#else
-using Blend = quint64;
-
-inline Blend lerpBlend(Blend a, Blend b, int weight)
-{
-    return ((a * quint64(256 - weight) + b * quint64(weight)) >> 8) & 0x00ff00ff00ff00ffull;
-}
-
-inline Blend sample(const quint64* texels, int fx, int fy)
-{
-    constexpr int side = WarpRenderer::side;
-    const quint64* row0 = texels + (fy >> 8) * side + (fx >> 8);
-    const quint64* row1 = row0 + side;
-    return lerpBlend(lerpBlend(row0[0], row0[1], fx & 0xff), lerpBlend(row1[0], row1[1], fx & 0xff), fy & 0xff);
-}
-
-inline quint32 packed(Blend blend)
-{
-    blend |= blend >> 8;
-    return quint32(blend & 0xffffu) | (quint32(blend >> 16) & 0xffff0000u);
-}
-#endif
 
 } // namespace
 
@@ -134,40 +111,43 @@ void WarpRenderer::WideTexture::update(const QImage& texture)
 
 namespace {
 
-// offsets[x] += first[x] × a + second[x] × b over `count` places.
+// offsets[x] += first[x] × a + second[x] × b over `count` places. The wide
+// twin pays: with this loop portable a frame for a 640 × 440 window, about
+// 0.035 ms of processor time (RasterLoopsBench), takes 0.008 ms more (median
+// of 8 paired rounds, slower in 7).
 void addTerm(float* offsets, const float* first, const float* second, float a, float b, int count)
 {
     int x = 0;
-#ifdef __SSE2__
+    const int wide = WideLoops::enabled() ? count : 0;
     const __m128 va = _mm_set1_ps(a);
     const __m128 vb = _mm_set1_ps(b);
-    for (; x + 4 <= count; x += 4) {
+    for (; x + 4 <= wide; x += 4) {
         const __m128 sum =
             _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(first + x), va), _mm_mul_ps(_mm_loadu_ps(second + x), vb));
         _mm_storeu_ps(offsets + x, _mm_add_ps(_mm_loadu_ps(offsets + x), sum));
     }
-#endif
     for (; x < count; ++x) {
         offsets[x] += first[x] * a + second[x] * b;
     }
 }
 
 // Texture places to clamped fixed point: place × scale − 128, in
-// 0...sampleLimit.
+// 0...sampleLimit. The wide twin pays a little: with this loop portable a
+// frame for a 640 × 440 window, about 0.035 ms, takes 0.005 ms more (median
+// of 14 paired rounds, slower in 9).
 void toFixed(int* out, const float* places, float scale, int count)
 {
     int x = 0;
-#ifdef __SSE2__
+    const int wide = WideLoops::enabled() ? count : 0;
     const __m128 factor = _mm_set1_ps(scale);
     const __m128 half = _mm_set1_ps(128);
     const __m128 zero = _mm_setzero_ps();
     const __m128 limit = _mm_set1_ps(float(sampleLimit));
-    for (; x + 4 <= count; x += 4) {
+    for (; x + 4 <= wide; x += 4) {
         const __m128 fixed = _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(places + x), factor), half);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(fixed, zero), limit)));
     }
-#endif
     for (; x < count; ++x) {
         out[x] = int(std::clamp(places[x] * scale - 128, 0.0f, float(sampleLimit)));
     }
@@ -175,12 +155,13 @@ void toFixed(int* out, const float* places, float scale, int count)
 
 // Doubles a row of `count` + 1 pixels into 2 × `count`: target pixels 2i
 // and 2i + 1 lie a quarter and three quarters of the way from source pixel
-// i to i + 1.
+// i to i + 1. The wide twin pays: with this loop portable a frame takes
+// 0.022 ms more (3 of 3 paired rounds).
 void doubleBetween(quint32* out, const quint32* in, int count)
 {
     int i = 0;
-#ifdef __SSE2__
-    for (; i + 4 <= count; i += 4) {
+    const int wide = WideLoops::enabled() ? count : 0;
+    for (; i + 4 <= wide; i += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
         const __m128i middle = _mm_avg_epu8(a, b);
@@ -189,7 +170,6 @@ void doubleBetween(quint32* out, const quint32* in, int count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi32(nearA, nearB));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 4), _mm_unpackhi_epi32(nearA, nearB));
     }
-#endif
     for (; i < count; ++i) {
         const quint32 middle = PackedPixel::averageUp(in[i], in[i + 1]);
         out[2 * i] = PackedPixel::averageUp(in[i], middle);
@@ -211,18 +191,19 @@ void doubleRow(quint32* out, const quint32* in, int count)
 }
 
 // A row a quarter of the way from `near` to `far`. It rounds down, where
-// doubleRow rounds up, so the two cancel.
+// doubleRow rounds up, so the two cancel. The wide twin pays a little:
+// with this loop portable a frame takes 0.005 ms more (median of 14 paired
+// rounds, slower in 11).
 void quarterRow(quint32* out, const quint32* near, const quint32* far, int count)
 {
     int x = 0;
-#ifdef __SSE2__
+    const int wide = WideLoops::enabled() ? count : 0;
     const __m128i ones = _mm_set1_epi32(-1);
-    for (; x + 4 <= count; x += 4) {
+    for (; x + 4 <= wide; x += 4) {
         const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near + x)), ones);
         const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(far + x)), ones);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(_mm_avg_epu8(a, _mm_avg_epu8(a, b)), ones));
     }
-#endif
     for (; x < count; ++x) {
         out[x] = PackedPixel::averageDown(near[x], PackedPixel::averageDown(near[x], far[x]));
     }

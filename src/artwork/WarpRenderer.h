@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoftImage.h"
+#include "raster/SoftImage.h"
 
 #include <QImage>
 #include <QSize>

@@ -2,9 +2,9 @@
 
 #include "CardShadowEffect.h"
 
-#include "artwork/RasterTarget.h"
 #include "core/AppBrand.h"
 #include "core/SymbolImage.h"
+#include "raster/RasterTarget.h"
 
 #include <QPainter>
 #include <QPainterPath>

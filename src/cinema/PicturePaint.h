@@ -1,7 +1,7 @@
 #pragma once
 
-#include "artwork/RasterTarget.h"
 #include "core/CachedPicture.h"
+#include "raster/RasterTarget.h"
 
 #include <QPainter>
 #include <QWidget>

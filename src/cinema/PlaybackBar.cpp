@@ -3,10 +3,10 @@
 #include "CinemaAccessible.h"
 #include "CinemaFont.h"
 #include "CinemaHost.h"
-#include "PlaybackTimeLabel.h"
+#include "MediaControlButtonStyle.h"
 #include "PicturePaint.h"
+#include "PlaybackTimeLabel.h"
 
-#include "artwork/MediaControlButtonStyle.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 

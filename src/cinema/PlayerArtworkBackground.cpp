@@ -1,18 +1,18 @@
 #include "PlayerArtworkBackground.h"
 
 #include "BackgroundHost.h"
+#include "WidgetGlassBackground.h"
 
 #include "artwork/AmbientGradientLayer.h"
 #include "artwork/BackgroundArtworkPalette.h"
-#include "artwork/RasterTarget.h"
 #include "artwork/SolidArtworkColor.h"
 #include "artwork/WarpBackgroundDriver.h"
 #include "artwork/WarpBackgroundLayer.h"
 #include "artwork/WarpPage.h"
-#include "artwork/WidgetGlassBackground.h"
 #include "core/AppBrand.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
+#include "raster/RasterTarget.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "artwork/SoftImage.h"
 #include "artwork/WidgetBackground.h"
+#include "raster/SoftImage.h"
 
 #include <QImage>
 #include <QPointer>

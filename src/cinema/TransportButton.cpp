@@ -1,9 +1,9 @@
 #include "TransportButton.h"
 
 #include "CinemaAccessible.h"
+#include "MediaControlButtonStyle.h"
 #include "PicturePaint.h"
 
-#include "artwork/MediaControlButtonStyle.h"
 #include "core/MotionCurve.h"
 #include "core/SymbolImage.h"
 #include "platform/Accessibility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "artwork/MediaControlButtonStyle.h"
+#include "MediaControlButtonStyle.h"
 #include "core/CachedPicture.h"
 
 #include <QAbstractButton>

@@ -9,14 +9,14 @@
 #include "PlaybackBar.h"
 #include "PlayerArtworkBackground.h"
 #include "TrackMetaView.h"
+#include "WidgetModeClickArea.h"
 
-#include "artwork/GaussianBlur.h"
-#include "artwork/SoftImage.h"
-#include "artwork/WidgetModeClickArea.h"
 #include "core/MotionCurve.h"
 #include "lyricview/LyricsStack.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
+#include "raster/GaussianBlur.h"
+#include "raster/SoftImage.h"
 
 #include <QCursor>
 #include <QGraphicsOpacityEffect>

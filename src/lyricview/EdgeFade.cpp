@@ -1,6 +1,6 @@
 #include "EdgeFade.h"
 
-#include "artwork/PackedPixel.h"
+#include "raster/PackedPixel.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 
 #include "EdgeFade.h"
 
-#include "artwork/RasterTarget.h"
+#include "raster/RasterTarget.h"
 
 #include <QLinearGradient>
 #include <QPainter>

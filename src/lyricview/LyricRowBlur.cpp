@@ -1,6 +1,6 @@
 #include "LyricRowBlur.h"
 
-#include "artwork/GaussianBlur.h"
+#include "raster/GaussianBlur.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "LyricImagePool.h"
 #include "LyricsDocument.h"
 
-#include "artwork/GaussianBlur.h"
+#include "raster/GaussianBlur.h"
 
 #include <QHash>
 #include <QImage>

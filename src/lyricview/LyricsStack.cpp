@@ -3,7 +3,7 @@
 #include "LyricViewHost.h"
 #include "LyricsStackAccessible.h"
 
-#include "artwork/RasterTarget.h"
+#include "raster/RasterTarget.h"
 #include "core/Clock.h"
 #include "model/LyricMotion.h"
 #include "platform/Accessibility.h"

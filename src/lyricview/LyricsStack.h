@@ -13,6 +13,7 @@
 #include "TweenCurve.h"
 
 #include "core/LyricsTimeline.h"
+#include "raster/GaussianBlur.h"
 
 #include <QPointF>
 #include <QRegion>

@@ -13,6 +13,7 @@ class QPushButton;
 namespace vt {
 
 class PlayerArtworkBackground;
+class PlayerFrame;
 
 // The player window's content: the cinema view while a song is reported,
 // otherwise an empty state that names the program, shows the model's status
@@ -56,8 +57,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    class Frame;
-
     void evaluate();
     void updatePlaybackAlert();
 
@@ -70,7 +69,7 @@ private:
     PlayerArtworkBackground* m_emptyBackground;
     QLabel* m_status;
     QPushButton* m_button;
-    Frame* m_frame;
+    PlayerFrame* m_frame;
     double m_paintedRadius = -1;
     QPointer<QMessageBox> m_playbackAlert;
     QPointer<QMessageBox> m_noLyricsAlert;

@@ -1,6 +1,6 @@
 #include "lyricview/LyricRowBlur.h"
 
-#include "artwork/GaussianBlur.h"
+#include "raster/GaussianBlur.h"
 
 #include <QPainter>
 

@@ -1,8 +1,12 @@
-#include "artwork/SoftImage.h"
+#include "raster/RasterTarget.h"
+#include "raster/SoftImage.h"
+#include "support/ImageDifference.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace vt;
 
@@ -100,6 +104,44 @@ TEST(SoftImageTest, CoversTargetsOfAnySizeFromTheirRenderedSizeOrAnother)
                     ASSERT_NEAR(qBlue(target.pixel(x, y)), 100, 3);
                 }
             }
+        }
+    }
+}
+
+TEST(SoftImageTest, GivesTheSamePixelsAtEveryOffsetAndAlignmentNearWhite)
+{
+    // Near white the dither's add saturates: every part of a row, whichever
+    // loop writes it (the aligned wide runs, their unaligned head, the pixel
+    // by pixel ends), must give the same pixels for the same frame.
+    const QSize size(64, 8);
+    for (const QSize source : {SoftImage::renderedSize(size), QSize(5, 3)}) {
+        QImage image(source, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                image.setPixel(x, y, qRgb(255 - x % 3, 254 + y % 2, 255));
+            }
+        }
+        // Each part drawn on its own, as a repaint of that part alone.
+        const auto draw = [&](int dx, const std::vector<QRect>& parts) {
+            QImage target(size.width() + 16, size.height(), QImage::Format_RGB32);
+            target.fill(Qt::black);
+            SoftImage scaler;
+            for (const QRect& part : parts) {
+                scaler.drawScaledUp(RasterTarget{&target, QPoint(dx, 0), QRegion(part.translated(dx, 0))}, size,
+                                    image);
+            }
+            return target.copy(QRect(QPoint(dx, 0), size));
+        };
+        const std::vector<QRect> whole{QRect(QPoint(0, 0), size)};
+        const QImage expected = draw(0, whole);
+        for (int dx = 1; dx <= 9; ++dx) {
+            EXPECT_EQ(test::largestDifference(draw(dx, whole), expected), 0) << source.width() << " at " << dx;
+        }
+        // Parts whose edges fall inside the wide runs.
+        const std::vector<QRect> parts{QRect(0, 0, 3, 8), QRect(3, 0, 10, 8), QRect(13, 0, 1, 8),
+                                       QRect(14, 0, 50, 8)};
+        for (int dx : {0, 1, 5}) {
+            EXPECT_EQ(test::largestDifference(draw(dx, parts), expected), 0) << source.width() << " in parts at " << dx;
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "artwork/WidgetModeClickArea.h"
+#include "cinema/WidgetModeClickArea.h"
 
 #include "support/RecordingWindowMover.h"
 

@@ -1,18 +1,14 @@
 #include "SoftImage.h"
 
-#include "Avx2.h"
 #include "PackedPixel.h"
 #include "RasterTarget.h"
+#include "WideLoops.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace vt {
 
@@ -52,29 +48,34 @@ const NoiseField& noise()
     return field;
 }
 
+// One pixel as the wide loops do it: the noise added, saturating, then the
+// bias taken away, saturating, so near white a pixel comes out the same
+// whichever loop writes it (clamping once would keep more of the white).
 inline quint32 addNoise(quint32 pixel, quint32 plus, quint32 bias)
 {
     quint32 out = 0xff000000u;
     for (int shift = 0; shift < 24; shift += 8) {
-        const int value = int((pixel >> shift) & 0xffu) + int((plus >> shift) & 0xffu) - int((bias >> shift) & 0xffu);
-        out |= quint32(std::clamp(value, 0, 255)) << shift;
+        const int raised = std::min(int((pixel >> shift) & 0xffu) + int((plus >> shift) & 0xffu), 255);
+        out |= quint32(std::max(raised - int((bias >> shift) & 0xffu), 0)) << shift;
     }
     return out;
 }
 
 // One output row between two scaled rows, four pixels at a time where the
-// processor has SSE2 (every x86-64 one does).
+// processor has SSE2 (every x86-64 one does). The wide twin pays: a
+// 640 × 440 frame from 150 × 100 takes 0.38 ms, 2.3 ms portable (processor
+// time, RasterLoopsBench).
 void blendRows(quint32* out, const quint32* upper, const quint32* lower, int count, quint32 weight,
                const quint32* noiseRow, int column, quint32 bias)
 {
     int x = 0;
-#ifdef __SSE2__
+    const int wide = WideLoops::enabled() ? count : 0;
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowerWeight = _mm_set1_epi16(short(weight));
     const __m128i upperWeight = _mm_set1_epi16(short(256 - weight));
     const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
     const __m128i noiseBias = _mm_set1_epi32(int(bias));
-    for (; x + 4 <= count; x += 4) {
+    for (; x + 4 <= wide; x += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
         // 16-bit lanes: a × (256 − w) + b × w never passes 65535.
@@ -89,14 +90,12 @@ void blendRows(quint32* out, const quint32* upper, const quint32* lower, int cou
         const __m128i blended = _mm_subs_epu8(_mm_adds_epu8(_mm_packus_epi16(low, high), plus), noiseBias);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(blended, opaque));
     }
-#endif
     for (; x < count; ++x) {
         out[x] =
             addNoise(PackedPixel::lerp(upper[x], lower[x], weight), noiseRow[(column + x) & (noiseSide - 1)], bias);
     }
 }
 
-#ifdef VT_AVX2
 // blendEighths below, eight pixels at a time into `out`, 32-byte aligned
 // when `Aligned`; gives how many pixels it wrote.
 template <int Eighths, bool Aligned = true>
@@ -125,12 +124,14 @@ __attribute__((target("avx2"))) int blendEighthsAvx2(quint32* out, const quint32
     }
     return x;
 }
-#endif
 
 // One output row between two spread rows at `Eighths` of the lower one
 // (1, 3, 5 or 7), by halving: each step is an average. The rows are stored
 // inverted, so that the averages, which round up, round down here and cancel
-// the spreading's rounding; the row is turned back before the dither.
+// the spreading's rounding; the row is turned back before the dither. The
+// wide twins pay: a 640 × 440 frame from its rendered size takes 0.08 ms
+// with AVX2, 0.10–0.13 ms with SSE2 alone and 2.2 ms portable (processor
+// time, RasterLoopsBench).
 template <int Eighths>
 void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int count, const quint32* noiseRow,
                   int column, quint32 bias)
@@ -144,16 +145,16 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
         out[x] = addNoise(~blended, noiseRow[(column + x) & (noiseSide - 1)], bias);
     };
     int x = 0;
-#ifdef __SSE2__
+    if (!WideLoops::enabled()) {
+        for (; x < count; ++x) {
+            one(x);
+        }
+        return;
+    }
     // Aligned stores, through the cache: the views over the background read
     // these pixels again at once when they blend onto them.
-#ifdef VT_AVX2
-    const bool wide = hasAvx2();
-#else
-    const bool wide = false;
-#endif
+    const bool wide = WideLoops::avx2();
     const quintptr alignment = wide ? 31 : 15;
-#ifdef VT_AVX2
     // A row that starts off the alignment (an image of the heap's 16-byte
     // rows, a part of a repaint) has its first eight pixels written
     // unaligned, and the aligned run starts within them: pixel by pixel
@@ -163,15 +164,12 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
         blendEighthsAvx2<Eighths, false>(out, upper, lower, 8, noiseRow, column, bias);
         x = int((alignment + 1 - misaligned) / sizeof(quint32));
     }
-#endif
     for (; x < count && (reinterpret_cast<quintptr>(out + x) & alignment) != 0; ++x) {
         one(x);
     }
-#ifdef VT_AVX2
     if (wide) {
         x += blendEighthsAvx2<Eighths>(out + x, upper + x, lower + x, count - x, noiseRow, column + x, bias);
     }
-#endif
     const __m128i ones = _mm_set1_epi32(-1);
     const __m128i noiseBias = _mm_set1_epi32(int(bias));
     for (; x + 4 <= count; x += 4) {
@@ -185,7 +183,6 @@ void blendEighths(quint32* out, const quint32* upper, const quint32* lower, int 
         _mm_store_si128(reinterpret_cast<__m128i*>(out + x),
                         _mm_subs_epu8(_mm_adds_epu8(_mm_xor_si128(blended, ones), plus), noiseBias));
     }
-#endif
     for (; x < count; ++x) {
         one(x);
     }
@@ -227,23 +224,25 @@ void SoftImage::taps(std::vector<Tap>& out, int source, int target)
     }
 }
 
+// The wide twin pays: with the spreading portable a 640 × 440 frame from its
+// rendered size takes 0.11 ms, 0.06–0.08 ms with it wide (processor time,
+// RasterLoopsBench).
 void SoftImage::spreadRow(const QImage& image, int row, quint32 keep, std::vector<quint32>& out)
 {
     const int width = image.width();
     const quint32* source = reinterpret_cast<const quint32*>(image.constScanLine(row));
     quint32* dimmed = m_dimmed.data();
+    const int wide = WideLoops::enabled() ? width : 0;
     int x = 0;
-#ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i factor = _mm_set1_epi16(short(keep));
     const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
-    for (; x + 4 <= width; x += 4) {
+    for (; x + 4 <= wide; x += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), factor), 8);
         const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), factor), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dimmed + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
     }
-#endif
     for (; x < width; ++x) {
         dimmed[x] = PackedPixel::mix(source[x], 0, keep, 0) | 0xff000000u;
     }
@@ -254,9 +253,8 @@ void SoftImage::spreadRow(const QImage& image, int row, quint32 keep, std::vecto
     quint32* spread = out.data();
     spread[0] = spread[1] = ~dimmed[0];
     x = 0;
-#ifdef __SSE2__
     const __m128i ones = _mm_set1_epi32(-1);
-    for (; x + 1 < width; ++x) {
+    for (; x + 1 < wide; ++x) {
         // Lanes: a, b, then the halves and quarters between them.
         const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dimmed + x));
         const __m128i middle = _mm_avg_epu8(pair, _mm_shuffle_epi32(pair, _MM_SHUFFLE(0, 0, 0, 1)));
@@ -266,7 +264,6 @@ void SoftImage::spreadRow(const QImage& image, int row, quint32 keep, std::vecto
         _mm_storeu_si128(reinterpret_cast<__m128i*>(spread + 4 * x + 2),
                          _mm_xor_si128(_mm_avg_epu8(outer, inner), ones));
     }
-#endif
     for (; x + 1 < width; ++x) {
         const quint32 a = dimmed[x];
         const quint32 b = dimmed[x + 1];

@@ -13,11 +13,7 @@ namespace vt {
 // scratch line is kept between calls, so blurring again allocates nothing.
 class GaussianBlur {
 public:
-    // The widest steps the processor takes, or the portable one pixel at a
-    // time; both give the same pixels.
-    enum class Steps { widest, portable };
-
-    explicit GaussianBlur(double deviation, Steps steps = Steps::widest);
+    explicit GaussianBlur(double deviation);
 
     // Blurs a 32-bit image (RGB32 or ARGB32 premultiplied) in place.
     void apply(QImage& image);
@@ -26,11 +22,11 @@ public:
 
 private:
     void blurLine(quint32* first, int count, int stride);
-    // Both passes eight channels at a time, the same sums as blurLine's.
+    // Both passes eight channels at a time, the same sums as blurLine's,
+    // where the wide loops run.
     void applyAvx2(quint32* bits, int width, int height, int stride);
 
     int m_reach = 0;
-    Steps m_steps = Steps::widest;
     // Fixed-point weights, summing to 1 << 16, from the centre outward.
     std::vector<quint32> m_weights;
     // The current line, spread out to two channels per 64-bit word.

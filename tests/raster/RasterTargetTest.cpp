@@ -1,4 +1,4 @@
-#include "artwork/RasterTarget.h"
+#include "raster/RasterTarget.h"
 
 #include <QPainter>
 #include <QRandomGenerator>

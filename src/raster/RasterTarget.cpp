@@ -1,16 +1,12 @@
 #include "RasterTarget.h"
 
-#include "Avx2.h"
 #include "PackedPixel.h"
+#include "WideLoops.h"
 
 #include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace vt {
 
@@ -26,7 +22,6 @@ bool writable(const QImage& image)
             || format == QImage::Format_ARGB32);
 }
 
-#ifdef VT_AVX2
 // Per 16-bit lane: t = c × a; (t + (t >> 8) + 0x80) >> 8.
 __attribute__((target("avx2"))) inline __m256i scaledAvx2(__m256i pixels, __m256i alphas)
 {
@@ -72,21 +67,22 @@ __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay
     }
     return x;
 }
-#endif
 
 // One row of SourceOver: out = lay + out × (255 − lay's alpha) / 255 per
 // channel, rounded as the painter rounds; four pixels at a time where the
 // processor has SSE2 (every x86-64 one does), eight with AVX2. Most of a
-// picture is clear, and much of the rest opaque.
+// picture is clear, and much of the rest opaque. The wide twins pay: a
+// 640 × 440 lyric layer takes 0.07 ms with AVX2, 0.13–0.18 ms with SSE2
+// alone and 1.1 ms portable (processor time, RasterLoopsBench); pixman's
+// OVER takes 0.36 ms and rounds some pixels otherwise than the painter.
 void laySpan(quint32* out, const quint32* lay, int count)
 {
     int x = 0;
-#ifdef VT_AVX2
-    if (hasAvx2()) {
+    if (WideLoops::avx2()) {
         x = laySpanAvx2(out, lay, count);
     }
-#endif
-#ifdef __SSE2__
+    // Switched off, the wide loop takes no pixels and the portable one all.
+    const int wide = WideLoops::enabled() ? count : 0;
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
     const __m128i half = _mm_set1_epi16(0x80);
@@ -96,7 +92,7 @@ void laySpan(quint32* out, const quint32* lay, int count)
         const __m128i t = _mm_mullo_epi16(pixels, alphas);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
     };
-    for (; x + 4 <= count; x += 4) {
+    for (; x + 4 <= wide; x += 4) {
         const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lay + x));
         const __m128i alpha = _mm_and_si128(source, opaque);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) {
@@ -114,7 +110,6 @@ void laySpan(quint32* out, const quint32* lay, int count)
         const __m128i high = scaled(_mm_unpackhi_epi8(target, zero), _mm_sub_epi16(full, highAlpha));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_add_epi8(source, _mm_packus_epi16(low, high)));
     }
-#endif
     for (; x < count; ++x) {
         const quint32 alpha = qAlpha(lay[x]);
         if (alpha == 255) {

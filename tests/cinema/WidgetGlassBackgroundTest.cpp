@@ -1,4 +1,4 @@
-#include "artwork/WidgetGlassBackground.h"
+#include "cinema/WidgetGlassBackground.h"
 
 #include "core/AppBrand.h"
 #include "support/FixedAccessibility.h"

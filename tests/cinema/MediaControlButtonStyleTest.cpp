@@ -1,4 +1,4 @@
-#include "artwork/MediaControlButtonStyle.h"
+#include "cinema/MediaControlButtonStyle.h"
 
 #include "support/FixedAccessibility.h"
 #include "support/ManualFrameClock.h"
