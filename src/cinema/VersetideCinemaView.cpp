@@ -3,27 +3,16 @@
 #include "ArtworkOnlyView.h"
 #include "BackgroundHost.h"
 #include "CinemaArtwork.h"
+#include "CinemaBlurredBand.h"
 #include "CinemaHost.h"
-#include "CinemaReflowLayout.h"
-#include "CinemaTransportControls.h"
-#include "PlaybackBar.h"
 #include "PlayerArtworkBackground.h"
-#include "TrackMetaView.h"
 #include "WidgetModeClickArea.h"
+#include "WidgetOpacity.h"
 
-#include "core/MotionCurve.h"
-#include "lyricview/LyricsStack.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
-#include "raster/GaussianBlur.h"
-#include "raster/SoftImage.h"
 
 #include <QCursor>
-#include <QGraphicsOpacityEffect>
-#include <QLinearGradient>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -36,130 +25,11 @@ double clamp(double x, double lo, double hi)
     return std::min(std::max(x, lo), hi);
 }
 
-// Progress 0 to 1 of an ease-in-out begun at `start`; 1 when none runs.
-double eased(double now, double start, double duration)
-{
-    if (start < 0) {
-        return 1;
-    }
-    return MotionCurve::easeInOut(clamp((now - start) / duration, 0, 1));
-}
-
-// The blurred band's blur at the soft content's reduced size: radius 18.
-constexpr double bandDeviation = 18.0 / 2 / SoftImage::scaleDown;
-
 } // namespace
-
-// The bottom strip: the whole rectangle takes part in hovering and takes
-// the clicks that miss the transport.
-class VersetideCinemaView::HoverStrip final : public QWidget {
-public:
-    HoverStrip(VersetideCinemaView* view, QWidget* parent) : QWidget(parent), m_view(view)
-    {
-        setAttribute(Qt::WA_Hover);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-protected:
-    void enterEvent(QEnterEvent* event) override
-    {
-        QWidget::enterEvent(event);
-        m_view->setHoveringBottom(true);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        QWidget::leaveEvent(event);
-        m_view->setHoveringBottom(false);
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-
-private:
-    VersetideCinemaView* m_view;
-};
-
-// The cover blurred over a black veil, shown in the lower part of the window
-// behind the strip's transport. Rendered small once per cover and size.
-class VersetideCinemaView::BlurredBand final : public QWidget {
-public:
-    explicit BlurredBand(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-    void setArtwork(const std::optional<QImage>& artwork)
-    {
-        const qint64 key = artwork ? artwork->cacheKey() : 0;
-        if (key != m_artworkKey) {
-            m_artworkKey = key;
-            m_artwork = artwork.value_or(QImage());
-            m_rendered = QImage();
-            update();
-        }
-    }
-    void setOpacity(double opacity)
-    {
-        if (opacity != m_opacity) {
-            m_opacity = opacity;
-            update();
-        }
-    }
-    double opacity() const { return m_opacity; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (m_opacity <= 0 || m_artwork.isNull()) {
-            return;
-        }
-        if (m_rendered.isNull() || m_renderedFor != size()) {
-            render();
-        }
-        QPainter painter(this);
-        painter.setOpacity(m_opacity);
-        painter.drawImage(0, 0, m_rendered);
-    }
-
-private:
-    void render()
-    {
-        m_renderedFor = size();
-        const QSize small = SoftImage::renderedSize(size());
-        m_rendered = QImage(small, QImage::Format_ARGB32_Premultiplied);
-        m_rendered.fill(QColor(0, 0, 0, qRound(0.32 * 255)));
-        QPainter painter(&m_rendered);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // The cover fills the band, cut to its aspect.
-        const QSizeF cover = QSizeF(m_artwork.size()).scaled(QSizeF(small), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(QPointF((small.width() - cover.width()) / 2, (small.height() - cover.height()) / 2), cover);
-        painter.drawImage(target, m_artwork);
-        painter.end();
-        GaussianBlur(bandDeviation).apply(m_rendered);
-        QPainter mask(&m_rendered);
-        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient gradient(0, 0, 0, small.height());
-        gradient.setColorAt(0, Qt::transparent);
-        gradient.setColorAt(0.42, Qt::transparent);
-        gradient.setColorAt(0.65, QColor(0, 0, 0, qRound(0.35 * 255)));
-        gradient.setColorAt(0.9, Qt::black);
-        gradient.setColorAt(1, Qt::black);
-        mask.fillRect(m_rendered.rect(), gradient);
-        mask.end();
-        // Kept at the band's size, so a repaint is a plain copy.
-        m_rendered = m_rendered.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-
-    QImage m_artwork;
-    qint64 m_artworkKey = 0;
-    QImage m_rendered;
-    QSize m_renderedFor;
-    double m_opacity = 0;
-};
 
 VersetideCinemaView::VersetideCinemaView(Hosts hosts, QWidget* parent, FrameClock* clock, Accessibility* accessibility)
     : QWidget(parent),
       m_host(hosts.cinema),
-      m_lyricHost(hosts.lyrics),
       m_frameClock(clock ? clock : &FrameClock::application()),
       m_accessibility(accessibility ? accessibility : &Accessibility::application()),
       m_pointer([] { return QCursor::pos(); })
@@ -169,24 +39,14 @@ VersetideCinemaView::VersetideCinemaView(Hosts hosts, QWidget* parent, FrameCloc
     m_clickArea = new WidgetModeClickArea([this] { m_host.cycleWidgetMode(); }, this);
 
     m_main = new QWidget(m_clickArea);
-    m_lyricsLayout = new QWidget(m_main);
-    m_artwork = new CinemaArtwork(m_host, false, m_lyricsLayout);
-    m_meta = new TrackMetaView(m_host, false, 17, 13, m_lyricsLayout);
-    m_controls = new QWidget(m_lyricsLayout);
-    auto* block = new QVBoxLayout(m_controls);
-    block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(2);
-    m_bar = new PlaybackBar(m_host, false, m_frameClock, m_accessibility, m_controls);
-    m_blockTransport = new ResponsiveHoverTransport(m_host, 316, m_frameClock, m_accessibility, m_controls);
-    block->addWidget(m_bar);
-    block->addWidget(m_blockTransport, 0, Qt::AlignHCenter);
-    m_lyrics = new LyricsStack(m_lyricHost, hosts.clock, m_lyricsLayout, m_frameClock, m_accessibility);
+    m_lyricsLayout =
+        new CinemaLyricsLayout(m_host, hosts.lyrics, hosts.clock, m_frameClock, m_accessibility, m_main);
     m_artworkOnly = new ArtworkOnlyView(m_host, m_frameClock, m_accessibility, m_main);
 
     m_fullArtwork = new CinemaArtwork(m_host, true, m_clickArea);
-    m_band = new BlurredBand(m_fullArtwork);
-    m_strip = new HoverStrip(this, m_clickArea);
-    m_stripTransport = new ResponsiveHoverTransport(m_host, 300, m_frameClock, m_accessibility, m_strip);
+    m_band = new CinemaBlurredBand(m_fullArtwork);
+    m_strip = new CinemaHoverStrip(
+        m_host, m_frameClock, m_accessibility, [this](bool hovering) { setHoveringBottom(hovering); }, m_clickArea);
 
     m_animation = m_frameClock->subscribe([this](double now) { tick(now); });
     connect(&m_host, &CinemaHost::changed, this, &VersetideCinemaView::evaluate);
@@ -198,11 +58,6 @@ VersetideCinemaView::~VersetideCinemaView() = default;
 QWidget* VersetideCinemaView::band() const
 {
     return m_band;
-}
-
-QWidget* VersetideCinemaView::strip() const
-{
-    return m_strip;
 }
 
 double VersetideCinemaView::bandOpacity() const
@@ -254,25 +109,15 @@ VersetideCinemaView::Composition VersetideCinemaView::composition() const
 
 void VersetideCinemaView::setHoveringBottom(bool hovering)
 {
-    if (hovering == m_hovering) {
+    if (!m_strip->setHovering(hovering, m_frameClock->now(), reduceMotion())) {
         return;
     }
-    m_hovering = hovering;
-    m_hoverFrom = m_hoverShown;
-    if (reduceMotion()) {
-        m_hoverShown = hovering ? 1 : 0;
-        m_hoverStart = -1;
-    } else {
-        m_hoverStart = m_frameClock->now();
-    }
-    m_stripTransport->setAttribute(Qt::WA_TransparentForMouseEvents, !hovering);
     updateAnimating();
     tick(m_frameClock->now());
 }
 
 void VersetideCinemaView::evaluate()
 {
-    const Metrics previous = m_metrics;
     m_metrics = metrics(QSizeF(size()));
     const Metrics& m = m_metrics;
     const double now = m_frameClock->now();
@@ -286,43 +131,21 @@ void VersetideCinemaView::evaluate()
     m_band->setVisible(m.hasBand);
     m_band->setArtwork(m_host.artwork());
 
-    const double target = m.immersive ? 1 : 0;
-    if (!m_evaluated || target != m_expansionTarget) {
-        m_expansionFrom = m_expansion;
-        m_expansionTarget = target;
-        if (animate) {
-            m_expansionStart = now;
-        } else {
-            m_expansion = target;
-            m_expansionStart = -1;
-        }
-    }
     if (m_evaluated && m_host.showLyrics() != m_lastShowLyrics && animate) {
-        m_contentShown = 0;
-        m_contentStart = now;
+        m_content.jump(0);
+        m_content.glide(1, now);
     }
     m_lastShowLyrics = m_host.showLyrics();
-
-    m_meta->setCentered(m.immersive);
-    m_meta->setSizes(m.titleSize, m.artistSize);
-    m_bar->setShowsTimes(m.side >= 260);
-    m_blockTransport->setVisible(m_host.mediaControlsVisible());
-    m_blockTransport->setAvailableWidth(m.side);
-    m_lyrics->setActiveAtTop(!m.immersive);
+    m_lyricsLayout->compose(m, m_host.mediaControlsVisible(), now, animate);
 
     // A strip that (re)appears asks where the pointer is, so a hover left
     // from before never shows the transport while the pointer is elsewhere.
-    if (m.hasStrip && (!m_stripPresent || !m_evaluated)) {
+    if (m.hasStrip && (!m_strip->isPresent() || !m_evaluated)) {
         m_strip->setVisible(true);
         const QRect strip(mapToGlobal(QPoint(0, height() - int(m.stripHeight))), QSize(width(), int(m.stripHeight)));
-        m_hovering = strip.contains(m_pointer());
-        m_hoverShown = m_hovering ? 1 : 0;
-        m_hoverStart = -1;
-        m_stripTransport->setAttribute(Qt::WA_TransparentForMouseEvents, !m_hovering);
+        m_strip->resetHovering(strip.contains(m_pointer()));
     }
-    m_stripPresent = m.hasStrip;
-    m_strip->setVisible(m.hasStrip);
-    Q_UNUSED(previous);
+    m_strip->setPresent(m.hasStrip);
 
     m_evaluated = true;
     place();
@@ -340,82 +163,32 @@ void VersetideCinemaView::place()
     m_artworkOnly->setGeometry(all);
     m_fullArtwork->setGeometry(all);
     m_band->setGeometry(all);
+    m_lyricsLayout->reflow(QRectF(all), m_host.mediaControlsVisible());
 
-    CinemaReflowLayout layout;
-    layout.expansion = m_expansion;
-    layout.controlsVisible = m_host.mediaControlsVisible();
-    layout.place(QRectF(all), {m_artwork, m_meta, m_controls, m_lyrics});
-
-    const Metrics& m = m_metrics;
-    const int stripHeight = int(m.stripHeight);
-    m_strip->setGeometry(0, height() - stripHeight, width(), stripHeight);
-    const double inset = m.fullArtwork ? 12 : m.stripInset;
-    const double bottom = m.fullArtwork ? 12 : 18;
-    const double transportWidth = std::max(width() - 2 * inset, 1.0);
-    m_stripTransport->setAvailableWidth(transportWidth);
-    const int transportHeight = m_stripTransport->sizeHint().height();
-    m_stripTransport->setGeometry(int(inset), int(stripHeight - bottom - transportHeight), int(transportWidth),
-                                  transportHeight);
-}
-
-void VersetideCinemaView::applyOpacity(QWidget* widget, double opacity)
-{
-    if (opacity <= 0) {
-        widget->setGraphicsEffect(nullptr);
-        widget->hide();
-        return;
-    }
-    widget->show();
-    if (opacity >= 1) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
+    const int stripHeight = int(m_metrics.stripHeight);
+    m_strip->place(QRect(0, height() - stripHeight, width(), stripHeight), m_metrics.fullArtwork,
+                   m_metrics.stripInset);
 }
 
 void VersetideCinemaView::tick(double now)
 {
-    if (m_expansionStart >= 0) {
-        const double t = eased(now, m_expansionStart, reflowDuration);
-        m_expansion = m_expansionFrom + (m_expansionTarget - m_expansionFrom) * t;
-        if (now - m_expansionStart >= reflowDuration) {
-            m_expansion = m_expansionTarget;
-            m_expansionStart = -1;
-        }
+    if (m_lyricsLayout->advance(now)) {
         place();
     }
-    if (m_hoverStart >= 0) {
-        const double target = m_hovering ? 1 : 0;
-        m_hoverShown = m_hoverFrom + (target - m_hoverFrom) * eased(now, m_hoverStart, hoverDuration);
-        if (now - m_hoverStart >= hoverDuration) {
-            m_hoverShown = target;
-            m_hoverStart = -1;
-        }
-    }
-    if (m_contentStart >= 0) {
-        m_contentShown = eased(now, m_contentStart, modeDuration);
-        if (now - m_contentStart >= modeDuration) {
-            m_contentShown = 1;
-            m_contentStart = -1;
-        }
-    }
-    applyOpacity(m_controls, m_metrics.lyricsLayout ? m_expansion : 0);
-    applyOpacity(m_stripTransport, m_hoverShown);
-    m_band->setOpacity(m_metrics.hasBand ? m_hoverShown : 0);
+    m_strip->advance(now);
+    m_content.advance(now);
+    m_lyricsLayout->fadeControls(m_metrics.lyricsLayout);
+    m_strip->fade();
+    m_band->setOpacity(m_metrics.hasBand ? m_strip->shown() : 0);
     if (!m_metrics.fullArtwork) {
-        applyOpacity(m_main, m_contentShown);
+        applyOpacity(m_main, m_content.value());
     }
     updateAnimating();
 }
 
 void VersetideCinemaView::updateAnimating()
 {
-    m_animation->setActive(m_expansionStart >= 0 || m_hoverStart >= 0 || m_contentStart >= 0);
+    m_animation->setActive(m_lyricsLayout->isAnimating() || m_strip->isAnimating() || m_content.isRunning());
 }
 
 void VersetideCinemaView::showEvent(QShowEvent* event)

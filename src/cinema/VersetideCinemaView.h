@@ -1,6 +1,10 @@
 #pragma once
 
-#include <QImage>
+#include "CinemaGlide.h"
+#include "CinemaHoverStrip.h"
+#include "CinemaLyricsLayout.h"
+#include "CinemaMetrics.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QSizeF>
@@ -15,6 +19,7 @@ class Accessibility;
 class ArtworkOnlyView;
 class BackgroundHost;
 class CinemaArtwork;
+class CinemaBlurredBand;
 class CinemaHost;
 class Clock;
 class FrameClock;
@@ -51,22 +56,11 @@ public:
     enum class Composition { immersive, collapsed, artworkOnly, fullArtwork };
 
     // The sizes of the current composition, from the view's size W x H.
-    struct Metrics {
-        bool fullArtwork = false;
-        bool lyricsLayout = false;
-        bool immersive = false;
-        double side = 0;
-        double titleSize = 0;
-        double artistSize = 0;
-        double stripHeight = 0;
-        double stripInset = 0;
-        bool hasStrip = false;
-        bool hasBand = false;
-    };
+    using Metrics = CinemaMetrics;
     Metrics metrics(QSizeF size) const;
 
-    static constexpr double hoverDuration = 0.22;
-    static constexpr double reflowDuration = 0.24;
+    static constexpr double hoverDuration = CinemaHoverStrip::hoverDuration;
+    static constexpr double reflowDuration = CinemaLyricsLayout::reflowDuration;
     static constexpr double modeDuration = 0.28;
 
     explicit VersetideCinemaView(Hosts hosts, QWidget* parent = nullptr, FrameClock* clock = nullptr,
@@ -77,32 +71,32 @@ public:
     void setPointerSource(std::function<QPoint()> source) { m_pointer = std::move(source); }
 
     Composition composition() const;
-    bool hoveringBottom() const { return m_hovering; }
+    bool hoveringBottom() const { return m_strip->hovering(); }
     void setHoveringBottom(bool hovering);
     // The immersive blend the layout stands at now (0 collapsed, 1 expanded).
-    double expansion() const { return m_expansion; }
+    double expansion() const { return m_lyricsLayout->expansion(); }
     // The strip's transport and the band, 0 hidden to 1 shown.
-    double transportOpacity() const { return m_hoverShown; }
+    double transportOpacity() const { return m_strip->shown(); }
     // The opacity of the main content after a lyrics toggle.
-    double contentOpacity() const { return m_contentShown; }
+    double contentOpacity() const { return m_content.value(); }
 
     PlayerArtworkBackground* background() const { return m_background; }
     WidgetModeClickArea* clickArea() const { return m_clickArea; }
     QWidget* mainGroup() const { return m_main; }
     QWidget* lyricsLayout() const { return m_lyricsLayout; }
-    CinemaArtwork* artwork() const { return m_artwork; }
-    TrackMetaView* trackText() const { return m_meta; }
-    QWidget* controlsBlock() const { return m_controls; }
-    PlaybackBar* playbackBar() const { return m_bar; }
-    ResponsiveHoverTransport* blockTransport() const { return m_blockTransport; }
-    LyricsStack* lyricsStack() const { return m_lyrics; }
+    CinemaArtwork* artwork() const { return m_lyricsLayout->artwork(); }
+    TrackMetaView* trackText() const { return m_lyricsLayout->trackText(); }
+    QWidget* controlsBlock() const { return m_lyricsLayout->controls(); }
+    PlaybackBar* playbackBar() const { return m_lyricsLayout->playbackBar(); }
+    ResponsiveHoverTransport* blockTransport() const { return m_lyricsLayout->transport(); }
+    LyricsStack* lyricsStack() const { return m_lyricsLayout->lyricsStack(); }
     ArtworkOnlyView* artworkOnly() const { return m_artworkOnly; }
     CinemaArtwork* fullArtwork() const { return m_fullArtwork; }
     QWidget* band() const;
-    QWidget* strip() const;
+    QWidget* strip() const { return m_strip; }
     // The band's opacity, 0 hidden to 1 shown.
     double bandOpacity() const;
-    ResponsiveHoverTransport* stripTransport() const { return m_stripTransport; }
+    ResponsiveHoverTransport* stripTransport() const { return m_strip->transport(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -110,18 +104,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    class HoverStrip;
-    class BlurredBand;
-
     void evaluate();
     void place();
     void tick(double now);
     void updateAnimating();
-    void applyOpacity(QWidget* widget, double opacity);
     bool reduceMotion() const;
 
     CinemaHost& m_host;
-    LyricViewHost& m_lyricHost;
     QPointer<FrameClock> m_frameClock;
     QPointer<Accessibility> m_accessibility;
     std::function<QPoint()> m_pointer;
@@ -130,36 +119,18 @@ private:
     PlayerArtworkBackground* m_background;
     WidgetModeClickArea* m_clickArea;
     QWidget* m_main;
-    QWidget* m_lyricsLayout;
-    CinemaArtwork* m_artwork;
-    TrackMetaView* m_meta;
-    QWidget* m_controls;
-    PlaybackBar* m_bar;
-    ResponsiveHoverTransport* m_blockTransport;
-    LyricsStack* m_lyrics;
+    CinemaLyricsLayout* m_lyricsLayout;
     ArtworkOnlyView* m_artworkOnly;
     CinemaArtwork* m_fullArtwork;
-    BlurredBand* m_band;
-    HoverStrip* m_strip;
-    ResponsiveHoverTransport* m_stripTransport;
+    CinemaBlurredBand* m_band;
+    CinemaHoverStrip* m_strip;
 
     Metrics m_metrics;
     bool m_evaluated = false;
     bool m_shown = false;
-    bool m_hovering = false;
-    bool m_stripPresent = false;
     bool m_lastShowLyrics = true;
-
-    // Animations: value now, where it started, its target and start time.
-    double m_expansion = 0;
-    double m_expansionFrom = 0;
-    double m_expansionTarget = 0;
-    double m_expansionStart = -1;
-    double m_hoverShown = 0;
-    double m_hoverFrom = 0;
-    double m_hoverStart = -1;
-    double m_contentShown = 1;
-    double m_contentStart = -1;
+    // The main content fading in after a lyrics toggle.
+    CinemaGlide m_content{modeDuration, 1};
 };
 
 } // namespace vt
