@@ -30,6 +30,11 @@ double delay(const QList<LyricLine>& lines, double position)
             }
         }
     }
+    return delayUntil(next, position);
+}
+
+double delayUntil(double next, double position)
+{
     if (!std::isfinite(next)) {
         return idlePoll;
     }

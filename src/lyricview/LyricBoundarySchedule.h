@@ -12,6 +12,9 @@ namespace vt {
 namespace LyricBoundarySchedule {
 
 double delay(const QList<LyricLine>& lines, double position);
+// The same, given the next line start or end after `position` while a line
+// start lies ahead (infinity otherwise).
+double delayUntil(double next, double position);
 
 // The sleep as the timer takes it: whole milliseconds, rounded up, so the
 // timer never wakes before the boundary it waits for.

@@ -35,6 +35,24 @@ QList<LyricVocalGroups::Group> LyricVocalGroups::make(const QList<LyricLine>& li
     return groups;
 }
 
+const LyricVocalGroups::LeadTable& LyricVocalGroups::LeadTable::of(const QList<Group>& groups)
+{
+    if (groups.isSharedWith(m_groups)) {
+        return *this;
+    }
+    m_groups = groups;
+    m_leads.clear();
+    // The first group holding a row is the one followIndex finds.
+    for (const Group& group : groups) {
+        for (const Row& row : group.rows) {
+            if (!m_leads.contains(row.index)) {
+                m_leads.insert(row.index, group.rows.first().index);
+            }
+        }
+    }
+    return *this;
+}
+
 int LyricVocalGroups::followIndex(int active, const QList<Group>& groups)
 {
     for (const Group& group : groups) {

@@ -35,6 +35,21 @@ struct LyricVocalGroups {
     // The lead's index of the group holding `active`; `active` itself when
     // no group holds it.
     static int followIndex(int active, const QList<Group>& groups);
+
+    // followIndex from a table of every row's lead, built once for a list
+    // of groups; it keeps a shallow copy of the list, so a list sharing it
+    // is that one.
+    class LeadTable {
+    public:
+        // The table for `groups`: this one when it was built for that very
+        // list, else a new one.
+        const LeadTable& of(const QList<Group>& groups);
+        int followIndex(int active) const { return m_leads.value(active, active); }
+
+    private:
+        QList<Group> m_groups;
+        QHash<int, int> m_leads;
+    };
 };
 
 } // namespace vt

@@ -96,11 +96,8 @@ int LyricMotion::activeIndex(const LyricsTimeline& timeline, double position)
     return timeline.activeLineIndex(position);
 }
 
-bool LyricMotion::lyricsHaveEnded(const LyricsTimeline& timeline, double position, double duration)
+std::optional<double> LyricMotion::lastLyricEnd(const LyricsTimeline& timeline)
 {
-    if (timeline.lines.isEmpty() || !finite(position)) {
-        return false;
-    }
     std::optional<double> last;
     for (const LyricLine& line : timeline.lines) {
         auto consider = [&](double end) {
@@ -115,6 +112,20 @@ bool LyricMotion::lyricsHaveEnded(const LyricsTimeline& timeline, double positio
         for (const LyricWord& word : line.words) {
             consider(word.end);
         }
+    }
+    return last;
+}
+
+bool LyricMotion::lyricsHaveEnded(const LyricsTimeline& timeline, double position, double duration)
+{
+    return lyricsHaveEnded(timeline, lastLyricEnd(timeline), position, duration);
+}
+
+bool LyricMotion::lyricsHaveEnded(const LyricsTimeline& timeline, std::optional<double> last, double position,
+                                  double duration)
+{
+    if (timeline.lines.isEmpty() || !finite(position)) {
+        return false;
     }
     const double d = finite(duration) && duration > 0 ? duration : 0;
     double mark = 0;

@@ -42,6 +42,12 @@ struct LyricMotion {
     static int activeIndex(const LyricsTimeline& timeline, double position);
     static QSet<int> activeIndices(const LyricsTimeline& timeline, double position, double duration);
     static bool lyricsHaveEnded(const LyricsTimeline& timeline, double position, double duration);
+    // The same, given the timeline's lastLyricEnd.
+    static bool lyricsHaveEnded(const LyricsTimeline& timeline, std::optional<double> lastEnd, double position,
+                                double duration);
+    // The latest end of a line or word after its line's start (after 0 for
+    // a line without one); none when no end counts.
+    static std::optional<double> lastLyricEnd(const LyricsTimeline& timeline);
     static LyricsTimeline withInterludes(const LyricsTimeline& timeline);
     static double settledPosition(const LyricLine& line, double position);
     static bool usesLetterAnimation(const WordGroup& group);

@@ -73,3 +73,32 @@ TEST(LyricVocalGroups, TheFollowIndexIsTheLeadOfTheSungLinesGroup)
     }
     EXPECT_EQ(LyricVocalGroups::followIndex(3, {}), 3);
 }
+
+TEST(LyricVocalGroups, TheLeadTableFollowsAsTheWalkOverEveryGroupDoes)
+{
+    const LyricLine a = named("A");
+    const LyricLine b = named("B");
+    const LyricLine c = named("C");
+    const LyricLine d = named("D");
+    using Group = LyricVocalGroups::Group;
+    using Row = LyricVocalGroups::Row;
+    const QList<QList<Group>> lists{
+        {},
+        LyricVocalGroups::make({a, b, c, d}, {{b.id, a.id}, {c.id, d.id}}),
+        LyricVocalGroups::make({b, a}, {{b.id, a.id}}),
+        // Made by hand: a row in two groups belongs to the first, and a group
+        // without rows holds none.
+        {Group{a.id, {Row{2, a}, Row{0, b}}}, Group{c.id, {}}, Group{c.id, {Row{5, c}, Row{0, d}, Row{2, a}}}},
+    };
+    LyricVocalGroups::LeadTable table;
+    for (const auto& groups : lists) {
+        for (int active = -1; active <= 6; ++active) {
+            EXPECT_EQ(table.of(groups).followIndex(active), LyricVocalGroups::followIndex(active, groups)) << active;
+        }
+    }
+    // A list changed where it stands is taken in again.
+    QList<Group> groups = LyricVocalGroups::make({a, b, c}, {});
+    EXPECT_EQ(table.of(groups).followIndex(1), 1);
+    groups[0].rows.append(Row{1, b});
+    EXPECT_EQ(table.of(groups).followIndex(1), 0);
+}
