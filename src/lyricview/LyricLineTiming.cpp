@@ -29,10 +29,11 @@ bool LyricLineTiming::takeSong()
     const double position = m_host.interpolatedPosition();
     const double duration = m_host.snapshot() ? m_host.snapshot()->duration : 0;
     m_displayed = LyricMotion::withInterludes(lyrics);
+    m_displayedTiming = LyricTimingIndex(m_displayed);
     m_parents = m_host.backgroundLyricParents();
     m_groups = LyricVocalGroups::make(m_displayed.lines, m_parents);
-    m_activeIndex = LyricMotion::activeIndex(m_displayed, position);
-    m_finished = LyricMotion::lyricsHaveEnded(lyrics, position, duration);
+    m_activeIndex = m_displayedTiming.activeIndex(position);
+    m_finished = m_lyricsTiming.of(lyrics).lyricsHaveEnded(position, duration);
     m_singing.clear();
     m_firstLine = first;
     m_loaded = true;
@@ -41,12 +42,12 @@ bool LyricLineTiming::takeSong()
 
 int LyricLineTiming::currentIndex() const
 {
-    return LyricMotion::activeIndex(m_displayed, m_host.interpolatedPosition());
+    return m_displayedTiming.activeIndex(m_host.interpolatedPosition());
 }
 
 int LyricLineTiming::followIndex(int active) const
 {
-    return LyricVocalGroups::followIndex(active, m_groups);
+    return m_leads.of(m_groups).followIndex(active);
 }
 
 void LyricLineTiming::restart()
@@ -72,15 +73,15 @@ void LyricLineTiming::pass()
     const double position = m_host.interpolatedPosition();
     const double duration = m_host.snapshot() ? m_host.snapshot()->duration : 0;
     bool changed = false;
-    if (const int index = LyricMotion::activeIndex(m_displayed, position); index != m_activeIndex) {
+    if (const int index = m_displayedTiming.activeIndex(position); index != m_activeIndex) {
         m_activeIndex = index;
         changed = true;
     }
-    if (QSet<int> singing = LyricMotion::activeIndices(m_displayed, position, duration); singing != m_singing) {
+    if (QSet<int> singing = m_displayedTiming.activeIndices(position, duration); singing != m_singing) {
         m_singing = std::move(singing);
         changed = true;
     }
-    if (const bool finished = LyricMotion::lyricsHaveEnded(m_host.lyrics(), position, duration);
+    if (const bool finished = m_lyricsTiming.of(m_host.lyrics()).lyricsHaveEnded(position, duration);
         finished != m_finished) {
         m_finished = finished;
         changed = true;
@@ -90,8 +91,7 @@ void LyricLineTiming::pass()
     }
     if (m_host.isPlaying() && m_host.widgetVisible() && !m_finished) {
         const double sleep =
-            LyricBoundarySchedule::wholeMilliseconds(LyricBoundarySchedule::delay(m_displayed.lines, position))
-            / 1000.0;
+            LyricBoundarySchedule::wholeMilliseconds(m_displayedTiming.boundaryDelay(position)) / 1000.0;
         m_timer = m_clock.schedule(sleep, [this] {
             ++m_wakes;
             pass();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LyricTimingIndex.h"
 #include "LyricVocalGroups.h"
 
 #include "core/LyricsTimeline.h"
@@ -78,6 +79,11 @@ private:
     QHash<QUuid, QUuid> m_parents;
     LyricsTimeline m_displayed;
     QList<LyricVocalGroups::Group> m_groups;
+    // The lookups of the displayed lines, of the host's own, and of the
+    // groups, built once per song.
+    LyricTimingIndex m_displayedTiming;
+    LyricTimingIndex m_lyricsTiming;
+    mutable LyricVocalGroups::LeadTable m_leads;
 
     int m_activeIndex = -1;
     QSet<int> m_singing;
