@@ -53,7 +53,7 @@ int LyricLineTiming::followIndex(int active) const
 void LyricLineTiming::restart()
 {
     Key key;
-    key.line = m_displayed.lines.isEmpty() ? std::nullopt : std::optional(m_displayed.lines.first().id);
+    key.line = m_displayed.lines.isEmpty() ? std::nullopt : std::optional(m_displayed.lines.constFirst().id);
     key.jump = m_host.playbackJumpRevision();
     key.playing = m_host.isPlaying();
     key.visible = m_host.widgetVisible();
