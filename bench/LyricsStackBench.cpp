@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace vt;
 
@@ -38,6 +39,23 @@ LyricLine wordLine(double start)
     line.start = start;
     line.end = start + 0.3 * double(words.size());
     return line;
+}
+
+constexpr double lineLength = 3.2;
+
+// The sung part of a word line: its ten words of 0.3 s.
+constexpr double wordLineLength = 3.0;
+
+// A word-timed song of `lines` lines, one every 3.2 s.
+LyricsTimeline wordSong(int lines)
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::word;
+    song.provider = QStringLiteral("Spicy Lyrics");
+    for (int i = 0; i < lines; ++i) {
+        song.lines.append(wordLine(1 + lineLength * i));
+    }
+    return song;
 }
 
 void settle()
@@ -137,22 +155,11 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-LyricsTimeline sixtyWordLines()
-{
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::word;
-    song.provider = QStringLiteral("Spicy Lyrics");
-    for (int i = 0; i < 60; ++i) {
-        song.lines.append(wordLine(1 + 3.2 * i));
-    }
-    return song;
-}
-
 // One frame of a 60-line column with one active word-timed line; the
 // column is expected to paint it in under 2 ms.
 void paintFrameWithActiveWordLine(benchmark::State& state)
 {
-    Column column(sixtyWordLines(), 30.2, state.range(0) != 0);
+    Column column(wordSong(60), 30.2, state.range(0) != 0);
     std::vector<double> frames;
     for (auto _ : state) {
         frames.push_back(column.step());
@@ -232,8 +239,6 @@ void replayLineTimedSong(benchmark::State& state)
     }
 }
 BENCHMARK(replayLineTimedSong)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-constexpr double lineLength = 3.2;
 
 // The resident memory of the process, in MiB.
 double residentMiB()
@@ -390,14 +395,8 @@ const QSize besideCover(288, 300);
 void wordSongLineByLine(benchmark::State& state)
 {
     const auto style = LyricsAnimation(state.range(0));
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::word;
-    song.provider = QStringLiteral("Spicy Lyrics");
-    for (int i = 0; i < 80; ++i) {
-        song.lines.append(wordLine(1 + lineLength * i));
-    }
     // A moment before line 10 starts.
-    Column column(song, 1 + lineLength * 10 - 0.3, true, style, besideCover);
+    Column column(wordSong(80), 1 + lineLength * 10 - 0.3, true, style, besideCover);
     QImage plain(besideCover, QImage::Format_ARGB32_Premultiplied);
     QImage target(besideCover, QImage::Format_ARGB32_Premultiplied);
     const auto time = [](const auto& work) {
@@ -454,5 +453,86 @@ BENCHMARK(wordSongLineByLine)
     ->UseManualTime()
     ->Iterations(12)
     ->Unit(benchmark::kMillisecond);
+
+// The processor time of this thread, in milliseconds: on a loaded machine
+// the wall clock also counts the time other work took the core.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+// Where the line after the one playing at `position` starts.
+double nextLineStart(double position)
+{
+    return 1 + lineLength * (std::floor((position - 1) / lineLength) + 1);
+}
+
+// The steady frames of a sung line in two players' columns, painted as the
+// window paints them, with the report the model publishes twice a second:
+// each column runs on into its next line and past the glide, then both go
+// through the frames up to just before the line's last word ends, side by
+// side frame by frame, so that the load of a busy machine falls on both
+// alike. Returns each column's thread milliseconds per frame.
+std::pair<double, double> steadyLines(Column& first, Column& second)
+{
+    Column* const columns[] = {&first, &second};
+    double ends[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const double next = nextLineStart(columns[i]->host.interpolatedPosition());
+        while (columns[i]->host.interpolatedPosition() < next + 1) {
+            columns[i]->windowFrame();
+        }
+        ends[i] = next + wordLineLength - 2.0 / 60;
+    }
+    double spent[2] = {0, 0};
+    int frames = 0;
+    while (first.host.interpolatedPosition() < ends[0] && second.host.interpolatedPosition() < ends[1]) {
+        for (int i = 0; i < 2; ++i) {
+            if (frames % 30 == 29) {
+                columns[i]->host.setPosition(columns[i]->host.interpolatedPosition());
+            }
+            const double begin = threadMs();
+            columns[i]->windowFrame();
+            spent[i] += threadMs() - begin;
+        }
+        ++frames;
+    }
+    return {spent[0] / std::max(frames, 1), spent[1] / std::max(frames, 1)};
+}
+
+// Steady play of a 10,000-line word-timed song against a 60-line one, per
+// frame, side by side in the same run: nothing a frame does may grow with
+// the song, so the long song may cost at most 5 % more.
+void steadyPlayInALongWordSong(benchmark::State& state)
+{
+    Column shortSong(wordSong(60), 1 + lineLength * 10 + 1.5, true, LyricsAnimation::word, besideCover);
+    Column longSong(wordSong(10000), 1 + lineLength * 5000 + 1.5, true, LyricsAnimation::word, besideCover);
+    std::vector<double> shortTimes;
+    std::vector<double> longTimes;
+    for (auto _ : state) {
+        // Each song goes first every other round.
+        const bool shortFirst = shortTimes.size() % 2 == 0;
+        const auto [first, second] = shortFirst ? steadyLines(shortSong, longSong) : steadyLines(longSong, shortSong);
+        shortTimes.push_back(shortFirst ? first : second);
+        longTimes.push_back(shortFirst ? second : first);
+        state.SetIterationTime((first + second) / 1000);
+    }
+    const double shortMs = median(shortTimes);
+    const double longMs = median(longTimes);
+    state.counters["ms_frame_60_lines"] = shortMs;
+    state.counters["ms_frame_10000_lines"] = longMs;
+    state.counters["ratio"] = shortMs > 0 ? longMs / shortMs : 0;
+    state.counters["ratio_bound"] = 1.05;
+    const int rounds = int(shortTimes.size());
+    if (longSong.stack->activeIndex() < 5000 + rounds || shortSong.stack->activeIndex() < 10 + rounds
+        || longSong.stack->singingIndices().size() != 1) {
+        state.SkipWithError("the songs did not move on");
+    } else if (longMs > 1.05 * shortMs) {
+        state.SkipWithError("a steady frame of the long song cost more than 5 % more");
+    }
+}
+BENCHMARK(steadyPlayInALongWordSong)->UseManualTime()->Iterations(32)->Unit(benchmark::kMillisecond);
 
 } // namespace
