@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -276,6 +277,21 @@ LyricsTimeline syncedSong(int lines)
     return song;
 }
 
+// The medians of the rounds of a 60-line and a 10,000-line song, with their
+// ratio and its bound, as counters named from `unit`; returns the medians.
+std::pair<double, double> countAgainstShortSong(benchmark::State& state, const std::string& unit,
+                                                const std::vector<double>& shortTimes,
+                                                const std::vector<double>& longTimes, double bound)
+{
+    const double shortMs = median(shortTimes);
+    const double longMs = median(longTimes);
+    state.counters[unit + "_60_lines"] = shortMs;
+    state.counters[unit + "_10000_lines"] = longMs;
+    state.counters["ratio"] = shortMs > 0 ? longMs / shortMs : 0;
+    state.counters["ratio_bound"] = bound;
+    return {shortMs, longMs};
+}
+
 // A line change in the middle of a 10,000-line song against one in the middle
 // of a 60-line song, in alternating rounds of the same run: the long song may
 // cost at most twice as much.
@@ -292,12 +308,7 @@ void lineChangeInALongSong(benchmark::State& state)
         longTimes.push_back(longTime);
         state.SetIterationTime((shortTime + longTime) / 1000);
     }
-    const double shortMs = median(shortTimes);
-    const double longMs = median(longTimes);
-    state.counters["ms_60_lines"] = shortMs;
-    state.counters["ms_10000_lines"] = longMs;
-    state.counters["ratio"] = shortMs > 0 ? longMs / shortMs : 0;
-    state.counters["ratio_bound"] = 2;
+    const auto [shortMs, longMs] = countAgainstShortSong(state, "ms", shortTimes, longTimes, 2);
     if (longSong.stack->activeIndex() < 5000 || shortSong.stack->activeIndex() < 30) {
         state.SkipWithError("the songs did not move on");
     } else if (longMs > 2 * shortMs) {
@@ -519,12 +530,7 @@ void steadyPlayInALongWordSong(benchmark::State& state)
         longTimes.push_back(shortFirst ? second : first);
         state.SetIterationTime((first + second) / 1000);
     }
-    const double shortMs = median(shortTimes);
-    const double longMs = median(longTimes);
-    state.counters["ms_frame_60_lines"] = shortMs;
-    state.counters["ms_frame_10000_lines"] = longMs;
-    state.counters["ratio"] = shortMs > 0 ? longMs / shortMs : 0;
-    state.counters["ratio_bound"] = 1.05;
+    const auto [shortMs, longMs] = countAgainstShortSong(state, "ms_frame", shortTimes, longTimes, 1.05);
     const int rounds = int(shortTimes.size());
     if (longSong.stack->activeIndex() < 5000 + rounds || shortSong.stack->activeIndex() < 10 + rounds
         || longSong.stack->singingIndices().size() != 1) {
