@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -129,19 +130,28 @@ void LyricLayer::markInk(const QRect& pixels)
     if (area.isEmpty() || m_ink.empty()) {
         return;
     }
+    // Read through one pointer: on a glide every tile of the column is looked
+    // at on every frame, and a call for each tile's row cost more than its
+    // pixels.
+    const uchar* bits = m_layer.constBits();
+    const qsizetype stride = m_layer.bytesPerLine();
+    const int width = m_layer.width();
+    const int height = m_layer.height();
     // Every tile the part touches is looked at whole: its pixels outside
     // the part may hold ink too.
     for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
+        const int top = row * inkTileHeight;
+        const int bottom = std::min(top + inkTileHeight, height);
         for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
-            const QRect tile = QRect(column * inkTileWidth, row * inkTileHeight, inkTileWidth, inkTileHeight)
-                                   .intersected(m_layer.rect());
+            const int left = column * inkTileWidth;
+            const int count = std::min(left + inkTileWidth, width) - left;
             // A whole row of the tile or'ed together, which the compiler
             // does many pixels at a time; a search stopping at the first ink
             // goes one by one.
             quint32 inked = 0;
-            for (int y = tile.top(); y <= tile.bottom() && !inked; ++y) {
-                const auto* line = reinterpret_cast<const quint32*>(m_layer.constScanLine(y)) + tile.left();
-                for (int x = 0; x < tile.width(); ++x) {
+            for (int y = top; y < bottom && !inked; ++y) {
+                const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + left;
+                for (int x = 0; x < count; ++x) {
                     inked |= line[x];
                 }
             }
