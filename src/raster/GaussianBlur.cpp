@@ -26,6 +26,17 @@ GaussianBlur::GaussianBlur(double deviation)
     }
     // The centre takes the rounding, so a flat picture stays exactly flat.
     m_weights[0] = 65536 - sum;
+    // Signed 16-bit halves: the centre in two parts, the sides as they are.
+    constexpr quint32 largest = 32767;
+    const quint32 centre = m_weights[0];
+    if (m_reach > 0 && centre <= 2 * largest && m_weights[1] <= largest) {
+        const quint32 high = centre > largest ? largest : 0;
+        m_centrePair = qint32(((high << 16) | (centre - high)));
+        for (int k = 1; k <= m_reach; k += 2) {
+            const quint32 next = k + 1 <= m_reach ? m_weights[size_t(k) + 1] : 0;
+            m_sidePairs.push_back(qint32((next << 16) | m_weights[size_t(k)]));
+        }
+    }
 }
 
 void GaussianBlur::apply(QImage& image)
@@ -37,11 +48,11 @@ void GaussianBlur::apply(QImage& image)
     const int height = image.height();
     const int stride = int(image.bytesPerLine() / 4);
     quint32* bits = reinterpret_cast<quint32*>(image.bits());
-    // The wide passes take two pixels a step, and pay: a lyric row of
-    // 560 × 60 at a deviation of 3 takes 0.64 ms, 1.1 ms portable; a cover of
-    // 128 × 128 at 1.5 takes 0.18 ms, 0.42 ms portable (processor time,
-    // RasterLoopsBench).
-    if (WideLoops::avx2() && width >= 2) {
+    // The wide passes take four pixels a step, and pay: a lyric row of
+    // 560 × 60 at a deviation of 3 takes 0.21 ms, 0.33 ms two pixels a step
+    // and 0.74 ms portable; a cover of 128 × 128 at 1.5 takes 0.07 ms, 0.10 ms
+    // and 0.26 ms (processor time, RasterLoopsBench).
+    if (WideLoops::avx2() && width >= 4 && !m_sidePairs.empty()) {
         applyAvx2(bits, width, height, stride);
         return;
     }
@@ -99,25 +110,39 @@ void GaussianBlur::blurLine(quint32* first, int count, int stride)
 
 namespace {
 
-// Two pixels' channels, one per 32-bit lane, weighted and rounded back to
-// bytes: (sum + 1/2) >> 16, as blurLine rounds.
-__attribute__((target("avx2"))) inline __m128i roundedPair(__m256i sum)
-{
-    const __m256i rounded = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << 15)), 16);
-    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
-    return _mm_packus_epi16(words, words);
-}
-
-// Two pixels at `pixels`, a channel a lane.
+// Four pixels at `pixels`, a channel a 16-bit word.
 __attribute__((target("avx2"))) inline __m256i widened(const quint32* pixels)
 {
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels)));
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
 }
 
-// Two pixels already widened, a channel a word.
-__attribute__((target("avx2"))) inline __m256i loaded(const quint32* channels)
+// The blurred four pixels at `at(0)`, whose neighbours `at(k)` and `at(-k)`
+// lie k taps away: each pair of taps' two sums of opposite neighbours is
+// weighed in one multiply-and-add, then rounded back to bytes as blurLine
+// rounds, (sum + 1/2) >> 16.
+template <class At>
+__attribute__((target("avx2"))) inline __m128i blurredFour(const At& at, int reach, qint32 centrePair,
+                                                           const std::vector<qint32>& sidePairs)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channels));
+    const __m256i centre = widened(at(0));
+    const __m256i centreWeights = _mm256_set1_epi32(centrePair);
+    // Per 128-bit half: the low words are the half's first pixel, the high
+    // ones its second.
+    __m256i first = _mm256_madd_epi16(_mm256_unpacklo_epi16(centre, centre), centreWeights);
+    __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(centre, centre), centreWeights);
+    for (int k = 1, pair = 0; k <= reach; k += 2, ++pair) {
+        const __m256i near = _mm256_add_epi16(widened(at(-k)), widened(at(k)));
+        const __m256i far =
+            k + 1 <= reach ? _mm256_add_epi16(widened(at(-k - 1)), widened(at(k + 1))) : _mm256_setzero_si256();
+        const __m256i weights = _mm256_set1_epi32(sidePairs[size_t(pair)]);
+        first = _mm256_add_epi32(first, _mm256_madd_epi16(_mm256_unpacklo_epi16(near, far), weights));
+        second = _mm256_add_epi32(second, _mm256_madd_epi16(_mm256_unpackhi_epi16(near, far), weights));
+    }
+    const __m256i half = _mm256_set1_epi32(1 << 15);
+    const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, half), 16),
+                                              _mm256_srli_epi32(_mm256_add_epi32(second, half), 16));
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 } // namespace
@@ -125,48 +150,37 @@ __attribute__((target("avx2"))) inline __m256i loaded(const quint32* channels)
 __attribute__((target("avx2"))) void GaussianBlur::applyAvx2(quint32* bits, int width, int height, int stride)
 {
     const int reach = m_reach;
-    const auto weight = [&](int k) { return int(m_weights[size_t(k)]); };
-    // Across: each row's channels widened once, with `reach` clamped pixels
-    // on each side, then two pixels a step; an odd last pixel steps back
-    // over its neighbour, which comes out the same.
-    m_channels.resize((size_t(width) + 2 * size_t(reach)) * 4);
+    // Across: each row copied once with `reach` clamped pixels on each side,
+    // then four pixels a step; the last step goes back over pixels already
+    // done, which come out the same.
+    m_paddedRow.resize(size_t(width) + 2 * size_t(reach));
     for (int y = 0; y < height; ++y) {
         quint32* row = bits + size_t(y) * size_t(stride);
         for (int i = 0; i < width + 2 * reach; ++i) {
-            const quint32 pixel = row[std::clamp(i - reach, 0, width - 1)];
-            for (int c = 0; c < 4; ++c) {
-                m_channels[size_t(i) * 4 + size_t(c)] = (pixel >> (8 * c)) & 0xffu;
-            }
+            m_paddedRow[size_t(i)] = row[std::clamp(i - reach, 0, width - 1)];
         }
-        const quint32* centre = m_channels.data() + size_t(reach) * 4;
-        for (int x = 0; x < width; x += 2) {
-            const int from = std::min(x, width - 2);
-            const quint32* here = centre + size_t(from) * 4;
-            __m256i sum = _mm256_mullo_epi32(loaded(here), _mm256_set1_epi32(weight(0)));
-            for (int k = 1; k <= reach; ++k) {
-                const __m256i pair = _mm256_add_epi32(loaded(here - 4 * k), loaded(here + 4 * k));
-                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(pair, _mm256_set1_epi32(weight(k))));
-            }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + from), roundedPair(sum));
+        const quint32* centre = m_paddedRow.data() + reach;
+        for (int x = 0; x < width; x += 4) {
+            const int from = std::min(x, width - 4);
+            const quint32* here = centre + from;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + from),
+                             blurredFour([here](int k) { return here + k; }, reach, m_centrePair, m_sidePairs));
         }
     }
-    // Down: from a copy of the rows blurred across, two columns a step, each
-    // source row clamped at the top and bottom.
+    // Down: from a copy of the rows blurred across, each source row clamped
+    // at the top and bottom.
     m_rows.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         std::memcpy(m_rows.data() + size_t(y) * size_t(width), bits + size_t(y) * size_t(stride), size_t(width) * 4);
     }
-    const auto source = [&](int y) { return m_rows.data() + size_t(std::clamp(y, 0, height - 1)) * size_t(width); };
     for (int y = 0; y < height; ++y) {
         quint32* row = bits + size_t(y) * size_t(stride);
-        for (int x = 0; x < width; x += 2) {
-            const int from = std::min(x, width - 2);
-            __m256i sum = _mm256_mullo_epi32(widened(source(y) + from), _mm256_set1_epi32(weight(0)));
-            for (int k = 1; k <= reach; ++k) {
-                const __m256i pair = _mm256_add_epi32(widened(source(y - k) + from), widened(source(y + k) + from));
-                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(pair, _mm256_set1_epi32(weight(k))));
-            }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + from), roundedPair(sum));
+        for (int x = 0; x < width; x += 4) {
+            const int from = std::min(x, width - 4);
+            const auto at = [&](int k) {
+                return m_rows.data() + size_t(std::clamp(y + k, 0, height - 1)) * size_t(width) + from;
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + from), blurredFour(at, reach, m_centrePair, m_sidePairs));
         }
     }
 }
