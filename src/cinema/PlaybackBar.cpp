@@ -62,6 +62,8 @@ PlaybackBar::PlaybackBar(CinemaHost& host, bool showsTimes, FrameClock* clock, A
     m_refresh = m_clock->subscribe([this](double) { evaluate(); });
     m_refresh->setMaximumRate(refreshRate);
     m_glide = m_clock->subscribe([this](double) { glide(); });
+    m_elapsedText = PlaybackTimeLabel::format(0);
+    m_remainingText = remainingText(0, 0);
     connect(&host, &CinemaHost::changed, this, [this] {
         evaluate();
         updateRefresh();
@@ -106,12 +108,12 @@ QString PlaybackBar::remainingText(double position, double duration)
 
 QString PlaybackBar::elapsedText() const
 {
-    return PlaybackTimeLabel::format(m_position);
+    return m_elapsedText;
 }
 
 QString PlaybackBar::remainingText() const
 {
-    return remainingText(m_position, m_host ? m_host->duration() : 0);
+    return m_remainingText;
 }
 
 QString PlaybackBar::helpText() const
@@ -177,6 +179,8 @@ void PlaybackBar::evaluate()
     }
     const double duration = m_host->duration();
     m_position = m_scrub ? *m_scrub * duration : m_host->interpolatedPosition(m_host->now());
+    m_elapsedText = PlaybackTimeLabel::format(m_position);
+    m_remainingText = remainingText(m_position, duration);
     const double fraction = fillFraction(m_position, duration, m_host->snapshot().has_value());
     if (fraction != m_fraction) {
         const double now = m_clock->now();

@@ -106,6 +106,10 @@ private:
     std::unique_ptr<FrameClockSubscription> m_glide;
 
     double m_position = 0;
+    // The times the labels show, made when the position is read: the bar
+    // asks for them on every frame of its glide.
+    QString m_elapsedText;
+    QString m_remainingText;
     double m_fraction = 0;
     std::optional<double> m_scrub;
     bool m_dragging = false;
