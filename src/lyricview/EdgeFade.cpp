@@ -21,27 +21,33 @@ double opacity(qreal y, qreal stop, qreal height)
     return std::clamp(std::min(rise, fall), 0.0, 1.0);
 }
 
-void apply(QImage& layer, const QRect& area, qreal stop, qreal height)
+bool apply(QImage& layer, const QRect& area, qreal stop, qreal height)
 {
     const QRect pixels = area.intersected(layer.rect());
     if (pixels.isEmpty() || layer.depth() != 32) {
-        return;
+        return false;
     }
+    bool faded = false;
     const qreal scale = layer.devicePixelRatio();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         const auto alpha = quint32(std::lround(opacity((y + 0.5) / scale, stop, height) * 255));
         if (alpha == 255) {
             continue;
         }
+        faded = true;
         auto* row = reinterpret_cast<quint32*>(layer.scanLine(y)) + pixels.left();
         if (alpha == 0) {
             std::memset(row, 0, size_t(pixels.width()) * sizeof(quint32));
             continue;
         }
+        // Most of a column's pixels between and beside its lines are clear.
         for (int x = 0; x < pixels.width(); ++x) {
-            row[x] = PackedPixel::scaled(row[x], alpha);
+            if (row[x]) {
+                row[x] = PackedPixel::scaled(row[x], alpha);
+            }
         }
     }
+    return faded;
 }
 
 } // namespace vt::EdgeFade

@@ -14,7 +14,7 @@ double opacity(qreal y, qreal stop, qreal height);
 
 // Multiplies the premultiplied pixels of `area` (device pixels) of `layer`
 // (drawn at its device pixel ratio) by the fade. Rows at full opacity are
-// left untouched.
-void apply(QImage& layer, const QRect& area, qreal stop, qreal height);
+// left untouched; false when all of them are.
+bool apply(QImage& layer, const QRect& area, qreal stop, qreal height);
 
 } // namespace vt::EdgeFade

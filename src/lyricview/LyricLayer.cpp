@@ -3,6 +3,7 @@
 #include "EdgeFade.h"
 
 #include "raster/RasterTarget.h"
+#include "raster/WideLoops.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -34,10 +35,8 @@ void LyricLayer::refresh(const Column& column, const QRect& area, const Rows& ro
     const auto parts = stale.rectCount() <= 4 ? std::vector<QRect>(stale.begin(), stale.end())
                                               : std::vector<QRect>{stale.boundingRect()};
     for (const QRect& part : parts) {
-        if (render(m_layer, column, part, rows)) {
+        if (render(m_layer, column, part, rows, this)) {
             m_stale -= part;
-            const qreal scale = m_layer.devicePixelRatio();
-            markInk(QRectF(QPointF(part.topLeft()) * scale, QSizeF(part.size()) * scale).toAlignedRect());
         }
     }
 }
@@ -66,7 +65,7 @@ bool LyricLayer::fit(QImage& image, const Column& column)
     return true;
 }
 
-bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows)
+bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows, LyricLayer* ink)
 {
     const auto& stop = column.fadeStop;
     if (!stop || dirty.isEmpty()) {
@@ -79,13 +78,16 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
     const bool whole = scale == std::floor(scale);
     const QRect pixels(QPoint(int(dirty.x() * scale), int(dirty.y() * scale)),
                        QSize(int(dirty.width() * scale), int(dirty.height() * scale)));
-    if (whole) {
+    if (whole && ink) {
+        ink->clearInked(pixels);
+    } else if (whole) {
         const QRect clear = pixels.intersected(image.rect());
         for (int y = clear.top(); y <= clear.bottom(); ++y) {
             std::memset(image.scanLine(y) + clear.left() * 4, 0, size_t(clear.width()) * 4);
         }
     }
     const int height = column.size.height();
+    std::vector<QRectF> painted;
     {
         QPainter painter(&image);
         if (!whole) {
@@ -95,7 +97,7 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
         }
         painter.setClipRect(dirty);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        rows(painter, dirty);
+        painted = rows(painter, dirty);
         if (!whole) {
             // The edge fade as a mask over the whole column.
             QLinearGradient fade(0, 0, 0, height);
@@ -107,9 +109,31 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
             painter.fillRect(dirty, fade);
         }
     }
-    if (whole) {
-        EdgeFade::apply(image, pixels, *stop, height);
+    if (!ink) {
+        if (whole) {
+            EdgeFade::apply(image, pixels, *stop, height);
+        }
+        return true;
     }
+    if (!whole) {
+        const QRect all = QRectF(QPointF(dirty.topLeft()) * scale, QSizeF(dirty.size()) * scale).toAlignedRect();
+        ink->markInk(all, {all});
+        return true;
+    }
+    // Searched before the fade, which only takes ink away: the fade then
+    // touches only the inked tiles, and the search looks again at those it
+    // dimmed.
+    std::vector<QRect> reached;
+    reached.reserve(painted.size());
+    for (const QRectF& area : painted) {
+        // A row placed between pixels is sampled one pixel past its edge.
+        const QRect rect = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (rect.intersects(pixels)) {
+            reached.push_back(rect);
+        }
+    }
+    ink->markInk(pixels, reached);
+    ink->fadeInked(pixels, *stop, height);
     return true;
 }
 
@@ -123,39 +147,118 @@ void LyricLayer::draw(QPainter& target, const QImage& image, const Column& colum
     target.drawImage(QRectF(area), image, source);
 }
 
-void LyricLayer::markInk(const QRect& pixels)
+template <class Use>
+void LyricLayer::forEachInkedRun(const QRect& pixels, Use&& use) const
+{
+    const QRect area = pixels.intersected(m_layer.rect());
+    if (area.isEmpty() || m_ink.empty()) {
+        return;
+    }
+    const int across = inkTiles().width();
+    const int last = area.right() / inkTileWidth;
+    for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
+        const quint8* flags = m_ink.data() + size_t(row) * size_t(across);
+        for (int column = area.left() / inkTileWidth; column <= last;) {
+            if (!flags[column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column <= last && flags[column]) {
+                ++column;
+            }
+            use(QRect(first * inkTileWidth, row * inkTileHeight, (column - first) * inkTileWidth, inkTileHeight)
+                    .intersected(area));
+        }
+    }
+}
+
+void LyricLayer::clearInked(const QRect& pixels)
+{
+    forEachInkedRun(pixels, [this](const QRect& run) {
+        for (int y = run.top(); y <= run.bottom(); ++y) {
+            std::memset(m_layer.scanLine(y) + run.left() * 4, 0, size_t(run.width()) * 4);
+        }
+    });
+}
+
+void LyricLayer::fadeInked(const QRect& pixels, qreal stop, qreal height)
+{
+    std::vector<QRect> faded;
+    forEachInkedRun(pixels, [&](const QRect& run) {
+        if (EdgeFade::apply(m_layer, run, stop, height)) {
+            faded.push_back(run);
+        }
+    });
+    // The fade may have taken all of a tile's ink away.
+    const int across = inkTiles().width();
+    for (const QRect& run : faded) {
+        const int row = run.top() / inkTileHeight;
+        for (int column = run.left() / inkTileWidth; column <= run.right() / inkTileWidth; ++column) {
+            m_ink[size_t(row) * size_t(across) + size_t(column)] = tileInked(column, row);
+        }
+    }
+}
+
+bool LyricLayer::tileInked(int column, int row) const
+{
+    // A whole row of the tile or'ed together, four pixels a step; a search
+    // stopping at the first ink goes one by one. Read through one pointer:
+    // on a glide many tiles are looked at on every frame, and a call for
+    // each tile's row cost more than its pixels.
+    const uchar* bits = m_layer.constBits();
+    const qsizetype stride = m_layer.bytesPerLine();
+    const int top = row * inkTileHeight;
+    const int bottom = std::min(top + inkTileHeight, m_layer.height());
+    const int left = column * inkTileWidth;
+    const int count = std::min(left + inkTileWidth, m_layer.width()) - left;
+    for (int y = top; y < bottom; ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + left;
+        __m128i wide = _mm_setzero_si128();
+        int x = 0;
+        for (; x + 4 <= count; x += 4) {
+            wide = _mm_or_si128(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)));
+        }
+        quint32 inked = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128()))) != 0xffffu;
+        for (; x < count; ++x) {
+            inked |= line[x];
+        }
+        if (inked) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LyricLayer::markInk(const QRect& pixels, const std::vector<QRect>& painted)
 {
     const int across = inkTiles().width();
     const QRect area = pixels.intersected(m_layer.rect());
     if (area.isEmpty() || m_ink.empty()) {
         return;
     }
-    // Read through one pointer: on a glide every tile of the column is looked
-    // at on every frame, and a call for each tile's row cost more than its
-    // pixels.
-    const uchar* bits = m_layer.constBits();
-    const qsizetype stride = m_layer.bytesPerLine();
-    const int width = m_layer.width();
-    const int height = m_layer.height();
-    // Every tile the part touches is looked at whole: its pixels outside
-    // the part may hold ink too.
+    std::vector<QRect> band;
     for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
         const int top = row * inkTileHeight;
-        const int bottom = std::min(top + inkTileHeight, height);
+        const int bottom = std::min(top + inkTileHeight, m_layer.height());
+        band.clear();
+        for (const QRect& rect : painted) {
+            if (rect.top() < bottom && rect.bottom() >= top) {
+                band.push_back(rect);
+            }
+        }
         for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
             const int left = column * inkTileWidth;
-            const int count = std::min(left + inkTileWidth, width) - left;
-            // A whole row of the tile or'ed together, which the compiler
-            // does many pixels at a time; a search stopping at the first ink
-            // goes one by one.
-            quint32 inked = 0;
-            for (int y = top; y < bottom && !inked; ++y) {
-                const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + left;
-                for (int x = 0; x < count; ++x) {
-                    inked |= line[x];
-                }
-            }
-            m_ink[size_t(row) * size_t(across) + size_t(column)] = inked != 0;
+            const int right = std::min(left + inkTileWidth, m_layer.width());
+            // Every tile the part touches is looked at whole, its pixels
+            // outside the part may hold ink too; one inside it that nothing
+            // painted into was cleared.
+            const bool inside =
+                left >= area.left() && right <= area.right() + 1 && top >= area.top() && bottom <= area.bottom() + 1;
+            const bool reached = std::any_of(band.begin(), band.end(), [&](const QRect& rect) {
+                return rect.left() < right && rect.right() >= left;
+            });
+            m_ink[size_t(row) * size_t(across) + size_t(column)] = (!inside || reached) && tileInked(column, row);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QRegion>
 #include <QSize>
 
@@ -28,8 +29,9 @@ public:
         qreal scale = 1;
         std::optional<qreal> fadeStop;
     };
-    // Paints the column's rows into `dirty` (points) of a cleared image.
-    using Rows = std::function<void(QPainter& painter, const QRect& dirty)>;
+    // Paints the column's rows into `dirty` (points) of a cleared image and
+    // gives where they may have painted (points): never less than they did.
+    using Rows = std::function<std::vector<QRectF>(QPainter& painter, const QRect& dirty)>;
 
     void invalidate(const QRegion& area) { m_stale |= area; }
     // What a frame marks stale: all of the column while it moves as a whole
@@ -54,11 +56,25 @@ private:
     // Gives an image the column's size; true when it was made anew.
     static bool fit(QImage& image, const Column& column);
     // Paints `dirty` of an image as the column stands; false when the column
-    // is too short to show anything.
-    static bool render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows);
+    // is too short to show anything. With `ink`, the image is the layer and
+    // only its inked tiles are cleared, faded and searched.
+    static bool render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows,
+                       LyricLayer* ink = nullptr);
     static void draw(QPainter& target, const QImage& image, const Column& column, const QRect& area);
-    // Marks which of the tiles that `pixels` touches hold ink.
-    void markInk(const QRect& pixels);
+    // Marks which of the tiles that `pixels` touches hold ink. A tile within
+    // `pixels` that none of `painted` reaches was cleared and left clear.
+    void markInk(const QRect& pixels, const std::vector<QRect>& painted);
+    // Clears the inked tiles' pixels within `pixels`; the others are clear.
+    void clearInked(const QRect& pixels);
+    // Fades the inked tiles' pixels within `pixels`, and looks again at
+    // those it dimmed.
+    void fadeInked(const QRect& pixels, qreal stop, qreal height);
+    // Calls `use(rect)` for each run of inked tiles across each band of
+    // tiles `pixels` touches, cut to `pixels`.
+    template <class Use>
+    void forEachInkedRun(const QRect& pixels, Use&& use) const;
+    // Whether the tile holds any ink.
+    bool tileInked(int column, int row) const;
     // The tiles across and down.
     QSize inkTiles() const
     {

@@ -15,8 +15,8 @@ using Row = LyricsDocument::Row;
 
 } // namespace
 
-const QImage& LyricRowImages::image(const Row& row, qreal scale, Words words, double blur, const PaintWords& paintWords,
-                                    qreal& margin)
+LyricRowImages::Shown LyricRowImages::image(const Row& row, qreal scale, Words words, double blur,
+                                            const PaintWords& paintWords)
 {
     const Key key{row.kind,       row.frame.size(), row.fontSize,  scale,      row.opposite,
                   row.background, row.text,         words.settled, words.style};
@@ -53,24 +53,28 @@ const QImage& LyricRowImages::image(const Row& row, qreal scale, Words words, do
         painter.end();
         entry.ink = LyricRowBlur::ink(entry.sharp);
     }
-    margin = entry.margin;
     const int quarters = int(std::lround(std::clamp(blur, 0.0, 8.0) * 4));
     if (quarters == 0) {
-        return entry.sharp;
+        return {&entry.sharp, entry.margin, entry.ink};
     }
-    const auto found = entry.blurred.find(quarters);
-    if (found != entry.blurred.end()) {
-        return found->second;
-    }
-    QImage variant = m_pool.take(entry.sharp.size());
     const double deviation = quarters / 4.0 * scale;
     auto gaussian = m_gaussians.find(deviation);
     if (gaussian == m_gaussians.end()) {
         gaussian = m_gaussians.emplace(deviation, GaussianBlur(deviation)).first;
     }
-    LyricRowBlur::blurAroundInk(variant, entry.sharp, entry.ink, gaussian->second);
-    ++m_blurs;
-    return entry.blurred.emplace(quarters, std::move(variant)).first->second;
+    // The blur spreads the ink by its reach and no farther.
+    const int reach = gaussian->second.reach();
+    const QRect ink = entry.ink.isEmpty()
+        ? QRect()
+        : entry.ink.adjusted(-reach, -reach, reach, reach).intersected(entry.sharp.rect());
+    auto found = entry.blurred.find(quarters);
+    if (found == entry.blurred.end()) {
+        QImage variant = m_pool.take(entry.sharp.size());
+        LyricRowBlur::blurAroundInk(variant, entry.sharp, entry.ink, gaussian->second);
+        ++m_blurs;
+        found = entry.blurred.emplace(quarters, std::move(variant)).first;
+    }
+    return {&found->second, entry.margin, ink};
 }
 
 void LyricRowImages::keep(const QUuid& line)

@@ -36,10 +36,16 @@ public:
     // Paints a word row into `content` (points) of its cleared image.
     using PaintWords = std::function<void(QPainter& painter, const QRectF& content)>;
 
+    // A row's image: its margin around the row's frame, in points, and the
+    // pixels of it that may hold anything.
+    struct Shown {
+        const QImage* image = nullptr;
+        qreal margin = 0;
+        QRect ink;
+    };
     // The image of `row` at the pixel ratio `scale`, blurred by `blur`
-    // points; `margin` is its margin around the row's frame, in points.
-    const QImage& image(const LyricsDocument::Row& row, qreal scale, Words words, double blur,
-                        const PaintWords& paintWords, qreal& margin);
+    // points.
+    Shown image(const LyricsDocument::Row& row, qreal scale, Words words, double blur, const PaintWords& paintWords);
     // The line's image is kept through the next trim, as if it was painted.
     void keep(const QUuid& line);
     bool holds(const QUuid& line) const { return m_lineImages.contains(line); }

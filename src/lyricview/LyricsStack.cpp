@@ -3,7 +3,6 @@
 #include "LyricViewHost.h"
 #include "LyricsStackAccessible.h"
 
-#include "raster/RasterTarget.h"
 #include "core/Clock.h"
 #include "model/LyricMotion.h"
 #include "platform/Accessibility.h"
@@ -11,6 +10,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/WindowMover.h"
 #include "platform/WindowVisibility.h"
+#include "raster/RasterTarget.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -438,7 +438,7 @@ LyricLiveRows::Look LyricsStack::liveLook() const
     return {now(), devicePixelRatioF(), reduceMotion(), !m_visibility->isVisible()};
 }
 
-const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
+LyricRowImages::Shown LyricsStack::rowImage(const Row& row, double blur)
 {
     LyricRowImages::Words words;
     if (row.kind == Row::Kind::words) {
@@ -451,49 +451,54 @@ const QImage& LyricsStack::rowImage(const Row& row, double blur, qreal& margin)
             words.settled = LyricMotion::settledPosition(row.line, m_host.interpolatedPosition());
         }
     }
-    return m_images.image(
-        row, devicePixelRatioF(), words, blur,
-        [&](QPainter& painter, const QRectF& content) {
-            syncedLine(row.line, row.index, row.fontSize).paint(painter, content, now());
-        },
-        margin);
+    return m_images.image(row, devicePixelRatioF(), words, blur, [&](QPainter& painter, const QRectF& content) {
+        syncedLine(row.line, row.index, row.fontSize).paint(painter, content, now());
+    });
 }
 
-void LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at)
+QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at)
 {
     const qreal f = document().metrics.fontSize;
-    qreal margin = 0;
+    const auto drawImage = [&](const LyricRowImages::Shown& shown, qreal opacity) {
+        painter.setOpacity(opacity);
+        const QPointF corner = frame.topLeft() - QPointF(shown.margin, shown.margin);
+        drawImageAt(painter, corner, *shown.image);
+        // Only its ink: most of a row's image is clear beside its words.
+        const qreal scale = shown.image->devicePixelRatio();
+        return QRectF(corner + QPointF(shown.ink.topLeft()) / scale, QSizeF(shown.ink.size()) / scale);
+    };
+    QRectF painted;
     switch (row.kind) {
     case Row::Kind::message:
-    case Row::Kind::credit: {
-        const QImage& image = rowImage(row, 0, margin);
-        painter.setOpacity(row.kind == Row::Kind::message ? 0.72 : 0.62);
-        drawImageAt(painter, frame.topLeft() - QPointF(margin, margin), image);
+    case Row::Kind::credit:
+        painted = drawImage(rowImage(row, 0), row.kind == Row::Kind::message ? 0.72 : 0.62);
         break;
-    }
     case Row::Kind::intro:
     case Row::Kind::dots:
         painter.setOpacity(rowOpacity(row.index));
         m_liveRows.paintDots(painter, row, frame, f, isSung(row.index), reduceMotion());
+        // The dots breathe and glow around their row: all across it, well
+        // past its height.
+        painted = QRectF(0, frame.top() - 2 * f, width(), frame.height() + 4 * f);
         break;
     case Row::Kind::words:
         if (isSung(row.index)) {
             painter.setOpacity(rowOpacity(row.index));
-            syncedLine(row.line, row.index, row.fontSize).paint(painter, frame, at);
+            PlaybackSyncedLine& line = syncedLine(row.line, row.index, row.fontSize);
+            line.paint(painter, frame, at);
+            painted = line.view().paintedArea(frame).boundingRect();
             break;
         }
         [[fallthrough]];
-    case Row::Kind::text: {
-        const QImage& image = rowImage(row, rowBlur(row.index), margin);
-        painter.setOpacity(rowOpacity(row.index));
-        drawImageAt(painter, frame.topLeft() - QPointF(margin, margin), image);
+    case Row::Kind::text:
+        painted = drawImage(rowImage(row, rowBlur(row.index)), rowOpacity(row.index));
         break;
     }
-    }
     painter.setOpacity(1);
+    return painted;
 }
 
-void LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at)
+std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at)
 {
     const qreal offset = scrollOffset();
     const qreal scale = painter.device()->devicePixelRatioF();
@@ -509,14 +514,17 @@ void LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at)
         }
         return frame;
     };
+    std::vector<QRectF> painted;
+    painted.reserve(size_t(last - first));
     for (qsizetype i = first; i < last; ++i) {
         const Row& row = document().rows[i];
-        paintRow(painter, row, placed(row.frame.translated(0, -offset)), at);
+        painted.push_back(paintRow(painter, row, placed(row.frame.translated(0, -offset)), at));
     }
     // A partial paint has not seen every row the column shows.
     if (dirty == rect()) {
         trimCaches();
     }
+    return painted;
 }
 
 void LyricsStack::trimCaches()
@@ -551,7 +559,7 @@ void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> 
     // as it is.
     const QRect dirty = area ? area->intersected(rect()) : rect();
     m_layer.paintFresh(target, layerColumn(), dirty,
-                       [this, at](QPainter& painter, const QRect& part) { paintRows(painter, part, at); });
+                       [this, at](QPainter& painter, const QRect& part) { return paintRows(painter, part, at); });
 }
 
 void LyricsStack::invalidate(const QRegion& area)
@@ -573,7 +581,8 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     const QRect area = event->rect().intersected(rect());
     const LyricLayer::Column column = layerColumn();
     const double at = now();
-    m_layer.refresh(column, area, [this, at](QPainter& painter, const QRect& part) { paintRows(painter, part, at); });
+    m_layer.refresh(column, area,
+                    [this, at](QPainter& painter, const QRect& part) { return paintRows(painter, part, at); });
     // Laid straight over the backing store's pixels where they take it: a
     // painter set up on each of the window's frames costs more than the copy.
     QPoint offset;

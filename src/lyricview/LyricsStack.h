@@ -162,15 +162,16 @@ private:
     // The line's painter, brought up to the host's state.
     PlaybackSyncedLine& syncedLine(const LyricLine& line, int index, qreal fontSize);
     LyricLiveRows::Look liveLook() const;
-    const QImage& rowImage(const Row& row, double blur, qreal& margin);
+    LyricRowImages::Shown rowImage(const Row& row, double blur);
     // The painted column is kept in a layer: what changed is marked stale
     // and repainted, and every paint copies the layer.
     void invalidate();
     void invalidate(const QRegion& area);
     LyricLayer::Column layerColumn() const;
-    // Paints the rows that reach into `dirty` as they stand at `at`.
-    void paintRows(QPainter& painter, const QRect& dirty, double at);
-    void paintRow(QPainter& painter, const Row& row, const QRectF& frame, double now);
+    // Paints the rows that reach into `dirty` as they stand at `at`, and
+    // gives where each may have painted.
+    std::vector<QRectF> paintRows(QPainter& painter, const QRect& dirty, double at);
+    QRectF paintRow(QPainter& painter, const Row& row, const QRectF& frame, double now);
     // Drops the row images and painters no frame has used lately.
     void trimCaches();
 

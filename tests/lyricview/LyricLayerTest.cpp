@@ -1,5 +1,7 @@
 #include "lyricview/LyricLayer.h"
 
+#include "raster/RasterTarget.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -14,12 +16,14 @@ const QSize columnSize(200, 100);
 
 // A column that records what it was asked to paint.
 struct Painted {
+    QRect row{20, 40, 100, 20};
     std::vector<QRect> parts;
     LyricLayer::Rows rows()
     {
         return [this](QPainter& painter, const QRect& dirty) {
             parts.push_back(dirty);
-            painter.fillRect(QRect(20, 40, 100, 20), Qt::white);
+            painter.fillRect(row, Qt::white);
+            return std::vector<QRectF>{row};
         };
     }
 };
@@ -120,4 +124,48 @@ TEST(LyricLayerTest, ADrawOfTheKeptLayerShowsWhatAFreshPaintShows)
     // The row shows, faded at neither edge where it stands.
     EXPECT_EQ(kept.pixel(60, 50), qRgb(255, 255, 255));
     EXPECT_EQ(kept.pixel(60, 5), qRgb(40, 90, 160));
+}
+
+TEST(LyricLayerTest, ALayOfTheKeptLayerShowsWhatAFreshPaintShowsAsARowMoves)
+{
+    // Only the inked tiles are cleared, faded and searched again: as the
+    // row moves into the edge fade, out of it, and across tiles, with parts
+    // whose edges cut through tiles (each covering where the row was and
+    // is), the laid layer must stay what a fresh paint shows.
+    LyricLayer layer;
+    QRect row;
+    const auto rows = [&](QPainter& painter, const QRect&) {
+        painter.fillRect(row, QColor(255, 255, 255, 200));
+        return std::vector<QRectF>{row};
+    };
+    const auto background = [] {
+        QImage image(columnSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 90, 160));
+        return image;
+    };
+    const QRect all(QPoint(0, 0), columnSize);
+    const struct Step {
+        QRect row;
+        QRect part;
+    } steps[] = {
+        {QRect(20, 40, 100, 20), all},
+        {QRect(20, 2, 100, 9), all},
+        {QRect(33, 5, 61, 30), QRect(0, 0, 120, 45)},
+        {QRect(90, 87, 90, 13), all},
+        {QRect(3, 50, 7, 3), QRect(0, 30, 190, 70)},
+        {QRect(150, 70, 40, 20), QRect(3, 13, 190, 81)},
+    };
+    for (const Step& step : steps) {
+        row = step.row;
+        layer.invalidate(step.part);
+        layer.refresh(column(0.2), all, rows);
+        QImage laid = background();
+        RasterTarget target{&laid, QPoint(), QRegion(all)};
+        layer.lay(target);
+        QImage fresh = background();
+        QPainter painter(&fresh);
+        layer.paintFresh(painter, column(0.2), all, rows);
+        painter.end();
+        ASSERT_EQ(laid, fresh) << "row at " << row.y() << " repainted over " << step.part.y();
+    }
 }
