@@ -411,24 +411,38 @@ QRegion CompositedLyricView::paintedArea(const QRectF& rect) const
     return reach(rect, [](const FragmentAnimation&) { return true; });
 }
 
-QRegion CompositedLyricView::reach(const QRectF& rect, const std::function<bool(const FragmentAnimation&)>& which) const
+QRect CompositedLyricView::paintedBounds(const QRectF& rect) const
+{
+    QRect bounds;
+    forEachReach(rect, [&](const Fragment&, const QRect& reach) { bounds |= reach; });
+    return bounds;
+}
+
+template <class Use>
+void CompositedLyricView::forEachReach(const QRectF& rect, Use&& use) const
 {
     if (m_groups.empty()) {
-        return {};
+        return;
     }
     const qreal k = requestedScale();
     // Past the root: the far glow around the glyphs (three boxes of 0.15 of
     // the size, rounded to whole pixels) and the highest lift; the swell
     // grows the root itself.
     const qreal margin = 0.52 * m_fontSize + 2;
-    QRegion area;
     forEachPlaced(rect.width() / k, [&](const Fragment& fragment, QPointF centre) {
-        if (!which(fragment.animation)) {
-            return;
-        }
         const QSizeF grown = fragment.rootSize * 1.05 + QSizeF(2 * margin, 2 * margin);
         const QPointF corner = centre - QPointF(grown.width() / 2, grown.height() / 2);
-        area |= QRectF(rect.topLeft() + k * corner, k * grown).toAlignedRect();
+        use(fragment, QRectF(rect.topLeft() + k * corner, k * grown).toAlignedRect());
+    });
+}
+
+QRegion CompositedLyricView::reach(const QRectF& rect, const std::function<bool(const FragmentAnimation&)>& which) const
+{
+    QRegion area;
+    forEachReach(rect, [&](const Fragment& fragment, const QRect& reach) {
+        if (which(fragment.animation)) {
+            area |= reach;
+        }
     });
     return area;
 }

@@ -89,6 +89,8 @@ public:
     QRegion changedArea(const QRectF& rect, double from, double to) const;
     // All the line may paint into `rect`, whatever the time.
     QRegion paintedArea(const QRectF& rect) const;
+    // Its bounds, without the region's cost.
+    QRect paintedBounds(const QRectF& rect) const;
 
     // The clock runs: active, playing and not hidden.
     bool isRunning() const { return m_clock.isRunning(); }
@@ -124,6 +126,10 @@ private:
     // (rendered points), in order.
     template <class Use>
     void forEachPlaced(qreal width, Use&& use) const;
+    // Calls `use(fragment, reach)` with the reach of every fragment placed
+    // in `rect`, in whole pixels.
+    template <class Use>
+    void forEachReach(const QRectF& rect, Use&& use) const;
     // The union of the reach of the fragments `which` picks.
     QRegion reach(const QRectF& rect, const std::function<bool(const FragmentAnimation&)>& which) const;
 

@@ -175,9 +175,11 @@ void LyricLayer::forEachInkedRun(const QRect& pixels, Use&& use) const
 
 void LyricLayer::clearInked(const QRect& pixels)
 {
-    forEachInkedRun(pixels, [this](const QRect& run) {
+    uchar* bits = m_layer.bits();
+    const qsizetype stride = m_layer.bytesPerLine();
+    forEachInkedRun(pixels, [&](const QRect& run) {
         for (int y = run.top(); y <= run.bottom(); ++y) {
-            std::memset(m_layer.scanLine(y) + run.left() * 4, 0, size_t(run.width()) * 4);
+            std::memset(bits + y * stride + run.left() * 4, 0, size_t(run.width()) * 4);
         }
     });
 }

@@ -486,7 +486,7 @@ QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fr
             painter.setOpacity(rowOpacity(row.index));
             PlaybackSyncedLine& line = syncedLine(row.line, row.index, row.fontSize);
             line.paint(painter, frame, at);
-            painted = line.view().paintedArea(frame).boundingRect();
+            painted = line.view().paintedBounds(frame);
             break;
         }
         [[fallthrough]];
