@@ -364,17 +364,30 @@ void PlaybackBar::paintEvent(QPaintEvent* event)
     paintPicture(*this, device, offset, event->region(), m_picture, m_painted, paint);
 }
 
-void PlaybackBar::paintBar(QPainter& painter, double now) const
+void PlaybackBar::paintTimes(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF track = trackRect();
+    painter.setFont(labelFont());
+    painter.setPen(labelColor);
+    painter.drawText(QRectF(0, 0, track.left() - spacing, barHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     elapsedText());
+    painter.drawText(QRectF(track.right() + spacing, 0, width() - track.right() - spacing, barHeight),
+                     Qt::AlignRight | Qt::AlignVCenter, remainingText());
+}
+
+void PlaybackBar::paintBar(QPainter& painter, double now)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF track = trackRect();
     if (m_showsTimes) {
-        painter.setFont(labelFont());
-        painter.setPen(labelColor);
-        painter.drawText(QRectF(0, 0, track.left() - spacing, barHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         elapsedText());
-        painter.drawText(QRectF(track.right() + spacing, 0, width() - track.right() - spacing, barHeight),
-                         Qt::AlignRight | Qt::AlignVCenter, remainingText());
+        // Laid into the bar's clear picture they are the pixels drawing
+        // them there gives, and nothing else overlaps them.
+        if (const QPaintDevice* device = painter.device()) {
+            const QImage& times = m_times.image(*device, size(), Times{elapsedText(), remainingText()},
+                                                [this](QPainter& target) { paintTimes(target); });
+            painter.drawImage(QPointF(0, 0), times);
+        }
     }
     const double y = (barHeight - capsuleHeight) / 2;
     const double fraction = shownFraction(now);

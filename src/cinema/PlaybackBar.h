@@ -93,7 +93,15 @@ private:
         bool operator==(const Picture&) const = default;
     };
     Picture picture(double now) const;
-    void paintBar(QPainter& painter, double now) const;
+    void paintBar(QPainter& painter, double now);
+    // The two times beside the track, in a picture of their own: the fill
+    // moves by a step many times a second, the times once.
+    struct Times {
+        QString elapsed;
+        QString remaining;
+        bool operator==(const Times&) const = default;
+    };
+    void paintTimes(QPainter& painter) const;
     // Repaints only when the picture would change: the glide and the reads
     // come far more often than the fill moves by a visible step.
     void updatePicture();
@@ -126,6 +134,7 @@ private:
     // The picture of the last paint, and its image.
     Picture m_painted;
     CachedPicture<Picture> m_picture;
+    CachedPicture<Times> m_times;
     mutable QHash<QString, double> m_labelWidths;
 };
 
