@@ -44,11 +44,16 @@ public:
             || device.logicalDpiY() != m_image.logicalDpiY()) {
             m_key = key;
             m_size = size;
-            m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
-            m_image.setDevicePixelRatio(ratio);
-            // Text in points comes out at the size it has on the device.
-            m_image.setDotsPerMeterX(qRound(device.logicalDpiX() / 0.0254));
-            m_image.setDotsPerMeterY(qRound(device.logicalDpiY() / 0.0254));
+            // A new key on the same device repaints the same pixels: a bar's
+            // fill steps many times a second.
+            if (m_image.size() != size * ratio || ratio != m_image.devicePixelRatio()
+                || device.logicalDpiY() != m_image.logicalDpiY() || device.logicalDpiX() != m_image.logicalDpiX()) {
+                m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+                m_image.setDevicePixelRatio(ratio);
+                // Text in points comes out at the size it has on the device.
+                m_image.setDotsPerMeterX(qRound(device.logicalDpiX() / 0.0254));
+                m_image.setDotsPerMeterY(qRound(device.logicalDpiY() / 0.0254));
+            }
             m_image.fill(Qt::transparent);
             QPainter painter(&m_image);
             paint(painter);
