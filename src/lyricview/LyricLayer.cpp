@@ -167,10 +167,14 @@ void LyricLayer::forEachInkedRun(const QRect& pixels, Use&& use) const
             while (column <= last && flags[column]) {
                 ++column;
             }
-            use(QRect(first * inkTileWidth, row * inkTileHeight, (column - first) * inkTileWidth, inkTileHeight)
-                    .intersected(area));
+            use(tile(first, row).united(tile(column - 1, row)).intersected(area));
         }
     }
+}
+
+QRect LyricLayer::tile(int column, int row) const
+{
+    return QRect(column * inkTileWidth, row * inkTileHeight, inkTileWidth, inkTileHeight).intersected(m_layer.rect());
 }
 
 void LyricLayer::clearInked(const QRect& pixels)
@@ -210,12 +214,10 @@ bool LyricLayer::tileInked(int column, int row) const
     // each tile's row cost more than its pixels.
     const uchar* bits = m_layer.constBits();
     const qsizetype stride = m_layer.bytesPerLine();
-    const int top = row * inkTileHeight;
-    const int bottom = std::min(top + inkTileHeight, m_layer.height());
-    const int left = column * inkTileWidth;
-    const int count = std::min(left + inkTileWidth, m_layer.width()) - left;
-    for (int y = top; y < bottom; ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + left;
+    const QRect pixels = tile(column, row);
+    const int count = pixels.width();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + pixels.left();
         __m128i wide = _mm_setzero_si128();
         int x = 0;
         for (; x + 4 <= count; x += 4) {
@@ -241,24 +243,21 @@ void LyricLayer::markInk(const QRect& pixels, const std::vector<QRect>& painted)
     }
     std::vector<QRect> band;
     for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
-        const int top = row * inkTileHeight;
-        const int bottom = std::min(top + inkTileHeight, m_layer.height());
+        const QRect tiles = tile(0, row);
         band.clear();
         for (const QRect& rect : painted) {
-            if (rect.top() < bottom && rect.bottom() >= top) {
+            if (rect.top() <= tiles.bottom() && rect.bottom() >= tiles.top()) {
                 band.push_back(rect);
             }
         }
         for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
-            const int left = column * inkTileWidth;
-            const int right = std::min(left + inkTileWidth, m_layer.width());
+            const QRect pixels = tile(column, row);
             // Every tile the part touches is looked at whole, its pixels
             // outside the part may hold ink too; one inside it that nothing
             // painted into was cleared.
-            const bool inside =
-                left >= area.left() && right <= area.right() + 1 && top >= area.top() && bottom <= area.bottom() + 1;
+            const bool inside = area.contains(pixels);
             const bool reached = std::any_of(band.begin(), band.end(), [&](const QRect& rect) {
-                return rect.left() < right && rect.right() >= left;
+                return rect.left() <= pixels.right() && rect.right() >= pixels.left();
             });
             m_ink[size_t(row) * size_t(across) + size_t(column)] = (!inside || reached) && tileInked(column, row);
         }
@@ -267,25 +266,7 @@ void LyricLayer::markInk(const QRect& pixels, const std::vector<QRect>& painted)
 
 void LyricLayer::lay(const RasterTarget& target) const
 {
-    const int across = inkTiles().width();
-    const int down = inkTiles().height();
-    // Each band of tiles laid in runs of inked ones.
-    for (int row = 0; row < down; ++row) {
-        const quint8* flags = m_ink.data() + size_t(row) * size_t(across);
-        for (int column = 0; column < across;) {
-            if (!flags[column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < across && flags[column]) {
-                ++column;
-            }
-            target.lay(
-                target.offset, m_layer,
-                QRect(first * inkTileWidth, row * inkTileHeight, (column - first) * inkTileWidth, inkTileHeight));
-        }
-    }
+    forEachInkedRun(m_layer.rect(), [&](const QRect& run) { target.lay(target.offset, m_layer, run); });
 }
 
 } // namespace vt

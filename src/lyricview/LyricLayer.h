@@ -73,6 +73,8 @@ private:
     // tiles `pixels` touches, cut to `pixels`.
     template <class Use>
     void forEachInkedRun(const QRect& pixels, Use&& use) const;
+    // The tile's pixels, within the layer.
+    QRect tile(int column, int row) const;
     // Whether the tile holds any ink.
     bool tileInked(int column, int row) const;
     // The tiles across and down.
