@@ -196,8 +196,8 @@ void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::
             characters += syllable.text.size();
             LyricGlyphs::layOut(layout, syllable.text, font);
             const QTextLine text = layout.lineAt(0);
-            const auto held = wordGroup.heldLetters.constFind(syllable.id);
-            if (letters && held != wordGroup.heldLetters.constEnd()) {
+            const QList<LyricMotion::Letter>* held = wordGroup.heldLetters.find(syllable.id);
+            if (letters && held) {
                 const bool long_ = syllable.end - syllable.start >= 1;
                 int at = 0;
                 for (const LyricMotion::Letter& letter : *held) {

@@ -52,6 +52,33 @@ QStringList graphemes(const QString& text)
 
 } // namespace
 
+void LyricMotion::HeldLetters::insert(const QUuid& syllable, QList<Letter> letters)
+{
+    for (auto& [id, held] : m_entries) {
+        if (id == syllable) {
+            held = std::move(letters);
+            return;
+        }
+    }
+    m_entries.append({syllable, std::move(letters)});
+}
+
+const QList<LyricMotion::Letter>* LyricMotion::HeldLetters::find(const QUuid& syllable) const
+{
+    for (const auto& [id, held] : m_entries) {
+        if (id == syllable) {
+            return &held;
+        }
+    }
+    return nullptr;
+}
+
+QList<LyricMotion::Letter> LyricMotion::HeldLetters::value(const QUuid& syllable) const
+{
+    const QList<Letter>* held = find(syllable);
+    return held ? *held : QList<Letter>();
+}
+
 LyricMotion::WordGroup::WordGroup(QList<LyricWord> words) : syllables(std::move(words))
 {
     for (const LyricWord& syllable : std::as_const(syllables)) {

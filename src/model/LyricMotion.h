@@ -2,13 +2,13 @@
 
 #include "core/LyricsTimeline.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 
 namespace vt {
 
@@ -26,12 +26,28 @@ struct LyricMotion {
         friend bool operator==(const Letter&, const Letter&) = default;
     };
 
+    // Letters by syllable identifier. A group holds a few syllables and a
+    // song keeps one group per word of every line, so the entries sit in a
+    // list: a hash allocates about two kilobytes for its first entry.
+    class HeldLetters {
+    public:
+        void insert(const QUuid& syllable, QList<Letter> letters);
+        // Null when the syllable has none.
+        const QList<Letter>* find(const QUuid& syllable) const;
+        QList<Letter> value(const QUuid& syllable) const;
+        qsizetype size() const { return m_entries.size(); }
+        bool isEmpty() const { return m_entries.isEmpty(); }
+
+    private:
+        QList<std::pair<QUuid, QList<Letter>>> m_entries;
+    };
+
     struct WordGroup {
         explicit WordGroup(QList<LyricWord> syllables);
 
         QList<LyricWord> syllables;
         // Letters of every syllable whose text is plain ASCII.
-        QHash<QUuid, QList<Letter>> heldLetters;
+        HeldLetters heldLetters;
 
         QUuid id() const { return syllables.isEmpty() ? QUuid() : syllables.first().id; }
     };
