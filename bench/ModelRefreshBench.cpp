@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 using namespace vt;
 
 namespace {
@@ -67,3 +69,32 @@ static void refreshPassAndGrouping(benchmark::State& state)
     }
 }
 BENCHMARK(refreshPassAndGrouping)->Unit(benchmark::kMicrosecond);
+
+// The heap the word groups of a 10,000-line word-timed song hold, as the
+// model keeps them for as long as the song plays: one group per word of every
+// line, so each group must be small.
+static void wordGroupsOfALongSong(benchmark::State& state)
+{
+    QList<LyricLine> lines;
+    for (int i = 0; i < 10000; ++i) {
+        lines.append(wordTimedLine(i));
+    }
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd);
+    };
+    double held = 0;
+    for (auto _ : state) {
+        const double before = heap();
+        QList<QList<LyricMotion::WordGroup>> groups;
+        groups.reserve(lines.size());
+        for (const LyricLine& line : std::as_const(lines)) {
+            groups.append(LyricMotion::groups(line));
+        }
+        held = heap() - before;
+        benchmark::DoNotOptimize(groups);
+    }
+    state.counters["mib_held"] = held / (1024 * 1024);
+    state.counters["kib_per_line"] = held / 1024 / double(lines.size());
+}
+BENCHMARK(wordGroupsOfALongSong)->Unit(benchmark::kMillisecond)->Iterations(3);
