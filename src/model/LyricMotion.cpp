@@ -54,20 +54,17 @@ QStringList graphemes(const QString& text)
 
 void LyricMotion::HeldLetters::insert(const QUuid& syllable, QList<Letter> letters)
 {
-    for (auto& [id, held] : m_entries) {
-        if (id == syllable) {
-            held = std::move(letters);
-            return;
-        }
-    }
+    // Syllable identifiers are unique within a song, and a search from the
+    // back finds the latest entry anyway: no search here, so that a word of
+    // thousands of syllables still groups in linear time.
     m_entries.append({syllable, std::move(letters)});
 }
 
 const QList<LyricMotion::Letter>* LyricMotion::HeldLetters::find(const QUuid& syllable) const
 {
-    for (const auto& [id, held] : m_entries) {
-        if (id == syllable) {
-            return &held;
+    for (auto entry = m_entries.crbegin(); entry != m_entries.crend(); ++entry) {
+        if (entry->first == syllable) {
+            return &entry->second;
         }
     }
     return nullptr;
