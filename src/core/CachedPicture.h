@@ -40,14 +40,14 @@ public:
             return none;
         }
         const qreal ratio = device.devicePixelRatio();
-        if (!m_key || !(*m_key == key) || size != m_size || ratio != m_image.devicePixelRatio()
-            || device.logicalDpiY() != m_image.logicalDpiY()) {
+        const bool fits = m_image.size() == size * ratio && ratio == m_image.devicePixelRatio()
+            && device.logicalDpiX() == m_image.logicalDpiX() && device.logicalDpiY() == m_image.logicalDpiY();
+        if (!m_key || !(*m_key == key) || size != m_size || !fits) {
             m_key = key;
             m_size = size;
             // A new key on the same device repaints the same pixels: a bar's
             // fill steps many times a second.
-            if (m_image.size() != size * ratio || ratio != m_image.devicePixelRatio()
-                || device.logicalDpiY() != m_image.logicalDpiY() || device.logicalDpiX() != m_image.logicalDpiX()) {
+            if (!fits) {
                 m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
                 m_image.setDevicePixelRatio(ratio);
                 // Text in points comes out at the size it has on the device.

@@ -216,11 +216,13 @@ bool LyricLayer::tileInked(int column, int row) const
     const qsizetype stride = m_layer.bytesPerLine();
     const QRect pixels = tile(column, row);
     const int count = pixels.width();
+    // Switched off, the wide steps take no pixels and the portable ones all.
+    const int wideCount = WideLoops::enabled() ? count : 0;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + pixels.left();
         __m128i wide = _mm_setzero_si128();
         int x = 0;
-        for (; x + 4 <= count; x += 4) {
+        for (; x + 4 <= wideCount; x += 4) {
             wide = _mm_or_si128(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)));
         }
         quint32 inked = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128()))) != 0xffffu;

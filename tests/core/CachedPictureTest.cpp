@@ -49,3 +49,21 @@ TEST(CachedPictureTest, PaintsOnlyWhenTheLookTheSizeOrThePixelRatioChanges)
     drawn(cache, {Qt::green}, QSize(0, 10));
     EXPECT_EQ(cache.paintCount(), 4) << "an empty view paints nothing";
 }
+
+TEST(CachedPictureTest, ANewLookOnTheSameDevicePaintsOntoClearPixels)
+{
+    // The image is kept for the new look: what the old one painted must not
+    // show through where the new one paints nothing.
+    CachedPicture<Look> cache;
+    QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
+    const auto paintWith = [&](const Look& look, const QRect& area) {
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        cache.draw(painter, QSize(10, 10), look, [&](QPainter& picture) { picture.fillRect(area, look.color); });
+    };
+    paintWith({Qt::red}, QRect(0, 0, 10, 10));
+    paintWith({Qt::blue}, QRect(0, 0, 5, 10));
+    EXPECT_EQ(cache.paintCount(), 2);
+    EXPECT_EQ(canvas.pixelColor(2, 5), QColor(Qt::blue));
+    EXPECT_EQ(qAlpha(canvas.pixel(7, 5)), 0) << "the red of the old look is gone";
+}
