@@ -48,6 +48,19 @@ TEST(CachedPictureTest, PaintsOnlyWhenTheLookTheSizeOrThePixelRatioChanges)
 
     drawn(cache, {Qt::green}, QSize(0, 10));
     EXPECT_EQ(cache.paintCount(), 4) << "an empty view paints nothing";
+
+    // Text in points takes its size from the device's resolution, across as
+    // well as down.
+    for (const bool across : {true, false}) {
+        QImage canvas(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = qRound(144 / 0.0254);
+        across ? canvas.setDotsPerMeterX(dotsPerMeter) : canvas.setDotsPerMeterY(dotsPerMeter);
+        drawn(cache, {Qt::green}, QSize(20, 10));
+        const int before = cache.paintCount();
+        QPainter painter(&canvas);
+        cache.draw(painter, QSize(20, 10), {Qt::green}, [](QPainter&) {});
+        EXPECT_EQ(cache.paintCount(), before + 1) << (across ? "across" : "down");
+    }
 }
 
 TEST(CachedPictureTest, ANewLookOnTheSameDevicePaintsOntoClearPixels)
