@@ -12,6 +12,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/Workspace.h"
 #include "core/ExecutorCall.h"
+#include "core/Logging.h"
 #include "core/PlatformWording.h"
 #include "core/SymbolImage.h"
 #include "playback/AutomationError.h"
@@ -85,7 +86,7 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
         nullptr, services.frameClock, services.workspace);
     group->addWidget(m_choices);
     connect(m_choices, &SettingsChoices::chosen, this, [this](const QVariant& value) {
-        m_services.model->setProvider(value.value<MusicProviderChoice>());
+        m_services.model->set<SettingsHost::Setting::provider>(value.value<MusicProviderChoice>());
     });
 
     auto* integration = new QWidget;
@@ -142,8 +143,8 @@ QPushButton* DefaultPlayerSettings::allowButton(Player target) const
 
 void DefaultPlayerSettings::sync()
 {
-    m_choices->showSelection(QVariant::fromValue(m_services.model->provider()));
-    const bool enabled = m_services.model->enabled();
+    m_choices->showSelection(QVariant::fromValue(m_services.model->preferences().provider));
+    const bool enabled = m_services.model->preferences().directIntegration;
     m_enabledLabel->setVisible(enabled);
     m_enable->setVisible(!enabled);
 }
@@ -212,6 +213,7 @@ QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettin
         co_await automation->requirePermission(target, true);
     } catch (...) {
         failure = errorDescription(std::current_exception());
+        qCDebug(vtSettings) << "player control not allowed:" << *failure;
     }
     if (!failure && model) {
         if (card) {

@@ -214,22 +214,27 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     });
     connect(m_showLyrics, &SettingsToggle::toggledByUser, model, &SettingsHost::setShowLyrics);
     connect(m_mediaControls, &SettingsToggle::toggledByUser, model, &SettingsHost::setMediaControlsVisible);
-    connect(m_background, &SettingsBackgroundChoices::chosen, model, &SettingsHost::setWidgetBackground);
+    connect(m_background, &SettingsBackgroundChoices::chosen, model,
+            [model](WidgetBackground value) { model->set<SettingsHost::Setting::widgetBackground>(value); });
     connect(m_frameRate, &QComboBox::activated, this, [this, model](int index) {
-        model->setBackgroundFrameRate(m_frameRate->itemData(index).value<BackgroundFrameRate>());
+        model->set<SettingsHost::Setting::backgroundFrameRate>(m_frameRate->itemData(index).value<BackgroundFrameRate>());
     });
-    connect(m_saturation, &SettingsSlider::userChanged, model, &SettingsHost::setDynamicBackgroundSaturation);
+    connect(m_saturation, &SettingsSlider::userChanged, model,
+            [model](double value) { model->set<SettingsHost::Setting::dynamicBackgroundSaturation>(value); });
     connect(m_saturationReset, &QPushButton::clicked, model,
-            [model] { model->setDynamicBackgroundSaturation(DynamicBackgroundSaturation::defaultValue); });
-    connect(m_dimming, &SettingsSlider::userChanged, model, &SettingsHost::setDynamicBackgroundDim);
+            [model] { model->set<SettingsHost::Setting::dynamicBackgroundSaturation>(DynamicBackgroundSaturation::defaultValue); });
+    connect(m_dimming, &SettingsSlider::userChanged, model,
+            [model](double value) { model->set<SettingsHost::Setting::dynamicBackgroundDim>(value); });
     connect(m_dimmingReset, &QPushButton::clicked, model,
-            [model] { model->setDynamicBackgroundDim(DynamicBackgroundDim::defaultValue); });
+            [model] { model->set<SettingsHost::Setting::dynamicBackgroundDim>(DynamicBackgroundDim::defaultValue); });
     connect(m_tint, &QComboBox::activated, this, [this, model](int index) {
-        model->setDynamicGlassTone(m_tint->itemData(index).value<DynamicGlassTone>());
+        model->set<SettingsHost::Setting::dynamicGlassTone>(m_tint->itemData(index).value<DynamicGlassTone>());
     });
     connect(m_pinned, &SettingsToggle::toggledByUser, model, &SettingsHost::setPinned);
-    connect(m_fullScreen, &SettingsToggle::toggledByUser, model, &SettingsHost::setShowInFullScreenSpaces);
-    connect(m_hideWhenInactive, &SettingsToggle::toggledByUser, model, &SettingsHost::setHideWhenInactive);
+    connect(m_fullScreen, &SettingsToggle::toggledByUser, model,
+            [model](bool on) { model->set<SettingsHost::Setting::showInFullScreenSpaces>(on); });
+    connect(m_hideWhenInactive, &SettingsToggle::toggledByUser, model,
+            [model](bool on) { model->set<SettingsHost::Setting::hideWhenInactive>(on); });
 
     connect(model, &SettingsHost::changed, this, &FloatingPlayerSettings::sync);
     sync();
@@ -238,11 +243,12 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
 void FloatingPlayerSettings::sync()
 {
     SettingsHost* model = m_services.model;
+    const StoredPlayerSettings& preferences = model->preferences();
     m_layout->showSelection(model->effectiveLayoutMode() == PlayerLayoutMode::compact);
     m_showLyrics->showValue(model->showLyrics());
     m_mediaControls->showValue(model->mediaControlsVisible());
 
-    const WidgetBackground style = model->effectiveWidgetBackground();
+    const WidgetBackground style = preferences.widgetBackground;
     m_background->showSelection(style);
     m_dynamicBlock->setVisible(style == WidgetBackground::dynamic);
     m_dimmingBlock->setVisible(style == WidgetBackground::standard || style == WidgetBackground::dynamic);
@@ -250,21 +256,21 @@ void FloatingPlayerSettings::sync()
 
     {
         const QSignalBlocker blocker(m_frameRate);
-        m_frameRate->setCurrentIndex(m_frameRate->findData(QVariant::fromValue(model->backgroundFrameRate())));
+        m_frameRate->setCurrentIndex(m_frameRate->findData(QVariant::fromValue(preferences.backgroundFrameRate)));
     }
-    const double saturation = model->dynamicBackgroundSaturation();
+    const double saturation = preferences.dynamicBackgroundSaturation;
     m_saturationText->setText(percentText(saturation));
     m_saturation->showValue(saturation);
-    const double dim = model->dynamicBackgroundDim();
+    const double dim = preferences.dynamicBackgroundDim;
     m_dimmingText->setText(percentText(dim));
     m_dimming->showValue(dim);
     {
         const QSignalBlocker blocker(m_tint);
-        m_tint->setCurrentIndex(m_tint->findData(QVariant::fromValue(model->dynamicGlassTone())));
+        m_tint->setCurrentIndex(m_tint->findData(QVariant::fromValue(preferences.dynamicGlassTone)));
     }
     m_pinned->showValue(model->pinned());
-    m_fullScreen->showValue(model->showInFullScreenSpaces());
-    m_hideWhenInactive->showValue(model->hideWhenInactive());
+    m_fullScreen->showValue(preferences.showInFullScreenSpaces);
+    m_hideWhenInactive->showValue(preferences.hideWhenInactive);
 }
 
 } // namespace vt

@@ -5,6 +5,7 @@
 #include "GeneralSettings.h"
 #include "IntegrationSettings.h"
 #include "LiquidGlassSetting.h"
+#include "ArtworkSettings.h"
 #include "LyricsSettings.h"
 #include "SettingsAppearance.h"
 #include "SettingsCard.h"

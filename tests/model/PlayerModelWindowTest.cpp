@@ -143,6 +143,30 @@ TEST(PlayerModelWindowTest, AutoHideOffShowsAnAutomaticallyHiddenWindow)
     EXPECT_EQ(window.orders.last(), QStringLiteral("orderFront"));
 }
 
+// A preference set on the model's preferences, as the settings window does,
+// is followed up as the model's own setter would: announced under the
+// model's signal and applied to the window.
+TEST(PlayerModelWindowTest, PreferencesSetDirectlyAreFollowedUp)
+{
+    ModelHarness h;
+    auto model = h.make();
+    RecordingPlayerWindow window;
+    model->setWindow(&window);
+    int announced = 0;
+    QObject::connect(model.get(), &PlayerModel::hideWhenInactiveChanged, [&announced] { ++announced; });
+
+    model->preferences().set<PlayerPreferences::Setting::hideWhenInactive>(true);
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(model->hideWhenInactive());
+    h.refresh(*model);
+    EXPECT_FALSE(window.visible) << "hidden with nothing playing";
+
+    model->preferences().set<PlayerPreferences::Setting::hideWhenInactive>(false);
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(h.temp->contains("hideWhenInactive"));
+    EXPECT_FALSE(h.temp->boolean("hideWhenInactive"));
+}
+
 TEST(PlayerModelWindowTest, UsesFullArtwork)
 {
     ModelHarness h;

@@ -62,14 +62,14 @@ TEST_F(FloatingPlayerSettingsTest, BlocksBelowTheChooserFollowTheStyle)
         {WidgetBackground::dynamicGlass, false, false, true},
     };
     for (const auto& row : table) {
-        model.change(model.backgroundValue, row.style);
+        model.change(model.stored.widgetBackground, row.style);
         EXPECT_EQ(page->dynamicBlock()->isVisible(), row.dynamic) << rawValue(row.style).toStdString();
         EXPECT_EQ(page->dimmingBlock()->isVisible(), row.dimming) << rawValue(row.style).toStdString();
         EXPECT_EQ(page->tintBlock()->isVisible(), row.tint) << rawValue(row.style).toStdString();
         EXPECT_TRUE(page->backgroundChoices()->tile(row.style)->isChecked());
     }
     // Frame rate and saturation come before dimming.
-    model.change(model.backgroundValue, WidgetBackground::dynamic);
+    model.change(model.stored.widgetBackground, WidgetBackground::dynamic);
     EXPECT_LT(page->dynamicBlock()->mapTo(page, QPoint()).y(), page->dimmingBlock()->mapTo(page, QPoint()).y());
     EXPECT_TRUE(model.writes.isEmpty());
 
@@ -89,8 +89,8 @@ TEST_F(FloatingPlayerSettingsTest, ValueTextsAndResets)
     }
     EXPECT_EQ(FloatingPlayerSettings::percentAccessibleText(0.15), "15 percent");
 
-    model.saturationValue = 1.5;
-    model.dimValue = 1;
+    model.stored.dynamicBackgroundSaturation = 1.5;
+    model.stored.dynamicBackgroundDim = 1;
     FloatingPlayerSettings* page = open(model);
     EXPECT_EQ(page->saturationText()->text(), "150%");
     EXPECT_EQ(page->dimmingText()->text(), "100%");
@@ -133,7 +133,7 @@ TEST_F(FloatingPlayerSettingsTest, SlidersGiveAssistiveTechnologyTheirValue)
     value->setCurrentValue(0.4);
     EXPECT_EQ(model.writes, QStringList{"dynamicBackgroundDim=0.4"});
     EXPECT_EQ(dimming->text(QAccessible::Value), "40 percent");
-    model.change(model.dimValue, 0.25);
+    model.change(model.stored.dynamicBackgroundDim, 0.25);
     EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.25);
     EXPECT_EQ(model.writes.size(), 1);
 
@@ -175,7 +175,7 @@ TEST_F(FloatingPlayerSettingsTest, PickersListTheirItemsAndStoreTheChosenCase)
 TEST_F(FloatingPlayerSettingsTest, LayoutChoiceAndSwitchesWriteTheirMembers)
 {
     model.layoutValue = PlayerLayoutMode::compact;
-    model.fullScreenValue = true;
+    model.stored.showInFullScreenSpaces = true;
     FloatingPlayerSettings* page = open(model);
     SettingsChoices* layout = page->layoutChoice();
     EXPECT_EQ(layout->tile(0)->text(), "Full");

@@ -4,6 +4,7 @@
 #include "settings/AboutSettings.h"
 #include "settings/FloatingPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
+#include "settings/ArtworkSettings.h"
 #include "settings/LyricsSettings.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
@@ -172,7 +173,7 @@ TEST_F(PlayerSettingsTest, ShowingTheWindowRereadsTheKeyStatusOnce)
 
 TEST_F(PlayerSettingsTest, LyricSettingsFollowAndWriteTheModel)
 {
-    model.animationValue = LyricsAnimation::line;
+    model.stored.lyricsAnimation = LyricsAnimation::line;
     PlayerSettings& w = open();
     w.showPage(SettingsPage::player);
     LyricsSettings* lyrics = section<LyricsSettings>();
@@ -228,7 +229,7 @@ TEST_F(PlayerSettingsTest, ArtworkSettingsChooseTheSourceAndRetry)
 
     source->activated(1);
     EXPECT_EQ(model.writes, QStringList{"artworkSource=appleCatalog"});
-    model.change(model.artworkSourceValue, AppArtworkSource::spotify);
+    model.change(model.stored.artworkSource, AppArtworkSource::spotify);
     EXPECT_EQ(source->currentText(), "Spotify");
 
     EXPECT_FALSE(artwork->retryButton()->isEnabled());

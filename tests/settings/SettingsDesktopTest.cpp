@@ -142,7 +142,7 @@ TEST(SettingsDesktopTest, InsideX)
     test::TempDefaults temp;
     LiquidGlassSetting liquidGlass(temp.defaults());
     test::FixedWorkspace workspace;
-    model.providerValue = MusicProviderChoice::spotify;
+    model.stored.provider = MusicProviderChoice::spotify;
     PlayerShortcuts shortcuts(temp.defaults());
     SpotifyAccount account;
     SettingsServices services{.model = &model,
