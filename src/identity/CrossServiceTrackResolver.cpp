@@ -41,12 +41,6 @@ CrossServiceTrackResolver::CrossServiceTrackResolver(const Endpoints& endpoints,
 {
 }
 
-CrossServiceTrackResolver& CrossServiceTrackResolver::shared()
-{
-    static CrossServiceTrackResolver resolver;
-    return resolver;
-}
-
 QString CrossServiceTrackResolver::cacheKey(const MusicSnapshot& snapshot)
 {
     return QStringLiteral("public:") + SpicyLyricsService::recordingKey(snapshot);

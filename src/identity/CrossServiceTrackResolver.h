@@ -41,8 +41,6 @@ public:
     explicit CrossServiceTrackResolver(const Endpoints& endpoints = Endpoints::shipped(),
                                        Clock& clock = Clock::system());
 
-    static CrossServiceTrackResolver& shared();
-
     // Zero to four distinct track identifiers, most likely first. Throws
     // CatalogError, NetworkError, DecodingError or Cancelled. `session`, when
     // given, is used as it is; otherwise one that refuses redirects is made.

@@ -44,8 +44,6 @@ public:
 
     explicit SpotifastTrackResolver(QString historyPath = defaultHistoryPath(), Clock& clock = Clock::system());
 
-    static SpotifastTrackResolver& shared();
-
     // The track identifier of a Spotifast report, or nothing. Never fails.
     QCoro::Task<std::optional<QString>> resolve(MusicSnapshot snapshot);
 

@@ -44,18 +44,6 @@ KasetBridge::KasetBridge(Applications applications, ChildProcess& processes, QSt
 {
 }
 
-KasetBridge& KasetBridge::shared()
-{
-    static KasetBridge bridge([] {
-        std::vector<Application> applications;
-        for (const NowPlayingPlayer& player : NowPlayingSession::system().players()) {
-            applications.push_back({player.displayName.value_or(QString()), player.bundleIdentifier.value_or(QString())});
-        }
-        return applications;
-    });
-    return bridge;
-}
-
 QString KasetBridge::verb(Command command)
 {
     switch (command) {

@@ -99,14 +99,6 @@ PlayerCommandService::PlayerCommandService(SpotifastBridge& spotifast, KasetBrid
 {
 }
 
-PlayerCommandService& PlayerCommandService::shared()
-{
-    static PlayerCommandService service(SpotifastBridge::shared(), KasetBridge::shared(),
-                                        NativePlayerAutomation::shared(), NowPlayingSession::system(),
-                                        ScriptRunner::system());
-    return service;
-}
-
 QCoro::Task<void> PlayerCommandService::send(Command command, MusicSnapshot snapshot, std::optional<double> position)
 {
     if (const auto reason = PlaybackRouting::unavailableReason(command, snapshot, position)) {

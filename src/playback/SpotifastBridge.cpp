@@ -32,12 +32,6 @@ SpotifastBridge::SpotifastBridge(Workspace& workspace, ChildProcess& processes)
 {
 }
 
-SpotifastBridge& SpotifastBridge::shared()
-{
-    static SpotifastBridge bridge(Workspace::system());
-    return bridge;
-}
-
 std::optional<QString> SpotifastBridge::run(const QStringList& arguments)
 {
     // Only the user's own processes, in a stable order; the executable is the
