@@ -4,7 +4,7 @@
 #include "core/CoverImage.h"
 #include "core/Logging.h"
 #include "playback/NativePlayerAutomation.h"
-#include "playback/NowPlayingArtwork.h"
+#include "playback/NowPlayingArtworkReader.h"
 
 #include <QCoroFuture>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "core/MusicSnapshot.h"
 #include "lyrics/SpicyLyricsResult.h"
 #include "playback/NativePlayerAutomation.h"
-#include "playback/NowPlayingArtwork.h"
+#include "playback/MediaRemoteArtworkAdapter.h"
 #include "playback/SystemMediaTransport.h"
 
 #include <QImage>

@@ -60,21 +60,28 @@ SystemMediaBridge::SystemMediaBridge(NowPlayingSession& session, Clock& clock, C
 {
 }
 
-SystemMediaBridge& SystemMediaBridge::shared()
-{
-    static SystemMediaBridge bridge(NowPlayingSession::system(), Clock::system());
-    return bridge;
-}
-
 QCoro::Task<std::optional<MusicSnapshot>> SystemMediaBridge::readSnapshot()
 {
     auto job = [this] { return readSnapshotNow(); };
     co_return co_await callOn(m_executor, job);
 }
 
-std::optional<MusicSnapshot> SystemMediaBridge::readSnapshotNow()
+QCoro::Task<std::optional<SystemMediaBridge::ArtworkRead>> SystemMediaBridge::readForArtwork()
 {
-    if (auto native = readNativeSnapshot()) {
+    auto job = [this]() -> std::optional<ArtworkRead> {
+        std::optional<QUrl> address;
+        auto report = readSnapshotNow(&address);
+        if (!report) {
+            return std::nullopt;
+        }
+        return ArtworkRead{std::move(*report), std::move(address)};
+    };
+    co_return co_await callOn(m_executor, job);
+}
+
+std::optional<MusicSnapshot> SystemMediaBridge::readSnapshotNow(std::optional<QUrl>* artworkAddress)
+{
+    if (auto native = readNativeSnapshot(artworkAddress)) {
         return native;
     }
     const double now = m_clock.now();
@@ -100,7 +107,7 @@ MusicSnapshot SystemMediaBridge::advancing(MusicSnapshot report, double seconds)
     return report;
 }
 
-std::optional<MusicSnapshot> SystemMediaBridge::readNativeSnapshot()
+std::optional<MusicSnapshot> SystemMediaBridge::readNativeSnapshot(std::optional<QUrl>* artworkAddress)
 {
     const auto item = m_session.nowPlayingItem();
     if (!item) {
@@ -110,7 +117,11 @@ std::optional<MusicSnapshot> SystemMediaBridge::readNativeSnapshot()
     if (item->info.timestamp && std::isfinite(*item->info.timestamp)) {
         age = std::max(0.0, m_clock.now() - *item->info.timestamp);
     }
-    return nativeReport(*item, age);
+    auto report = nativeReport(*item, age);
+    if (report && artworkAddress) {
+        *artworkAddress = item->info.artworkAddress;
+    }
+    return report;
 }
 
 std::optional<MusicSnapshot> SystemMediaBridge::nativeReport(const NowPlayingItem& item, double age)

@@ -1,20 +1,24 @@
-#include "playback/NowPlayingArtwork.h"
+#include "playback/NowPlayingArtworkReader.h"
 
 #include "platform/MprisNowPlayingSession.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeExecutable.h"
+#include "support/FakeHttpsServer.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ManualClock.h"
 #include "support/ShortPaletteBitmap.h"
 #include "support/SolidPng.h"
+#include "support/TestCertificates.h"
 
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QSslConfiguration>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace vt;
@@ -124,7 +128,7 @@ QColor colourOf(const std::optional<QImage>& image)
 
 } // namespace
 
-TEST(NowPlayingArtworkTest, matchesByTitleArtistAndBundleWhenBothHaveOne)
+TEST(NowPlayingArtworkReaderTest, matchesByTitleArtistAndBundleWhenBothHaveOne)
 {
     EXPECT_TRUE(NowPlayingArtworkReader::matches(song(), song()));
     EXPECT_TRUE(NowPlayingArtworkReader::matches(song(), song(QStringLiteral("Song"), std::nullopt)));
@@ -135,7 +139,7 @@ TEST(NowPlayingArtworkTest, matchesByTitleArtistAndBundleWhenBothHaveOne)
     EXPECT_FALSE(NowPlayingArtworkReader::matches(song(), otherArtist));
 }
 
-TEST(NowPlayingArtworkTest, thePayloadGivesArtworkOnlyForItsReport)
+TEST(NowPlayingArtworkReaderTest, thePayloadGivesArtworkOnlyForItsReport)
 {
     const QByteArray art = png(Qt::red);
     auto decoded = [](const QByteArray& json) { return MediaRemoteArtworkAdapter::Payload::decode(json); };
@@ -164,7 +168,7 @@ TEST(NowPlayingArtworkTest, thePayloadGivesArtworkOnlyForItsReport)
     EXPECT_FALSE(decoded("[]"));
 }
 
-TEST(NowPlayingArtworkTest, theNowPlayingReportsOwnArtworkComesFirst)
+TEST(NowPlayingArtworkReaderTest, theNowPlayingReportsOwnArtworkComesFirst)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
         GTEST_SKIP() << "no session bus";
@@ -183,7 +187,57 @@ TEST(NowPlayingArtworkTest, theNowPlayingReportsOwnArtworkComesFirst)
     EXPECT_FALSE(adapter.ran());
 }
 
-TEST(NowPlayingArtworkTest, noOrAnotherNowPlayingReportEndsTheSearch)
+namespace {
+
+// The reads of the player's properties: the position alone, or all of them.
+int propertyReads(const vt::test::FakeMprisPlayer& player)
+{
+    const auto calls = player.calls();
+    return int(std::count_if(calls.begin(), calls.end(), [](const vt::test::FakeMprisPlayer::Call& call) {
+        return call.member == QStringLiteral("Get") || call.member == QStringLiteral("GetAll");
+    }));
+}
+
+} // namespace
+
+// A cover the player keeps at an https address is fetched from the address of
+// the one read that matched the song; the player is not asked again.
+TEST(NowPlayingArtworkReaderTest, anHttpsCoverAsksThePlayerOnce)
+{
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        GTEST_SKIP() << "no session bus";
+    }
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(vt::test::TestCertificates::trusted());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    vt::test::FakeHttpsServer server;
+    server.http().route("/cover.png", vt::test::FakeResponse{200, {}, png(Qt::magenta)});
+
+    vt::test::FakeMprisPlayer player(QStringLiteral("remote"), QStringLiteral("Web"), QStringLiteral("org.example.web"));
+    player.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")},
+                        {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
+                        {QStringLiteral("mpris:artUrl"), server.url(QStringLiteral("/cover.png")).toString()}});
+    vt::test::ManualClock clock;
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    ASSERT_TRUE(vt::test::pumpUntil([&] { return session.followsPlayers(); }, 5000));
+    SystemMediaBridge bridge(session, clock, ChildProcess::system(), QStringLiteral("/nonexistent/osascript"));
+    MediaRemoteArtworkAdapter runner(QString(), ChildProcess::system(), QStringLiteral("/nonexistent/perl"));
+    NowPlayingArtworkReader reader(bridge, runner, session, clock);
+
+    // What one read of a followed player costs.
+    ASSERT_TRUE(session.nowPlayingItem());
+    const int warm = propertyReads(player);
+    ASSERT_TRUE(session.nowPlayingItem());
+    const int oneRead = propertyReads(player) - warm;
+    ASSERT_GT(oneRead, 0);
+
+    const int before = propertyReads(player);
+    EXPECT_EQ(colourOf(vt::test::await(reader.load(song()))), QColor(Qt::magenta));
+    EXPECT_EQ(propertyReads(player) - before, oneRead);
+    EXPECT_EQ(server.http().requestCount("/cover.png"), 1);
+}
+
+TEST(NowPlayingArtworkReaderTest, noOrAnotherNowPlayingReportEndsTheSearch)
 {
     ReaderFixture fixture(payload(QStringLiteral("Song"), png(Qt::red)));
     fixture.session.requested = png(Qt::green);
@@ -194,7 +248,7 @@ TEST(NowPlayingArtworkTest, noOrAnotherNowPlayingReportEndsTheSearch)
     EXPECT_EQ(fixture.session.requests, 0);
 }
 
-TEST(NowPlayingArtworkTest, theAdapterRunsWithItsArgumentsAndRecordsTheOwner)
+TEST(NowPlayingArtworkReaderTest, theAdapterRunsWithItsArgumentsAndRecordsTheOwner)
 {
     ReaderFixture fixture(payload(QStringLiteral("Song"), png(Qt::red),
                                   R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
@@ -211,7 +265,7 @@ TEST(NowPlayingArtworkTest, theAdapterRunsWithItsArgumentsAndRecordsTheOwner)
     EXPECT_EQ(fixture.session.requests, 0);
 }
 
-TEST(NowPlayingArtworkTest, theAdapterGivesNothingForFailuresAndFloods)
+TEST(NowPlayingArtworkReaderTest, theAdapterGivesNothingForFailuresAndFloods)
 {
     struct Case {
         const char* what;
@@ -236,7 +290,7 @@ TEST(NowPlayingArtworkTest, theAdapterGivesNothingForFailuresAndFloods)
     EXPECT_FALSE(empty.hasRun(QStringLiteral("perl")));
 }
 
-TEST(NowPlayingArtworkTest, theArtworkRequestIsTheLastStageAndTimesOutOnce)
+TEST(NowPlayingArtworkReaderTest, theArtworkRequestIsTheLastStageAndTimesOutOnce)
 {
     ReaderFixture fixture;
     fixture.session.setItem(itemFor(QStringLiteral("Song")));
@@ -278,7 +332,7 @@ TEST(NowPlayingArtworkTest, theArtworkRequestIsTheLastStageAndTimesOutOnce)
     EXPECT_FALSE(*changed);
 }
 
-TEST(NowPlayingArtworkTest, everyStageGivesA32BitCover)
+TEST(NowPlayingArtworkReaderTest, everyStageGivesA32BitCover)
 {
     // The item's own bytes, the adapter's and the request's: each decoded
     // cover leaves no indexed image behind.
