@@ -1,5 +1,6 @@
 #include "LoginItemSettings.h"
 
+#include "core/Logging.h"
 #include "core/UserError.h"
 
 namespace vt {
@@ -92,7 +93,9 @@ QCoro::Task<void> LoginItemSettings::change(QPointer<LoginItemSettings> self, st
         }
     }
     if (error) {
-        self->setError(failure(describe(error)));
+        const QString reason = describe(error);
+        qCWarning(vtAppstate) << "launch at login could not be changed:" << reason;
+        self->setError(failure(reason));
     }
     self->setStatus(service->status());
     self->setChanging(false);

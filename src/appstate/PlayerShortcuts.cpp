@@ -1,6 +1,7 @@
 #include "PlayerShortcuts.h"
 
 #include "core/JsonFields.h"
+#include "core/Logging.h"
 #include "core/UserDefaults.h"
 #include "model/PlayerModel.h"
 #include "platform/X11Keyboard.h"
@@ -57,6 +58,8 @@ PlayerShortcuts::PlayerShortcuts(UserDefaults& defaults, QObject* parent)
     }
     if (auto bindings = decode(data)) {
         m_bindings = std::move(*bindings);
+    } else {
+        qCDebug(vtAppstate) << "stored shortcuts unreadable; the defaults stay";
     }
 }
 

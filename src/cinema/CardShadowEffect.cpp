@@ -1,5 +1,7 @@
 #include "CardShadowEffect.h"
 
+#include "core/Logging.h"
+
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -45,6 +47,7 @@ void CardShadowEffect::render(qreal ratio)
     m_renderedRatio = ratio;
     m_picture = QImage();
     if (source.isNull()) {
+        qCDebug(vtCinema) << "the card gave no picture to shade";
         return;
     }
     ++m_renders;

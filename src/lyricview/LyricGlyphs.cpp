@@ -1,5 +1,7 @@
 #include "LyricGlyphs.h"
 
+#include "core/Logging.h"
+
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
@@ -218,6 +220,7 @@ GlyphBitmap render(const QTextLayout& layout, qreal scale, qreal x, qreal baseli
     // clear without costing memory.
     QImage image(ink.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
+        qCDebug(vtLyricview) << "no memory for a lyric row of" << ink.size();
         return {};
     }
     image.fill(Qt::transparent);

@@ -11,6 +11,7 @@
 #include "lyricview/PlayerModelLyricHost.h"
 
 #include "core/Clock.h"
+#include "core/Logging.h"
 #include "core/UserDefaults.h"
 #include "model/EngineServices.h"
 #include "model/LiveServices.h"
@@ -85,7 +86,11 @@ int VersetideApp::run(Scenes scenes, bool idlePreviewKey)
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Claim::secondary) {
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::unavailable) {
+        qCWarning(vtShell) << "no session bus name; a second launch will not find this one";
+    }
+    if (claim == SingleInstance::Claim::secondary) {
         if (instance.requestReopen()) {
             return 0;
         }
