@@ -1,3 +1,4 @@
+// The settings window's colour table and fonts: its named greys for light and dark, and the accent.
 #pragma once
 
 #include <QColor>
