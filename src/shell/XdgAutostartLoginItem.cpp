@@ -74,9 +74,11 @@ LoginItemStatus XdgAutostartLoginItem::status() const
     if (!QFileInfo(file).isFile()) {
         return LoginItemStatus::notRegistered;
     }
-    // An entry that cannot be read still starts nothing the desktop hides.
+    // The desktop's own switch turned ours off: it is there, but waits for
+    // the user to allow it again. An entry that cannot be read is taken as
+    // not hidden.
     if (file.open(QIODevice::ReadOnly) && isHidden(file.readAll())) {
-        return LoginItemStatus::notRegistered;
+        return LoginItemStatus::requiresApproval;
     }
     return LoginItemStatus::enabled;
 }

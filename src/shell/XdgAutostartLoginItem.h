@@ -10,8 +10,9 @@ class UrlOpener;
 
 // The login item as an XDG autostart entry:
 // $XDG_CONFIG_HOME/autostart/app.versetide.Versetide.desktop, starting the
-// running executable by its absolute path. It is on while that file exists
-// and is not marked Hidden (a desktop's own switch for turning it off).
+// running executable by its absolute path. It is on while that file exists;
+// marked Hidden (a desktop's own switch for turning it off), it waits for the
+// user's approval.
 class XdgAutostartLoginItem final : public LoginItemService {
 public:
     static constexpr const char* fileName = "app.versetide.Versetide.desktop";

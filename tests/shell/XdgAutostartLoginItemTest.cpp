@@ -157,13 +157,13 @@ TEST(XdgAutostartLoginItemTest, GLibLaunchesTheEntryForEveryPath)
         << "a command in a name ran";
 }
 
-TEST(XdgAutostartLoginItemTest, AHiddenEntryCountsAsOff)
+TEST(XdgAutostartLoginItemTest, AnEntryTheDesktopHidWaitsForApproval)
 {
     AutostartFixture f;
     XdgAutostartLoginItem item(f.executable, f.opener);
     const std::pair<const char*, Status> cases[] = {
-        {"[Desktop Entry]\nType=Application\nHidden=true\n", Status::notRegistered},
-        {"[Desktop Entry]\nHidden = true\n", Status::notRegistered},
+        {"[Desktop Entry]\nType=Application\nHidden=true\n", Status::requiresApproval},
+        {"[Desktop Entry]\nHidden = true\n", Status::requiresApproval},
         {"[Desktop Entry]\nHidden=false\n", Status::enabled},
         {"[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", Status::enabled},
         {"# Hidden=true\n[Desktop Entry]\nX-Hidden=true\n", Status::enabled},
@@ -174,11 +174,28 @@ TEST(XdgAutostartLoginItemTest, AHiddenEntryCountsAsOff)
         EXPECT_EQ(item.status(), status) << contents;
     }
 
-    // Turning on over a hidden entry writes ours.
+    // Registering over a hidden entry writes ours.
     AutostartFixture::write(f.entry(), "[Desktop Entry]\nHidden=true\n");
     item.registerItem();
     EXPECT_EQ(item.status(), Status::enabled);
     EXPECT_EQ(AutostartFixture::read(f.entry()), f.expectedEntry());
+
+    // Through the switch: on leaves the desktop's choice alone, off removes
+    // the entry, and on again writes ours.
+    const QByteArray hidden = "[Desktop Entry]\nType=Application\nHidden=true\n";
+    AutostartFixture::write(f.entry(), hidden);
+    LoginItemSettings settings(std::make_shared<XdgAutostartLoginItem>(f.executable, f.opener));
+    EXPECT_EQ(settings.status(), Status::requiresApproval);
+    vt::test::await(settings.setEnabled(true));
+    EXPECT_EQ(settings.status(), Status::requiresApproval);
+    EXPECT_EQ(AutostartFixture::read(f.entry()), hidden);
+    vt::test::await(settings.setEnabled(false));
+    EXPECT_EQ(settings.status(), Status::notRegistered);
+    EXPECT_FALSE(QFileInfo::exists(f.entry()));
+    vt::test::await(settings.setEnabled(true));
+    EXPECT_EQ(settings.status(), Status::enabled);
+    EXPECT_EQ(AutostartFixture::read(f.entry()), f.expectedEntry());
+    EXPECT_FALSE(settings.error());
 }
 
 TEST(XdgAutostartLoginItemTest, AnUnknownExecutableIsNotFound)
