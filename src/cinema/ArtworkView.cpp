@@ -3,7 +3,7 @@
 #include "CardShadowEffect.h"
 
 #include "core/AppBrand.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "raster/RasterTarget.h"
 
 #include <QPainter>

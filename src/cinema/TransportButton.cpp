@@ -5,7 +5,7 @@
 #include "PicturePaint.h"
 
 #include "core/MotionCurve.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/Endpoints.h"
 #include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "core/ExecutorCall.h"
 #include "core/Logging.h"
 #include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "playback/AutomationError.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "SettingsLook.h"
 
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QGridLayout>
 #include <QLinearGradient>

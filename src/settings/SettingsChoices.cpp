@@ -4,7 +4,7 @@
 #include "SettingsLook.h"
 #include "SpotifyBrandIcon.h"
 
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "platform/FrameClock.h"
 #include "platform/Workspace.h"
 

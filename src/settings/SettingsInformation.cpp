@@ -4,7 +4,7 @@
 #include "SettingsPopover.h"
 #include "SettingsText.h"
 
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "SettingsAppearance.h"
 
 #include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "playback/KasetBridge.h"
 #include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"

@@ -4,7 +4,7 @@
 #include "SettingsText.h"
 
 #include "core/AppBrand.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QFrame>
 #include <QLinearGradient>

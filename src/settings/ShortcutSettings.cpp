@@ -10,7 +10,7 @@
 
 #include "appstate/PlayerShortcuts.h"
 #include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

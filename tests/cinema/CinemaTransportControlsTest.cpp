@@ -1,5 +1,5 @@
 #include "cinema/CinemaTransportControls.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "cinema/TransportButton.h"
 
 #include "support/FakeCinemaHost.h"

@@ -12,7 +12,7 @@
 #include "settings/SettingsSwitch.h"
 #include "settings/SpotifyBrandIcon.h"
 
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "platform/PlayerIdentity.h"
 
 #include "support/EventLoop.h"
