@@ -22,6 +22,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -57,8 +60,7 @@ QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(5000)
-        || !pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+    if (!process.waitForStarted(5000) || !pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
         process.kill();
         process.waitForFinished(3000);
         return {};
@@ -69,21 +71,23 @@ QString run(const QString& program, const QStringList& arguments)
 void screenshot(const QString& name)
 {
     QDir().mkpath(shotsFolder());
-    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                   shotsFolder() + QLatin1Char('/') + name + QStringLiteral(".png")});
+    run(QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"),
+         shotsFolder() + QLatin1Char('/') + name + QStringLiteral(".png")});
 }
 
 void click(QPoint global, int button = 1)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                    QString::number(global.y()), QStringLiteral("click"), QString::number(button)});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()), QStringLiteral("click"),
+         QString::number(button)});
 }
 
 // How many windows of ours the tray's panel holds, as xwininfo shows it.
 int trayIcons()
 {
-    const QStringList lines = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
-                                  .split(QLatin1Char('\n'));
+    const QStringList lines =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split(QLatin1Char('\n'));
     const auto indent = [](const QString& line) { return line.indexOf(QRegularExpression(QStringLiteral("\\S"))); };
     int icons = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -110,9 +114,10 @@ struct Tray {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(QStringLiteral("trayer"),
-                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                       QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                       QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                       QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                       QStringLiteral("true")});
         return process.waitForStarted(5000)
             && pumpUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
     }
@@ -167,9 +172,9 @@ void chooseFromNextMenu(const QString& text)
 // A click that does not wait, for one that opens a context menu.
 void clickAndGo(QPoint global, int button)
 {
-    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                                        QString::number(global.y()), QStringLiteral("click"),
-                                                        QString::number(button)});
+    QProcess::startDetached(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                             QStringLiteral("click"), QString::number(button)});
 }
 
 QString netWmState(const QWidget& window)
@@ -187,8 +192,8 @@ void runOuter(const QString& inner)
     }
     XDisplay display(QSize(1024, 768));
     ASSERT_TRUE(display.start()) << display.failure().toStdString();
-    const auto result = display.runInside(QStringLiteral("VersetideDesktopTest.") + inner,
-                                          QString::fromLatin1(insideVariable));
+    const auto result =
+        display.runInside(QStringLiteral("VersetideDesktopTest.") + inner, QString::fromLatin1(insideVariable));
     EXPECT_TRUE(result.passed()) << result.output.toStdString();
 }
 
@@ -239,8 +244,8 @@ TEST(VersetideDesktopTest, InsideXInProcess)
     PlayerMenu& menu = app.menuBarExtra().menu();
     click(icon.geometry().center());
     ASSERT_TRUE(pumpUntil([&] { return menu.isVisible(); }));
-    EXPECT_EQ(visibleTexts(menu).mid(0, 3), (QStringList{QStringLiteral("Afterglow"), QStringLiteral("Neon Atlas"),
-                                                         QStringLiteral("Show Player")}));
+    EXPECT_EQ(visibleTexts(menu).mid(0, 3),
+              (QStringList{QStringLiteral("Afterglow"), QStringLiteral("Neon Atlas"), QStringLiteral("Show Player")}));
     pumpUntil([] { return false; }, 300);
     screenshot(QStringLiteral("2-tray-menu"));
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
@@ -318,8 +323,9 @@ TEST(VersetideDesktopTest, InsideXExecutable)
     first.start(executable(), {QStringLiteral("--preview")});
     ASSERT_TRUE(first.waitForStarted(5000));
     const auto playerWindow = [] {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--class"), QStringLiteral("versetide")})
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                    QStringLiteral("versetide")})
             .trimmed();
     };
     EXPECT_TRUE(pumpUntil(trayHoldsIcon, 20000)) << "the tray shows the icon";
@@ -337,4 +343,94 @@ TEST(VersetideDesktopTest, InsideXExecutable)
 
     first.terminate();
     EXPECT_TRUE(pumpUntil([&] { return first.state() == QProcess::NotRunning; }));
+}
+
+TEST(VersetideDesktopTest, MinimiseAndRestore)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    runOuter(QStringLiteral("MinimiseInsideX"));
+}
+
+TEST(VersetideDesktopTest, MinimiseInsideX)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    Tray tray;
+    ASSERT_TRUE(tray.start());
+    vt::test::ModelHarness h;
+    auto model = h.make();
+    SingleInstance instance;
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::primary);
+    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, &VersetideApp::reopen);
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
+    ASSERT_TRUE(pumpUntil(trayHoldsIcon)) << "the tray embeds the icon";
+    QSystemTrayIcon& icon = app.menuBarExtra().icon();
+    ASSERT_TRUE(pumpUntil([&] { return icon.geometry().width() > 0; }));
+    const QString panelID = QString::number(panel->winId());
+    const auto wmState = [&] { return vt::test::windowProperty(*panel, QStringLiteral("WM_STATE")); };
+
+    // As a taskbar restores a window: it asks the window manager to activate it.
+    const auto fromTaskbar = [&] { run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), panelID}); };
+    const auto fromTray = [&] {
+        chooseFromNextMenu(QStringLiteral("Show Player"));
+        click(icon.geometry().center());
+    };
+    const auto fromNewLaunch = [&] {
+        QTemporaryDir config;
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        second.setProcessEnvironment(environment);
+        second.start(executable(), {QStringLiteral("--preview")});
+        pumpUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    };
+    const struct {
+        const char* name;
+        AppLocation location;
+        bool taskbarEntry;
+        std::function<void()> restore;
+    } cases[] = {
+        {"both, from the taskbar", AppLocation::both, true, fromTaskbar},
+        {"taskbar only, from the taskbar", AppLocation::dock, true, fromTaskbar},
+        {"tray only, from the tray", AppLocation::menuBar, false, fromTray},
+        {"tray only, by a new launch", AppLocation::menuBar, false, fromNewLaunch},
+    };
+    for (const auto& c : cases) {
+        app.presence().setLocation(c.location);
+        ASSERT_TRUE(pumpUntil([&] {
+            return netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) != c.taskbarEntry;
+        })) << c.name;
+        ASSERT_TRUE(pumpUntil([&] { return panel->windowHandle()->isExposed(); })) << c.name;
+        pumpUntil([] { return false; }, 300);
+
+        // "Minimize" from the player's own menu.
+        chooseFromNextMenu(QStringLiteral("Minimize"));
+        clickAndGo(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)), 3);
+        EXPECT_TRUE(pumpUntil([&] { return wmState().contains(QStringLiteral("Iconic")); }))
+            << c.name << ": " << wmState().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return !model->widgetVisible(); })) << c.name << ": nothing paints";
+        EXPECT_EQ(netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), !c.taskbarEntry) << c.name;
+        screenshot(QStringLiteral("minimised-") + QString::fromLatin1(c.name).replace(u',', u'-').replace(u' ', u'-'));
+
+        c.restore();
+        EXPECT_TRUE(pumpUntil([&] { return wmState().contains(QStringLiteral("Normal")); }))
+            << c.name << ": " << wmState().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return panel->windowHandle()->isExposed() && model->widgetVisible(); }))
+            << c.name << ": painting again";
+        EXPECT_FALSE(panel->isMinimized()) << c.name;
+        EXPECT_EQ(QString::number(panel->winId()), panelID) << c.name << ": the same window";
+        pumpUntil([] { return false; }, 300);
+        const QString shot =
+            QStringLiteral("restored-") + QString::fromLatin1(c.name).replace(u',', u'-').replace(u' ', u'-');
+        screenshot(shot);
+        const QImage restored(shotsFolder() + u'/' + shot + QStringLiteral(".png"));
+        const QPoint centre = panel->geometry().center();
+        EXPECT_NE(restored.pixelColor(centre), restored.pixelColor(2, restored.height() - 3))
+            << c.name << ": the player is drawn again";
+    }
 }
