@@ -7,6 +7,8 @@
 
 #include "shell/VersetideApp.h"
 
+#include "cinema/CinemaActions.h"
+
 #include "model/ModelHarness.h"
 #include "platform/ActivationPolicy.h"
 #include "shell/MenuBarExtra.h"
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -433,4 +436,82 @@ TEST(VersetideDesktopTest, MinimiseInsideX)
         EXPECT_NE(restored.pixelColor(centre), restored.pixelColor(2, restored.height() - 3))
             << c.name << ": the player is drawn again";
     }
+}
+
+TEST(VersetideDesktopTest, FullScreenKeys)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    runOuter(QStringLiteral("FullScreenKeysInsideX"));
+}
+
+TEST(VersetideDesktopTest, FullScreenKeysInsideX)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    vt::test::ModelHarness h;
+    auto model = h.make();
+    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
+    ASSERT_TRUE(model->pinned());
+    const QString panelID = QString::number(panel->winId());
+    WidgetPlayerWindow& window = panel->playerWindow();
+    const QRect screen = panel->screen()->geometry();
+    ASSERT_TRUE(pumpUntil([&] { return netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    pumpUntil([] { return false; }, 500);
+    const QRect frame = panel->geometry();
+    ASSERT_NE(frame, screen);
+
+    const auto settled = [&](bool fullScreen) {
+        return pumpUntil([&] {
+            const QString states = netWmState(*panel);
+            if (fullScreen) {
+                return window.isFullScreen() && panel->geometry() == screen
+                    && states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"));
+            }
+            return !window.isFullScreen() && panel->geometry() == frame
+                && !states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
+                && states.contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        });
+    };
+    const struct {
+        const char* name;
+        bool fullScreen;
+        bool recording;
+        const char* key;
+        bool fullScreenAfter;
+    } cases[] = {
+        {"F11 enters full screen", false, false, "F11", true},
+        {"F11 leaves full screen", true, false, "F11", false},
+        {"Escape leaves full screen", true, false, "Escape", false},
+        {"Escape outside full screen does nothing", false, false, "Escape", false},
+        {"Escape ends a recording first", true, true, "Escape", true},
+    };
+    for (const auto& c : cases) {
+        if (window.isFullScreen() != c.fullScreen) {
+            // As the actions menu's item does.
+            CinemaActions::toggleFullScreen(window);
+        }
+        ASSERT_TRUE(settled(c.fullScreen)) << c.name << ": " << netWmState(*panel).toStdString();
+        if (c.recording) {
+            app.shortcuts().setRecording(PlayerShortcutAction::pin);
+        }
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panelID});
+        ASSERT_TRUE(pumpUntil([&] { return panel->isActiveWindow(); })) << c.name << ": the panel has the keys";
+        pumpUntil([] { return false; }, 300);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(c.key)});
+        pumpUntil([] { return false; }, 600);
+        // The size, the place and the pin come back with the window.
+        EXPECT_TRUE(settled(c.fullScreenAfter)) << c.name << ": " << netWmState(*panel).toStdString() << " "
+                                                << panel->geometry().width() << "x" << panel->geometry().height();
+        EXPECT_EQ(model->cinemaWindowZoomed(), c.fullScreenAfter) << c.name;
+        if (c.recording) {
+            EXPECT_FALSE(app.shortcuts().recording()) << c.name;
+        }
+        screenshot(QStringLiteral("keys-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+    }
+    EXPECT_TRUE(model->pinned());
 }
