@@ -28,8 +28,9 @@ function(vt_wrap out text width)
   set(${out} "${lines}${line}" PARENT_SCOPE)
 endfunction()
 
-set(description "${summary}")
-set(separator "\n")
+# CPack puts the summary above it as the synopsis line.
+set(description "")
+set(separator "")
 foreach(paragraph IN LISTS paragraphs)
   string(REGEX REPLACE "</?p>" "" paragraph "${paragraph}")
   vt_wrap(wrapped "${paragraph}" 78)

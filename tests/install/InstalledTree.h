@@ -102,6 +102,7 @@ inline QStringList expectedFiles()
         QStringLiteral("share/applications/app.versetide.Versetide.desktop"),
         QStringLiteral("share/doc/versetide/changelog.gz"),
         QStringLiteral("share/doc/versetide/copyright"),
+        QStringLiteral("share/man/man1/versetide.1.gz"),
         QStringLiteral("share/metainfo/app.versetide.Versetide.metainfo.xml"),
     };
     for (const int size : iconSizes()) {
