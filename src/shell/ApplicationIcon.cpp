@@ -15,9 +15,8 @@ namespace vt::ApplicationIcon {
 
 namespace {
 
-// The sizes the drawn icon offers the window manager: enough for a
-// taskbar, a window switcher and a title bar without a megabyte per window.
-constexpr int drawnSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// Enough for a title bar, a taskbar and a window switcher.
+constexpr int windowSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 QImage logo(QSize size)
 {
@@ -66,11 +65,16 @@ QImage image(int pixels)
 
 QIcon icon()
 {
-    QIcon drawn;
-    for (const int pixels : drawnSizes) {
-        drawn.addPixmap(QPixmap::fromImage(image(pixels)));
+    // Every size of the window's icon goes to the window manager with each
+    // window, so it gets these few rather than the theme's largest too.
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(ApplicationIdentity::desktopFileName));
+    QIcon out;
+    for (const int pixels : windowSizes) {
+        const QSize size(pixels, pixels);
+        const QPixmap pixmap = themed.isNull() ? QPixmap() : themed.pixmap(size, 1.0);
+        out.addPixmap(pixmap.size() == size ? pixmap : QPixmap::fromImage(image(pixels)));
     }
-    return QIcon::fromTheme(QString::fromLatin1(ApplicationIdentity::desktopFileName), drawn);
+    return out;
 }
 
 } // namespace vt::ApplicationIcon

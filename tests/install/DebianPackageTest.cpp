@@ -36,8 +36,8 @@ QString metainfoSummary()
 
 TEST(DebianPackageTest, BuildsFromThisBuildWithItsFieldsAndLintianFindsNoErrors)
 {
-    for (const QString program : {QStringLiteral("dpkg-deb"), QStringLiteral("dpkg-shlibdeps"),
-                                  QStringLiteral("lintian"), QStringLiteral("fakeroot")}) {
+    for (const QString& program : {QStringLiteral("dpkg-deb"), QStringLiteral("dpkg-shlibdeps"),
+                                   QStringLiteral("lintian"), QStringLiteral("fakeroot")}) {
         if (QStandardPaths::findExecutable(program).isEmpty()) {
             GTEST_SKIP() << program.toStdString() << " is not installed";
         }
@@ -60,8 +60,8 @@ TEST(DebianPackageTest, BuildsFromThisBuildWithItsFieldsAndLintianFindsNoErrors)
     EXPECT_TRUE(field(deb, QStringLiteral("Maintainer")).contains(QRegularExpression(QStringLiteral(".+ <.+@.+>"))));
     // Worked out from the binary, beside the plugin no library names.
     const QString depends = field(deb, QStringLiteral("Depends"));
-    for (const QString package : {QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6dbus6"),
-                                  QStringLiteral("libsecret-1-0"), QStringLiteral("qt6-qpa-plugins")}) {
+    for (const QString& package : {QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6dbus6"),
+                                   QStringLiteral("libsecret-1-0"), QStringLiteral("qt6-qpa-plugins")}) {
         EXPECT_TRUE(depends.contains(package)) << depends.toStdString();
     }
     const QStringList description = field(deb, QStringLiteral("Description")).split(QLatin1Char('\n'));

@@ -50,7 +50,7 @@ QString missing(const QStringList& programs)
 
 TEST(InstallTest, InstallsExactlyItsFilesUnderThePrefixInsideDestdir)
 {
-    for (const QString prefix : {QStringLiteral("/usr"), QStringLiteral("/opt/versetide-install-test")}) {
+    for (const QString& prefix : {QStringLiteral("/usr"), QStringLiteral("/opt/versetide-install-test")}) {
         SCOPED_TRACE(prefix.toStdString());
         InstalledTree tree;
         const QString failure = tree.install(prefix);

@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/XDisplay.h"
 
+#include <QColor>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -24,7 +25,7 @@ const QString entryName = QStringLiteral("app.versetide.Versetide.desktop");
 
 struct Desktop {
     InstalledTree tree;
-    XDisplay display{QSize(1024, 768)};
+    XDisplay display{QSize(1600, 900)};
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
@@ -67,10 +68,25 @@ struct Desktop {
         return output(QStringLiteral("xprop"), QStringList{QStringLiteral("-id"), window} + arguments);
     }
 
+    // The program inherits the launcher's output: a file, which outlives
+    // the launcher, unlike a pipe.
+    QString log() const { return home.path() + QStringLiteral("/launched.log"); }
+
     void launch(const QString& entry) const
     {
-        const Ran launched = run(QStringLiteral("gio"), {QStringLiteral("launch"), entry}, environment);
-        ASSERT_TRUE(launched.succeeded()) << launched.output.toStdString();
+        QProcess gio;
+        gio.setProcessEnvironment(environment);
+        gio.setProcessChannelMode(QProcess::MergedChannels);
+        gio.setStandardOutputFile(log(), QIODevice::Append);
+        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
+        ASSERT_TRUE(gio.waitForFinished(10000));
+        ASSERT_EQ(gio.exitCode(), 0) << launched().toStdString();
+    }
+
+    QString launched() const
+    {
+        QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     void screenshot(const QString& name) const
@@ -82,20 +98,47 @@ struct Desktop {
                 folder + QLatin1Char('/') + name + QStringLiteral(".png")});
     }
 
+    // The sizes of the window's icons (_NET_WM_ICON), each checked for the
+    // brand's blue at its tile's upper middle; empty when any is not whole.
+    QList<QSize> icons(const QString& window) const
+    {
+        const QString text = property(window,
+                                      {QStringLiteral("-notype"), QStringLiteral("-len"), QStringLiteral("100000000"),
+                                       QStringLiteral("-f"), QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
+                                       QStringLiteral("=$0+"), QStringLiteral("_NET_WM_ICON")});
+        const QStringList values = text.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QList<QSize> out;
+        for (qsizetype at = 0; at + 2 <= values.size();) {
+            const int width = values[at].trimmed().toInt();
+            const int height = values[at + 1].trimmed().toInt();
+            const qsizetype pixels = qsizetype(width) * height;
+            if (width <= 0 || height <= 0 || at + 2 + pixels > values.size()) {
+                return {};
+            }
+            const QRgb probe = values[at + 2 + qsizetype(height / 8 + 1) * width + width / 2].trimmed().toUInt();
+            if (qAlpha(probe) != 255 || qBlue(probe) < qRed(probe) + 60) {
+                ADD_FAILURE() << "icon " << width << " x " << height << " is not the brand's";
+            }
+            out.append(QSize(width, height));
+            at += 2 + pixels;
+        }
+        return out;
+    }
+
     // Every window says who it is; the application's process, for ending it.
     qint64 checkWindows(const QStringList& shown) const
     {
         qint64 pid = 0;
         for (const QString& window : shown) {
-            SCOPED_TRACE(window.toStdString());
+            SCOPED_TRACE((window + QLatin1Char(' ') + property(window, {QStringLiteral("WM_NAME")})).toStdString());
             EXPECT_EQ(property(window, {QStringLiteral("WM_CLASS")}),
                       "WM_CLASS(STRING) = \"versetide\", \"Versetide\"");
-            // The first icon's width and height lead the property.
-            const QString icon =
-                property(window, {QStringLiteral("-len"), QStringLiteral("8"), QStringLiteral("_NET_WM_ICON")});
-            EXPECT_TRUE(
-                QRegularExpression(QStringLiteral("^_NET_WM_ICON\\(CARDINAL\\) = (\\d+), \\1$")).match(icon).hasMatch())
-                << icon.toStdString();
+            // Every icon it offers is whole and shows the brand's blue.
+            const QList<QSize> sizes = icons(window);
+            EXPECT_FALSE(sizes.isEmpty());
+            EXPECT_EQ(
+                sizes,
+                (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
             const QString owner = property(window, {QStringLiteral("_NET_WM_PID")});
             pid = owner.section(QStringLiteral(" = "), 1).toLongLong();
         }
@@ -124,7 +167,8 @@ TEST(InstalledDesktopTest, StartsFromItsEntryAndItsWindowsCarryTheClassAndIcon)
     // The entry as installed: the player shows.
     ASSERT_NO_FATAL_FAILURE(desktop.launch(installed));
     QStringList shown;
-    ASSERT_TRUE(pumpUntil([&] { return !(shown = desktop.windows()).isEmpty(); }, 20000)) << "the player shows";
+    ASSERT_TRUE(pumpUntil([&] { return !(shown = desktop.windows()).isEmpty(); }, 20000))
+        << "the player shows: " << desktop.launched().toStdString();
     ASSERT_NO_FATAL_FAILURE(desktop.end(desktop.checkWindows(shown)));
 
     // The same entry starting the demonstration song with the settings open
@@ -141,8 +185,15 @@ TEST(InstalledDesktopTest, StartsFromItsEntryAndItsWindowsCarryTheClassAndIcon)
     written.close();
     ASSERT_NO_FATAL_FAILURE(desktop.launch(preview));
     ASSERT_TRUE(pumpUntil([&] { return (shown = desktop.windows()).size() == 2; }, 20000))
-        << "the player and the settings show";
+        << "the player and the settings show: " << desktop.launched().toStdString();
     const qint64 pid = desktop.checkWindows(shown);
+    // The settings to the side, so the pictures show the player too.
+    for (const QString& window : shown) {
+        if (desktop.property(window, {QStringLiteral("WM_NAME")}).contains(QStringLiteral("Settings"))) {
+            desktop.output(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QStringLiteral("1000"),
+                                                       QStringLiteral("0")});
+        }
+    }
     pumpUntil([] { return false; }, 1000);
     desktop.screenshot(QStringLiteral("1-player-and-about"));
     // Openbox's window switcher shows the windows' icons.

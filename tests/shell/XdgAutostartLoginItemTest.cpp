@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,6 +306,8 @@ TEST(XdgAutostartLoginItemTest, AnInstalledProgramStartsByItsNameAsItsDesktopEnt
     AutostartFixture::write(prefix + QStringLiteral("/share/applications/app.versetide.Versetide.desktop"),
                             "[Desktop Entry]\nExec=versetide\n");
     const QByteArray savedPath = qgetenv("PATH");
+    // Found before the cases change the search path.
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gio"));
     const auto entry = [](const QString& exec) {
         return "[Desktop Entry]\nType=Application\nName=Versetide\nExec=" + exec.toUtf8() + "\n";
     };
@@ -334,7 +337,7 @@ TEST(XdgAutostartLoginItemTest, AnInstalledProgramStartsByItsNameAsItsDesktopEnt
         // The desktop starts that very program from it.
         QFile::remove(mark);
         QProcess gio;
-        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), f.entry()});
+        gio.start(launcher, {QStringLiteral("launch"), f.entry()});
         ASSERT_TRUE(gio.waitForFinished(10000));
         EXPECT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().toStdString();
         EXPECT_TRUE(vt::test::pumpUntil([&] { return QFileInfo(mark).size() > 0; }));
