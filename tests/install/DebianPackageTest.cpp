@@ -36,8 +36,8 @@ QString metainfoSummary()
 
 TEST(DebianPackageTest, BuildsFromThisBuildWithItsFieldsAndLintianFindsNoErrors)
 {
-    for (const QString& program : {QStringLiteral("dpkg-deb"), QStringLiteral("dpkg-shlibdeps"),
-                                   QStringLiteral("lintian"), QStringLiteral("fakeroot")}) {
+    for (const QString& program : {QStringLiteral("dpkg-deb"), QStringLiteral("dpkg-shlibdeps"), QStringLiteral("file"),
+                                   QStringLiteral("lintian")}) {
         if (QStandardPaths::findExecutable(program).isEmpty()) {
             GTEST_SKIP() << program.toStdString() << " is not installed";
         }

@@ -190,8 +190,8 @@ TEST(InstalledDesktopTest, StartsFromItsEntryAndItsWindowsCarryTheClassAndIcon)
     // The settings to the side, so the pictures show the player too.
     for (const QString& window : shown) {
         if (desktop.property(window, {QStringLiteral("WM_NAME")}).contains(QStringLiteral("Settings"))) {
-            desktop.output(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QStringLiteral("1000"),
-                                                       QStringLiteral("0")});
+            desktop.output(QStringLiteral("xdotool"),
+                           {QStringLiteral("windowmove"), window, QStringLiteral("1000"), QStringLiteral("0")});
         }
     }
     pumpUntil([] { return false; }, 1000);
