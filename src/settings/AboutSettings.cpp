@@ -9,16 +9,13 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
+#include "BuildVersion.h"
 #include "core/Endpoints.h"
 #include "core/PlatformWording.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#ifndef VT_BUILD_NUMBER
-#define VT_BUILD_NUMBER ""
-#endif
 
 namespace vt {
 
