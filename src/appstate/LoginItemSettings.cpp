@@ -28,9 +28,7 @@ QString describe(const std::exception_ptr& error)
 } // namespace
 
 LoginItemSettings::LoginItemSettings(std::shared_ptr<LoginItemService> service, QObject* parent)
-    : QObject(parent)
-    , m_service(std::move(service))
-    , m_status(m_service->status())
+    : QObject(parent), m_service(std::move(service)), m_status(m_service->status())
 {
 }
 

@@ -34,7 +34,9 @@ NetworkError unparsable()
 
 } // namespace
 
-CatalogError::CatalogError(int code, QString message) : UserError(std::move(message)), m_code(code) {}
+CatalogError::CatalogError(int code, QString message) : UserError(std::move(message)), m_code(code)
+{
+}
 
 CrossServiceTrackResolver::CrossServiceTrackResolver(const Endpoints& endpoints, Clock& clock)
     : m_endpoints(endpoints), m_clock(clock)
@@ -112,8 +114,7 @@ QCoro::Task<QStringList> CrossServiceTrackResolver::candidates(MusicSnapshot sna
     token.throwIfCancelled();
 
     if (response.status != 200) {
-        throw CatalogError(response.status,
-                           QStringLiteral("Catalog service failed (HTTP %1).").arg(response.status));
+        throw CatalogError(response.status, QStringLiteral("Catalog service failed (HTTP %1).").arg(response.status));
     }
     if (response.body.size() > maxReplyBytes) {
         throw unparsable();

@@ -4,10 +4,10 @@
 #include "core/MusicSnapshot.h"
 #include "core/SerialExecutor.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QCoroTask>
 
 #include <optional>
 #include <vector>

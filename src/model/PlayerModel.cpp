@@ -12,16 +12,15 @@
 namespace vt {
 
 PlayerModel::PlayerModel(PlayerServices services, UserDefaults& defaults, Clock& clock, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_defaults(defaults), m_clock(clock),
-      m_preferences(defaults), m_lyrics(LyricsTimeline::empty()), m_solidArtworkColor(AppBrand::electricBlue()),
-      m_palette(AppBrand::palette()), m_positionSampleTime(clock.now())
+    : QObject(parent), m_services(std::move(services)), m_defaults(defaults), m_clock(clock), m_preferences(defaults),
+      m_lyrics(LyricsTimeline::empty()), m_solidArtworkColor(AppBrand::electricBlue()), m_palette(AppBrand::palette()),
+      m_positionSampleTime(clock.now())
 {
     connect(&m_preferences, &PlayerPreferences::changed, this, &PlayerModel::followPreference);
     connect(&m_windowState, &PlayerWindowState::windowChanged, this, &PlayerModel::windowChanged);
     connect(&m_windowState, &PlayerWindowState::pinnedChanged, this, &PlayerModel::pinnedChanged);
     connect(&m_windowState, &PlayerWindowState::widgetVisibleChanged, this, &PlayerModel::widgetVisibleChanged);
-    connect(&m_windowState, &PlayerWindowState::isResizingPlayerChanged, this,
-            &PlayerModel::isResizingPlayerChanged);
+    connect(&m_windowState, &PlayerWindowState::isResizingPlayerChanged, this, &PlayerModel::isResizingPlayerChanged);
 }
 
 PlayerModel::~PlayerModel()

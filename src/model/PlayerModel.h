@@ -21,17 +21,17 @@
 #include "playback/PlaybackReportContinuity.h"
 
 #include <QColor>
-#include <QSizeF>
-#include <QStringList>
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -78,11 +78,14 @@ class PlayerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(vt::OptionalSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(vt::LyricsTimeline lyrics READ lyrics NOTIFY lyricsChanged)
-    Q_PROPERTY(vt::LyricsAnimation lyricsAnimation READ lyricsAnimation WRITE setLyricsAnimation NOTIFY lyricsAnimationChanged)
+    Q_PROPERTY(
+        vt::LyricsAnimation lyricsAnimation READ lyricsAnimation WRITE setLyricsAnimation NOTIFY lyricsAnimationChanged)
     Q_PROPERTY(vt::CreditList spicyCredits READ spicyCredits NOTIFY spicyCreditsChanged)
     Q_PROPERTY(vt::LineIDSet backgroundLyricLineIDs READ backgroundLyricLineIDs NOTIFY backgroundLyricLineIDsChanged)
-    Q_PROPERTY(vt::LineIDSet oppositeAlignedLyricLineIDs READ oppositeAlignedLyricLineIDs NOTIFY oppositeAlignedLyricLineIDsChanged)
-    Q_PROPERTY(vt::LineParentMap backgroundLyricParents READ backgroundLyricParents NOTIFY backgroundLyricParentsChanged)
+    Q_PROPERTY(vt::LineIDSet oppositeAlignedLyricLineIDs READ oppositeAlignedLyricLineIDs NOTIFY
+                   oppositeAlignedLyricLineIDsChanged)
+    Q_PROPERTY(
+        vt::LineParentMap backgroundLyricParents READ backgroundLyricParents NOTIFY backgroundLyricParentsChanged)
     Q_PROPERTY(QString spicyStatus READ spicyStatus NOTIFY spicyStatusChanged)
     Q_PROPERTY(bool spicyKeySaved READ spicyKeySaved NOTIFY spicyKeySavedChanged)
     Q_PROPERTY(bool usesLyricsBackend READ usesLyricsBackend NOTIFY usesLyricsBackendChanged)
@@ -90,22 +93,30 @@ class PlayerModel : public QObject {
     Q_PROPERTY(vt::OptionalImage artwork READ artwork NOTIFY artworkChanged)
     Q_PROPERTY(QColor solidArtworkColor READ solidArtworkColor NOTIFY solidArtworkColorChanged)
     Q_PROPERTY(vt::ArtworkPalette palette READ palette NOTIFY paletteChanged)
-    Q_PROPERTY(double dynamicBackgroundDim READ dynamicBackgroundDim WRITE setDynamicBackgroundDim NOTIFY dynamicBackgroundDimChanged)
-    Q_PROPERTY(vt::BackgroundFrameRate backgroundFrameRate READ backgroundFrameRate WRITE setBackgroundFrameRate NOTIFY backgroundFrameRateChanged)
-    Q_PROPERTY(double dynamicBackgroundSaturation READ dynamicBackgroundSaturation WRITE setDynamicBackgroundSaturation NOTIFY dynamicBackgroundSaturationChanged)
-    Q_PROPERTY(vt::DynamicGlassTone dynamicGlassTone READ dynamicGlassTone WRITE setDynamicGlassTone NOTIFY dynamicGlassToneChanged)
+    Q_PROPERTY(double dynamicBackgroundDim READ dynamicBackgroundDim WRITE setDynamicBackgroundDim NOTIFY
+                   dynamicBackgroundDimChanged)
+    Q_PROPERTY(vt::BackgroundFrameRate backgroundFrameRate READ backgroundFrameRate WRITE setBackgroundFrameRate NOTIFY
+                   backgroundFrameRateChanged)
+    Q_PROPERTY(double dynamicBackgroundSaturation READ dynamicBackgroundSaturation WRITE setDynamicBackgroundSaturation
+                   NOTIFY dynamicBackgroundSaturationChanged)
+    Q_PROPERTY(vt::DynamicGlassTone dynamicGlassTone READ dynamicGlassTone WRITE setDynamicGlassTone NOTIFY
+                   dynamicGlassToneChanged)
     Q_PROPERTY(vt::AppArtworkSource artworkSource READ artworkSource WRITE setArtworkSource NOTIFY artworkSourceChanged)
     Q_PROPERTY(QString artworkStatus READ artworkStatus NOTIFY artworkStatusChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
-    Q_PROPERTY(bool showInFullScreenSpaces READ showInFullScreenSpaces WRITE setShowInFullScreenSpaces NOTIFY showInFullScreenSpacesChanged)
+    Q_PROPERTY(bool showInFullScreenSpaces READ showInFullScreenSpaces WRITE setShowInFullScreenSpaces NOTIFY
+                   showInFullScreenSpacesChanged)
     Q_PROPERTY(bool compact READ compact NOTIFY compactChanged)
-    Q_PROPERTY(vt::WidgetBackground widgetBackground READ widgetBackground WRITE setWidgetBackground NOTIFY widgetBackgroundChanged)
+    Q_PROPERTY(vt::WidgetBackground widgetBackground READ widgetBackground WRITE setWidgetBackground NOTIFY
+                   widgetBackgroundChanged)
     Q_PROPERTY(bool showLyrics READ showLyrics WRITE setShowLyrics NOTIFY showLyricsChanged)
-    Q_PROPERTY(bool mediaControlsVisible READ mediaControlsVisible WRITE setMediaControlsVisible NOTIFY mediaControlsVisibleChanged)
+    Q_PROPERTY(bool mediaControlsVisible READ mediaControlsVisible WRITE setMediaControlsVisible NOTIFY
+                   mediaControlsVisibleChanged)
     Q_PROPERTY(double cinemaFontScale READ cinemaFontScale WRITE setCinemaFontScale NOTIFY cinemaFontScaleChanged)
-    Q_PROPERTY(bool cinemaWindowZoomed READ cinemaWindowZoomed WRITE setCinemaWindowZoomed NOTIFY cinemaWindowZoomedChanged)
+    Q_PROPERTY(
+        bool cinemaWindowZoomed READ cinemaWindowZoomed WRITE setCinemaWindowZoomed NOTIFY cinemaWindowZoomedChanged)
     Q_PROPERTY(vt::PlaybackPresentation presentation READ presentation NOTIFY presentationChanged)
     Q_PROPERTY(vt::OptionalText playbackError READ playbackError WRITE setPlaybackError NOTIFY playbackErrorChanged)
     Q_PROPERTY(bool commandInFlight READ commandInFlight NOTIFY commandInFlightChanged)
@@ -430,6 +441,6 @@ namespace CinemaWindowSizing {
 bool usesFullArtwork(QSizeF size, const PlayerModel& model);
 // The same rule from the model's values.
 bool usesFullArtwork(QSizeF size, bool zoomed, bool loadingLyrics, bool hasLyricLines);
-}
+} // namespace CinemaWindowSizing
 
 } // namespace vt

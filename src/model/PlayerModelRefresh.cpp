@@ -171,8 +171,8 @@ QCoro::Task<void> PlayerModel::followSong(QPointer<PlayerModel> model, MusicSnap
         }
     }
 
-    const bool changed = !previous || previous->album != report.album
-        || std::abs(previous->duration - report.duration) > 1;
+    const bool changed =
+        !previous || previous->album != report.album || std::abs(previous->duration - report.duration) > 1;
     const bool newIdentifier = model->m_automaticSpotifyID && model->m_automaticSpotifyID != oldSpotifyID;
     if ((changed || newIdentifier) && model->m_lyricsSource == AppLyricsSource::spicy) {
         model->reloadLyrics(false);

@@ -73,7 +73,8 @@ std::optional<QUrl> PlayerModel::playingApplicationURL() const
 bool CinemaWindowSizing::usesFullArtwork(QSizeF size, const PlayerModel& model)
 {
     return usesFullArtwork(size, model.cinemaWindowZoomed(),
-                           model.presentation() == PlaybackPresentation::loadingLyrics(), !model.lyrics().lines.isEmpty());
+                           model.presentation() == PlaybackPresentation::loadingLyrics(),
+                           !model.lyrics().lines.isEmpty());
 }
 
 bool CinemaWindowSizing::usesFullArtwork(QSizeF size, bool zoomed, bool loadingLyrics, bool hasLyricLines)

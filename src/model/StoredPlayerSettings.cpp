@@ -20,9 +20,10 @@ const QString fullScreenSpacesKey = QStringLiteral("showInFullScreenSpaces");
 const QString hideWhenInactiveKey = QStringLiteral("hideWhenInactive");
 const QString providerKey = QStringLiteral("provider");
 
-static_assert(std::tuple_size_v<decltype(storedPlayerSettingFields)>
-                  == static_cast<std::size_t>(StoredPlayerSettings::Setting::provider) + 1,
-              "every setting has its field");
+static_assert(
+    std::tuple_size_v<
+        decltype(storedPlayerSettingFields)> == static_cast<std::size_t>(StoredPlayerSettings::Setting::provider) + 1,
+    "every setting has its field");
 
 double storedNumber(double value, double fallback, double minimum, double maximum)
 {
@@ -105,11 +106,14 @@ QString StoredPlayerSettings::name(Setting setting)
 void StoredPlayerSettings::assign(Setting setting, const StoredPlayerSettings& other)
 {
     const auto index = static_cast<std::size_t>(setting);
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((index == I ? (this->*std::get<I>(storedPlayerSettingFields) = other.*std::get<I>(storedPlayerSettingFields), 0)
-                     : 0),
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        ((index == I
+              ? (this->*std::get<I>(storedPlayerSettingFields) = other.*std::get<I>(storedPlayerSettingFields), 0)
+              : 0),
          ...);
-    }(std::make_index_sequence<std::tuple_size_v<decltype(storedPlayerSettingFields)>>{});
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(storedPlayerSettingFields)>>{});
 }
 
 } // namespace vt

@@ -89,8 +89,7 @@ inline constexpr auto storedPlayerSettingFields = std::make_tuple(
 
 // The type of a setting's value.
 template <StoredPlayerSettings::Setting S>
-using StoredSettingValue =
-    std::remove_cvref_t<decltype(std::declval<StoredPlayerSettings&>().template field<S>())>;
+using StoredSettingValue = std::remove_cvref_t<decltype(std::declval<StoredPlayerSettings&>().template field<S>())>;
 
 template <StoredPlayerSettings::Setting S>
 auto& StoredPlayerSettings::field()
@@ -108,9 +107,11 @@ template <class Visitor>
 void StoredPlayerSettings::visit(Setting setting, Visitor&& visitor) const
 {
     const auto index = static_cast<std::size_t>(setting);
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         ((index == I ? (visitor(this->*std::get<I>(storedPlayerSettingFields)), 0) : 0), ...);
-    }(std::make_index_sequence<std::tuple_size_v<decltype(storedPlayerSettingFields)>>{});
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(storedPlayerSettingFields)>>{});
 }
 
 } // namespace vt

@@ -45,8 +45,8 @@ std::optional<QByteArray> MediaRemoteArtworkAdapter::Payload::artwork(const Musi
     if (!title || *title != report.title || artist.value_or(QString()) != report.artist) {
         return std::nullopt;
     }
-    if (report.sourceBundleIdentifier && *report.sourceBundleIdentifier != bundleIdentifier &&
-        *report.sourceBundleIdentifier != parentApplicationBundleIdentifier) {
+    if (report.sourceBundleIdentifier && *report.sourceBundleIdentifier != bundleIdentifier
+        && *report.sourceBundleIdentifier != parentApplicationBundleIdentifier) {
         return std::nullopt;
     }
     if (!artworkData) {
@@ -57,9 +57,7 @@ std::optional<QByteArray> MediaRemoteArtworkAdapter::Payload::artwork(const Musi
 
 MediaRemoteArtworkAdapter::MediaRemoteArtworkAdapter(QString resourceDirectory, ChildProcess& processes,
                                                      QString perlPath)
-    : m_resources(std::move(resourceDirectory))
-    , m_processes(processes)
-    , m_perl(std::move(perlPath))
+    : m_resources(std::move(resourceDirectory)), m_processes(processes), m_perl(std::move(perlPath))
 {
 }
 
@@ -94,8 +92,8 @@ QCoro::Task<std::optional<QByteArray>> MediaRemoteArtworkAdapter::load(MusicSnap
         co_return std::nullopt;
     }
     const std::optional<QString> owner = payload->parentApplicationBundleIdentifier
-                                             ? payload->parentApplicationBundleIdentifier
-                                             : payload->bundleIdentifier;
+        ? payload->parentApplicationBundleIdentifier
+        : payload->bundleIdentifier;
     if (owner) {
         matched = MatchedApplication{report.title, report.artist, *owner};
     }

@@ -63,10 +63,7 @@ QCoro::Task<void> deliver(std::shared_ptr<ArtworkRequest> request, NowPlayingSes
 
 NowPlayingArtworkReader::NowPlayingArtworkReader(SystemMediaBridge& bridge, MediaRemoteArtworkAdapter& adapter,
                                                  NowPlayingSession& session, Clock& clock)
-    : m_bridge(bridge)
-    , m_adapter(adapter)
-    , m_session(session)
-    , m_clock(clock)
+    : m_bridge(bridge), m_adapter(adapter), m_session(session), m_clock(clock)
 {
 }
 
@@ -81,8 +78,7 @@ bool NowPlayingArtworkReader::matches(const MusicSnapshot& a, const MusicSnapsho
     return true;
 }
 
-QCoro::Task<std::optional<QByteArray>> NowPlayingArtworkReader::request(std::optional<QUrl> address,
-                                                                        CancelToken token)
+QCoro::Task<std::optional<QByteArray>> NowPlayingArtworkReader::request(std::optional<QUrl> address, CancelToken token)
 {
     auto pending = std::make_shared<ArtworkRequest>();
     const QMetaObject::Connection forward = token.onCancel(pending.get(), [fetch = pending->fetch] { fetch.cancel(); });

@@ -53,10 +53,7 @@ QString composite(const QString& title, const QString& artist, const QString& al
 
 SystemMediaBridge::SystemMediaBridge(NowPlayingSession& session, Clock& clock, ChildProcess& processes,
                                      QString osascriptPath)
-    : m_session(session)
-    , m_clock(clock)
-    , m_processes(processes)
-    , m_osascript(std::move(osascriptPath))
+    : m_session(session), m_clock(clock), m_processes(processes), m_osascript(std::move(osascriptPath))
 {
 }
 
@@ -141,8 +138,8 @@ std::optional<MusicSnapshot> SystemMediaBridge::nativeReport(const NowPlayingIte
     report.title = *info.title;
     report.artist = info.artist.value_or(unknownArtist);
     report.album = info.album.value_or(QString());
-    report.trackID = identity + u':' +
-                     info.contentItemIdentifier.value_or(composite(report.title, report.artist, report.album));
+    report.trackID =
+        identity + u':' + info.contentItemIdentifier.value_or(composite(report.title, report.artist, report.album));
     report.duration = duration;
     report.position = positionFor(elapsed, rate, std::max(0.0, age), duration);
     report.isPlaying = rate > 0;

@@ -94,9 +94,10 @@ AdvancedLyricsConnection::AdvancedLyricsConnection(const SettingsServices& servi
     actionsLayout->addWidget(m_remove);
     keyLayout->addWidget(actions);
 
-    m_dashboard = new SettingsLink(QStringLiteral("Spicy Lyrics dashboard"),
-                                   SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/dashboard/applications")),
-                                   services.urlOpener);
+    m_dashboard =
+        new SettingsLink(QStringLiteral("Spicy Lyrics dashboard"),
+                         SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/dashboard/applications")),
+                         services.urlOpener);
     keyLayout->addWidget(m_dashboard);
     const QString secret = endpoints.spicySecretKeyPrefix.isEmpty()
         ? QStringLiteral("Never enter a secret key here.")

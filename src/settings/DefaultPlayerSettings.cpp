@@ -8,14 +8,14 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
-#include "platform/PlayerIdentity.h"
-#include "platform/UrlOpener.h"
-#include "platform/Workspace.h"
 #include "core/ExecutorCall.h"
 #include "core/Logging.h"
 #include "core/PlatformWording.h"
-#include "raster/SymbolImage.h"
+#include "platform/PlayerIdentity.h"
+#include "platform/UrlOpener.h"
+#include "platform/Workspace.h"
 #include "playback/AutomationError.h"
+#include "raster/SymbolImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,8 +48,8 @@ protected:
     {
         QPainter painter(this);
         const QColor color = SettingsLook::of(this).color(SettingsAppearance::secondary());
-        SymbolImage::paint(painter, QStringLiteral("checkmark.circle.fill"),
-                           QRectF(0, height() / 2.0 - 7.5, 15, 15), color);
+        SymbolImage::paint(painter, QStringLiteral("checkmark.circle.fill"), QRectF(0, height() / 2.0 - 7.5, 15, 15),
+                           color);
     }
 };
 
@@ -73,17 +73,17 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
 
     group->addWidget(new SettingsRow(QStringLiteral("Default player"), QStringLiteral("Choose your player source")));
     group->addWidget(new SettingsDivider);
-    m_choices = new SettingsChoices(
-        QStringLiteral("Default player"),
-        {
-            {QVariant::fromValue(MusicProviderChoice::automatic), QStringLiteral("Automatic"),
-             QStringLiteral("gearshape")},
-            {QVariant::fromValue(MusicProviderChoice::appleMusic), QStringLiteral("Apple Music"),
-             QStringLiteral("music.note"), PlayerIdentity::music},
-            {QVariant::fromValue(MusicProviderChoice::spotify), QStringLiteral("Spotify"), QStringLiteral("music.note"),
-             std::nullopt, true},
-        },
-        nullptr, services.frameClock, services.workspace);
+    m_choices =
+        new SettingsChoices(QStringLiteral("Default player"),
+                            {
+                                {QVariant::fromValue(MusicProviderChoice::automatic), QStringLiteral("Automatic"),
+                                 QStringLiteral("gearshape")},
+                                {QVariant::fromValue(MusicProviderChoice::appleMusic), QStringLiteral("Apple Music"),
+                                 QStringLiteral("music.note"), PlayerIdentity::music},
+                                {QVariant::fromValue(MusicProviderChoice::spotify), QStringLiteral("Spotify"),
+                                 QStringLiteral("music.note"), std::nullopt, true},
+                            },
+                            nullptr, services.frameClock, services.workspace);
     group->addWidget(m_choices);
     // The desktop has no Music app: the choice is shown, and a stored one
     // stays selected, but it cannot be made here.
@@ -202,8 +202,7 @@ SerialExecutor& lookupExecutor()
 
 } // namespace
 
-QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettings> card,
-                                                    QPointer<SettingsHost> model,
+QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettings> card, QPointer<SettingsHost> model,
                                                     NativePlayerAutomation* automation, Workspace* workspace,
                                                     Player target)
 {

@@ -113,7 +113,8 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     auto* layoutGroup = new SettingsGroup(QStringLiteral("Layout"));
     layoutGroup->addWidget(new SettingsRow(
         QStringLiteral("Player layout"),
-        QStringLiteral("Full adapts automatically as you resize. Compact keeps the stacked layout at any window size.")));
+        QStringLiteral(
+            "Full adapts automatically as you resize. Compact keeps the stacked layout at any window size.")));
     m_layout = new SettingsChoices(QStringLiteral("Player layout"),
                                    {
                                        {false, QStringLiteral("Full"), QStringLiteral("rectangle.split.2x1")},
@@ -124,11 +125,13 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     layoutGroup->addWidget(new SettingsDivider);
     m_showLyrics = new SettingsToggle(
         QStringLiteral("Show lyrics"),
-        QStringLiteral("Turn off to show only artwork and playback controls. Your Full or Compact layout stays selected."));
+        QStringLiteral(
+            "Turn off to show only artwork and playback controls. Your Full or Compact layout stays selected."));
     layoutGroup->addWidget(m_showLyrics);
     layoutGroup->addWidget(new SettingsDivider);
-    m_mediaControls = new SettingsToggle(QStringLiteral("Show media controls"),
-                                         QStringLiteral("Compact and artwork-only controls appear near the bottom on hover."));
+    m_mediaControls =
+        new SettingsToggle(QStringLiteral("Show media controls"),
+                           QStringLiteral("Compact and artwork-only controls appear near the bottom on hover."));
     layoutGroup->addWidget(m_mediaControls);
     layout->addWidget(layoutGroup);
 
@@ -166,9 +169,9 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     m_dimmingBlock = block(dimmingLayout);
     dimmingLayout->addWidget(new SettingsDivider);
     m_dimmingText = valueLabel();
-    dimmingLayout->addWidget(new SettingsRow(QStringLiteral("Background dimming"),
-                                             QStringLiteral("Darken the background for readability. Set 100% for fully black."),
-                                             m_dimmingText));
+    dimmingLayout->addWidget(new SettingsRow(
+        QStringLiteral("Background dimming"),
+        QStringLiteral("Darken the background for readability. Set 100% for fully black."), m_dimmingText));
     m_dimming = new SettingsSlider(DynamicBackgroundDim::minimum, DynamicBackgroundDim::maximum,
                                    SettingsSlider::continuousSteps);
     m_dimming->setAccessibleName(QStringLiteral("Background black overlay opacity"));
@@ -184,9 +187,9 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     m_tint = picker(QStringLiteral("Tinted Glass tint"));
     m_tint->addItem(QStringLiteral("Black"), QVariant::fromValue(DynamicGlassTone::black));
     m_tint->addItem(QStringLiteral("Artwork color"), QVariant::fromValue(DynamicGlassTone::colored));
-    tintLayout->addWidget(new SettingsRow(
-        QStringLiteral("Tinted Glass tint"),
-        QStringLiteral("Keep the black fade or use the artwork’s dominant palette color."), m_tint));
+    tintLayout->addWidget(
+        new SettingsRow(QStringLiteral("Tinted Glass tint"),
+                        QStringLiteral("Keep the black fade or use the artwork’s dominant palette color."), m_tint));
     backgroundGroup->addWidget(m_tintBlock);
     layout->addWidget(backgroundGroup);
 
@@ -207,7 +210,8 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     windowGroup->addWidget(new SettingsDivider);
     m_hideWhenInactive = new SettingsToggle(
         QStringLiteral("Hide when nothing is playing"),
-        QStringLiteral("Hide when no song is available and return when a song is detected. Paused songs stay visible."));
+        QStringLiteral(
+            "Hide when no song is available and return when a song is detected. Paused songs stay visible."));
     windowGroup->addWidget(m_hideWhenInactive);
     windowGroup->addWidget(new SettingsDivider);
     windowGroup->addWidget(new SettingsRow(QStringLiteral("Move and resize"), PlatformWording::moveAndResizeDetail()));
@@ -222,12 +226,14 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     connect(m_background, &SettingsBackgroundChoices::chosen, model,
             [model](WidgetBackground value) { model->set<SettingsHost::Setting::widgetBackground>(value); });
     connect(m_frameRate, &QComboBox::activated, this, [this, model](int index) {
-        model->set<SettingsHost::Setting::backgroundFrameRate>(m_frameRate->itemData(index).value<BackgroundFrameRate>());
+        model->set<SettingsHost::Setting::backgroundFrameRate>(
+            m_frameRate->itemData(index).value<BackgroundFrameRate>());
     });
     connect(m_saturation, &SettingsSlider::userChanged, model,
             [model](double value) { model->set<SettingsHost::Setting::dynamicBackgroundSaturation>(value); });
-    connect(m_saturationReset, &QPushButton::clicked, model,
-            [model] { model->set<SettingsHost::Setting::dynamicBackgroundSaturation>(DynamicBackgroundSaturation::defaultValue); });
+    connect(m_saturationReset, &QPushButton::clicked, model, [model] {
+        model->set<SettingsHost::Setting::dynamicBackgroundSaturation>(DynamicBackgroundSaturation::defaultValue);
+    });
     connect(m_dimming, &SettingsSlider::userChanged, model,
             [model](double value) { model->set<SettingsHost::Setting::dynamicBackgroundDim>(value); });
     connect(m_dimmingReset, &QPushButton::clicked, model,

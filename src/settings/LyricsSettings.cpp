@@ -87,9 +87,11 @@ LyricsSettings::LyricsSettings(const SettingsServices& services, QWidget* parent
     m_retry = new SettingsPushButton(QStringLiteral("Retry lyrics"));
     m_currentSong = new SettingsRow(QStringLiteral("Current song"), m_model->lyricsDiagnosticStatus(), m_retry);
     troubleshooting->addWidget(m_currentSong);
-    m_matching = SettingsDisclosure::withNote(QStringLiteral("How lyric matching works"), QStringLiteral(
-        "Spicy Lyrics is checked first, then LRCLIB. Retry checks the current recording again after a connection or "
-        "matching issue."), 6);
+    m_matching = SettingsDisclosure::withNote(QStringLiteral("How lyric matching works"),
+                                              QStringLiteral("Spicy Lyrics is checked first, then LRCLIB. Retry checks "
+                                                             "the current recording again after a connection or "
+                                                             "matching issue."),
+                                              6);
     troubleshooting->addWidget(m_matching);
     layout->addWidget(troubleshooting);
 

@@ -1,11 +1,11 @@
 #include "PlayerSettings.h"
 
 #include "AboutSettings.h"
+#include "ArtworkSettings.h"
 #include "FloatingPlayerSettings.h"
 #include "GeneralSettings.h"
 #include "IntegrationSettings.h"
 #include "LiquidGlassSetting.h"
-#include "ArtworkSettings.h"
 #include "LyricsSettings.h"
 #include "SettingsAppearance.h"
 #include "SettingsCard.h"

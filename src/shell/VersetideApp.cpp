@@ -50,14 +50,8 @@ bool VersetideAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 VersetideApp::VersetideApp(PlayerModel& player, UserDefaults& defaults, Clock& clock, ActivationPolicy& policy,
                            Scenes scenes, QObject* parent)
-    : QObject(parent)
-    , m_player(player)
-    , m_defaults(defaults)
-    , m_clock(clock)
-    , m_policy(policy)
-    , m_scenes(std::move(scenes))
-    , m_presence(defaults, policy)
-    , m_shortcuts(defaults)
+    : QObject(parent), m_player(player), m_defaults(defaults), m_clock(clock), m_policy(policy),
+      m_scenes(std::move(scenes)), m_presence(defaults, policy), m_shortcuts(defaults)
 {
     PlayerModelMenuHost::Application application;
     application.openWindow = [this](const QString& identifier) { openWindow(identifier); };

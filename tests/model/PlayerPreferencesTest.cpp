@@ -104,7 +104,8 @@ TEST(PlayerPreferencesTest, EachSettingIsStoredUnderItsKeyAndAnnounced)
             preferences.values().visit(other, [&](const auto& value) {
                 defaults.visit(other, [&](const auto& fallback) {
                     if constexpr (std::is_same_v<decltype(value), decltype(fallback)>) {
-                        EXPECT_EQ(value, fallback) << row.key << " moved " << StoredPlayerSettings::name(other).toStdString();
+                        EXPECT_EQ(value, fallback)
+                            << row.key << " moved " << StoredPlayerSettings::name(other).toStdString();
                     }
                 });
             });

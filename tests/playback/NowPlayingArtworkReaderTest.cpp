@@ -31,7 +31,8 @@ QByteArray png(QColor colour)
     return test::solidPng({2, 2}, colour);
 }
 
-MusicSnapshot song(const QString& title = QStringLiteral("Song"), std::optional<QString> bundle = QStringLiteral("org.example.web"))
+MusicSnapshot song(const QString& title = QStringLiteral("Song"),
+                   std::optional<QString> bundle = QStringLiteral("org.example.web"))
 {
     MusicSnapshot report;
     report.title = title;
@@ -107,7 +108,8 @@ struct AdapterFixture {
 
 QByteArray payload(const QString& title, const QByteArray& art, const QByteArray& extra = {})
 {
-    return R"({"title":")" + title.toUtf8() + R"(","artist":"Artist","artworkData":")" + art.toBase64() + "\"" + extra + "}";
+    return R"({"title":")" + title.toUtf8() + R"(","artist":"Artist","artworkData":")" + art.toBase64() + "\"" + extra
+        + "}";
 }
 
 struct ReaderFixture {
@@ -150,8 +152,9 @@ TEST(NowPlayingArtworkReaderTest, thePayloadGivesArtworkOnlyForItsReport)
     EXPECT_EQ(withoutArtist->artwork(noArtist), art);
     EXPECT_FALSE(withoutArtist->artwork(song(QStringLiteral("Song"), std::nullopt)));
 
-    const auto parent = decoded(payload(QStringLiteral("Song"), art,
-                                        R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
+    const auto parent = decoded(
+        payload(QStringLiteral("Song"), art,
+                R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
     ASSERT_TRUE(parent);
     EXPECT_EQ(parent->artwork(song()), art);
     EXPECT_EQ(parent->artwork(song(QStringLiteral("Song"), QStringLiteral("org.example.helper"))), art);
@@ -159,7 +162,8 @@ TEST(NowPlayingArtworkReaderTest, thePayloadGivesArtworkOnlyForItsReport)
     EXPECT_EQ(parent->artwork(song(QStringLiteral("Song"), std::nullopt)), art);
 
     EXPECT_FALSE(decoded(payload(QStringLiteral("Song"), art))->artwork(song(QStringLiteral("Other"))));
-    EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist","artworkData":"@@@"})")->artwork(song(QStringLiteral("Song"), std::nullopt)));
+    EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist","artworkData":"@@@"})")
+                     ->artwork(song(QStringLiteral("Song"), std::nullopt)));
     EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist"})")->artwork(song(QStringLiteral("Song"), std::nullopt)));
     const QByteArray tooLong(29'360'129, 'A');
     EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist","artworkData":")" + tooLong + "\"}")
@@ -174,9 +178,10 @@ TEST(NowPlayingArtworkReaderTest, theNowPlayingReportsOwnArtworkComesFirst)
         GTEST_SKIP() << "no session bus";
     }
     vt::test::FakeMprisPlayer player(QStringLiteral("cover"), QStringLiteral("Web"), QStringLiteral("org.example.web"));
-    player.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")},
-                        {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
-                        {QStringLiteral("mpris:artUrl"), QString::fromLatin1("data:image/png;base64," + png(Qt::blue).toBase64())}});
+    player.setMetadata(
+        {{QStringLiteral("xesam:title"), QStringLiteral("Song")},
+         {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
+         {QStringLiteral("mpris:artUrl"), QString::fromLatin1("data:image/png;base64," + png(Qt::blue).toBase64())}});
     vt::test::ManualClock clock;
     MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
     SystemMediaBridge bridge(session, clock, ChildProcess::system(), QStringLiteral("/nonexistent/osascript"));
@@ -213,7 +218,8 @@ TEST(NowPlayingArtworkReaderTest, anHttpsCoverAsksThePlayerOnce)
     vt::test::FakeHttpsServer server;
     server.http().route("/cover.png", vt::test::FakeResponse{200, {}, png(Qt::magenta)});
 
-    vt::test::FakeMprisPlayer player(QStringLiteral("remote"), QStringLiteral("Web"), QStringLiteral("org.example.web"));
+    vt::test::FakeMprisPlayer player(QStringLiteral("remote"), QStringLiteral("Web"),
+                                     QStringLiteral("org.example.web"));
     player.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")},
                         {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
                         {QStringLiteral("mpris:artUrl"), server.url(QStringLiteral("/cover.png")).toString()}});
@@ -250,13 +256,15 @@ TEST(NowPlayingArtworkReaderTest, noOrAnotherNowPlayingReportEndsTheSearch)
 
 TEST(NowPlayingArtworkReaderTest, theAdapterRunsWithItsArgumentsAndRecordsTheOwner)
 {
-    ReaderFixture fixture(payload(QStringLiteral("Song"), png(Qt::red),
-                                  R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
+    ReaderFixture fixture(
+        payload(QStringLiteral("Song"), png(Qt::red),
+                R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
     fixture.session.setItem(itemFor(QStringLiteral("Song")));
     EXPECT_EQ(colourOf(vt::test::await(fixture.reader.load(song()))), QColor(Qt::red));
     EXPECT_EQ(fixture.adapter.fakes.recordedArguments(QStringLiteral("perl")),
               (QStringList{fixture.adapter.fakes.path(QStringLiteral("mediaremote-adapter.pl")),
-                           fixture.adapter.fakes.path(QStringLiteral("MediaRemoteAdapter.framework")), QStringLiteral("get")}));
+                           fixture.adapter.fakes.path(QStringLiteral("MediaRemoteAdapter.framework")),
+                           QStringLiteral("get")}));
     const auto owner = MediaRemoteArtworkAdapter::matchedApplication();
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->title, QStringLiteral("Song"));
@@ -280,12 +288,14 @@ TEST(NowPlayingArtworkReaderTest, theAdapterGivesNothingForFailuresAndFloods)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AdapterFixture adapter("");
-        const QString perl = adapter.fakes.write(QStringLiteral("perl-") + QString::fromLatin1(c.what).replace(u' ', u'-'), c.body);
+        const QString perl =
+            adapter.fakes.write(QStringLiteral("perl-") + QString::fromLatin1(c.what).replace(u' ', u'-'), c.body);
         MediaRemoteArtworkAdapter runner(adapter.fakes.dir(), ChildProcess::system(), perl);
         EXPECT_FALSE(vt::test::await(runner.load(song(QStringLiteral("Song"), std::nullopt))));
     }
     FakeExecutable empty;
-    MediaRemoteArtworkAdapter noResources(empty.dir(), ChildProcess::system(), empty.writeRecording(QStringLiteral("perl"), "{}"));
+    MediaRemoteArtworkAdapter noResources(empty.dir(), ChildProcess::system(),
+                                          empty.writeRecording(QStringLiteral("perl"), "{}"));
     EXPECT_FALSE(vt::test::await(noResources.load(song())));
     EXPECT_FALSE(empty.hasRun(QStringLiteral("perl")));
 }

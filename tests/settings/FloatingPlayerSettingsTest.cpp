@@ -1,9 +1,9 @@
 #include "settings/FloatingPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/PlayerModelSettingsHost.h"
+#include "settings/PlayerSettings.h"
 #include "settings/SettingsBackgroundChoices.h"
 #include "settings/SettingsChoices.h"
-#include "settings/PlayerSettings.h"
 #include "settings/SettingsSlider.h"
 #include "settings/SettingsSwitch.h"
 
@@ -37,8 +37,8 @@ protected:
 
     FloatingPlayerSettings* open(SettingsHost& host)
     {
-        SettingsServices services{.model = &host, .liquidGlass = &liquidGlass, .workspace = &workspace,
-                                  .frameClock = &frameClock};
+        SettingsServices services{
+            .model = &host, .liquidGlass = &liquidGlass, .workspace = &workspace, .frameClock = &frameClock};
         window = std::make_unique<PlayerSettings>(services, &accessibility);
         window->showPage(SettingsPage::player);
         window->show();
@@ -83,8 +83,8 @@ TEST_F(FloatingPlayerSettingsTest, BlocksBelowTheChooserFollowTheStyle)
 
 TEST_F(FloatingPlayerSettingsTest, ValueTextsAndResets)
 {
-    const std::pair<double, const char*> percents[] = {
-        {4, "400%"}, {1.5, "150%"}, {0.15, "15%"}, {1, "100%"}, {0, "0%"}, {8, "800%"}, {0.999, "100%"}};
+    const std::pair<double, const char*> percents[] = {{4, "400%"}, {1.5, "150%"}, {0.15, "15%"},  {1, "100%"},
+                                                       {0, "0%"},   {8, "800%"},   {0.999, "100%"}};
     for (const auto& [value, text] : percents) {
         EXPECT_EQ(FloatingPlayerSettings::percentText(value), text) << value;
     }
@@ -151,8 +151,8 @@ TEST_F(FloatingPlayerSettingsTest, PickersListTheirItemsAndStoreTheChosenCase)
 {
     FloatingPlayerSettings* page = open(model);
     QComboBox* rates = page->frameRatePicker();
-    const QStringList expected{"Match monitor", "30 fps", "60 fps", "90 fps", "120 fps", "144 fps", "165 fps",
-                               "240 fps"};
+    const QStringList expected{"Match monitor", "30 fps",  "60 fps",  "90 fps",
+                               "120 fps",       "144 fps", "165 fps", "240 fps"};
     QStringList items;
     for (int i = 0; i < rates->count(); ++i) {
         items.append(rates->itemText(i));

@@ -1,9 +1,9 @@
-#include "settings/DefaultPlayerSettings.h"
 #include "settings/GeneralSettings.h"
+#include "settings/DefaultPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
+#include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsDisclosure.h"
-#include "settings/PlayerSettings.h"
 #include "settings/SettingsSwitch.h"
 
 #include "appstate/AppPresence.h"
@@ -20,8 +20,8 @@
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/RecordingActivationPolicy.h"
-#include "support/ScriptedLoginItem.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/ScriptedLoginItem.h"
 #include "support/TempDefaults.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The settings root: the sidebar's search and rows, the detail pane and its
 // introduction cards, and the Appearance page's lyric and artwork sections.
 
+#include "settings/PlayerSettings.h"
 #include "settings/AboutSettings.h"
+#include "settings/ArtworkSettings.h"
 #include "settings/FloatingPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
-#include "settings/ArtworkSettings.h"
 #include "settings/LyricsSettings.h"
-#include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsDisclosure.h"
 #include "settings/SettingsInformation.h"
@@ -57,10 +57,12 @@ protected:
 
     PlayerSettings& open()
     {
-        window = std::make_unique<PlayerSettings>(
-            SettingsServices{.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
-                             .frameClock = &frameClock},
-            &accessibility);
+        window = std::make_unique<PlayerSettings>(SettingsServices{.model = &model,
+                                                                   .liquidGlass = &liquidGlass,
+                                                                   .workspace = &workspace,
+                                                                   .urlOpener = &urls,
+                                                                   .frameClock = &frameClock},
+                                                  &accessibility);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;
@@ -244,9 +246,13 @@ TEST_F(PlayerSettingsTest, ArtworkSettingsChooseTheSourceAndRetry)
 TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
 {
     using P = SettingsPage;
-    SettingsScene scene({.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
-                         .frameClock = &frameClock},
-                        nullptr, [](PlayerShortcutAction) {}, &accessibility);
+    SettingsScene scene(
+        {.model = &model,
+         .liquidGlass = &liquidGlass,
+         .workspace = &workspace,
+         .urlOpener = &urls,
+         .frameClock = &frameClock},
+        nullptr, [](PlayerShortcutAction) {}, &accessibility);
     scene.open();
     PlayerSettings* w = scene.window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -292,9 +298,13 @@ TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
 // them unless each follows the appearance itself.
 TEST_F(PlayerSettingsTest, TheMenuBarsMenusFollowTheAppearance)
 {
-    SettingsScene scene({.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
-                         .frameClock = &frameClock},
-                        nullptr, [](PlayerShortcutAction) {}, &accessibility);
+    SettingsScene scene(
+        {.model = &model,
+         .liquidGlass = &liquidGlass,
+         .workspace = &workspace,
+         .urlOpener = &urls,
+         .frameClock = &frameClock},
+        nullptr, [](PlayerShortcutAction) {}, &accessibility);
     scene.open();
     QList<QMenu*> menus;
     for (QAction* action : scene.menuBar()->actions()) {

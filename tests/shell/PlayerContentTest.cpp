@@ -1,5 +1,5 @@
-#include "shell/NativePlayerGlass.h"
 #include "shell/PlayerContent.h"
+#include "shell/NativePlayerGlass.h"
 #include "shell/PlayerView.h"
 
 #include "cinema/CinemaArtwork.h"

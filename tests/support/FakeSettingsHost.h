@@ -28,7 +28,8 @@ public:
     bool pinnedValue = true;
     std::optional<MusicSnapshot> snapshotValue;
     double fontScaleValue = 1;
-    QString diagnosticValue = QStringLiteral("Add a publishable key to connect Spicy Lyrics.\nTiming: staticText · 0 timed lines");
+    QString diagnosticValue =
+        QStringLiteral("Add a publishable key to connect Spicy Lyrics.\nTiming: staticText · 0 timed lines");
     QString artworkStatusValue = QStringLiteral("Waiting for artwork");
     bool usesLyricsBackendValue = false;
     bool spicyKeySavedValue = false;
@@ -98,10 +99,7 @@ public:
     int keyStatusRefreshes = 0;
 
 private:
-    void record(const char* member, const QString& shown)
-    {
-        writes.append(QString::fromLatin1(member) + u'=' + shown);
-    }
+    void record(const char* member, const QString& shown) { writes.append(QString::fromLatin1(member) + u'=' + shown); }
 
     static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
     static QString shown(bool value) { return text(value); }
