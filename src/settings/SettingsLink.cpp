@@ -22,12 +22,21 @@ SettingsLink::SettingsLink(const QString& title, const QUrl& url, UrlOpener* ope
     if (isOpenable(url)) {
         setCursor(Qt::PointingHandCursor);
         setToolTip(SettingsText::toolTip(url.toDisplayString()));
+    } else {
+        // A greyed link would otherwise give no hint why it does nothing.
+        setToolTip(SettingsText::toolTip(unavailable()));
+        setAccessibleDescription(unavailable());
     }
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (isOpenable(m_url)) {
             m_opener->open(m_url);
         }
     });
+}
+
+QString SettingsLink::unavailable()
+{
+    return QStringLiteral("Not configured in this build");
 }
 
 bool SettingsLink::isOpenable(const QUrl& url)

@@ -18,6 +18,8 @@ public:
 
     const QUrl& url() const { return m_url; }
     static bool isOpenable(const QUrl& url);
+    // What a link that cannot open says when it is hovered or read aloud.
+    static QString unavailable();
 
     // `path` on the site at `base` ("/privacy/"); nothing without a base.
     static QUrl page(const QUrl& base, const QString& path);

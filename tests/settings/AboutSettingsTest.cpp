@@ -146,11 +146,17 @@ TEST(AboutSettingsTest, EveryLinkOpensItsPage)
     for (const auto& c : cases) {
         SettingsLink link(QStringLiteral("Open"), c.url, &urls);
         EXPECT_EQ(link.isEnabled(), c.openable) << c.url.toString().toStdString();
+        // A disabled link says why, on hover and to a screen reader.
+        EXPECT_EQ(link.toolTip().contains(SettingsLink::unavailable()), !c.openable) << c.url.toString().toStdString();
+        EXPECT_EQ(link.accessibleDescription() == SettingsLink::unavailable(), !c.openable);
     }
     const Endpoints none;
     AboutSettings bare({.model = &model, .urlOpener = &urls, .endpoints = &none});
-    EXPECT_FALSE(bare.link(QStringLiteral("Read"))->isEnabled());
-    EXPECT_FALSE(bare.link(QStringLiteral("Contact support"))->isEnabled());
+    for (const QString& title : {QStringLiteral("Read"), QStringLiteral("Contact support")}) {
+        SettingsLink* link = bare.link(title);
+        EXPECT_FALSE(link->isEnabled());
+        EXPECT_TRUE(link->toolTip().contains(SettingsLink::unavailable())) << title.toStdString();
+    }
 }
 
 TEST(AboutSettingsTest, ALinkThatCannotOpenReadsAsDisabledText)
