@@ -54,8 +54,14 @@ private:
 QCoro::Task<void> deliver(std::shared_ptr<ArtworkRequest> request, NowPlayingSession* session,
                           std::optional<QUrl> address)
 {
-    std::optional<QByteArray> bytes = address ? co_await session->fetchArtwork(*address, request->fetch)
-                                              : co_await session->requestArtwork(request->fetch);
+    // One await per statement: an await inside a conditional expression is
+    // not safe with every compiler.
+    std::optional<QByteArray> bytes;
+    if (address) {
+        bytes = co_await session->fetchArtwork(*address, request->fetch);
+    } else {
+        bytes = co_await session->requestArtwork(request->fetch);
+    }
     request->finish(std::move(bytes));
 }
 

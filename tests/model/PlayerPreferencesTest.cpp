@@ -17,7 +17,7 @@ namespace {
 StoredPlayerSettings changedValues()
 {
     StoredPlayerSettings v;
-    v.lyricsAnimation = LyricsAnimation::balanced;
+    v.lyricsAnimation = LyricsAnimation::line;
     v.dynamicBackgroundDim = 0.4;
     v.backgroundFrameRate = BackgroundFrameRate::fps144;
     v.dynamicBackgroundSaturation = 2;
@@ -52,7 +52,7 @@ TEST(PlayerPreferencesTest, EachSettingIsStoredUnderItsKeyAndAnnounced)
         const char* key;
         QVariant stored;
     } table[] = {
-        {Setting::lyricsAnimation, "lyricsAnimation", QStringLiteral("balanced")},
+        {Setting::lyricsAnimation, "lyricsAnimation", QStringLiteral("line")},
         {Setting::dynamicBackgroundDim, "dynamicBackgroundDim", 0.4},
         {Setting::backgroundFrameRate, "backgroundFrameRate", QStringLiteral("fps144")},
         {Setting::dynamicBackgroundSaturation, "dynamicBackgroundSaturation", 2.0},
