@@ -69,6 +69,10 @@ QRect StillLayerEffect::areaOf(const QWidget& view, QPoint origin, QSize size) c
 
 void StillLayerEffect::update(const QWidget& view, const QRect& area)
 {
+    // A hidden view's changes show once it is shown, which repaints it.
+    if (!view.isVisibleTo(&m_content)) {
+        return;
+    }
     invalidate(view, area);
     const QPoint origin = view.mapTo(&m_content, QPoint(0, 0));
     const QRect shown = area.isEmpty() ? areaOf(view, origin, view.size()) : area.translated(origin);

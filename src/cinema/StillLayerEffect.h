@@ -53,7 +53,8 @@ public:
     // Marks `area` of `view` (its own coordinates; all of it when empty) to
     // be painted into the layers again.
     void invalidate(const QWidget& view, const QRect& area = {});
-    // Marks `area` of `view` as invalidate() does and repaints it on screen.
+    // Marks `area` of `view` as invalidate() does and repaints it on screen;
+    // nothing for a view that is not shown.
     void update(const QWidget& view, const QRect& area = {});
     // The effect that composites `view`, if one does.
     static StillLayerEffect* of(const QWidget& view);
