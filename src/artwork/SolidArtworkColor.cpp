@@ -4,7 +4,6 @@
 #include "core/AppBrand.h"
 #include "raster/RgbColor.h"
 
-
 #include <array>
 #include <cmath>
 
@@ -29,8 +28,13 @@ QColor extract(const std::optional<QImage>& image)
         return AppBrand::electricBlue();
     }
 
+    // In 32 bits before scaling, as the scaler converts most formats itself:
+    // it samples an indexed image through its colour table unchecked, while
+    // converting pads the table to every index.
+    const QImage::Format wide = image->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     // The whole cover squeezed into 48 × 48, averaging what it covers.
-    const QImage small = image->scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    const QImage small = image->convertToFormat(wide)
+                             .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_ARGB32);
     if (small.isNull()) {
         return AppBrand::electricBlue();

@@ -36,6 +36,13 @@ void addPicker(QMenu& menu, const QString& title, const std::vector<std::pair<T,
 
 } // namespace
 
+void toggleFullScreen(PlayerWindow& window)
+{
+    window.setLevel(PlayerWindow::normalLevel);
+    window.setCollectionBehavior(PlayerWindow::managed | PlayerWindow::fullScreenPrimary);
+    window.toggleFullScreen();
+}
+
 double steppedFontScale(double scale, double step)
 {
     return std::clamp(scale + step, 0.6, 1.8);
@@ -135,16 +142,12 @@ void populate(QMenu& menu, CinemaHost& hostRef, const Hooks& hooks)
     }
     menu.addSeparator();
 
-    act(hostRef.cinemaWindowZoomed() ? QStringLiteral("Exit full screen") : QStringLiteral("Enter full screen"), [host] {
-        PlayerWindow* window = host ? host->window() : nullptr;
-        if (!window) {
-            return;
-        }
-        // An ordinary window goes full screen; the pin comes back after it.
-        window->setLevel(PlayerWindow::normalLevel);
-        window->setCollectionBehavior(PlayerWindow::managed | PlayerWindow::fullScreenPrimary);
-        window->toggleFullScreen();
-    });
+    act(hostRef.cinemaWindowZoomed() ? QStringLiteral("Exit full screen") : QStringLiteral("Enter full screen"),
+        [host] {
+            if (PlayerWindow* window = host ? host->window() : nullptr) {
+                toggleFullScreen(*window);
+            }
+        });
     act(QStringLiteral("Minimize"), [host] {
         if (PlayerWindow* window = host ? host->window() : nullptr) {
             window->miniaturize();

@@ -9,6 +9,7 @@ class QMenu;
 namespace vt {
 
 class CinemaHost;
+class PlayerWindow;
 
 // The player window's actions menu: opening the playing application, the
 // layout, background and tint, the pin, the media controls and lyrics with
@@ -33,6 +34,11 @@ struct Hooks {
 
 // Fills `menu` (cleared first) with the items for the host's current state.
 void populate(QMenu& menu, CinemaHost& host, const Hooks& hooks);
+
+// Enters full screen, or leaves it, as the menu's item does: an ordinary
+// window goes full screen, and the window brings back its pin, size and
+// place when it leaves.
+void toggleFullScreen(PlayerWindow& window);
 
 // The lyric size after a step of the size submenu: ±0.1 within 0.6 to 1.8.
 double steppedFontScale(double scale, double step);

@@ -87,6 +87,13 @@ QString waitingForPermission()
     return pick(u"Waiting for your macOS permission choice…", u"Checking the player on the session bus…");
 }
 
+QString appleMusicUnavailable()
+{
+    return pick(u"",
+                u"Apple Music is not available on Linux: there is no Music app to read or control here. Choose "
+                u"Automatic or Spotify.");
+}
+
 QString nowPlayingName()
 {
     return pick(u"macOS Now Playing", u"Desktop media session");
@@ -227,10 +234,16 @@ QString artworkSourcesDetail()
                 u"provide artwork. Playback remains in your music app.");
 }
 
+QString mediaRemoteAdapterTitle()
+{
+    return pick(u"MediaRemote Adapter", u"Media session");
+}
+
 QString mediaRemoteAdapterDetail()
 {
     return pick(u"BSD-3-Clause licensed component for macOS media sessions.",
-                u"BSD-3-Clause licensed media-session component; this build reads MPRIS on the session bus instead.");
+                u"Versetide itself reads and controls players over MPRIS on the session bus; no separate component "
+                u"is included.");
 }
 
 QString privacyNote()

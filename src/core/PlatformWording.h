@@ -38,6 +38,9 @@ QString playerControlTitle();
 QString playerControlDetail();
 QString permissionNote();
 QString waitingForPermission();
+// The Apple Music choice and its "Allow Music control…" button: nothing on
+// macOS; the desktop has no Music app to read or control.
+QString appleMusicUnavailable();
 
 // The system-wide media session and the integration cards.
 QString nowPlayingName();
@@ -64,6 +67,8 @@ QString trackLinkNote();
 QString distributionValue();
 QString distributionDetail();
 QString artworkSourcesDetail();
+// The row of the component that reads the system's media session.
+QString mediaRemoteAdapterTitle();
 QString mediaRemoteAdapterDetail();
 QString privacyNote();
 

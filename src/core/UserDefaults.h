@@ -15,6 +15,11 @@ namespace vt {
 // reads are loose: a Boolean from a Boolean or "true"/"yes"/"1", a number from
 // a number or numeric text. A map is stored as one value, never as key paths.
 // Safe to use from any thread: secure-store flags are read off the main one.
+//
+// A settings file that is there but is not a regular file (a FIFO, a device,
+// a folder, or a link to one) is never opened: reading a FIFO would block for
+// good, and saving would replace what the link points at. The store then
+// starts from the defaults and keeps its values in memory until it ends.
 class UserDefaults {
 public:
     // The standard store: organisation and application "Versetide".
@@ -46,10 +51,20 @@ public:
     void remove(const QString& key);
 
     QString fileName() const;
+    // False once the file was refused: values live in memory only.
+    bool isPersistent() const;
 
 private:
+    // Moves every value into memory and stops using the file.
+    void keepInMemory(const QString& reason);
+    // Before a save: false once the file has been refused.
+    bool usesFile();
+
     mutable QMutex m_lock;
+    QString m_fileName;
+    // Null while the values live in memory.
     std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_memory;
 };
 
 } // namespace vt

@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
+#include <algorithm>
+
 namespace vt {
 
 using MprisBus::callTimeoutMs;
@@ -23,6 +25,8 @@ const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString probePath = QStringLiteral("/app/versetide/NowPlaying");
 const QString probeInterface = QStringLiteral("app.versetide.NowPlaying");
 const QString probeMember = QStringLiteral("Listening");
+const QString playbackStatus = QStringLiteral("PlaybackStatus");
+const QString playing = QStringLiteral("Playing");
 
 } // namespace
 
@@ -38,9 +42,10 @@ public slots:
         m_players.ownerChanged(name, newOwner);
     }
 
-    void propertiesChanged(const QString& interface, const QVariantMap&, const QStringList&, const QDBusMessage& message)
+    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
+                           const QDBusMessage& message)
     {
-        m_players.propertiesChanged(message.service(), interface);
+        m_players.propertiesChanged(message.service(), interface, changed, invalidated);
     }
 
     void listening() { m_players.m_following = true; }
@@ -103,8 +108,11 @@ void MprisPlayers::ownerChanged(const QString& name, const QString& newOwner)
 {
     if (name.startsWith(u':')) {
         if (newOwner.isEmpty()) {
+            // The connection is gone.
             QMutexLocker lock(&m_mutex);
-            m_changes.remove(name); // the connection is gone
+            m_changes.remove(name);
+            m_statuses.remove(name);
+            m_startedAt.remove(name);
         }
         return;
     }
@@ -113,6 +121,10 @@ void MprisPlayers::ownerChanged(const QString& name, const QString& newOwner)
     }
     QMutexLocker lock(&m_mutex);
     m_players.remove(name);
+    if (!newOwner.isEmpty()) {
+        // A player that comes playing has started after whatever was followed.
+        m_startedAt.insert(newOwner, ++m_starts);
+    }
     if (!m_discovered) {
         return;
     }
@@ -123,13 +135,66 @@ void MprisPlayers::ownerChanged(const QString& name, const QString& newOwner)
     }
 }
 
-void MprisPlayers::propertiesChanged(const QString& sender, const QString& interface)
+void MprisPlayers::propertiesChanged(const QString& sender, const QString& interface, const QVariantMap& changed,
+                                     const QStringList& invalidated)
 {
     if (sender.isEmpty() || interface != playerInterface) {
         return;
     }
     QMutexLocker lock(&m_mutex);
     ++m_changes[sender];
+    if (const auto status = changed.constFind(playbackStatus); status != changed.constEnd()) {
+        statusChanged(sender, status->toString());
+    } else if (invalidated.contains(playbackStatus)) {
+        m_statuses.remove(sender);
+    }
+}
+
+void MprisPlayers::statusChanged(const QString& owner, const QString& status)
+{
+    // A status never seen before counts as a change: players signal changes.
+    const bool wasPlaying = m_statuses.value(owner) == playing;
+    m_statuses.insert(owner, status);
+    if (status == playing && !wasPlaying) {
+        m_startedAt.insert(owner, ++m_starts);
+    }
+}
+
+void MprisPlayers::statusRead(const QString& owner, const QString& status)
+{
+    if (!owner.startsWith(u':')) {
+        return;
+    }
+    if (m_following) {
+        // Signals tell every change; a read only says where a player stands
+        // that has not signalled yet, after what it signalled before answering.
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_statuses.contains(owner)) {
+                return;
+            }
+        }
+        settle();
+        QMutexLocker lock(&m_mutex);
+        if (!m_statuses.contains(owner)) {
+            m_statuses.insert(owner, status);
+        }
+        return;
+    }
+    // Until signals come through, a start shows only from one read to the
+    // next.
+    QMutexLocker lock(&m_mutex);
+    if (m_statuses.contains(owner)) {
+        statusChanged(owner, status);
+    } else {
+        m_statuses.insert(owner, status);
+    }
+}
+
+bool MprisPlayers::startedAfter(quint64 moment) const
+{
+    QMutexLocker lock(&m_mutex);
+    return std::any_of(m_startedAt.cbegin(), m_startedAt.cend(), [moment](quint64 at) { return at > moment; });
 }
 
 void MprisPlayers::settle()
@@ -209,15 +274,26 @@ NowPlayingPlayer MprisPlayers::identity(const QString& name)
     return player;
 }
 
-std::optional<QVariantMap> MprisPlayers::playerProperties(const QString& name, bool fresh)
+std::optional<QVariantMap> MprisPlayers::playerProperties(const QString& name, bool fresh, QString* connection)
 {
     if (fresh || !m_following) {
-        return getAll(name, playerInterface);
+        QString sender;
+        auto properties = getAll(name, playerInterface, &sender);
+        if (properties) {
+            statusRead(sender, MprisMetadata::status(*properties));
+        }
+        if (connection) {
+            *connection = sender;
+        }
+        return properties;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(name, objectPath, propertiesInterface, QStringLiteral("Get"));
     call << playerInterface << QStringLiteral("Position");
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
     const QString owner = reply.service();
+    if (connection) {
+        *connection = owner;
+    }
     std::optional<QVariant> position;
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         position = reply.arguments().constFirst().value<QDBusVariant>().variant();
@@ -253,15 +329,29 @@ std::optional<QVariantMap> MprisPlayers::playerProperties(const QString& name, b
     QString sender;
     properties = getAll(name, playerInterface, &sender);
     if (properties && keepable && sender == owner) {
-        QMutexLocker lock(&m_mutex);
-        if (m_names.contains(name)) {
-            PlayerState& state = m_players[name];
-            state.owner = owner;
-            state.readAt = changes;
-            state.properties = properties;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_names.contains(name)) {
+                PlayerState& state = m_players[name];
+                state.owner = owner;
+                state.readAt = changes;
+                state.properties = properties;
+            }
         }
+        statusRead(owner, MprisMetadata::status(*properties));
     }
     return properties;
+}
+
+std::optional<MprisPlayers::Seen> MprisPlayers::see(const QString& name, bool fresh)
+{
+    QString owner;
+    auto properties = playerProperties(name, fresh, &owner);
+    if (!properties || !MprisMetadata::hasTitle(*properties)) {
+        return std::nullopt;
+    }
+    QMutexLocker lock(&m_mutex);
+    return Seen{MprisPlayer{name, std::move(*properties), {}}, m_startedAt.value(owner)};
 }
 
 std::optional<MprisPlayer> MprisPlayers::choose(bool fresh)
@@ -277,41 +367,76 @@ std::optional<MprisPlayer> MprisPlayers::choose(bool fresh)
         settle();
     }
     QStringList names;
-    QString previous;
+    QString followed;
+    quint64 since = 0;
+    quint64 starts = 0;
     {
         QMutexLocker lock(&m_mutex);
         names = m_names;
-        previous = m_previous;
+        followed = m_followed;
+        since = m_followedSince;
+        starts = m_starts;
     }
-    // The previous player is asked first: while it plays nobody else is.
-    if (names.removeOne(previous)) {
-        names.prepend(previous);
+    auto status = [](const Seen& seen) { return MprisMetadata::status(seen.player.properties); };
+
+    std::optional<Seen> kept;
+    if (names.removeOne(followed)) {
+        kept = see(followed, fresh);
+        if (kept && status(*kept) != playing && status(*kept) != QLatin1StringView("Paused")) {
+            kept.reset();
+        }
+    }
+    std::optional<Seen> chosen;
+    if (kept) {
+        // Only a player that started playing after the followed one did, or
+        // after it was chosen, takes over; without signals only a read shows
+        // a start.
+        const quint64 moment = std::max(since, kept->startedAt);
+        if (!m_following || startedAfter(moment)) {
+            for (const QString& name : std::as_const(names)) {
+                auto seen = see(name, fresh);
+                if (seen && status(*seen) == playing && seen->startedAt > moment
+                    && (!chosen || seen->startedAt > chosen->startedAt)) {
+                    chosen = std::move(seen);
+                }
+            }
+        }
+        if (!chosen) {
+            chosen = std::move(kept);
+        }
     } else {
-        previous.clear();
+        // The one that started last; those that played before any start was
+        // seen in the order of their names.
+        std::optional<Seen> firstPaused;
+        for (const QString& name : std::as_const(names)) {
+            auto seen = see(name, fresh);
+            if (!seen) {
+                continue;
+            }
+            if (status(*seen) == playing) {
+                if (!chosen || seen->startedAt > chosen->startedAt) {
+                    chosen = std::move(seen);
+                }
+            } else if (status(*seen) == QLatin1StringView("Paused") && !firstPaused) {
+                firstPaused = std::move(seen);
+            }
+        }
+        if (!chosen) {
+            chosen = std::move(firstPaused);
+        }
     }
-    std::optional<MprisPlayer> firstPlaying;
-    std::optional<MprisPlayer> firstPaused;
-    for (const QString& name : std::as_const(names)) {
-        auto properties = playerProperties(name, fresh);
-        if (!properties || !MprisMetadata::hasTitle(*properties)) {
-            continue;
-        }
-        const QString status = MprisMetadata::status(*properties);
-        if (status == QLatin1StringView("Playing")) {
-            firstPlaying = MprisPlayer{name, std::move(*properties), {}};
-            break;
-        }
-        if (status == QLatin1StringView("Paused") && !firstPaused) {
-            firstPaused = MprisPlayer{name, std::move(*properties), {}};
-        }
-    }
-    std::optional<MprisPlayer> chosen = firstPlaying ? std::move(firstPlaying) : std::move(firstPaused);
-    if (chosen) {
-        chosen->identity = identity(chosen->name);
+    if (!chosen) {
         QMutexLocker lock(&m_mutex);
-        m_previous = chosen->name;
+        m_followed.clear();
+        return std::nullopt;
     }
-    return chosen;
+    chosen->player.identity = identity(chosen->player.name);
+    QMutexLocker lock(&m_mutex);
+    if (m_followed != chosen->player.name) {
+        m_followed = chosen->player.name;
+        m_followedSince = starts;
+    }
+    return std::move(chosen->player);
 }
 
 std::vector<NowPlayingPlayer> MprisPlayers::players()

@@ -22,9 +22,13 @@ class MprisSignalWatcher;
 // The MPRIS players on a bus and the choice of the now playing one. Players
 // are the "org.mpris.MediaPlayer2.*" names, kept current through
 // NameOwnerChanged and taken in the order of their names. The now playing
-// player is the previous one while it plays, else the first that plays, else
-// a paused one (the previous first) with a title; a stopped player or one
-// without a title is never chosen.
+// player is the one the user last played: the followed player stays while it
+// plays or is paused, and another takes over only once it starts playing
+// after it (its PlaybackStatus turns to Playing, or it comes onto the bus
+// playing). When the followed one stops, loses its title or leaves, the
+// player that started playing last follows, else the first that plays (as
+// for players already playing when this started), else the first paused
+// one. A stopped player or one without a title is never chosen.
 //
 // A choice asks each player it looks at for its position, which players
 // never signal, and keeps the rest of its properties from the last time they
@@ -65,12 +69,28 @@ private:
         std::optional<NowPlayingPlayer> identity;
     };
 
+    // A player read for a choice, with when it last started playing.
+    struct Seen {
+        MprisPlayer player;
+        quint64 startedAt = 0;
+    };
+
     // On the watcher's thread.
     void ownerChanged(const QString& name, const QString& newOwner);
-    void propertiesChanged(const QString& sender, const QString& interface);
+    void propertiesChanged(const QString& sender, const QString& interface, const QVariantMap& changed,
+                           const QStringList& invalidated);
+
+    // With m_mutex held: a connection's playback status is now `status`.
+    void statusChanged(const QString& owner, const QString& status);
+    // The status a read found, for a connection whose signals may not tell.
+    void statusRead(const QString& owner, const QString& status);
+    bool startedAfter(quint64 moment) const;
 
     void discover();
-    std::optional<QVariantMap> playerProperties(const QString& name, bool fresh);
+    std::optional<QVariantMap> playerProperties(const QString& name, bool fresh, QString* connection = nullptr);
+    // The player with a title, and when it started; nothing when it is gone
+    // or has no title.
+    std::optional<Seen> see(const QString& name, bool fresh);
     // Returns once every signal received so far has been taken in.
     void settle();
     NowPlayingPlayer identity(const QString& name);
@@ -84,7 +104,14 @@ private:
     // By unique connection name: the changes of the Player interface it
     // signalled.
     QHash<QString, quint64> m_changes;
-    QString m_previous;
+    // By unique connection name: the last playback status seen, and when it
+    // last turned to Playing (or came onto the bus), counted in m_starts.
+    QHash<QString, QString> m_statuses;
+    QHash<QString, quint64> m_startedAt;
+    quint64 m_starts = 0;
+    // The now playing player, and m_starts when it became so.
+    QString m_followed;
+    quint64 m_followedSince = 0;
     QThread m_watcherThread;
     std::unique_ptr<MprisSignalWatcher> m_watcher;
     std::atomic<bool> m_following = false;

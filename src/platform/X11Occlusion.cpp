@@ -2,12 +2,44 @@
 
 #include "X11NetWmState.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vt {
+
+#if VT_HAVE_XCB
+namespace {
+
+// The window a sent UnmapNotify or VisibilityNotify is aimed at; 0 for any
+// other event.
+quint32 sentVisibilityTarget(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_UNMAP_NOTIFY:
+        return reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->event;
+    case XCB_VISIBILITY_NOTIFY:
+        return reinterpret_cast<const xcb_visibility_notify_event_t*>(event)->window;
+    default:
+        return 0;
+    }
+}
+
+bool isOwnWindow(quint32 id)
+{
+    if (id == 0) {
+        return false;
+    }
+    const QWindowList windows = QGuiApplication::allWindows();
+    // winId() would create a native window that is not there yet.
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [id](const QWindow* window) { return window->handle() && quint32(window->winId()) == id; });
+}
+
+} // namespace
+#endif
 
 X11Occlusion& X11Occlusion::shared()
 {
@@ -67,9 +99,11 @@ bool X11Occlusion::nativeEventFilter(const QByteArray& eventType, void* message,
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     // Any client can send a window any event: only the server's own tell
-    // what can be seen.
+    // what can be seen. The server never sends these two, and Qt would take
+    // a sent unmap for its own and stop painting the window until it maps
+    // again, so they go no further.
     if (event->response_type & 0x80) {
-        return false;
+        return isOwnWindow(sentVisibilityTarget(event));
     }
     quint32 id = 0;
     bool obscured = false;

@@ -11,7 +11,9 @@ namespace vt {
 // Which of the application's windows the X server reports fully obscured by
 // other windows (VisibilityNotify). The server tells only where no
 // compositor redirects the windows; under one, and off X11, no window is
-// ever obscured. Main thread only.
+// ever obscured. An UnmapNotify or VisibilityNotify that another client sent
+// to a window of the application is dropped before Qt sees it. Main thread
+// only.
 class X11Occlusion final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:

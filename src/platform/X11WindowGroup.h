@@ -9,8 +9,11 @@ namespace vt::X11WindowGroup {
 // transient for the application's window group (WM_TRANSIENT_FOR the root
 // window), so the window manager stacks it above the group's windows and in
 // their layer, while minimising it or them stays apart. Qt rewrites the
-// property whenever it shows a window, so this follows each show. Nothing
-// off X11.
+// property whenever it shows a window, so this follows each show. A window
+// of the application that is transient for no window of its own counts
+// among the group's windows too, and its layer becomes this window's lowest:
+// the application's other windows are transient for their own. Nothing off
+// X11.
 void keepInFrontOfGroup(QWindow* window);
 
 } // namespace vt::X11WindowGroup

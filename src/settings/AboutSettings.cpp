@@ -9,16 +9,13 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
+#include "BuildVersion.h"
 #include "core/Endpoints.h"
 #include "core/PlatformWording.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#ifndef VT_BUILD_NUMBER
-#define VT_BUILD_NUMBER ""
-#endif
 
 namespace vt {
 
@@ -152,9 +149,13 @@ AboutSettings::AboutSettings(const SettingsServices& services, QWidget* parent) 
     auto* artwork = new SettingsGroup(QStringLiteral("Artwork and playback"));
     artwork->addWidget(new SettingsRow(QStringLiteral("Artwork sources"), PlatformWording::artworkSourcesDetail()));
     artwork->addWidget(new SettingsDivider);
-    artwork->addWidget(
-        new SettingsRow(QStringLiteral("MediaRemote Adapter"), PlatformWording::mediaRemoteAdapterDetail(),
-                        addLink(QStringLiteral("License and source ↗"), endpoints.mediaRemoteAdapterPage, opener)));
+    // The desktop build reads MPRIS itself and ships no adapter to link to.
+    SettingsLink* adapterLink = nullptr;
+    if constexpr (PlatformWording::macWording) {
+        adapterLink = addLink(QStringLiteral("License and source ↗"), endpoints.mediaRemoteAdapterPage, opener);
+    }
+    artwork->addWidget(new SettingsRow(PlatformWording::mediaRemoteAdapterTitle(),
+                                       PlatformWording::mediaRemoteAdapterDetail(), adapterLink));
     artwork->addWidget(new SettingsDivider);
     artwork->addWidget(SettingsText::note(PlatformWording::privacyNote()));
     layout->addWidget(artwork);

@@ -84,6 +84,17 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
         },
         nullptr, services.frameClock, services.workspace);
     group->addWidget(m_choices);
+    // The desktop has no Music app: the choice is shown, and a stored one
+    // stays selected, but it cannot be made here.
+    if constexpr (!PlatformWording::macWording) {
+        const QString unavailable = PlatformWording::appleMusicUnavailable();
+        QAbstractButton* appleMusic = m_choices->tile(1);
+        appleMusic->setEnabled(false);
+        appleMusic->setToolTip(SettingsText::toolTip(unavailable));
+        appleMusic->setAccessibleDescription(unavailable);
+        m_appleMusicNote = SettingsText::note(unavailable);
+        group->addWidget(m_appleMusicNote);
+    }
     connect(m_choices, &SettingsChoices::chosen, this, [this](const QVariant& value) {
         m_services.model->setProvider(value.value<MusicProviderChoice>());
     });
@@ -124,6 +135,11 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
     buttonsLayout->addStretch(1);
     connect(m_allowSpotify, &QPushButton::clicked, this, [this] { requestPermission(Player::spotify); });
     connect(m_allowMusic, &QPushButton::clicked, this, [this] { requestPermission(Player::music); });
+    if (m_appleMusicNote) {
+        m_allowMusic->setEnabled(false);
+        m_allowMusic->setToolTip(SettingsText::toolTip(PlatformWording::appleMusicUnavailable()));
+        m_allowMusic->setAccessibleDescription(PlatformWording::appleMusicUnavailable());
+    }
     group->addWidget(buttons);
 
     group->addWidget(SettingsText::note(PlatformWording::permissionNote()));
@@ -159,7 +175,7 @@ void DefaultPlayerSettings::setRequesting(bool requesting)
 {
     m_requesting = requesting;
     m_allowSpotify->setEnabled(!requesting);
-    m_allowMusic->setEnabled(!requesting);
+    m_allowMusic->setEnabled(!requesting && !m_appleMusicNote);
 }
 
 void DefaultPlayerSettings::requestPermission(Player target)

@@ -41,6 +41,8 @@ public:
     QPushButton* manageButton() const { return m_manage; }
     QPushButton* allowButton(NativePlayerAutomation::Player target) const;
     QLabel* permissionNote() const { return m_messageNote; }
+    // Null where Apple Music can be chosen.
+    QLabel* appleMusicNote() const { return m_appleMusicNote; }
 
     // Fills the controls from the model.
     void sync();
@@ -54,6 +56,7 @@ private:
 
     SettingsServices m_services;
     SettingsChoices* m_choices;
+    QLabel* m_appleMusicNote = nullptr;
     QWidget* m_enabledLabel;
     QPushButton* m_enable;
     QPushButton* m_manage = nullptr;

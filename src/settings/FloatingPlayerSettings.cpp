@@ -198,6 +198,11 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     windowGroup->addWidget(new SettingsDivider);
     m_fullScreen =
         new SettingsToggle(PlatformWording::fullScreenSpacesTitle(), PlatformWording::fullScreenSpacesDetail());
+    // No desktop shows a window over a full-screen app: the switch stays off
+    // there, whatever is stored.
+    if constexpr (!PlatformWording::macWording) {
+        m_fullScreen->switchControl()->setEnabled(false);
+    }
     windowGroup->addWidget(m_fullScreen);
     windowGroup->addWidget(new SettingsDivider);
     m_hideWhenInactive = new SettingsToggle(
@@ -263,7 +268,7 @@ void FloatingPlayerSettings::sync()
         m_tint->setCurrentIndex(m_tint->findData(QVariant::fromValue(model->dynamicGlassTone())));
     }
     m_pinned->showValue(model->pinned());
-    m_fullScreen->showValue(model->showInFullScreenSpaces());
+    m_fullScreen->showValue(PlatformWording::macWording && model->showInFullScreenSpaces());
     m_hideWhenInactive->showValue(model->hideWhenInactive());
 }
 

@@ -61,6 +61,9 @@ protected:
         const SettingsLook& look = SettingsLook::of(this);
         const SettingsChoice& option = m_owner->m_options[m_index];
         const bool selected = isChecked();
+        if (!isEnabled()) {
+            painter.setOpacity(0.45);
+        }
         const QFont titleFont = SettingsAppearance::font(13, selected ? QFont::DemiBold : QFont::Medium);
         const QFontMetricsF metrics(titleFont);
         const double contentHeight = 30 + 8 + metrics.height();

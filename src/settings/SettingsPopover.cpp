@@ -11,7 +11,14 @@
 namespace vt {
 
 SettingsPopover::SettingsPopover(QWidget* opener, int width)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_opener(opener)
+    // A window of the opener's window (transient for it), so that the window
+    // manager keeps it in that window's layer and in front of it. A window of
+    // its own would join the application's group on its own: window managers
+    // then count it among the parents of the settings window, which is
+    // transient for the group, and give that window its parents' lowest
+    // layer, below the player kept on top.
+    : QWidget(opener ? opener->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      m_opener(opener)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedWidth(width);

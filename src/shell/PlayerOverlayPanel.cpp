@@ -82,7 +82,8 @@ constexpr std::array<int, 8> gripEdges = {
 } // namespace
 
 PlayerOverlayPanel::PlayerOverlayPanel(PlayerModel& model, UserDefaults& defaults, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_model(model), m_defaults(defaults), m_window(this)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_model(model), m_defaults(defaults), m_window(this),
+      m_fullScreenKeys(this, m_window)
 {
     setWindowTitle(QStringLiteral("Versetide"));
     setAttribute(Qt::WA_ShowWithoutActivating);

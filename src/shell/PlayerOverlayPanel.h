@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlayerContent.h"
+#include "PlayerFullScreenKeys.h"
 
 #include "platform/PlayerWindow.h"
 
@@ -29,7 +30,8 @@ class UserDefaults;
 // window's shape cuts away (Alt at the press resizes about the centre); a
 // resize by the window manager counts as one live resize until 200 ms pass
 // without a resize event. A live resize that ends in the artwork-only state
-// snaps the panel to a square with its top-left corner in place.
+// snaps the panel to a square with its top-left corner in place. F11 and
+// Escape are its full-screen keys.
 class PlayerOverlayPanel : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +97,7 @@ private:
     PlayerModel& m_model;
     UserDefaults& m_defaults;
     WidgetPlayerWindow m_window;
+    PlayerFullScreenKeys m_fullScreenKeys;
     QPointer<QWidget> m_content;
     std::array<QWidget*, 8> m_grips{};
     bool m_adopted = false;

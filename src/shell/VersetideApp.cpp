@@ -1,5 +1,6 @@
 #include "VersetideApp.h"
 
+#include "ApplicationIdentity.h"
 #include "MenuBarExtra.h"
 #include "PlayerModelMenuHost.h"
 #include "PlayerOverlayPanel.h"
@@ -78,9 +79,7 @@ VersetideApp::~VersetideApp()
 
 int VersetideApp::run(Scenes scenes, bool idlePreviewKey)
 {
-    QApplication::setOrganizationName(QStringLiteral("Versetide"));
-    QApplication::setApplicationName(QStringLiteral("Versetide"));
-    QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
+    ApplicationIdentity::apply();
     // Hiding the player or closing the settings never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,5 +1,7 @@
 #include "XdgAutostartLoginItem.h"
 
+#include "ApplicationIdentity.h"
+
 #include "core/UserError.h"
 #include "platform/UrlOpener.h"
 
@@ -7,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <optional>
 
 namespace vt {
 
@@ -30,6 +36,25 @@ bool isHidden(const QByteArray& contents)
         }
     }
     return false;
+}
+
+// The name an installed program goes by on its desktop entry's Exec line:
+// only where the executable sits beside its installed desktop entry and the
+// search path finds that very file under its name.
+std::optional<QString> installedName(const QString& executable)
+{
+    const QFileInfo program(executable);
+    const QString entry = program.absolutePath() + QStringLiteral("/" VT_DATA_FROM_BINDIR "/applications/")
+        + QLatin1StringView(ApplicationIdentity::desktopFileName) + QStringLiteral(".desktop");
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    if (!QFileInfo(entry).isFile() || !plain.match(program.fileName()).hasMatch()) {
+        return std::nullopt;
+    }
+    const QString found = QStandardPaths::findExecutable(program.fileName());
+    if (found.isEmpty() || QFileInfo(found).canonicalFilePath() != program.canonicalFilePath()) {
+        return std::nullopt;
+    }
+    return program.fileName();
 }
 
 } // namespace
@@ -74,9 +99,11 @@ LoginItemStatus XdgAutostartLoginItem::status() const
     if (!QFileInfo(file).isFile()) {
         return LoginItemStatus::notRegistered;
     }
-    // An entry that cannot be read still starts nothing the desktop hides.
+    // The desktop's own switch turned ours off: it is there, but waits for
+    // the user to allow it again. An entry that cannot be read is taken as
+    // not hidden.
     if (file.open(QIODevice::ReadOnly) && isHidden(file.readAll())) {
-        return LoginItemStatus::notRegistered;
+        return LoginItemStatus::requiresApproval;
     }
     return LoginItemStatus::enabled;
 }
@@ -128,10 +155,13 @@ bool XdgAutostartLoginItem::openFolder()
 
 QByteArray XdgAutostartLoginItem::desktopEntry(const QString& executable)
 {
+    // An installed program goes by its name, as its desktop entry starts it.
     // GLib looks the program up before it expands the field codes, so a path
     // written with %% names no file there. A shell is found instead, and is
     // given the path as its $0: a name to start, never code to run.
-    const QString command = executable.contains(u'%')
+    const std::optional<QString> installed = installedName(executable);
+    const QString command = installed ? *installed
+        : executable.contains(u'%')
         ? QStringLiteral("sh -c %1 %2").arg(execArgument(QStringLiteral("exec \"$0\"")), execArgument(executable))
         : execArgument(executable);
     return QStringLiteral("[Desktop Entry]\n"

@@ -19,6 +19,9 @@ public:
     std::unique_ptr<PlayerModel> model = harness.make();
     std::unique_ptr<PlayerModelSettingsHost> host;
     std::unique_ptr<SettingsScene> scene;
+    // The General page's login item, when a test sets one before the
+    // window is first opened; without it the page has no startup group.
+    std::shared_ptr<LoginItemService> loginItem;
     VersetideApp app{*model, harness.temp.defaults(), harness.clock, ActivationPolicy::application(), scenes()};
 
 private:
@@ -28,9 +31,11 @@ private:
         made.settings = [this](VersetideApp& app) -> QWidget* {
             if (!scene) {
                 host = std::make_unique<PlayerModelSettingsHost>(app.player());
-                scene = std::make_unique<SettingsScene>(
-                    SettingsServices{.model = host.get(), .appPresence = &app.presence(), .shortcuts = &app.shortcuts()},
-                    &app.player());
+                scene = std::make_unique<SettingsScene>(SettingsServices{.model = host.get(),
+                                                                         .appPresence = &app.presence(),
+                                                                         .loginItem = loginItem,
+                                                                         .shortcuts = &app.shortcuts()},
+                                                        &app.player());
             }
             scene->open(std::nullopt, app.playerPanel());
             return scene->window();

@@ -4,14 +4,18 @@
 // each step for a person to look at.
 
 #include "settings/FloatingPlayerSettings.h"
+#include "settings/IntegrationSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/LyricsSettings.h"
 #include "settings/PlayerSettings.h"
-#include "settings/SettingsScene.h"
 #include "settings/SettingsChoices.h"
+#include "settings/SettingsInformation.h"
+#include "settings/SettingsPopover.h"
+#include "settings/SettingsScene.h"
 #include "settings/SettingsSearchField.h"
 #include "settings/SettingsSlider.h"
 #include "settings/ShortcutSettings.h"
+#include "settings/SpotifastConnectionSettings.h"
 
 #include "appstate/PlayerShortcuts.h"
 #include "platform/ActivationPolicy.h"
@@ -28,6 +32,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
 #include "support/FixedWorkspace.h"
+#include "support/ScriptedLoginItem.h"
 #include "support/TempDefaults.h"
 #include "support/XDisplay.h"
 
@@ -397,6 +402,152 @@ TEST(SettingsSceneDesktopTest, InFrontInsideX)
         EXPECT_FALSE(c.control->hasFocus()) << c.name;
     }
     shoot(QStringLiteral("scene-wheel-scrolled"));
+}
+
+// How much of `image` the screen shows where it lies: the share of its
+// pixels the screenshot repeats, each channel within a small tolerance.
+double shownShare(const QImage& shot, const QImage& image, QPoint at)
+{
+    const QImage own = image.convertToFormat(QImage::Format_RGB32);
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QPoint p = at + QPoint(x, y);
+            if (!shot.rect().contains(p)) {
+                continue;
+            }
+            const QColor a = shot.pixelColor(p);
+            const QColor b = own.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+                && std::abs(a.blue() - b.blue()) <= 8) {
+                ++same;
+            }
+        }
+    }
+    return own.isNull() ? 0 : double(same) / (own.width() * own.height());
+}
+
+const char* popoverShotVariable = "VT_POPOVER_SHOT";
+
+TEST(SettingsSceneDesktopTest, PopoversOpenInFrontOfThePinnedPlayer)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    const QString missing =
+        test::XDisplay::missingProgram({"Xvfb", "openbox", "xcompmgr", "xdotool", "xprop", "import"});
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    test::XDisplay display(QSize(1280, 900));
+    ASSERT_TRUE(display.start()) << display.failure().toStdString();
+    QDir().mkpath(shotsFolder());
+    // Without a compositor, then with one that draws shadows.
+    for (const char* shot : {"scene-popovers", "scene-popovers-composited"}) {
+        if (QLatin1String(shot) == QLatin1String("scene-popovers-composited")) {
+            ASSERT_TRUE(display.startCompositor(QStringLiteral("xcompmgr"), {QStringLiteral("-c")}))
+                << display.failure().toStdString();
+        }
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(popoverShotVariable), QString::fromLatin1(shot));
+        const auto result = display.runInside(QStringLiteral("SettingsSceneDesktopTest.PopoversInsideX"),
+                                              QString::fromLatin1(insideVariable), extra);
+        ASSERT_TRUE(result.passed()) << shot << ": " << result.output.toStdString();
+    }
+}
+
+TEST(SettingsSceneDesktopTest, PopoversInsideX)
+{
+    if (!qEnvironmentVariableIsSet(insideVariable) || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    const QString shotName = qEnvironmentVariable(popoverShotVariable);
+    test::PreviewSettingsApp preview;
+    VersetideApp& app = preview.app;
+    PlayerModel* model = preview.model.get();
+    preview.loginItem = std::make_shared<test::ScriptedLoginItem>();
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
+    model->setPinned(true);
+    model->applyPin();
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return test::windowProperty(*panel, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"); },
+        5000));
+    // Opened as the tray opens it.
+    app.openWindow(QStringLiteral("settings"));
+    PlayerSettings* settings = preview.scene->window();
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return settings->windowHandle() && settings->windowHandle()->isExposed() && settings->isActiveWindow(); },
+        5000));
+    const QString panelID = QString::number(panel->windowHandle()->winId());
+    const QString settingsID = QString::number(settings->windowHandle()->winId());
+    const auto settingsInFront = [&] {
+        const QStringList order = stacking();
+        return order.contains(panelID) && order.indexOf(settingsID) > order.indexOf(panelID);
+    };
+    ASSERT_TRUE(test::pumpUntil(settingsInFront, 5000)) << stacking().join(u' ').toStdString();
+    QTest::qWait(500);
+
+    const auto launchAtLogin = [&]() -> QAbstractButton* {
+        settings->showPage(SettingsPage::general);
+        for (auto* button : settings->findChildren<SettingsInformation*>()) {
+            if (button->accessibleName() == QLatin1String("About Launch at Login")) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    const auto spotifastSetup = [&]() -> QAbstractButton* {
+        settings->showPage(SettingsPage::integrations);
+        auto* page = settings->scrollArea()->findChild<IntegrationSettings*>();
+        return page && page->spotifast() ? page->spotifast()->informationButton() : nullptr;
+    };
+    const struct {
+        const char* name;
+        std::function<QAbstractButton*()> opener;
+    } openers[] = {{"launch-at-login", launchAtLogin}, {"spotifast-setup", spotifastSetup}};
+    for (const auto& o : openers) {
+        QAbstractButton* opener = o.opener();
+        ASSERT_NE(opener, nullptr) << o.name;
+        settings->scrollArea()->ensureWidgetVisible(opener, 0, 200);
+        QTest::qWait(300);
+        // The player right where the bubble comes, behind the settings.
+        const QPoint below = opener->mapToGlobal(QPoint(opener->width() / 2, opener->height()));
+        panel->move(below.x() - 320, below.y() - 60);
+        QTest::qWait(300);
+        ASSERT_TRUE(settingsInFront()) << o.name;
+
+        ASSERT_TRUE(click(opener)) << o.name;
+        SettingsPopover* popover = nullptr;
+        ASSERT_TRUE(test::pumpUntil(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* candidate = qobject_cast<SettingsPopover*>(top);
+                    if (candidate && candidate->opener() == opener && candidate->isVisible()) {
+                        popover = candidate;
+                    }
+                }
+                return popover && popover->windowHandle() && popover->windowHandle()->isExposed();
+            },
+            5000))
+            << o.name;
+        QTest::qWait(500);
+        const QRect bubble = popover->frameGeometry();
+        ASSERT_GT(QRect(panel->frameGeometry()).intersected(bubble).height(), bubble.height() / 2)
+            << o.name << ": the player lies under the bubble";
+        const QString name = shotName + u'-' + QString::fromLatin1(o.name);
+        shoot(name);
+        const QImage shot(shotsFolder() + u'/' + name + QStringLiteral(".png"));
+        ASSERT_FALSE(shot.isNull()) << o.name;
+        EXPECT_GT(shownShare(shot, popover->grab().toImage(), bubble.topLeft()), 0.95)
+            << o.name << ": the bubble shows, in front of the player";
+        EXPECT_TRUE(settingsInFront()) << o.name << ": " << stacking().join(u' ').toStdString();
+
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(test::pumpUntil([&] { return !popover || !popover->isVisible(); }, 5000)) << o.name;
+        QTest::qWait(300);
+        EXPECT_TRUE(settingsInFront()) << o.name << ": closing it leaves the stacking";
+    }
 }
 
 } // namespace

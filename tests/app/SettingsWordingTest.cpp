@@ -195,6 +195,7 @@ TEST_F(SettingsWordingTest, NoPageOrMenuNamesWhatOnlyAMacHas)
           PlatformWording::shortcutHelpNote(), PlatformWording::largerLyricsStep(),
           PlatformWording::fullScreenSpacesTitle(), PlatformWording::fullScreenSpacesDetail(),
           PlatformWording::liquidGlassDetail(), PlatformWording::playerControlDetail(),
+          PlatformWording::appleMusicUnavailable(), PlatformWording::mediaRemoteAdapterDetail(),
           QStringLiteral("Ctrl+Shift+M")}) {
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     }

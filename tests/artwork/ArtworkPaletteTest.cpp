@@ -271,6 +271,40 @@ TEST(SolidArtworkColorTest, DimmedDarkensByTheClampedAmount)
     expectColor(SolidArtworkColor::dimmed(QColor(200, 100, 50, 40), 0.5), bytes(100, 50, 25), "opaque");
 }
 
+// An indexed image handed over as it is gives what its 32-bit form gives,
+// also where its pixels point past the colour table.
+TEST(SolidArtworkColorTest, AnIndexedImageCountsAsItsConvertedForm)
+{
+    // Four rows of blue over dark red, reduced to two of 48: 96 pixels, past
+    // the 3 % a hue needs.
+    QImage twoColours(96, 96, QImage::Format_Indexed8);
+    twoColours.setColorTable({qRgb(30, 60, 150), qRgb(40, 5, 5)});
+    twoColours.fill(1);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            twoColours.setPixel(x, y, 0);
+        }
+    }
+    QImage seeThrough = twoColours;
+    seeThrough.setColorTable({qRgb(30, 60, 150), qRgba(40, 5, 5, 0)});
+    const struct {
+        const char* what;
+        QImage image;
+    } cases[] = {
+        {"a short palette", QImage::fromData(test::shortPaletteBitmap())},
+        {"a full palette", twoColours},
+        {"a palette with a clear entry", seeThrough},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.image.format(), QImage::Format_Indexed8);
+        const QImage::Format wide = c.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        EXPECT_EQ(SolidArtworkColor::extract(c.image), SolidArtworkColor::extract(c.image.convertToFormat(wide)));
+    }
+    expectColor(SolidArtworkColor::extract(twoColours), {0.65 * 30 / 150, 0.65 * 60 / 150, 0.65}, "full palette");
+    expectColor(SolidArtworkColor::extract(seeThrough), {0.65 * 30 / 150, 0.65 * 60 / 150, 0.65}, "clear entry");
+}
+
 // Pixels that point past a short palette once made smooth scaling read heap
 // memory; every decoded cover is 32-bit, so the colours are the same each
 // time and come from nothing but the file.

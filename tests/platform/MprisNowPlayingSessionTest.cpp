@@ -134,12 +134,15 @@ TEST_F(MprisNowPlayingSessionTest, choosesThePlayerByOneFixedRule)
         const char* bStatus;
         const char* expected; // display name, or null for no item
     };
+    // No turn of the event loop lets the bus's signals through here: a start
+    // shows from one read to the next.
     const QList<Step> steps{
         {"both paused: the first in order", "Paused", "Paused", "Alpha"},
         {"only beta plays", "Paused", "Playing", "Beta"},
-        {"both play: the previous one stays", "Playing", "Playing", "Beta"},
-        {"beta stops: alpha plays", "Playing", "Stopped", "Alpha"},
-        {"both paused: the previous paused one", "Paused", "Paused", "Alpha"},
+        {"alpha starts after beta: alpha", "Playing", "Playing", "Alpha"},
+        {"alpha paused while beta plays: alpha stays", "Paused", "Playing", "Alpha"},
+        {"alpha stops: beta plays", "Stopped", "Playing", "Beta"},
+        {"both paused: the previous paused one", "Paused", "Paused", "Beta"},
         {"stopped players give nothing", "Stopped", "Stopped", nullptr},
     };
     for (const Step& step : steps) {
@@ -164,6 +167,68 @@ TEST_F(MprisNowPlayingSessionTest, choosesThePlayerByOneFixedRule)
     EXPECT_EQ(item->player.displayName, QStringLiteral("Beta"));
     b.setMetadata(metadata(QString()));
     EXPECT_FALSE(session.nowPlayingItem());
+}
+
+TEST_F(MprisNowPlayingSessionTest, theFollowedPlayerStaysUntilAnotherStartsPlayingAfterIt)
+{
+    auto alpha = std::make_unique<FakeMprisPlayer>(QStringLiteral("alpha"), QStringLiteral("Alpha"));
+    FakeMprisPlayer beta(QStringLiteral("beta"), QStringLiteral("Beta"));
+    alpha->setMetadata(metadata(QStringLiteral("A song")));
+    beta.setMetadata(metadata(QStringLiteral("B song")));
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    ASSERT_TRUE(vt::test::pumpUntil([&] { return session.followsPlayers(); }, 5000));
+    std::unique_ptr<FakeMprisPlayer> gamma;
+
+    const QString status = QStringLiteral("PlaybackStatus");
+    auto toggle = [&] { EXPECT_TRUE(session.sendCommand(NowPlayingCommand::togglePlayPause, std::nullopt)); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* expected; // display name
+        bool playing;
+    };
+    const QList<Step> steps{
+        // Both were playing before the session started, so neither was seen
+        // to start: the first by name, as with no followed player before.
+        {"both played before Versetide started: the first by name", [] {}, "Alpha", true},
+        {"paused from Versetide: it stays", toggle, "Alpha", false},
+        {"beta says again that it plays: no start", [&] { beta.setProperty(status, QStringLiteral("Playing")); },
+         "Alpha", false},
+        {"resumed from Versetide", toggle, "Alpha", true},
+        {"paused again, and beta starts after it",
+         [&] {
+             toggle();
+             beta.setProperty(status, QStringLiteral("Paused"));
+             beta.setProperty(status, QStringLiteral("Playing"));
+         },
+         "Beta", true},
+        {"beta paused from Versetide: it stays", toggle, "Beta", false},
+        {"alpha starts while beta is paused", [&] { alpha->setProperty(status, QStringLiteral("Playing")); }, "Alpha",
+         true},
+        {"alpha quits: the paused beta", [&] { alpha.reset(); }, "Beta", false},
+        {"a player that comes playing takes over",
+         [&] {
+             gamma = std::make_unique<FakeMprisPlayer>(QStringLiteral("gamma"), QStringLiteral("Gamma"));
+             gamma->setMetadata(metadata(QStringLiteral("C song")));
+         },
+         "Gamma", true},
+        {"beta starts while gamma plays", [&] { beta.setProperty(status, QStringLiteral("Playing")); }, "Beta", true},
+        {"beta loses its title: gamma", [&] { beta.setMetadata(metadata(QString())); }, "Gamma", true},
+        {"beta has a title again, playing all along: gamma stays",
+         [&] { beta.setMetadata(metadata(QStringLiteral("B song"))); }, "Gamma", true},
+        {"gamma stops: beta", [&] { gamma->setProperty(status, QStringLiteral("Stopped")); }, "Beta", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        // Twice: a choice holds from one read to the next.
+        for (int read = 0; read < 2; ++read) {
+            const auto item = session.nowPlayingItem();
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->player.displayName, QString::fromLatin1(step.expected));
+            EXPECT_DOUBLE_EQ(item->info.playbackRate.value_or(-1), step.playing ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(MprisNowPlayingSessionTest, followsPlayersThatComeAndGo)

@@ -1,6 +1,7 @@
 #include "platform/X11Occlusion.h"
 
 #include "support/EventLoop.h"
+#include "support/OtherXClient.h"
 #include "support/XDisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -11,18 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
 
 #include <cstring>
 
 using namespace vt;
+using vt::test::OtherXClient;
 using vt::test::pumpUntil;
 using vt::test::XDisplay;
 
 namespace {
 
 const char* insideVariable = "VT_X11_OCCLUSION_INSIDE_X";
+const char* sentUnmapVariable = "VT_X11_SENT_UNMAP_INSIDE_X";
 
 // A VisibilityNotify as it travels on the wire: 32 bytes, bit 0x80 of the
 // type set when a client sent it rather than the server.
@@ -61,6 +66,14 @@ public:
 
 private:
     quint32 m_window;
+};
+
+class PaintCounter final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
 } // namespace
@@ -147,6 +160,65 @@ TEST(X11OcclusionTest, InsideX)
     cover.hide();
     EXPECT_TRUE(pumpUntil([&] { return !occlusion.isFullyObscured(window); })) << "uncovered";
     xcb_disconnect(other);
+}
+
+TEST(X11OcclusionTest, ASentUnmapOrVisibilityLeavesOurWindowsPainting)
+{
+    const auto result = XDisplay::runCase(QStringLiteral("X11OcclusionTest.SentUnmapInsideX"), sentUnmapVariable);
+    if (!result.skipped.isEmpty()) {
+        GTEST_SKIP() << result.skipped.toStdString();
+    }
+    EXPECT_TRUE(result.passed()) << result.output.toStdString();
+}
+
+TEST(X11OcclusionTest, SentUnmapInsideX)
+{
+    if (!qEnvironmentVariableIsSet(sentUnmapVariable) || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    // Every window of the program is kept from them: a plain one, which Qt
+    // alone would stop painting, and one whose visibility is watched.
+    PaintCounter plain;
+    plain.setGeometry(60, 60, 200, 150);
+    plain.show();
+    PaintCounter watched;
+    watched.setGeometry(360, 60, 200, 150);
+    watched.show();
+    ASSERT_TRUE(pumpUntil([&] {
+        return plain.windowHandle() && plain.windowHandle()->isExposed() && watched.windowHandle()
+            && watched.windowHandle()->isExposed();
+    }));
+    X11Occlusion& occlusion = X11Occlusion::shared();
+    occlusion.watch(watched.windowHandle());
+
+    OtherXClient other;
+    ASSERT_TRUE(other.isConnected());
+    const struct {
+        const char* what;
+        PaintCounter* target;
+        std::function<void(quint32)> send;
+    } cases[] = {
+        {"an unmap sent to a plain window", &plain, [&](quint32 id) { other.sendUnmap(id); }},
+        {"an unmap sent to the watched window", &watched, [&](quint32 id) { other.sendUnmap(id); }},
+        {"a visibility sent to the watched window", &watched,
+         [&](quint32 id) { other.sendVisibility(id, XCB_VISIBILITY_FULLY_OBSCURED); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWindow* window = c.target->windowHandle();
+        const auto id = quint32(window->winId());
+        c.send(id);
+        // A sent move still reaches Qt, which takes its place as it stands:
+        // once the window is there, the event before it has been handled.
+        const QRect moved = window->geometry().translated(7, 0);
+        other.sendConfigure(id, moved);
+        ASSERT_TRUE(pumpUntil([&] { return window->geometry() == moved; })) << "the sent move arrives";
+        EXPECT_TRUE(window->isExposed());
+        EXPECT_FALSE(occlusion.isFullyObscured(window));
+        const int paints = c.target->paints;
+        c.target->update();
+        EXPECT_TRUE(pumpUntil([&] { return c.target->paints > paints; }, 3000)) << "it still paints";
+    }
 }
 
 #endif

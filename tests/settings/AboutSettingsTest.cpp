@@ -8,6 +8,7 @@
 #include "settings/SettingsLink.h"
 
 #include "core/Endpoints.h"
+#include "core/PlatformWording.h"
 #include "lyrics/SpicyKeyStore.h"
 #include "model/PlayerModel.h"
 #include "platform/SecretServiceStore.h"
@@ -95,22 +96,28 @@ TEST(AboutSettingsTest, EveryLinkOpensItsPage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     page.lyricsConnection()->disclosure()->setExpanded(true);
 
-    const struct {
+    struct Link {
         SettingsLink* link;
         const char* url;
-    } links[] = {
+    };
+    QList<Link> links = {
         {page.link(QStringLiteral("Open")), "https://versetide.example/app/release-notes/"},
         {page.link(QStringLiteral("Guide")), "https://versetide.example/app/install/"},
         {page.link(QStringLiteral("Contact support")), "mailto:help@versetide.example"},
         {page.link(QStringLiteral("Read")), "https://versetide.example/app/privacy/"},
         {page.link(QStringLiteral("Documentation ↗")), "https://developer.spicy.example/docs"},
         {page.link(QStringLiteral("Website ↗")), "https://lrclib.example"},
-        {page.link(QStringLiteral("License and source ↗")), "https://code.example/mediaremote-adapter"},
-        {page.lyricsConnection()->dashboardLink(), "https://developer.spicy.example/dashboard/applications"},
     };
-    EXPECT_EQ(page.links().size(), 7);
+    // The desktop build contains no MediaRemote adapter to link to.
+    if constexpr (PlatformWording::macWording) {
+        links.append({page.link(QStringLiteral("License and source ↗")), "https://code.example/mediaremote-adapter"});
+    } else {
+        EXPECT_EQ(page.link(QStringLiteral("License and source ↗")), nullptr);
+    }
+    EXPECT_EQ(page.links().size(), links.size());
+    links.append({page.lyricsConnection()->dashboardLink(), "https://developer.spicy.example/dashboard/applications"});
     QStringList expected;
-    for (const auto& l : links) {
+    for (const Link& l : links) {
         ASSERT_NE(l.link, nullptr) << l.url;
         ASSERT_TRUE(l.link->isEnabled()) << l.url;
         QTest::mouseClick(l.link, Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "settings/SettingsSlider.h"
 #include "settings/SettingsSwitch.h"
 
+#include "core/PlatformWording.h"
 #include "model/ModelHarness.h"
 #include "support/FakeSettingsHost.h"
 #include "support/FixedAccessibility.h"
@@ -181,7 +182,10 @@ TEST_F(FloatingPlayerSettingsTest, LayoutChoiceAndSwitchesWriteTheirMembers)
     EXPECT_EQ(layout->tile(0)->text(), "Full");
     EXPECT_EQ(layout->tile(1)->text(), "Compact");
     EXPECT_TRUE(layout->tile(1)->isChecked());
-    EXPECT_TRUE(page->fullScreenToggle()->switchControl()->isChecked());
+    // The desktop cannot show the widget over a full-screen app: off, and
+    // no click reaches the model.
+    EXPECT_EQ(page->fullScreenToggle()->switchControl()->isChecked(), PlatformWording::macWording);
+    EXPECT_EQ(page->fullScreenToggle()->switchControl()->isEnabled(), PlatformWording::macWording);
     EXPECT_TRUE(page->pinnedToggle()->switchControl()->isChecked());
 
     QTest::mouseClick(page->showLyricsToggle()->switchControl(), Qt::LeftButton);
@@ -191,8 +195,12 @@ TEST_F(FloatingPlayerSettingsTest, LayoutChoiceAndSwitchesWriteTheirMembers)
     QTest::mouseClick(page->pinnedToggle()->switchControl(), Qt::LeftButton);
     QTest::mouseClick(page->fullScreenToggle()->switchControl(), Qt::LeftButton);
     QTest::mouseClick(page->hideWhenInactiveToggle()->switchControl(), Qt::LeftButton);
-    EXPECT_EQ(model.writes, (QStringList{"showLyrics=false", "selectLayout=full", "mediaControlsVisible=false",
-                                         "pinned=false", "showInFullScreenSpaces=false", "hideWhenInactive=true"}));
+    QStringList writes{"showLyrics=false", "selectLayout=full", "mediaControlsVisible=false", "pinned=false"};
+    if constexpr (PlatformWording::macWording) {
+        writes.append(QStringLiteral("showInFullScreenSpaces=false"));
+    }
+    writes.append(QStringLiteral("hideWhenInactive=true"));
+    EXPECT_EQ(model.writes, writes);
 }
 
 TEST_F(FloatingPlayerSettingsTest, OpeningThePageOverTheRealModelStoresNothing)

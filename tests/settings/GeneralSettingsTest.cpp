@@ -216,16 +216,16 @@ TEST_F(GeneralSettingsTest, PermissionFollowsTheMprisPlayerOnTheSessionBus)
     EXPECT_TRUE(card->allowButton(Player::spotify)->isEnabled());
     EXPECT_TRUE(card->permissionNote()->isVisible());
 
-    QTest::mouseClick(card->allowButton(Player::music), Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return card->permissionMessage().contains(u"Music"); }));
-    EXPECT_EQ(card->permissionMessage(), "Open Music first, then try again.");
+    // The desktop has no Music app: its button asks nothing.
+    EXPECT_FALSE(card->allowButton(Player::music)->isEnabled());
 
     test::FakeMprisPlayer spotify(QStringLiteral("spotify"), QStringLiteral("Spotify"), QStringLiteral("spotify"));
     ASSERT_TRUE(spotify.isRegistered());
     QTest::mouseClick(card->allowButton(Player::spotify), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return card->permissionMessage() == "Spotify control is allowed."; }));
     EXPECT_FALSE(card->requestingPermission());
-    EXPECT_TRUE(card->allowButton(Player::music)->isEnabled());
+    EXPECT_TRUE(card->allowButton(Player::spotify)->isEnabled());
+    EXPECT_FALSE(card->allowButton(Player::music)->isEnabled());
     EXPECT_EQ(model.writes, QStringList{"enable=true"});
     EXPECT_TRUE(card->enabledLabel()->isVisible());
 }
@@ -235,18 +235,17 @@ TEST_F(GeneralSettingsTest, ADeclinedPromptShowsTheSentenceAndLeavesIntegrationA
     std::promise<std::int32_t> answer;
     std::shared_future<std::int32_t> answered = answer.get_future().share();
     test::ManualClock clock;
-    NativePlayerAutomation automation(
-        AppleEventTransport::system(), clock, {},
-        [answered](const QString& bundle, bool ask) {
-            EXPECT_EQ(bundle, "com.apple.Music");
-            EXPECT_TRUE(ask);
-            return answered.get();
-        });
-    fixedWorkspace.setRunning({QStringLiteral("com.apple.Music")});
+    NativePlayerAutomation automation(AppleEventTransport::system(), clock, {},
+                                      [answered](const QString& bundle, bool ask) {
+                                          EXPECT_EQ(bundle, "com.spotify.client");
+                                          EXPECT_TRUE(ask);
+                                          return answered.get();
+                                      });
+    fixedWorkspace.setRunning({QStringLiteral("com.spotify.client")});
     GeneralSettings* page = open(services(&automation));
     DefaultPlayerSettings* card = page->defaultPlayer();
 
-    QTest::mouseClick(card->allowButton(Player::music), Qt::LeftButton);
+    QTest::mouseClick(card->allowButton(Player::spotify), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return card->requestingPermission(); }));
     EXPECT_EQ(card->permissionMessage(), PlatformWording::waitingForPermission());
     EXPECT_FALSE(card->allowButton(Player::music)->isEnabled());
@@ -254,8 +253,9 @@ TEST_F(GeneralSettingsTest, ADeclinedPromptShowsTheSentenceAndLeavesIntegrationA
 
     answer.set_value(-1743);
     ASSERT_TRUE(test::pumpUntil([&] { return !card->requestingPermission(); }));
-    EXPECT_EQ(card->permissionMessage(), PlatformWording::permissionRefused().arg("Music").arg(-1743));
-    EXPECT_TRUE(card->allowButton(Player::music)->isEnabled());
+    EXPECT_EQ(card->permissionMessage(), PlatformWording::permissionRefused().arg("Spotify").arg(-1743));
+    EXPECT_TRUE(card->allowButton(Player::spotify)->isEnabled());
+    EXPECT_EQ(card->allowButton(Player::music)->isEnabled(), PlatformWording::macWording);
     EXPECT_TRUE(model.writes.isEmpty());
     EXPECT_FALSE(model.enabled());
 }

@@ -7,6 +7,8 @@
 
 #include "shell/VersetideApp.h"
 
+#include "cinema/CinemaActions.h"
+
 #include "model/ModelHarness.h"
 #include "platform/ActivationPolicy.h"
 #include "shell/MenuBarExtra.h"
@@ -22,13 +24,17 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -337,4 +343,172 @@ TEST(VersetideDesktopTest, InsideXExecutable)
 
     first.terminate();
     EXPECT_TRUE(pumpUntil([&] { return first.state() == QProcess::NotRunning; }));
+}
+
+TEST(VersetideDesktopTest, MinimiseAndRestore)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    runOuter(QStringLiteral("MinimiseInsideX"));
+}
+
+TEST(VersetideDesktopTest, MinimiseInsideX)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    Tray tray;
+    ASSERT_TRUE(tray.start());
+    vt::test::ModelHarness h;
+    auto model = h.make();
+    SingleInstance instance;
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::primary);
+    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, &VersetideApp::reopen);
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
+    ASSERT_TRUE(pumpUntil(trayHoldsIcon)) << "the tray embeds the icon";
+    QSystemTrayIcon& icon = app.menuBarExtra().icon();
+    ASSERT_TRUE(pumpUntil([&] { return icon.geometry().width() > 0; }));
+    const QString panelID = QString::number(panel->winId());
+    const auto wmState = [&] { return vt::test::windowProperty(*panel, QStringLiteral("WM_STATE")); };
+
+    // As a taskbar restores a window: it asks the window manager to activate it.
+    const auto fromTaskbar = [&] { run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), panelID}); };
+    const auto fromTray = [&] {
+        chooseFromNextMenu(QStringLiteral("Show Player"));
+        click(icon.geometry().center());
+    };
+    const auto fromNewLaunch = [&] {
+        QTemporaryDir config;
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        second.setProcessEnvironment(environment);
+        second.start(executable(), {QStringLiteral("--preview")});
+        pumpUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    };
+    const struct {
+        const char* name;
+        AppLocation location;
+        bool taskbarEntry;
+        std::function<void()> restore;
+    } cases[] = {
+        {"both, from the taskbar", AppLocation::both, true, fromTaskbar},
+        {"taskbar only, from the taskbar", AppLocation::dock, true, fromTaskbar},
+        {"tray only, from the tray", AppLocation::menuBar, false, fromTray},
+        {"tray only, by a new launch", AppLocation::menuBar, false, fromNewLaunch},
+    };
+    for (const auto& c : cases) {
+        app.presence().setLocation(c.location);
+        ASSERT_TRUE(pumpUntil([&] {
+            return netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) != c.taskbarEntry;
+        })) << c.name;
+        ASSERT_TRUE(pumpUntil([&] { return panel->windowHandle()->isExposed(); })) << c.name;
+        pumpUntil([] { return false; }, 300);
+
+        // "Minimize" from the player's own menu.
+        chooseFromNextMenu(QStringLiteral("Minimize"));
+        clickAndGo(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)), 3);
+        EXPECT_TRUE(pumpUntil([&] { return wmState().contains(QStringLiteral("Iconic")); }))
+            << c.name << ": " << wmState().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return !model->widgetVisible(); })) << c.name << ": nothing paints";
+        EXPECT_EQ(netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), !c.taskbarEntry) << c.name;
+        screenshot(QStringLiteral("minimised-") + QString::fromLatin1(c.name).replace(u',', u'-').replace(u' ', u'-'));
+
+        c.restore();
+        EXPECT_TRUE(pumpUntil([&] { return wmState().contains(QStringLiteral("Normal")); }))
+            << c.name << ": " << wmState().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return panel->windowHandle()->isExposed() && model->widgetVisible(); }))
+            << c.name << ": painting again";
+        EXPECT_FALSE(panel->isMinimized()) << c.name;
+        EXPECT_EQ(QString::number(panel->winId()), panelID) << c.name << ": the same window";
+        pumpUntil([] { return false; }, 300);
+        const QString shot =
+            QStringLiteral("restored-") + QString::fromLatin1(c.name).replace(u',', u'-').replace(u' ', u'-');
+        screenshot(shot);
+        const QImage restored(shotsFolder() + u'/' + shot + QStringLiteral(".png"));
+        const QPoint centre = panel->geometry().center();
+        EXPECT_NE(restored.pixelColor(centre), restored.pixelColor(2, restored.height() - 3))
+            << c.name << ": the player is drawn again";
+    }
+}
+
+TEST(VersetideDesktopTest, FullScreenKeys)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    runOuter(QStringLiteral("FullScreenKeysInsideX"));
+}
+
+TEST(VersetideDesktopTest, FullScreenKeysInsideX)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    vt::test::ModelHarness h;
+    auto model = h.make();
+    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
+    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
+    ASSERT_NE(panel, nullptr) << "the player shows";
+    ASSERT_TRUE(model->pinned());
+    const QString panelID = QString::number(panel->winId());
+    WidgetPlayerWindow& window = panel->playerWindow();
+    const QRect screen = panel->screen()->geometry();
+    ASSERT_TRUE(pumpUntil([&] { return netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    pumpUntil([] { return false; }, 500);
+    const QRect frame = panel->geometry();
+    ASSERT_NE(frame, screen);
+
+    const auto settled = [&](bool fullScreen) {
+        return pumpUntil([&] {
+            const QString states = netWmState(*panel);
+            if (fullScreen) {
+                return window.isFullScreen() && panel->geometry() == screen
+                    && states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"));
+            }
+            return !window.isFullScreen() && panel->geometry() == frame
+                && !states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
+                && states.contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        });
+    };
+    const struct {
+        const char* name;
+        bool fullScreen;
+        bool recording;
+        const char* key;
+        bool fullScreenAfter;
+    } cases[] = {
+        {"F11 enters full screen", false, false, "F11", true},
+        {"F11 leaves full screen", true, false, "F11", false},
+        {"Escape leaves full screen", true, false, "Escape", false},
+        {"Escape outside full screen does nothing", false, false, "Escape", false},
+        {"Escape ends a recording first", true, true, "Escape", true},
+    };
+    for (const auto& c : cases) {
+        if (window.isFullScreen() != c.fullScreen) {
+            // As the actions menu's item does.
+            CinemaActions::toggleFullScreen(window);
+        }
+        ASSERT_TRUE(settled(c.fullScreen)) << c.name << ": " << netWmState(*panel).toStdString();
+        if (c.recording) {
+            app.shortcuts().setRecording(PlayerShortcutAction::pin);
+        }
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panelID});
+        ASSERT_TRUE(pumpUntil([&] { return panel->isActiveWindow(); })) << c.name << ": the panel has the keys";
+        pumpUntil([] { return false; }, 300);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(c.key)});
+        pumpUntil([] { return false; }, 600);
+        // The size, the place and the pin come back with the window.
+        EXPECT_TRUE(settled(c.fullScreenAfter)) << c.name << ": " << netWmState(*panel).toStdString() << " "
+                                                << panel->geometry().width() << "x" << panel->geometry().height();
+        EXPECT_EQ(model->cinemaWindowZoomed(), c.fullScreenAfter) << c.name;
+        if (c.recording) {
+            EXPECT_FALSE(app.shortcuts().recording()) << c.name;
+        }
+        screenshot(QStringLiteral("keys-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+    }
+    EXPECT_TRUE(model->pinned());
 }

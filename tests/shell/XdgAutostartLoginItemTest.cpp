@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,13 +158,13 @@ TEST(XdgAutostartLoginItemTest, GLibLaunchesTheEntryForEveryPath)
         << "a command in a name ran";
 }
 
-TEST(XdgAutostartLoginItemTest, AHiddenEntryCountsAsOff)
+TEST(XdgAutostartLoginItemTest, AnEntryTheDesktopHidWaitsForApproval)
 {
     AutostartFixture f;
     XdgAutostartLoginItem item(f.executable, f.opener);
     const std::pair<const char*, Status> cases[] = {
-        {"[Desktop Entry]\nType=Application\nHidden=true\n", Status::notRegistered},
-        {"[Desktop Entry]\nHidden = true\n", Status::notRegistered},
+        {"[Desktop Entry]\nType=Application\nHidden=true\n", Status::requiresApproval},
+        {"[Desktop Entry]\nHidden = true\n", Status::requiresApproval},
         {"[Desktop Entry]\nHidden=false\n", Status::enabled},
         {"[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", Status::enabled},
         {"# Hidden=true\n[Desktop Entry]\nX-Hidden=true\n", Status::enabled},
@@ -174,11 +175,28 @@ TEST(XdgAutostartLoginItemTest, AHiddenEntryCountsAsOff)
         EXPECT_EQ(item.status(), status) << contents;
     }
 
-    // Turning on over a hidden entry writes ours.
+    // Registering over a hidden entry writes ours.
     AutostartFixture::write(f.entry(), "[Desktop Entry]\nHidden=true\n");
     item.registerItem();
     EXPECT_EQ(item.status(), Status::enabled);
     EXPECT_EQ(AutostartFixture::read(f.entry()), f.expectedEntry());
+
+    // Through the switch: on leaves the desktop's choice alone, off removes
+    // the entry, and on again writes ours.
+    const QByteArray hidden = "[Desktop Entry]\nType=Application\nHidden=true\n";
+    AutostartFixture::write(f.entry(), hidden);
+    LoginItemSettings settings(std::make_shared<XdgAutostartLoginItem>(f.executable, f.opener));
+    EXPECT_EQ(settings.status(), Status::requiresApproval);
+    vt::test::await(settings.setEnabled(true));
+    EXPECT_EQ(settings.status(), Status::requiresApproval);
+    EXPECT_EQ(AutostartFixture::read(f.entry()), hidden);
+    vt::test::await(settings.setEnabled(false));
+    EXPECT_EQ(settings.status(), Status::notRegistered);
+    EXPECT_FALSE(QFileInfo::exists(f.entry()));
+    vt::test::await(settings.setEnabled(true));
+    EXPECT_EQ(settings.status(), Status::enabled);
+    EXPECT_EQ(AutostartFixture::read(f.entry()), f.expectedEntry());
+    EXPECT_FALSE(settings.error());
 }
 
 TEST(XdgAutostartLoginItemTest, AnUnknownExecutableIsNotFound)
@@ -287,4 +305,69 @@ TEST(XdgAutostartLoginItemTest, FolderFollowsXdgConfigHome)
     EXPECT_TRUE(item.openFolder());
     EXPECT_EQ(f.opener.opened(), QList<QUrl>{QUrl::fromLocalFile(f.config() + QStringLiteral("/autostart"))});
     EXPECT_TRUE(QFileInfo(f.config() + QStringLiteral("/autostart")).isDir()) << "the folder is made to be shown";
+}
+
+TEST(XdgAutostartLoginItemTest, AnInstalledProgramStartsByItsNameAsItsDesktopEntryDoes)
+{
+    AutostartFixture f;
+    // An install: the program beside its desktop entry; and a build tree.
+    const QString mark = f.dir.path() + QStringLiteral("/ran");
+    const QByteArray script = "#!/bin/sh\nprintf '%s' \"$0\" > '" + mark.toUtf8() + "'\n";
+    const QString prefix = f.dir.path() + QStringLiteral("/prefix");
+    const QString installed = prefix + QStringLiteral("/bin/versetide");
+    const QString built = f.dir.path() + QStringLiteral("/build/src/app/versetide");
+    for (const QString& program : {installed, built}) {
+        AutostartFixture::write(program, script);
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    }
+    AutostartFixture::write(prefix + QStringLiteral("/share/applications/app.versetide.Versetide.desktop"),
+                            "[Desktop Entry]\nExec=versetide\n");
+    const QByteArray savedPath = qgetenv("PATH");
+    // Found before the cases change the search path.
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    const auto entry = [](const QString& exec) {
+        return "[Desktop Entry]\nType=Application\nName=Versetide\nExec=" + exec.toUtf8() + "\n";
+    };
+    const QString bin = prefix + QStringLiteral("/bin");
+    const QString buildBin = QFileInfo(built).path();
+    const QString quotedInstalled = XdgAutostartLoginItem::execArgument(installed);
+    // The search path decides: only the installed file found by its name
+    // goes by that name.
+    const struct {
+        QString executable;
+        QString path;
+        QString exec;
+    } cases[] = {
+        {installed, bin + QLatin1Char(':') + QString::fromUtf8(savedPath), QStringLiteral("versetide")},
+        {installed, QString::fromUtf8(savedPath), quotedInstalled},
+        {installed, buildBin + QLatin1Char(':') + bin, quotedInstalled},
+        {built, buildBin + QLatin1Char(':') + QString::fromUtf8(savedPath), XdgAutostartLoginItem::execArgument(built)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.executable + QStringLiteral(" with PATH=") + c.path).toStdString());
+        qputenv("PATH", c.path.toUtf8());
+        XdgAutostartLoginItem item(c.executable, f.opener);
+        item.registerItem();
+        EXPECT_EQ(AutostartFixture::read(f.entry()), entry(c.exec));
+        EXPECT_EQ(item.status(), Status::enabled);
+
+        // The desktop starts that very program from it.
+        QFile::remove(mark);
+        QProcess gio;
+        gio.start(launcher, {QStringLiteral("launch"), f.entry()});
+        ASSERT_TRUE(gio.waitForFinished(10000));
+        EXPECT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().toStdString();
+        EXPECT_TRUE(vt::test::pumpUntil([&] { return QFileInfo(mark).size() > 0; }));
+        EXPECT_EQ(QString::fromUtf8(AutostartFixture::read(mark)), c.executable);
+        vt::test::await(item.unregisterItem());
+    }
+    qputenv("PATH", savedPath);
+
+    // An entry written before, by a build tree's program, still reads as on
+    // for the installed one, and off again once removed.
+    XdgAutostartLoginItem item(installed, f.opener);
+    AutostartFixture::write(f.entry(), entry(XdgAutostartLoginItem::execArgument(built)));
+    EXPECT_EQ(item.status(), Status::enabled);
+    vt::test::await(item.unregisterItem());
+    EXPECT_EQ(item.status(), Status::notRegistered);
 }

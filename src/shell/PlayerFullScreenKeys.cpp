@@ -1,0 +1,64 @@
+#include "PlayerFullScreenKeys.h"
+
+#include "cinema/CinemaActions.h"
+#include "platform/PlayerWindow.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace vt {
+
+PlayerFullScreenKeys::PlayerFullScreenKeys(QWidget* player, PlayerWindow& window, QObject* parent)
+    : QObject(parent), m_player(player), m_window(window)
+{
+    if (m_player) {
+        m_player->installEventFilter(this);
+    }
+    watchWindow();
+}
+
+void PlayerFullScreenKeys::watchWindow()
+{
+    // The native window comes with the first show. Its copy of a key press
+    // comes before the focused widget's, so no control of the player can
+    // take the key first.
+    QWindow* handle = m_player ? m_player->windowHandle() : nullptr;
+    if (handle == m_handle) {
+        return;
+    }
+    if (m_handle) {
+        m_handle->removeEventFilter(this);
+    }
+    m_handle = handle;
+    if (m_handle) {
+        m_handle->installEventFilter(this);
+    }
+}
+
+bool PlayerFullScreenKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_player) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
+            watchWindow();
+        }
+        return false;
+    }
+    if (watched != m_handle || event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    // A held key toggles once.
+    if (key.isAutoRepeat() || key.modifiers() != Qt::NoModifier) {
+        return false;
+    }
+    const bool toggle = key.key() == Qt::Key_F11;
+    const bool leave = key.key() == Qt::Key_Escape && m_window.isFullScreen();
+    if (!toggle && !leave) {
+        return false;
+    }
+    CinemaActions::toggleFullScreen(m_window);
+    return true;
+}
+
+} // namespace vt
