@@ -104,6 +104,7 @@ void FakeMprisPlayer::setRootProperty(const QString& key, const QVariant& value)
         m_root.insert(key, value);
     }
     signalChange(rootInterface, key, value);
+    passedOn();
 }
 
 void FakeMprisPlayer::setProperty(const QString& key, const QVariant& value)
@@ -113,6 +114,7 @@ void FakeMprisPlayer::setProperty(const QString& key, const QVariant& value)
         m_player.insert(key, value);
     }
     signalChange(playerInterface, key, value);
+    passedOn();
 }
 
 void FakeMprisPlayer::removeProperty(const QString& key)
@@ -122,6 +124,18 @@ void FakeMprisPlayer::removeProperty(const QString& key)
         m_player.remove(key);
     }
     signalChange(playerInterface, key, std::nullopt);
+    passedOn();
+}
+
+void FakeMprisPlayer::passedOn()
+{
+    if (!m_bus.isConnected()) {
+        return;
+    }
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    m_bus.call(ping, QDBus::Block, 5000);
 }
 
 void FakeMprisPlayer::signalChange(const QString& interface, const QString& key, const std::optional<QVariant>& value)

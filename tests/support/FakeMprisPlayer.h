@@ -21,8 +21,9 @@ namespace vt::test {
 // maps; method calls are recorded and act like a simple player: PlayPause
 // flips Playing and Paused, SetPosition moves Position, Set changes the
 // property, Raise answers. Like a real player it signals every change with
-// PropertiesChanged except the position's. It answers from a thread of its
-// own, so a caller may block on the main thread.
+// PropertiesChanged except the position's, and a setter returns once the
+// bus has passed the signal on. It answers from a thread of its own, so a
+// caller may block on the main thread.
 class FakeMprisPlayer {
 public:
     struct Call {
@@ -61,6 +62,10 @@ private:
 
     // PropertiesChanged for one property of an interface; none for Position.
     void signalChange(const QString& interface, const QString& key, const std::optional<QVariant>& value);
+    // Returns once the bus has passed on what this sent before, so that a
+    // reader that asks the bus anything after sees the change's signal
+    // before the answer.
+    void passedOn();
 
     QString m_name;
     QString m_connectionName;
