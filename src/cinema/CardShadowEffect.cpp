@@ -1,8 +1,11 @@
 #include "CardShadowEffect.h"
 
+#include "StillLayerEffect.h"
+
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QWidget>
 
 namespace vt {
 
@@ -23,6 +26,12 @@ void CardShadowEffect::invalidate()
 {
     m_picture = QImage();
     update();
+    // The shadow reaches past the card, into the composited layers.
+    if (auto* card = qobject_cast<QWidget*>(parent())) {
+        if (StillLayerEffect* layer = StillLayerEffect::of(*card)) {
+            layer->invalidate(*card);
+        }
+    }
 }
 
 void CardShadowEffect::draw(QPainter* painter)
