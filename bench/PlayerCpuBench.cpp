@@ -18,13 +18,18 @@
 
 #include "cinema/CinemaArtwork.h"
 #include "cinema/PlaybackBar.h"
+#include "cinema/PlayerArtworkBackground.h"
 #include "cinema/PlayerBackgroundHost.h"
 #include "cinema/PlayerCinemaHost.h"
 #include "cinema/TrackMetaView.h"
+#include "cinema/VersetideCinemaView.h"
+#include "cinema/WidgetModeClickArea.h"
 #include "lyricview/LyricsStack.h"
 #include "lyricview/PlayerModelLyricHost.h"
 #include "model/ModelHarness.h"
 #include "platform/FrameClock.h"
+#include "raster/KeptLayer.h"
+#include "raster/RasterTarget.h"
 #include "shell/PlayerOverlayPanel.h"
 #include "shell/PlayerView.h"
 #include "support/XDisplay.h"
@@ -34,10 +39,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QSaveFile>
 #include <QRadialGradient>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -50,8 +56,8 @@
 #include <map>
 #include <optional>
 #include <tuple>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace vt;
 
@@ -67,6 +73,8 @@ const char* withoutVariable = "VT_PLAYER_BENCH_WITHOUT";
 const char* widthVariable = "VT_PLAYER_BENCH_WIDTH";
 // The number of lines of the player's word-timed song; 80 when unset.
 const char* linesVariable = "VT_PLAYER_BENCH_LINES";
+// Set in the floor's place: the least work the player's look needs.
+const char* leastVariable = "VT_PLAYER_BENCH_LEAST_SECONDS";
 
 constexpr int defaultWidth = 640;
 // The width at which both windows fill the screen.
@@ -178,6 +186,34 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 111, 255));
     }
+};
+
+// The least work the player's look needs: the moving background drawn as
+// the player draws it, in the window itself, and one kept layer of the
+// window's size holding what stands still (the card, title, bar, transport
+// and the lyric lines, painted once) laid over each frame through its inked
+// tiles. No widget but the window.
+class LeastWorkWindow final : public PlayerArtworkBackground {
+public:
+    LeastWorkWindow(BackgroundHost& host, QImage still) : PlayerArtworkBackground(host)
+    {
+        m_layer.fit(still.size(), 1);
+        m_layer.image() = std::move(still);
+        m_layer.markInk(QRect(QPoint(0, 0), m_layer.size()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        PlayerArtworkBackground::paintEvent(event);
+        QPoint offset;
+        if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
+            m_layer.lay(*target, {});
+        }
+    }
+
+private:
+    KeptLayer m_layer;
 };
 
 // A child's count of its windows' paint passes (each one a paint and a
@@ -425,7 +461,8 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
 
     // Another player in the floor's place compares the player with itself
     // without some of its parts.
-    const bool floorPlays = floorExtras.contains(QString::fromLatin1(coverVariable));
+    const bool floorPlays = floorExtras.contains(QString::fromLatin1(coverVariable))
+        || floorExtras.contains(QString::fromLatin1(leastVariable));
     std::vector<AgainstFloor> results;
     for (int round = 0; round < rounds; ++round) {
         // Each round's children count from nothing.
@@ -441,10 +478,12 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
         app.setProcessEnvironment(playerEnvironment);
         app.setStandardOutputFile(QProcess::nullDevice());
         app.setStandardErrorFile(QProcess::nullDevice());
+        const bool floorLeast = floorExtras.contains(QString::fromLatin1(leastVariable));
         const auto startFloor = [&] {
             plain.start(QCoreApplication::applicationFilePath(),
-                        {floorPlays ? QStringLiteral("--benchmark_filter=coverPlayerWindow")
-                                    : QStringLiteral("--benchmark_filter=floorWindow")});
+                        {floorLeast       ? QStringLiteral("--benchmark_filter=leastWorkWindow")
+                             : floorPlays ? QStringLiteral("--benchmark_filter=coverPlayerWindow")
+                                          : QStringLiteral("--benchmark_filter=floorWindow")});
         };
         const Side floorSide{&plain, &floorDisplay, floorPaints};
         const Side playerSide{&app, &playerDisplay, playerCounts ? playerPaints : QString()};
@@ -490,8 +529,7 @@ void reportSpread(benchmark::State& state, const std::vector<AgainstFloor>& resu
 // One run against the floor over several rounds: each share and each ratio
 // as its median with its lowest and highest round.
 void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&)>& startPlayer,
-                     const QProcessEnvironment& playerExtras = {}, bool playerCounts = false,
-                     int width = defaultWidth)
+                     const QProcessEnvironment& playerExtras = {}, bool playerCounts = false, int width = defaultWidth)
 {
     const bool compositor = state.range(1) != 0;
     QStringList programs{"Xvfb", "openbox", "xprop"};
@@ -655,6 +693,61 @@ static void coverPlayerWindow(benchmark::State& state)
 }
 BENCHMARK(coverPlayerWindow)->Iterations(1);
 
+// The least-work contender in its own process: the same model, song and
+// cover as coverPlayerWindow, the background drawn as the player draws it,
+// and one kept layer of the player's still views, painted once from the
+// player's own content at the window's size. Only runs when
+// coverPlayerAgainstLeastWork starts it on its display.
+static void leastWorkWindow(benchmark::State& state)
+{
+    const double seconds = qEnvironmentVariable(leastVariable).toDouble();
+    if (seconds <= 0) {
+        state.SkipWithError("runs inside coverPlayerAgainstLeastWork");
+        return;
+    }
+    for (auto _ : state) {
+        test::ModelHarness h;
+        h.nowPlaying = test::systemReport(QStringLiteral("Cover Song"), true, 10);
+        h.lrclib = wordTimeline(80);
+        h.artworkAnswer = cover();
+        QElapsedTimer playing;
+        playing.start();
+        PlayerServices services = h.services();
+        services.readNowPlaying = [&] {
+            MusicSnapshot now = *h.nowPlaying;
+            now.position = 10 + double(playing.elapsed()) / 1000;
+            return test::ModelHarness::answer(now);
+        };
+        PlayerModel model(services, h.temp.defaults(), Clock::system());
+        model.start(StartupOptions());
+        PlayerCinemaHost cinema(model, Clock::system());
+        PlayerBackgroundHost background(model);
+        PlayerModelLyricHost lyrics(model, Clock::system());
+        const int width = benchWidth();
+        const QSize size = windowSize(width);
+        // The song, its lyrics and its cover arrive first.
+        wait(1.5);
+        QImage still(size, QImage::Format_ARGB32_Premultiplied);
+        still.fill(Qt::transparent);
+        {
+            VersetideCinemaView content({cinema, background, lyrics, Clock::system()});
+            content.setStillLayer(false);
+            content.resize(size);
+            content.clickArea()->render(&still, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        PaintCounter paints;
+        LeastWorkWindow window(background, std::move(still));
+        window.resize(size);
+        if (width >= fullScreenWidth) {
+            window.showFullScreen();
+        } else {
+            window.show();
+        }
+        wait(seconds);
+    }
+}
+BENCHMARK(leastWorkWindow)->Iterations(1);
+
 namespace {
 
 void startCoverPlayer(QProcess& app)
@@ -701,6 +794,53 @@ BENCHMARK(coverPlayerAgainstFloor)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// The player with a cover against the least work its look needs, side by
+// side in the same alternating rounds, at each window width: within 1.15
+// times the contender's share.
+static void coverPlayerAgainstLeastWork(benchmark::State& state)
+{
+    const int width = int(state.range(2));
+    if (!test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop"}).isEmpty()) {
+        state.SkipWithError("Xvfb or openbox is not installed");
+        return;
+    }
+    if (state.range(1) != 0 && !test::XDisplay::missingProgram({"xcompmgr"}).isEmpty()) {
+        state.SkipWithError("xcompmgr is not installed");
+        return;
+    }
+    if ((width != defaultWidth || state.range(1) != 0) && qEnvironmentVariableIntValue("VT_BENCH_FULL") == 0) {
+        state.SkipWithError("the wider windows and the compositor run under VT_BENCH_FULL=1");
+        return;
+    }
+    QProcessEnvironment player;
+    player.insert(QString::fromLatin1(coverVariable), QString::number(windowSeconds(state) + 10));
+    QProcessEnvironment least;
+    least.insert(QString::fromLatin1(leastVariable), QString::number(windowSeconds(state) + 10));
+    const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
+    for (auto _ : state) {
+        const std::vector<AgainstFloor> results = againstFloor(state, windowSeconds(state), rounds, state.range(1) != 0,
+                                                               startCoverPlayer, player, true, least, width);
+        if (results.empty()) {
+            return;
+        }
+        const auto report = [&](const std::string& name, const auto& figure) {
+            reportSpread(state, results, name, figure);
+        };
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+        report("least_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
+        report("player_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
+        report("ratio", [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
+        report("server_ratio", [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
+        report("least_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
+        report("player_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
+    }
+}
+BENCHMARK(coverPlayerAgainstLeastWork)
+    ->ArgsProduct({{8000}, {0, 1}, {640, 1280, 1920}})
+    ->ArgNames({"ms", "compositor", "width"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Where the player with a cover spends: the whole player side by side with
 // itself without a part, in the floor's place, over the same rounds; a

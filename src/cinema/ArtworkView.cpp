@@ -1,6 +1,7 @@
 #include "ArtworkView.h"
 
 #include "CardShadowEffect.h"
+#include "StillLayerEffect.h"
 
 #include "core/AppBrand.h"
 #include "raster/SymbolImage.h"
@@ -95,7 +96,7 @@ void ArtworkView::setImage(const std::optional<QImage>& image)
 {
     m_image = image;
     refreshShadow(this);
-    update();
+    updateStill(*this);
 }
 
 QRectF ArtworkView::cardRect(const QRectF& frame)
@@ -143,7 +144,7 @@ FullBleedArtwork::FullBleedArtwork(QWidget* parent) : QWidget(parent) {}
 void FullBleedArtwork::setImage(const std::optional<QImage>& image)
 {
     m_image = image;
-    update();
+    updateStill(*this);
 }
 
 void FullBleedArtwork::paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image,

@@ -1,10 +1,13 @@
 #include "CardShadowEffect.h"
 
+#include "StillLayerEffect.h"
+
 #include "core/Logging.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QWidget>
 
 namespace vt {
 
@@ -25,6 +28,12 @@ void CardShadowEffect::invalidate()
 {
     m_picture = QImage();
     update();
+    // The shadow reaches past the card, into the composited layers.
+    if (auto* card = qobject_cast<QWidget*>(parent())) {
+        if (StillLayerEffect* layer = StillLayerEffect::of(*card)) {
+            layer->invalidate(*card);
+        }
+    }
 }
 
 void CardShadowEffect::draw(QPainter* painter)

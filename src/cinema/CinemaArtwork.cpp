@@ -2,6 +2,7 @@
 
 #include "ArtworkView.h"
 #include "CinemaHost.h"
+#include "StillLayerEffect.h"
 
 #include <QPainter>
 
@@ -28,7 +29,7 @@ void CinemaArtwork::setFullBleed(bool fullBleed)
         ArtworkView::addShadow(this);
     }
     ArtworkView::refreshShadow(this);
-    update();
+    updateStill(*this);
 }
 
 void CinemaArtwork::refresh()
@@ -44,7 +45,7 @@ void CinemaArtwork::refresh()
     if (key != m_shownArtwork) {
         m_shownArtwork = key;
         ArtworkView::refreshShadow(this);
-        update();
+        updateStill(*this);
     }
 }
 

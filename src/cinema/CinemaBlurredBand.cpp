@@ -1,5 +1,7 @@
 #include "CinemaBlurredBand.h"
 
+#include "StillLayerEffect.h"
+
 #include "raster/GaussianBlur.h"
 #include "raster/SoftImage.h"
 
@@ -28,7 +30,7 @@ void CinemaBlurredBand::setArtwork(const std::optional<QImage>& artwork)
         m_artworkKey = key;
         m_artwork = artwork.value_or(QImage());
         m_rendered = QImage();
-        update();
+        updateStill(*this);
     }
 }
 
@@ -36,7 +38,7 @@ void CinemaBlurredBand::setOpacity(double opacity)
 {
     if (opacity != m_opacity) {
         m_opacity = opacity;
-        update();
+        updateStill(*this);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "MediaControlButtonStyle.h"
 
+#include "StillLayerEffect.h"
+
 #include "core/MotionCurve.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
@@ -99,14 +101,14 @@ void MediaControlButtonStyle::setState(bool pressed, bool hovering)
     retarget(m_background, goal.background, false, now, animate);
     m_frames->setActive(isAnimating());
     if (m_button) {
-        m_button->update();
+        updateStill(*m_button);
     }
 }
 
 void MediaControlButtonStyle::tick()
 {
     if (m_button) {
-        m_button->update();
+        updateStill(*m_button);
     }
     if (!isAnimating()) {
         m_frames->setActive(false);

@@ -6,6 +6,7 @@
 #include "MediaControlButtonStyle.h"
 #include "PicturePaint.h"
 #include "PlaybackTimeLabel.h"
+#include "StillLayerEffect.h"
 
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
@@ -78,7 +79,7 @@ void PlaybackBar::setShowsTimes(bool shows)
 {
     if (shows != m_showsTimes) {
         m_showsTimes = shows;
-        update();
+        updateStill(*this);
     }
 }
 
@@ -208,7 +209,7 @@ PlaybackBar::Picture PlaybackBar::picture(double now) const
 void PlaybackBar::updatePicture()
 {
     if (picture(m_clock->now()) != m_painted) {
-        update();
+        updateStill(*this);
     }
 }
 
@@ -255,7 +256,7 @@ void PlaybackBar::setHovering(bool hovering)
     if (animate) {
         m_glide->setActive(true);
     }
-    update();
+    updateStill(*this);
 }
 
 double PlaybackBar::trackFraction(double x) const

@@ -3,6 +3,7 @@
 #include "CinemaFont.h"
 #include "CinemaHost.h"
 #include "PicturePaint.h"
+#include "StillLayerEffect.h"
 
 #include "core/BoundedText.h"
 
@@ -36,7 +37,7 @@ void TrackMetaView::setCentered(bool centered)
 {
     if (centered != m_centered) {
         m_centered = centered;
-        update();
+        updateStill(*this);
     }
 }
 
@@ -46,14 +47,14 @@ void TrackMetaView::setSizes(double titleSize, double artistSize)
         m_titleSize = titleSize;
         m_artistSize = artistSize;
         updateGeometry();
-        update();
+        updateStill(*this);
     }
 }
 
 void TrackMetaView::setMinimumScaleFactor(double factor)
 {
     m_minimumScale = factor;
-    update();
+    updateStill(*this);
 }
 
 TrackMetaView::Lines TrackMetaView::linesFor(double width) const
@@ -126,7 +127,7 @@ void TrackMetaView::refresh()
     setAccessibleName(title);
     setAccessibleDescription(artist);
     updateGeometry();
-    update();
+    updateStill(*this);
 }
 
 } // namespace vt

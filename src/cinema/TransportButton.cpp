@@ -3,6 +3,7 @@
 #include "CinemaAccessible.h"
 #include "MediaControlButtonStyle.h"
 #include "PicturePaint.h"
+#include "StillLayerEffect.h"
 
 #include "core/MotionCurve.h"
 #include "raster/SymbolImage.h"
@@ -45,7 +46,7 @@ void TransportButton::setSymbol(const QString& symbol)
     m_opacityFrom = m_opacityTo;
     m_transitionStart = m_accessibility->reduceMotion() ? -1e9 : m_clock->now();
     m_frames->setActive(progress() < 1);
-    update();
+    updateStill(*this);
 }
 
 void TransportButton::setLabelOpacity(double opacity)
@@ -59,7 +60,7 @@ void TransportButton::setLabelOpacity(double opacity)
     m_previousSymbol.clear();
     m_transitionStart = m_accessibility->reduceMotion() ? -1e9 : m_clock->now();
     m_frames->setActive(progress() < 1);
-    update();
+    updateStill(*this);
 }
 
 void TransportButton::setMetrics(double pointSize, QSizeF frame)
@@ -67,7 +68,7 @@ void TransportButton::setMetrics(double pointSize, QSizeF frame)
     m_pointSize = pointSize;
     m_frame = frame;
     setFixedSize(sizeHint());
-    update();
+    updateStill(*this);
 }
 
 QSize TransportButton::sizeHint() const
@@ -82,7 +83,7 @@ double TransportButton::progress() const
 
 void TransportButton::tick()
 {
-    update();
+    updateStill(*this);
     if (progress() >= 1) {
         m_frames->setActive(false);
         m_previousSymbol.clear();

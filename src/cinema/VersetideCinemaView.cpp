@@ -5,9 +5,13 @@
 #include "CinemaArtwork.h"
 #include "CinemaBlurredBand.h"
 #include "CinemaHost.h"
+#include "CinemaTransportControls.h"
 #include "PlayerArtworkBackground.h"
+#include "StillLayerEffect.h"
 #include "WidgetModeClickArea.h"
 #include "WidgetOpacity.h"
+
+#include "lyricview/LyricsStack.h"
 
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
@@ -28,9 +32,7 @@ double clamp(double x, double lo, double hi)
 } // namespace
 
 VersetideCinemaView::VersetideCinemaView(Hosts hosts, QWidget* parent, FrameClock* clock, Accessibility* accessibility)
-    : QWidget(parent),
-      m_host(hosts.cinema),
-      m_frameClock(clock ? clock : &FrameClock::application()),
+    : QWidget(parent), m_host(hosts.cinema), m_frameClock(clock ? clock : &FrameClock::application()),
       m_accessibility(accessibility ? accessibility : &Accessibility::application()),
       m_pointer([] { return QCursor::pos(); })
 {
@@ -39,14 +41,15 @@ VersetideCinemaView::VersetideCinemaView(Hosts hosts, QWidget* parent, FrameCloc
     m_clickArea = new WidgetModeClickArea([this] { m_host.cycleWidgetMode(); }, this);
 
     m_main = new QWidget(m_clickArea);
-    m_lyricsLayout =
-        new CinemaLyricsLayout(m_host, hosts.lyrics, hosts.clock, m_frameClock, m_accessibility, m_main);
+    m_lyricsLayout = new CinemaLyricsLayout(m_host, hosts.lyrics, hosts.clock, m_frameClock, m_accessibility, m_main);
     m_artworkOnly = new ArtworkOnlyView(m_host, m_frameClock, m_accessibility, m_main);
 
     m_fullArtwork = new CinemaArtwork(m_host, true, m_clickArea);
     m_band = new CinemaBlurredBand(m_fullArtwork);
     m_strip = new CinemaHoverStrip(
         m_host, m_frameClock, m_accessibility, [this](bool hovering) { setHoveringBottom(hovering); }, m_clickArea);
+
+    setStillLayer(true);
 
     m_animation = m_frameClock->subscribe([this](double now) { tick(now); });
     connect(&m_host, &CinemaHost::changed, this, &VersetideCinemaView::evaluate);
@@ -65,6 +68,48 @@ double VersetideCinemaView::bandOpacity() const
     return m_band->opacity();
 }
 
+StillLayerEffect* VersetideCinemaView::stillLayer() const
+{
+    return qobject_cast<StillLayerEffect*>(m_clickArea->graphicsEffect());
+}
+
+void VersetideCinemaView::setStillLayer(bool composited)
+{
+    if (composited == (stillLayer() != nullptr)) {
+        return;
+    }
+    LyricsStack* column = m_lyricsLayout->lyricsStack();
+    if (!composited) {
+        m_clickArea->setGraphicsEffect(nullptr);
+        column->setRepaint({});
+        return;
+    }
+    // The holders of the content paint nothing of their own.
+    static const QMetaObject* const holders[] = {
+        &QWidget::staticMetaObject,
+        &CinemaLyricsLayout::staticMetaObject,
+        &ArtworkOnlyView::staticMetaObject,
+        &CinemaHoverStrip::staticMetaObject,
+        &ResponsiveHoverTransport::staticMetaObject,
+        &CinemaTransportControls::staticMetaObject,
+        &CompactCinemaTransport::staticMetaObject,
+    };
+    StillLayerEffect::Parts parts;
+    parts.under = {m_main};
+    parts.over = {m_fullArtwork, m_strip};
+    parts.column = column;
+    // Repainted through the background under them, which Qt paints with
+    // what lies over it and nothing else.
+    parts.repaint = [this](const QRect& area) { m_background->update(area); };
+    parts.holdsOnly = [](const QWidget& widget) {
+        return std::find(std::begin(holders), std::end(holders), widget.metaObject()) != std::end(holders);
+    };
+    m_clickArea->setGraphicsEffect(new StillLayerEffect(*m_clickArea, std::move(parts)));
+    column->setRepaint([this, column](const QRegion& area) {
+        m_background->update(area.translated(column->mapTo(m_clickArea, QPoint(0, 0))));
+    });
+}
+
 bool VersetideCinemaView::reduceMotion() const
 {
     return m_accessibility && m_accessibility->reduceMotion();
@@ -76,8 +121,8 @@ VersetideCinemaView::Metrics VersetideCinemaView::metrics(QSizeF size) const
     const double h = size.height();
     Metrics m;
     m.fullArtwork = m_host.usesFullArtwork(size);
-    m.lyricsLayout =
-        m_host.showLyrics() && (m_host.presentation() == PlaybackPresentation::loadingLyrics() || m_host.hasLyricLines());
+    m.lyricsLayout = m_host.showLyrics()
+        && (m_host.presentation() == PlaybackPresentation::loadingLyrics() || m_host.hasLyricLines());
     m.immersive = h > 0 && w / h >= 1.25 && w >= 640 && m_host.effectiveLayoutMode() == PlayerLayoutMode::full;
     if (m.immersive) {
         m.side = std::min({0.34 * w, h * (m_host.mediaControlsVisible() ? 0.65 : 0.72), 760.0});
@@ -166,8 +211,7 @@ void VersetideCinemaView::place()
     m_lyricsLayout->reflow(QRectF(all), m_host.mediaControlsVisible());
 
     const int stripHeight = int(m_metrics.stripHeight);
-    m_strip->place(QRect(0, height() - stripHeight, width(), stripHeight), m_metrics.fullArtwork,
-                   m_metrics.stripInset);
+    m_strip->place(QRect(0, height() - stripHeight, width(), stripHeight), m_metrics.fullArtwork, m_metrics.stripInset);
 }
 
 void VersetideCinemaView::tick(double now)

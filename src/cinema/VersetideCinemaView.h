@@ -29,6 +29,7 @@ class LyricsStack;
 class PlaybackBar;
 class PlayerArtworkBackground;
 class ResponsiveHoverTransport;
+class StillLayerEffect;
 class TrackMetaView;
 class WidgetModeClickArea;
 
@@ -97,6 +98,11 @@ public:
     // The band's opacity, 0 hidden to 1 shown.
     double bandOpacity() const;
     ResponsiveHoverTransport* stripTransport() const { return m_strip->transport(); }
+
+    // The layers the still views are composited into; none while the views
+    // paint themselves, as tests compare them with it off.
+    StillLayerEffect* stillLayer() const;
+    void setStillLayer(bool composited);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,7 @@
 #include "WidgetOpacity.h"
 
+#include "StillLayerEffect.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 
@@ -7,6 +9,15 @@ namespace vt {
 
 void applyOpacity(QWidget* widget, double opacity)
 {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    const double before = widget->isHidden() ? 0 : effect ? effect->opacity() : 1;
+    const double after = opacity <= 0 ? 0 : std::min(opacity, 1.0);
+    if (before != after) {
+        // A fade step repaints the faded part of the composited layers.
+        if (StillLayerEffect* layer = StillLayerEffect::of(*widget)) {
+            layer->invalidate(*widget);
+        }
+    }
     if (opacity <= 0) {
         widget->setGraphicsEffect(nullptr);
         widget->hide();
@@ -17,7 +28,6 @@ void applyOpacity(QWidget* widget, double opacity)
         widget->setGraphicsEffect(nullptr);
         return;
     }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(widget);
         widget->setGraphicsEffect(effect);

@@ -565,12 +565,25 @@ void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> 
 void LyricsStack::invalidate(const QRegion& area)
 {
     m_layer.invalidate(area);
-    update(area);
+    if (m_repaint) {
+        m_repaint(area);
+    } else {
+        update(area);
+    }
 }
 
 void LyricsStack::invalidate()
 {
     invalidate(QRegion(rect()));
+}
+
+LyricLayer::Column LyricsStack::refreshLayer(const QRect& area)
+{
+    const LyricLayer::Column column = layerColumn();
+    const double at = now();
+    m_layer.refresh(column, area,
+                    [this, at](QPainter& painter, const QRect& part) { return paintRows(painter, part, at); });
+    return column;
 }
 
 void LyricsStack::paintEvent(QPaintEvent* event)
@@ -579,10 +592,7 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     // only what changed since the last paint is painted into the layer, the
     // rest is copied from it.
     const QRect area = event->rect().intersected(rect());
-    const LyricLayer::Column column = layerColumn();
-    const double at = now();
-    m_layer.refresh(column, area,
-                    [this, at](QPainter& painter, const QRect& part) { return paintRows(painter, part, at); });
+    const LyricLayer::Column column = refreshLayer(area);
     // Laid straight over the backing store's pixels where they take it: a
     // painter set up on each of the window's frames costs more than the copy.
     QPoint offset;
@@ -594,6 +604,18 @@ void LyricsStack::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     m_layer.draw(painter, column, area);
+}
+
+void LyricsStack::paintComposited(QPainter& painter)
+{
+    const LyricLayer::Column column = refreshLayer(rect());
+    if (column.fadeStop && m_layer.scale() == 1) {
+        if (const auto target = RasterTarget::of(painter, size())) {
+            m_layer.lay(*target);
+            return;
+        }
+    }
+    m_layer.draw(painter, column, rect());
 }
 
 // The pointer.

@@ -103,6 +103,14 @@ public:
     // Paints the column (or only `area` of it) as it stands at the frame
     // time `now`.
     void paintColumn(QPainter& painter, double now, std::optional<QRect> area = std::nullopt);
+    // Paints the column from its kept layer at the painter's origin, as its
+    // paint event does, for a window that composites it with its other
+    // views instead of sending it paint events.
+    void paintComposited(QPainter& painter);
+    // How the column asks for its changed parts (its own coordinates) to
+    // be painted: by default its own update(); a window compositing it
+    // repaints them its own way.
+    void setRepaint(std::function<void(const QRegion&)> repaint) { m_repaint = std::move(repaint); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,6 +122,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Paints the stale parts of `area` into the kept layer and gives the
+    // column it shows.
+    LyricLayer::Column refreshLayer(const QRect& area);
+
     using Cause = LyricRowLooks::Cause;
     using Row = LyricsDocument::Row;
 
@@ -188,6 +200,7 @@ private:
     LyricRowLooks m_looks;
     LyricLiveRows m_liveRows;
     LyricRowImages m_images;
+    std::function<void(const QRegion&)> m_repaint;
     LyricLayer m_layer;
 
     // What the column shows of the timing.

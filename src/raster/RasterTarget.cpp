@@ -38,10 +38,10 @@ __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay
     const __m256i ones = _mm256_set1_epi32(-1);
     // Byte 3 of the first two pixels of each half, then of the last two,
     // into the low byte of four 16-bit lanes each (-1 clears a byte).
-    const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
-                                               3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i highAlphas = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
-                                                -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                                               -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i highAlphas = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                                                11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lay + x));
@@ -58,10 +58,8 @@ __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay
         // halves come back where they were. The inverted source holds
         // 255 − alpha in its alpha bytes, spread over each pixel's lanes.
         const __m256i inverse = _mm256_xor_si256(source, ones);
-        const __m256i low =
-            scaledAvx2(_mm256_unpacklo_epi8(target, zero), _mm256_shuffle_epi8(inverse, lowAlphas));
-        const __m256i high =
-            scaledAvx2(_mm256_unpackhi_epi8(target, zero), _mm256_shuffle_epi8(inverse, highAlphas));
+        const __m256i low = scaledAvx2(_mm256_unpacklo_epi8(target, zero), _mm256_shuffle_epi8(inverse, lowAlphas));
+        const __m256i high = scaledAvx2(_mm256_unpackhi_epi8(target, zero), _mm256_shuffle_epi8(inverse, highAlphas));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                             _mm256_add_epi8(source, _mm256_packus_epi16(low, high)));
     }
@@ -166,7 +164,7 @@ std::optional<RasterTarget> RasterTarget::onto(QPaintDevice* device, QPoint offs
 
 void RasterTarget::cutAndLay(QPoint at, const QImage& erase, const QImage& over) const
 {
-    for (const QRect& part : region & QRect(at, erase.size())) {
+    for (const QRect& part : region& QRect(at, erase.size())) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             quint32* out = pixel(part.left(), y);
             const auto* cut =
@@ -197,11 +195,30 @@ void RasterTarget::lay(QPoint at, const QImage& over) const
 
 void RasterTarget::lay(QPoint at, const QImage& over, const QRect& within) const
 {
-    for (const QRect& part : region & within.intersected(over.rect()).translated(at)) {
+    for (const QRect& part : region& within.intersected(over.rect()).translated(at)) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             laySpan(pixel(part.left(), y),
                     reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (part.left() - at.x()),
                     part.width());
+        }
+    }
+}
+
+void RasterTarget::lay(QPoint at, const QImage& over, const std::vector<QRect>& parts) const
+{
+    const QRect bounds = over.rect().translated(at);
+    for (const QRect& allowed : region) {
+        const QRect within = allowed.intersected(bounds);
+        if (within.isEmpty()) {
+            continue;
+        }
+        for (const QRect& part : parts) {
+            const QRect laid = part.translated(at).intersected(within);
+            for (int y = laid.top(); y <= laid.bottom(); ++y) {
+                laySpan(pixel(laid.left(), y),
+                        reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (laid.left() - at.x()),
+                        laid.width());
+            }
         }
     }
 }

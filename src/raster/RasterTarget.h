@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -46,6 +47,9 @@ struct RasterTarget {
     // The same for the part `part` of the image (its own coordinates), which
     // lands at `at` plus the part's place.
     void lay(QPoint at, const QImage& over, const QRect& part) const;
+    // The same for several parts that do not overlap, cut to the region
+    // without a region's arithmetic for each.
+    void lay(QPoint at, const QImage& over, const std::vector<QRect>& parts) const;
 
     // The image is unshared (of() and onto() make sure), so its pixels are
     // written without asking it to detach on every row.

@@ -1,0 +1,342 @@
+#include "StillLayerEffect.h"
+
+#include "lyricview/LyricsStack.h"
+#include "raster/RasterTarget.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWidget>
+
+namespace vt {
+
+namespace {
+
+constexpr int underLayer = 0;
+constexpr int overLayer = 1;
+
+} // namespace
+
+StillLayerEffect::StillLayerEffect(QWidget& content, Parts parts)
+    : QGraphicsEffect(&content), m_content(content), m_parts(std::move(parts)), m_column(m_parts.column)
+{
+    for (QObject* child : content.children()) {
+        watch(child);
+    }
+    content.installEventFilter(this);
+}
+
+StillLayerEffect::~StillLayerEffect() = default;
+
+StillLayerEffect* StillLayerEffect::of(const QWidget& view)
+{
+    for (const QWidget* widget = &view; widget; widget = widget->parentWidget()) {
+        if (auto* effect = qobject_cast<StillLayerEffect*>(widget->graphicsEffect())) {
+            return effect;
+        }
+        if (widget->isWindow()) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+void StillLayerEffect::watch(QObject* object)
+{
+    if (!object->isWidgetType()) {
+        return;
+    }
+    object->installEventFilter(this);
+    auto* view = static_cast<QWidget*>(object);
+    m_placed[view] = areaOf(*view, view->mapTo(&m_content, QPoint(0, 0)), view->size());
+    connect(object, &QObject::destroyed, this, [this, object] { m_placed.remove(object); });
+    for (QObject* child : object->children()) {
+        watch(child);
+    }
+}
+
+QRect StillLayerEffect::areaOf(const QWidget& view, QPoint origin, QSize size) const
+{
+    const QRect area(origin, size);
+    if (const QGraphicsEffect* effect = view.graphicsEffect()) {
+        return effect->boundingRectFor(QRectF(area)).toAlignedRect();
+    }
+    return area;
+}
+
+void StillLayerEffect::update(const QWidget& view, const QRect& area)
+{
+    // A hidden view's changes show once it is shown, which repaints it.
+    if (!view.isVisibleTo(&m_content)) {
+        return;
+    }
+    invalidate(view, area);
+    const QPoint origin = view.mapTo(&m_content, QPoint(0, 0));
+    const QRect shown = area.isEmpty() ? areaOf(view, origin, view.size()) : area.translated(origin);
+    if (m_parts.repaint) {
+        m_parts.repaint(shown);
+    } else {
+        m_content.update(shown);
+    }
+}
+
+void StillLayerEffect::invalidate(const QWidget& view, const QRect& area)
+{
+    if (&view == &m_content) {
+        m_stale |= area.isEmpty() ? m_content.rect() : area;
+        return;
+    }
+    const QPoint origin = view.mapTo(&m_content, QPoint(0, 0));
+    m_stale |= area.isEmpty() ? areaOf(view, origin, view.size()) : area.translated(origin);
+}
+
+bool StillLayerEffect::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* view = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        watch(static_cast<QChildEvent*>(event)->child());
+        break;
+    case QEvent::ChildRemoved:
+        invalidate(*view);
+        break;
+    case QEvent::Hide:
+        if (view != &m_content) {
+            m_stale |= m_placed.value(view);
+            invalidate(*view);
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        // Qt moves a widget and then resizes it: where it stood before
+        // both is known only from its last place.
+        if (view != &m_content) {
+            const QRect area = areaOf(*view, view->mapTo(&m_content, QPoint(0, 0)), view->size());
+            QRect& placed = m_placed[view];
+            m_stale |= placed;
+            m_stale |= area;
+            placed = area;
+        }
+        break;
+    // A repaint asked for while the view painted comes back as an event.
+    case QEvent::UpdateLater:
+    case QEvent::EnabledChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (view != &m_content) {
+            invalidate(*view);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool StillLayerEffect::columnApart() const
+{
+    if (!m_column || !m_column->isVisibleTo(&m_content)) {
+        return false;
+    }
+    // A fade over the column takes it into the layer with what it fades.
+    for (const QWidget* widget = m_column; widget && widget != &m_content; widget = widget->parentWidget()) {
+        if (widget->graphicsEffect()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StillLayerEffect::fading(const QWidget& view)
+{
+    for (const QObject* child : view.children()) {
+        if (!child->isWidgetType() || static_cast<const QWidget*>(child)->isHidden()) {
+            continue;
+        }
+        const auto* widget = static_cast<const QWidget*>(child);
+        if (qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect()) || fading(*widget)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void StillLayerEffect::draw(QPainter* painter)
+{
+    // A fade lasts a fraction of a second and changes its part on every
+    // frame: the views paint themselves meanwhile, and the layers are
+    // painted afresh once it ends.
+    if (fading(m_content)) {
+        m_stale = m_content.rect();
+        drawSource(painter);
+        return;
+    }
+    const QSize size = m_content.size();
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    bool fresh = false;
+    for (KeptLayer& layer : m_layers) {
+        fresh = layer.fit(size, scale) || fresh;
+    }
+    if (fresh) {
+        m_stale = m_content.rect();
+    }
+    const bool apart = columnApart();
+    if (apart != m_columnWasApart && m_column) {
+        m_columnWasApart = apart;
+        invalidate(*m_column);
+    }
+    const QRegion stale = m_stale & m_content.rect();
+    m_stale = QRegion();
+    if (!stale.isEmpty()) {
+        repaint(stale, apart);
+    }
+
+    const QPoint column = apart ? m_column->mapTo(&m_content, QPoint(0, 0)) : QPoint();
+    if (const auto target = RasterTarget::of(*painter, size)) {
+        m_layers[underLayer].lay(*target, {});
+        if (apart) {
+            painter->save();
+            painter->translate(column);
+            m_column->paintComposited(*painter);
+            painter->restore();
+        }
+        m_layers[overLayer].lay(*target, {});
+        return;
+    }
+    m_layers[underLayer].draw(*painter, {});
+    if (apart) {
+        painter->save();
+        painter->translate(column);
+        m_column->paintComposited(*painter);
+        painter->restore();
+    }
+    m_layers[overLayer].draw(*painter, {});
+}
+
+void StillLayerEffect::growOverEffects(const QWidget& view, QRegion& area) const
+{
+    if (view.isHidden()) {
+        return;
+    }
+    const QRect own = areaOf(view, view.mapTo(&m_content, QPoint(0, 0)), view.size());
+    if (!area.intersects(own)) {
+        return;
+    }
+    if (view.graphicsEffect()) {
+        area |= own;
+        return;
+    }
+    for (const QObject* child : view.children()) {
+        if (child->isWidgetType()) {
+            growOverEffects(*static_cast<const QWidget*>(child), area);
+        }
+    }
+}
+
+void StillLayerEffect::repaint(const QRegion& stale, bool columnApart)
+{
+    const std::array<const std::vector<QWidget*>*, 2> roots = {&m_parts.under, &m_parts.over};
+    // A view under an effect (a fade, the card's shadow) is painted whole:
+    // the effect draws its picture of all of it.
+    QRegion area = stale;
+    for (const auto* layer : roots) {
+        for (const QWidget* root : *layer) {
+            growOverEffects(*root, area);
+        }
+    }
+    area &= m_content.rect();
+    for (int i = 0; i < 2; ++i) {
+        KeptLayer& layer = m_layers[size_t(i)];
+        layer.clear(area);
+        for (QWidget* root : *roots[size_t(i)]) {
+            paintTree(layer.image(), *root, area, columnApart);
+        }
+        layer.markInk(area);
+    }
+}
+
+void StillLayerEffect::paintTree(QImage& layer, QWidget& view, const QRegion& area, bool columnApart)
+{
+    if (view.isHidden() || view.isWindow() || (columnApart && &view == m_column)) {
+        return;
+    }
+    const QPoint origin = view.mapTo(&m_content, QPoint(0, 0));
+    const QRegion part = area & areaOf(view, origin, view.size());
+    if (part.isEmpty()) {
+        return;
+    }
+    const bool holder = !view.graphicsEffect() && m_parts.holdsOnly && m_parts.holdsOnly(view);
+    if (holder && !effectWithin(view, part)) {
+        for (QObject* child : view.children()) {
+            if (child->isWidgetType()) {
+                paintTree(layer, *static_cast<QWidget*>(child), part, columnApart);
+            }
+        }
+        return;
+    }
+    // A view under an effect is painted through its holder: Qt paints an
+    // effect's picture of its view only while it is not rendering that
+    // view itself.
+    const QRegion own =
+        view.graphicsEffect() ? QRegion(areaOf(view, QPoint(0, 0), view.size())) : part.translated(-origin);
+    // The column laid apart stays out of its holder's picture. Qt leaves
+    // out a widget whose updates are off; turned on again through
+    // setUpdatesEnabled() it would also be repainted.
+    const bool leaveOut = holder && columnApart && m_column && view.isAncestorOf(m_column);
+    if (leaveOut) {
+        m_column->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    ++m_repaints;
+    // Qt renders a region's top left corner at the offset it is given.
+    view.render(&layer, origin + own.boundingRect().topLeft(), own, QWidget::DrawChildren);
+    if (leaveOut) {
+        m_column->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+}
+
+bool StillLayerEffect::effectWithin(const QWidget& holder, const QRegion& area) const
+{
+    for (const QObject* child : holder.children()) {
+        if (!child->isWidgetType()) {
+            continue;
+        }
+        const auto* view = static_cast<const QWidget*>(child);
+        if (!view->isHidden() && view->graphicsEffect()
+            && area.intersects(areaOf(*view, view->mapTo(&m_content, QPoint(0, 0)), view->size()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void updateStill(QWidget& view, const QRect& area)
+{
+    if (StillLayerEffect* effect = StillLayerEffect::of(view)) {
+        effect->update(view, area);
+        return;
+    }
+    if (area.isEmpty()) {
+        view.update();
+    } else {
+        view.update(area);
+    }
+}
+
+} // namespace vt
