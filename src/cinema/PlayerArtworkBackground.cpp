@@ -18,8 +18,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <tuple>
 #include <cmath>
+#include <tuple>
 
 namespace vt {
 
@@ -36,10 +36,8 @@ ArtworkPalette saturated(const ArtworkPalette& palette, double amount)
 
 PlayerArtworkBackground::PlayerArtworkBackground(BackgroundHost& host, QWidget* parent, FrameClock* clock,
                                                  Accessibility* accessibility)
-    : QWidget(parent)
-    , m_host(host)
-    , m_clock(clock ? clock : &FrameClock::application())
-    , m_accessibility(accessibility ? accessibility : &Accessibility::application())
+    : QWidget(parent), m_host(host), m_clock(clock ? clock : &FrameClock::application()),
+      m_accessibility(accessibility ? accessibility : &Accessibility::application())
 {
     // A background: presses go to whatever lies beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -85,7 +83,7 @@ void PlayerArtworkBackground::evaluate()
         look = Look::glass;
         m_dynamicGlass = style == WidgetBackground::dynamicGlass;
         m_tint = m_host.preferences().dynamicGlassTone == DynamicGlassTone::colored ? m_host.palette().primary
-                                                                         : AppBrand::onyxBlack();
+                                                                                    : AppBrand::onyxBlack();
     }
     if (look != Look::dynamic) {
         leaveDynamic();

@@ -8,9 +8,9 @@ PlayerBackgroundHost::PlayerBackgroundHost(PlayerModel& model, QObject* parent)
     : BackgroundHost(parent), m_model(model), m_changes([this] { emit changed(); })
 {
     connect(&model.preferences(), &PlayerPreferences::changed, &m_changes, &ChangeCoalescer::schedule);
-    for (auto signal : {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged,
-                        &PlayerModel::solidArtworkColorChanged, &PlayerModel::artworkChanged,
-                        &PlayerModel::paletteChanged, &PlayerModel::widgetVisibleChanged}) {
+    for (auto signal :
+         {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged, &PlayerModel::solidArtworkColorChanged,
+          &PlayerModel::artworkChanged, &PlayerModel::paletteChanged, &PlayerModel::widgetVisibleChanged}) {
         connect(&model, signal, &m_changes, &ChangeCoalescer::schedule);
     }
 }
