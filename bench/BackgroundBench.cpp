@@ -126,7 +126,7 @@ Cost backgroundCost(double seconds)
     vt::test::FakeBackgroundHost host;
     host.song = true;
     host.image = cover();
-    host.dim = 0.15;
+    host.stored.dynamicBackgroundDim = 0.15;
     vt::test::FixedAccessibility accessibility;
     PlayerArtworkBackground view(host, nullptr, &FrameClock::application(), &accessibility);
     int paints = 0;

@@ -10,6 +10,13 @@ function(vt_warnings target)
   endif()
 endfunction()
 
+# The product's code builds as KDE builds Qt code: a C string never turns
+# into text unnoticed, and joined text is built once. (The tests compare
+# with plain literals throughout and keep Qt's default casts.)
+function(vt_qt_text_rules target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER)
+endfunction()
+
 # vt_subsystem(<library> DEPENDS <libraries...> [LIBRARIES <other link items...>])
 # Sources are every .cpp and .h in the calling folder.
 function(vt_subsystem name)
@@ -23,6 +30,7 @@ function(vt_subsystem name)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBRARIES})
     vt_warnings(${name})
+    vt_qt_text_rules(${name})
   else()
     # Not built yet: an interface library keeps the dependency chain whole.
     add_library(${name} INTERFACE)

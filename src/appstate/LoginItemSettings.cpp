@@ -1,5 +1,6 @@
 #include "LoginItemSettings.h"
 
+#include "core/Logging.h"
 #include "core/UserError.h"
 
 namespace vt {
@@ -27,9 +28,7 @@ QString describe(const std::exception_ptr& error)
 } // namespace
 
 LoginItemSettings::LoginItemSettings(std::shared_ptr<LoginItemService> service, QObject* parent)
-    : QObject(parent)
-    , m_service(std::move(service))
-    , m_status(m_service->status())
+    : QObject(parent), m_service(std::move(service)), m_status(m_service->status())
 {
 }
 
@@ -92,7 +91,9 @@ QCoro::Task<void> LoginItemSettings::change(QPointer<LoginItemSettings> self, st
         }
     }
     if (error) {
-        self->setError(failure(describe(error)));
+        const QString reason = describe(error);
+        qCWarning(vtAppstate) << "launch at login could not be changed:" << reason;
+        self->setError(failure(reason));
     }
     self->setStatus(service->status());
     self->setChanging(false);

@@ -1,6 +1,7 @@
 #include "PlayerShortcuts.h"
 
 #include "core/JsonFields.h"
+#include "core/Logging.h"
 #include "core/UserDefaults.h"
 #include "model/PlayerModel.h"
 #include "platform/X11Keyboard.h"
@@ -41,9 +42,7 @@ bool takesTyping(const QObject* focus)
 } // namespace
 
 PlayerShortcuts::PlayerShortcuts(UserDefaults& defaults, QObject* parent)
-    : QObject(parent)
-    , m_defaults(defaults)
-    , m_bindings(defaultBindings())
+    : QObject(parent), m_defaults(defaults), m_bindings(defaultBindings())
 {
     const QVariant stored = m_defaults.object(QString::fromLatin1(storageKey));
     if (!stored.isValid()) {
@@ -57,6 +56,8 @@ PlayerShortcuts::PlayerShortcuts(UserDefaults& defaults, QObject* parent)
     }
     if (auto bindings = decode(data)) {
         m_bindings = std::move(*bindings);
+    } else {
+        qCDebug(vtAppstate) << "stored shortcuts unreadable; the defaults stay";
     }
 }
 
@@ -66,16 +67,26 @@ PlayerShortcuts::Bindings PlayerShortcuts::defaultBindings()
     const qint64 shiftCommand = B::shift | B::command;
     auto binding = [](PlayerShortcutAction action) -> PlayerShortcutBinding {
         switch (action) {
-        case PlayerShortcutAction::lyrics: return {QStringLiteral("l"), B::command};
-        case PlayerShortcutAction::controls: return {QStringLiteral("m"), shiftCommand};
-        case PlayerShortcutAction::layout: return {QStringLiteral("c"), shiftCommand};
-        case PlayerShortcutAction::pin: return {QStringLiteral("p"), shiftCommand};
-        case PlayerShortcutAction::larger: return {QStringLiteral("="), B::command};
-        case PlayerShortcutAction::smaller: return {QStringLiteral("-"), B::command};
-        case PlayerShortcutAction::resetSize: return {QStringLiteral("0"), B::command};
-        case PlayerShortcutAction::playPause: return {QStringLiteral(" "), 0};
-        case PlayerShortcutAction::next: return {QString(QChar(B::rightArrow)), B::command};
-        case PlayerShortcutAction::previous: return {QString(QChar(B::leftArrow)), B::command};
+        case PlayerShortcutAction::lyrics:
+            return {QStringLiteral("l"), B::command};
+        case PlayerShortcutAction::controls:
+            return {QStringLiteral("m"), shiftCommand};
+        case PlayerShortcutAction::layout:
+            return {QStringLiteral("c"), shiftCommand};
+        case PlayerShortcutAction::pin:
+            return {QStringLiteral("p"), shiftCommand};
+        case PlayerShortcutAction::larger:
+            return {QStringLiteral("="), B::command};
+        case PlayerShortcutAction::smaller:
+            return {QStringLiteral("-"), B::command};
+        case PlayerShortcutAction::resetSize:
+            return {QStringLiteral("0"), B::command};
+        case PlayerShortcutAction::playPause:
+            return {QStringLiteral(" "), 0};
+        case PlayerShortcutAction::next:
+            return {QString(QChar(B::rightArrow)), B::command};
+        case PlayerShortcutAction::previous:
+            return {QString(QChar(B::leftArrow)), B::command};
         }
         return {};
     };
@@ -91,7 +102,9 @@ QByteArray PlayerShortcuts::encode(const Bindings& bindings)
     QJsonObject object;
     for (auto it = bindings.begin(); it != bindings.end(); ++it) {
         // Qt writes members in name order, which puts "key" before "modifiers".
-        object.insert(it.key(), QJsonObject{{QLatin1StringView(keyMember), it->key}, {QLatin1StringView(modifiersMember), it->modifiers}});
+        object.insert(
+            it.key(),
+            QJsonObject{{QLatin1StringView(keyMember), it->key}, {QLatin1StringView(modifiersMember), it->modifiers}});
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -4,7 +4,7 @@
 #include "core/CoverImage.h"
 #include "core/Logging.h"
 #include "playback/NativePlayerAutomation.h"
-#include "playback/NowPlayingArtwork.h"
+#include "playback/NowPlayingArtworkReader.h"
 
 #include <QCoroFuture>
 #include <QRegularExpression>
@@ -26,7 +26,8 @@ bool isWide(const std::optional<QImage>& image)
 // The wider of two images; on equal widths the one already held stays.
 void keepWider(std::optional<QImage>& current, std::optional<QImage> candidate)
 {
-    if (candidate && (!current || AppArtworkResolver::pixelWidth(*candidate) > AppArtworkResolver::pixelWidth(*current))) {
+    if (candidate
+        && (!current || AppArtworkResolver::pixelWidth(*candidate) > AppArtworkResolver::pixelWidth(*current))) {
         current = std::move(candidate);
     }
 }
@@ -97,14 +98,8 @@ QString AppArtworkResolver::cacheKey(AppArtworkSource source, const MusicSnapsho
                                      const std::optional<QUrl>& spotifyArtworkURL)
 {
     const QStringList fields{
-        rawValue(source),
-        rawValue(snapshot.source),
-        snapshot.trackID,
-        snapshot.title,
-        snapshot.artist,
-        snapshot.album,
-        urlText(snapshot.artworkURL),
-        urlText(spotifyArtworkURL),
+        rawValue(source), rawValue(snapshot.source),    snapshot.trackID,           snapshot.title, snapshot.artist,
+        snapshot.album,   urlText(snapshot.artworkURL), urlText(spotifyArtworkURL),
     };
     QStringList parts;
     parts.reserve(fields.size());
@@ -132,7 +127,8 @@ QCoro::Task<std::optional<QImage>> AppArtworkResolver::decode(QByteArray bytes)
 {
     // GCC 12 mishandles temporaries inside a co_await expression; each
     // awaited value is named first.
-    QFuture<std::optional<QImage>> decoding = m_decoder.run([bytes = std::move(bytes)] { return CoverImage::decode(bytes); });
+    QFuture<std::optional<QImage>> decoding =
+        m_decoder.run([bytes = std::move(bytes)] { return CoverImage::decode(bytes); });
     std::optional<QImage> image = co_await decoding;
     co_return image;
 }
@@ -187,7 +183,8 @@ QCoro::Task<std::optional<QImage>> AppArtworkResolver::remote(QUrl url, CancelTo
 
 QCoro::Task<std::optional<QImage>> AppArtworkResolver::catalog(MusicSnapshot snapshot, CancelToken token)
 {
-    const std::optional<QUrl> address = ArtworkService::searchURL(m_endpoints.catalogSearch, snapshot.title, snapshot.artist);
+    const std::optional<QUrl> address =
+        ArtworkService::searchURL(m_endpoints.catalogSearch, snapshot.title, snapshot.artist);
     if (!address) {
         co_return std::nullopt;
     }

@@ -4,8 +4,8 @@
 #include "StillLayerEffect.h"
 
 #include "core/AppBrand.h"
-#include "core/SymbolImage.h"
 #include "raster/RasterTarget.h"
+#include "raster/SymbolImage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -139,7 +139,9 @@ void ArtworkView::paintEvent(QPaintEvent*)
     paint(painter, rect(), m_image, &m_scaled);
 }
 
-FullBleedArtwork::FullBleedArtwork(QWidget* parent) : QWidget(parent) {}
+FullBleedArtwork::FullBleedArtwork(QWidget* parent) : QWidget(parent)
+{
+}
 
 void FullBleedArtwork::setImage(const std::optional<QImage>& image)
 {

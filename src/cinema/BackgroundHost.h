@@ -1,8 +1,7 @@
 #pragma once
 
-#include "artwork/BackgroundSettings.h"
-#include "artwork/WidgetBackground.h"
 #include "core/ArtworkPalette.h"
+#include "model/StoredPlayerSettings.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,16 +18,14 @@ class BackgroundHost : public QObject {
 public:
     using QObject::QObject;
 
-    virtual WidgetBackground effectiveWidgetBackground() const = 0;
+    // The stored preferences: the style, dimming, saturation, frame rate and
+    // tint the background draws with.
+    virtual const StoredPlayerSettings& preferences() const = 0;
     // A song is known (the model has a snapshot).
     virtual bool hasSong() const = 0;
     virtual QColor solidArtworkColor() const = 0;
-    virtual double dynamicBackgroundDim() const = 0;
-    virtual double dynamicBackgroundSaturation() const = 0;
-    virtual BackgroundFrameRate backgroundFrameRate() const = 0;
     virtual const std::optional<QImage>& artwork() const = 0;
     virtual ArtworkPalette palette() const = 0;
-    virtual DynamicGlassTone dynamicGlassTone() const = 0;
     virtual bool isPlaying() const = 0;
     // The player window can really be seen.
     virtual bool widgetVisible() const = 0;

@@ -2,6 +2,8 @@
 
 #include "StillLayerEffect.h"
 
+#include "core/Logging.h"
+
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -54,6 +56,7 @@ void CardShadowEffect::render(qreal ratio)
     m_renderedRatio = ratio;
     m_picture = QImage();
     if (source.isNull()) {
+        qCDebug(vtCinema) << "the card gave no picture to shade";
         return;
     }
     ++m_renders;

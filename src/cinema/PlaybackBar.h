@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CachedPicture.h"
+#include "raster/CachedPicture.h"
 
 #include <QHash>
 #include <QPointer>

@@ -18,8 +18,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <tuple>
 #include <cmath>
+#include <tuple>
 
 namespace vt {
 
@@ -36,10 +36,8 @@ ArtworkPalette saturated(const ArtworkPalette& palette, double amount)
 
 PlayerArtworkBackground::PlayerArtworkBackground(BackgroundHost& host, QWidget* parent, FrameClock* clock,
                                                  Accessibility* accessibility)
-    : QWidget(parent)
-    , m_host(host)
-    , m_clock(clock ? clock : &FrameClock::application())
-    , m_accessibility(accessibility ? accessibility : &Accessibility::application())
+    : QWidget(parent), m_host(host), m_clock(clock ? clock : &FrameClock::application()),
+      m_accessibility(accessibility ? accessibility : &Accessibility::application())
 {
     // A background: presses go to whatever lies beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -71,11 +69,11 @@ void PlayerArtworkBackground::evaluate()
     // the whole window repaints over this background, so only a change of
     // what it shows repaints it (the moving layers repaint on their own).
     const auto before = std::tuple(m_look, m_fill, m_dynamicGlass, m_tint, m_veil);
-    const WidgetBackground style = m_host.effectiveWidgetBackground();
+    const WidgetBackground style = m_host.preferences().widgetBackground;
     Look look;
     if (style == WidgetBackground::standard) {
         look = Look::solid;
-        m_fill = SolidArtworkColor::dimmed(m_host.solidArtworkColor(), m_host.dynamicBackgroundDim());
+        m_fill = SolidArtworkColor::dimmed(m_host.solidArtworkColor(), m_host.preferences().dynamicBackgroundDim);
     } else if (!m_host.hasSong()) {
         look = Look::brand;
         m_fill = AppBrand::electricBlue();
@@ -84,8 +82,8 @@ void PlayerArtworkBackground::evaluate()
     } else {
         look = Look::glass;
         m_dynamicGlass = style == WidgetBackground::dynamicGlass;
-        m_tint = m_host.dynamicGlassTone() == DynamicGlassTone::colored ? m_host.palette().primary
-                                                                         : AppBrand::onyxBlack();
+        m_tint = m_host.preferences().dynamicGlassTone == DynamicGlassTone::colored ? m_host.palette().primary
+                                                                                    : AppBrand::onyxBlack();
     }
     if (look != Look::dynamic) {
         leaveDynamic();
@@ -106,15 +104,15 @@ void PlayerArtworkBackground::enterDynamic()
 {
     const bool reduceMotion = m_accessibility && m_accessibility->reduceMotion();
     const std::optional<QImage>& artwork = m_host.artwork();
-    const ArtworkPalette palette = saturated(m_host.palette(), m_host.dynamicBackgroundSaturation());
+    const ArtworkPalette palette = saturated(m_host.palette(), m_host.preferences().dynamicBackgroundSaturation);
     const bool playing = m_host.isPlaying() && m_host.widgetVisible();
-    m_veil = dimOpacity(m_host.dynamicBackgroundDim());
+    m_veil = dimOpacity(m_host.preferences().dynamicBackgroundDim);
 
     if (!m_still) {
         m_still = std::make_unique<AmbientGradientLayer>(this, *m_clock);
         connect(m_still.get(), &AmbientGradientLayer::changed, this, qOverload<>(&QWidget::update));
     }
-    m_still->configure(artwork, ambientSaturation(m_host.dynamicBackgroundSaturation()), palette, 1, false,
+    m_still->configure(artwork, ambientSaturation(m_host.preferences().dynamicBackgroundSaturation), palette, 1, false,
                        reduceMotion);
 
     if (artwork) {
@@ -126,8 +124,8 @@ void PlayerArtworkBackground::enterDynamic()
             m_warp = std::make_unique<WarpBackgroundLayer>(this, *m_clock, m_pageFactory ? m_pageFactory() : nullptr);
             connect(m_warp.get(), &WarpBackgroundLayer::changed, this, qOverload<>(&QWidget::update));
         }
-        m_warp->update(artwork, m_host.dynamicBackgroundSaturation(), playing && !reduceMotion,
-                       m_host.backgroundFrameRate());
+        m_warp->update(artwork, m_host.preferences().dynamicBackgroundSaturation, playing && !reduceMotion,
+                       m_host.preferences().backgroundFrameRate);
     } else {
         if (m_warp) {
             m_warp->stop();

@@ -7,19 +7,17 @@ namespace vt {
 PlayerBackgroundHost::PlayerBackgroundHost(PlayerModel& model, QObject* parent)
     : BackgroundHost(parent), m_model(model), m_changes([this] { emit changed(); })
 {
-    for (auto signal : {&PlayerModel::widgetBackgroundChanged, &PlayerModel::snapshotChanged,
-                        &PlayerModel::sleepingChanged, &PlayerModel::solidArtworkColorChanged,
-                        &PlayerModel::dynamicBackgroundDimChanged, &PlayerModel::dynamicBackgroundSaturationChanged,
-                        &PlayerModel::backgroundFrameRateChanged, &PlayerModel::artworkChanged,
-                        &PlayerModel::paletteChanged, &PlayerModel::dynamicGlassToneChanged,
-                        &PlayerModel::widgetVisibleChanged}) {
+    connect(&model.preferences(), &PlayerPreferences::changed, &m_changes, &ChangeCoalescer::schedule);
+    for (auto signal :
+         {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged, &PlayerModel::solidArtworkColorChanged,
+          &PlayerModel::artworkChanged, &PlayerModel::paletteChanged, &PlayerModel::widgetVisibleChanged}) {
         connect(&model, signal, &m_changes, &ChangeCoalescer::schedule);
     }
 }
 
-WidgetBackground PlayerBackgroundHost::effectiveWidgetBackground() const
+const StoredPlayerSettings& PlayerBackgroundHost::preferences() const
 {
-    return m_model.effectiveWidgetBackground();
+    return m_model.settings();
 }
 
 bool PlayerBackgroundHost::hasSong() const
@@ -32,21 +30,6 @@ QColor PlayerBackgroundHost::solidArtworkColor() const
     return m_model.solidArtworkColor();
 }
 
-double PlayerBackgroundHost::dynamicBackgroundDim() const
-{
-    return m_model.dynamicBackgroundDim();
-}
-
-double PlayerBackgroundHost::dynamicBackgroundSaturation() const
-{
-    return m_model.dynamicBackgroundSaturation();
-}
-
-BackgroundFrameRate PlayerBackgroundHost::backgroundFrameRate() const
-{
-    return m_model.backgroundFrameRate();
-}
-
 const std::optional<QImage>& PlayerBackgroundHost::artwork() const
 {
     return m_model.artwork();
@@ -55,11 +38,6 @@ const std::optional<QImage>& PlayerBackgroundHost::artwork() const
 ArtworkPalette PlayerBackgroundHost::palette() const
 {
     return m_model.palette();
-}
-
-DynamicGlassTone PlayerBackgroundHost::dynamicGlassTone() const
-{
-    return m_model.dynamicGlassTone();
 }
 
 bool PlayerBackgroundHost::isPlaying() const

@@ -15,15 +15,11 @@ class PlayerBackgroundHost final : public BackgroundHost {
 public:
     explicit PlayerBackgroundHost(PlayerModel& model, QObject* parent = nullptr);
 
-    WidgetBackground effectiveWidgetBackground() const override;
+    const StoredPlayerSettings& preferences() const override;
     bool hasSong() const override;
     QColor solidArtworkColor() const override;
-    double dynamicBackgroundDim() const override;
-    double dynamicBackgroundSaturation() const override;
-    BackgroundFrameRate backgroundFrameRate() const override;
     const std::optional<QImage>& artwork() const override;
     ArtworkPalette palette() const override;
-    DynamicGlassTone dynamicGlassTone() const override;
     bool isPlaying() const override;
     bool widgetVisible() const override;
 

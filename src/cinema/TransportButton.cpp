@@ -6,9 +6,9 @@
 #include "StillLayerEffect.h"
 
 #include "core/MotionCurve.h"
-#include "core/SymbolImage.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
+#include "raster/SymbolImage.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,12 +20,9 @@ namespace vt {
 
 TransportButton::TransportButton(const QString& symbol, double pointSize, QSizeF frame, FrameClock* clock,
                                  Accessibility* accessibility, QWidget* parent)
-    : QAbstractButton(parent),
-      m_clock(clock ? clock : &FrameClock::application()),
+    : QAbstractButton(parent), m_clock(clock ? clock : &FrameClock::application()),
       m_accessibility(accessibility ? accessibility : &Accessibility::application()),
-      m_style(new MediaControlButtonStyle(this, m_clock, m_accessibility)),
-      m_symbol(symbol),
-      m_pointSize(pointSize),
+      m_style(new MediaControlButtonStyle(this, m_clock, m_accessibility)), m_symbol(symbol), m_pointSize(pointSize),
       m_frame(frame)
 {
     CinemaAccessible::install();
@@ -93,8 +90,9 @@ void TransportButton::tick()
 void TransportButton::paintEvent(QPaintEvent* event)
 {
     const double t = std::min(progress(), 1.0);
-    const Look look{m_symbol, t < 1 ? m_previousSymbol : QString(), t,
-                    m_opacityFrom + (m_opacityTo - m_opacityFrom) * t, m_pointSize, m_style->feedback()};
+    const Look look{m_symbol,    t < 1 ? m_previousSymbol : QString(),
+                    t,           m_opacityFrom + (m_opacityTo - m_opacityFrom) * t,
+                    m_pointSize, m_style->feedback()};
     const auto paint = [&](QPainter& picture) { paintLook(picture, look); };
     QPoint offset;
     QPaintDevice* device = redirected(&offset);

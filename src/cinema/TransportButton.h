@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MediaControlButtonStyle.h"
-#include "core/CachedPicture.h"
+#include "raster/CachedPicture.h"
 
 #include <QAbstractButton>
 #include <QSizeF>

@@ -1,5 +1,7 @@
 #include "CoverImage.h"
 
+#include "Logging.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -16,6 +18,7 @@ std::optional<QImage> decode(const QByteArray& bytes)
     QImageReader reader(&buffer);
     const QImage image = reader.read();
     if (image.isNull()) {
+        qCDebug(vtCore) << "cover bytes did not decode:" << reader.errorString();
         return std::nullopt;
     }
     // Converting an indexed image looks each pixel up in a colour table

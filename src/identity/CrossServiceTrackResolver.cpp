@@ -34,17 +34,13 @@ NetworkError unparsable()
 
 } // namespace
 
-CatalogError::CatalogError(int code, QString message) : UserError(std::move(message)), m_code(code) {}
+CatalogError::CatalogError(int code, QString message) : UserError(std::move(message)), m_code(code)
+{
+}
 
 CrossServiceTrackResolver::CrossServiceTrackResolver(const Endpoints& endpoints, Clock& clock)
     : m_endpoints(endpoints), m_clock(clock)
 {
-}
-
-CrossServiceTrackResolver& CrossServiceTrackResolver::shared()
-{
-    static CrossServiceTrackResolver resolver;
-    return resolver;
 }
 
 QString CrossServiceTrackResolver::cacheKey(const MusicSnapshot& snapshot)
@@ -118,8 +114,7 @@ QCoro::Task<QStringList> CrossServiceTrackResolver::candidates(MusicSnapshot sna
     token.throwIfCancelled();
 
     if (response.status != 200) {
-        throw CatalogError(response.status,
-                           QStringLiteral("Catalog service failed (HTTP %1).").arg(response.status));
+        throw CatalogError(response.status, QStringLiteral("Catalog service failed (HTTP %1).").arg(response.status));
     }
     if (response.body.size() > maxReplyBytes) {
         throw unparsable();

@@ -6,9 +6,9 @@
 #include "core/MusicSnapshot.h"
 #include "core/UserError.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoroTask>
 
 #include <map>
 
@@ -41,13 +41,10 @@ public:
     explicit CrossServiceTrackResolver(const Endpoints& endpoints = Endpoints::shipped(),
                                        Clock& clock = Clock::system());
 
-    static CrossServiceTrackResolver& shared();
-
     // Zero to four distinct track identifiers, most likely first. Throws
     // CatalogError, NetworkError, DecodingError or Cancelled. `session`, when
     // given, is used as it is; otherwise one that refuses redirects is made.
-    QCoro::Task<QStringList> candidates(MusicSnapshot snapshot, HttpClient* session = nullptr,
-                                        CancelToken token = {});
+    QCoro::Task<QStringList> candidates(MusicSnapshot snapshot, HttpClient* session = nullptr, CancelToken token = {});
 
     // Forgets the song's answer, so the next call asks again.
     void invalidate(const MusicSnapshot& snapshot);

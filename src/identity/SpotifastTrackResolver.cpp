@@ -47,12 +47,6 @@ SpotifastTrackResolver::SpotifastTrackResolver(QString historyPath, Clock& clock
 {
 }
 
-SpotifastTrackResolver& SpotifastTrackResolver::shared()
-{
-    static SpotifastTrackResolver resolver;
-    return resolver;
-}
-
 std::optional<std::vector<SpotifastTrackResolver::Entry>> SpotifastTrackResolver::decode(const QByteArray& json)
 {
     QJsonParseError error;

@@ -4,10 +4,10 @@
 #include "core/MusicSnapshot.h"
 #include "core/SerialExecutor.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QCoroTask>
 
 #include <optional>
 #include <vector>
@@ -43,8 +43,6 @@ public:
     static QString defaultHistoryPath();
 
     explicit SpotifastTrackResolver(QString historyPath = defaultHistoryPath(), Clock& clock = Clock::system());
-
-    static SpotifastTrackResolver& shared();
 
     // The track identifier of a Spotifast report, or nothing. Never fails.
     QCoro::Task<std::optional<QString>> resolve(MusicSnapshot snapshot);

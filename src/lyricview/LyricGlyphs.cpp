@@ -1,13 +1,15 @@
 #include "LyricGlyphs.h"
 
+#include "core/Logging.h"
+
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
-#include <QRawFont>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
-#include <QVarLengthArray>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +68,8 @@ FontGlyphs& glyphsOf(const QRawFont& font)
         cache.fonts.clear();
         cache.count = 0;
     }
-    return cache.fonts[FontKey{font.familyName(), font.styleName(), font.weight(),
-                               int(std::lround(font.pixelSize() * 64))}];
+    return cache
+        .fonts[FontKey{font.familyName(), font.styleName(), font.weight(), int(std::lround(font.pixelSize() * 64))}];
 }
 
 const GlyphImage& cachedGlyph(FontGlyphs& glyphs, const QRawFont& font, quint32 glyph)
@@ -81,8 +83,8 @@ const GlyphImage& cachedGlyph(FontGlyphs& glyphs, const QRawFont& font, quint32 
     }
     const QRectF bounds = font.boundingRect(glyph);
     ++glyphCache().count;
-    return *glyphs.insert(glyph, GlyphImage{std::move(alpha), QPoint(int(std::lround(bounds.x())),
-                                                                     int(std::lround(bounds.y())))});
+    return *glyphs.insert(
+        glyph, GlyphImage{std::move(alpha), QPoint(int(std::lround(bounds.x())), int(std::lround(bounds.y())))});
 }
 
 // White glyph coverage into the image, within columns [from, to). Where two
@@ -140,8 +142,8 @@ QString rowText(const QString& text)
         return text;
     }
     // Never half of a surrogate pair.
-    const qsizetype cut = text.at(maximumRowCharacters - 1).isHighSurrogate() ? maximumRowCharacters - 1
-                                                                              : maximumRowCharacters;
+    const qsizetype cut =
+        text.at(maximumRowCharacters - 1).isHighSurrogate() ? maximumRowCharacters - 1 : maximumRowCharacters;
     return text.left(cut);
 }
 
@@ -203,8 +205,8 @@ GlyphBitmap render(const QTextLayout& layout, qreal scale, qreal x, qreal baseli
             const QPoint at = QPoint(int(std::lround((x + positions[i].x()) * scale)),
                                      int(std::lround((top + positions[i].y()) * scale)))
                 + glyph.offset;
-            const QRect covered = QRect(at, glyph.alpha.size())
-                                      .intersected(QRect(QPoint(from, clipTop), QPoint(to - 1, clipBottom - 1)));
+            const QRect covered =
+                QRect(at, glyph.alpha.size()).intersected(QRect(QPoint(from, clipTop), QPoint(to - 1, clipBottom - 1)));
             if (!covered.isEmpty()) {
                 placed.append(Placed{&glyph, at});
                 ink = ink.united(covered);
@@ -218,6 +220,7 @@ GlyphBitmap render(const QTextLayout& layout, qreal scale, qreal x, qreal baseli
     // clear without costing memory.
     QImage image(ink.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
+        qCDebug(vtLyricview) << "no memory for a lyric row of" << ink.size();
         return {};
     }
     image.fill(Qt::transparent);

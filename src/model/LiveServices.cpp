@@ -26,7 +26,7 @@
 #include "playback/DirectPlayerSnapshot.h"
 #include "playback/KasetBridge.h"
 #include "playback/NativePlayerAutomation.h"
-#include "playback/NowPlayingArtwork.h"
+#include "playback/NowPlayingArtworkReader.h"
 #include "playback/PlayerCommandService.h"
 #include "playback/SpotifastBridge.h"
 #include "playback/SystemMediaBridge.h"

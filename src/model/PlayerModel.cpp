@@ -12,10 +12,15 @@
 namespace vt {
 
 PlayerModel::PlayerModel(PlayerServices services, UserDefaults& defaults, Clock& clock, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_defaults(defaults), m_clock(clock),
-      m_settings(StoredPlayerSettings::restore(defaults)), m_lyrics(LyricsTimeline::empty()),
-      m_solidArtworkColor(AppBrand::electricBlue()), m_palette(AppBrand::palette()), m_positionSampleTime(clock.now())
+    : QObject(parent), m_services(std::move(services)), m_defaults(defaults), m_clock(clock), m_preferences(defaults),
+      m_lyrics(LyricsTimeline::empty()), m_solidArtworkColor(AppBrand::electricBlue()), m_palette(AppBrand::palette()),
+      m_positionSampleTime(clock.now())
 {
+    connect(&m_preferences, &PlayerPreferences::changed, this, &PlayerModel::followPreference);
+    connect(&m_windowState, &PlayerWindowState::windowChanged, this, &PlayerModel::windowChanged);
+    connect(&m_windowState, &PlayerWindowState::pinnedChanged, this, &PlayerModel::pinnedChanged);
+    connect(&m_windowState, &PlayerWindowState::widgetVisibleChanged, this, &PlayerModel::widgetVisibleChanged);
+    connect(&m_windowState, &PlayerWindowState::isResizingPlayerChanged, this, &PlayerModel::isResizingPlayerChanged);
 }
 
 PlayerModel::~PlayerModel()
@@ -30,9 +35,7 @@ PlayerModel::~PlayerModel()
 
 void PlayerModel::enable()
 {
-    m_settings.directIntegration = true;
-    emit enabledChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::directIntegration);
+    m_preferences.set<PlayerPreferences::Setting::directIntegration>(true);
     refresh();
 }
 
@@ -87,72 +90,101 @@ double PlayerModel::interpolatedPosition(double instant) const
 
 // Settings: stored on every assignment, then followed up.
 
+void PlayerModel::followPreference(PlayerPreferences::Setting setting)
+{
+    using Setting = PlayerPreferences::Setting;
+    switch (setting) {
+    case Setting::lyricsAnimation:
+        emit lyricsAnimationChanged();
+        if (settings().lyricsAnimation != LyricsAnimation::line) {
+            m_rememberedWordAnimation = settings().lyricsAnimation;
+        }
+        return;
+    case Setting::dynamicBackgroundDim:
+        emit dynamicBackgroundDimChanged();
+        return;
+    case Setting::backgroundFrameRate:
+        emit backgroundFrameRateChanged();
+        return;
+    case Setting::dynamicBackgroundSaturation:
+        emit dynamicBackgroundSaturationChanged();
+        return;
+    case Setting::dynamicGlassTone:
+        emit dynamicGlassToneChanged();
+        return;
+    case Setting::artworkSource:
+        emit artworkSourceChanged();
+        reloadArtwork();
+        return;
+    case Setting::directIntegration:
+        emit enabledChanged();
+        return;
+    case Setting::showInFullScreenSpaces:
+        emit showInFullScreenSpacesChanged();
+        applyPin();
+        return;
+    case Setting::widgetBackground:
+        emit widgetBackgroundChanged();
+        return;
+    case Setting::hideWhenInactive:
+        emit hideWhenInactiveChanged();
+        m_windowState.forgetManualShowing();
+        updateWindowVisibility();
+        return;
+    case Setting::provider:
+        emit providerChanged();
+        refresh();
+        return;
+    default:
+        // A newer setting is read where it is used, through preferences().
+        return;
+    }
+}
+
 void PlayerModel::setLyricsAnimation(LyricsAnimation value)
 {
-    m_settings.lyricsAnimation = value;
-    emit lyricsAnimationChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::lyricsAnimation);
-    if (value != LyricsAnimation::line) {
-        m_rememberedWordAnimation = value;
-    }
+    m_preferences.set<PlayerPreferences::Setting::lyricsAnimation>(value);
 }
 
 void PlayerModel::setDynamicBackgroundDim(double value)
 {
-    m_settings.dynamicBackgroundDim = value;
-    emit dynamicBackgroundDimChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::dynamicBackgroundDim);
+    m_preferences.set<PlayerPreferences::Setting::dynamicBackgroundDim>(value);
 }
 
 void PlayerModel::setBackgroundFrameRate(BackgroundFrameRate value)
 {
-    m_settings.backgroundFrameRate = value;
-    emit backgroundFrameRateChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::backgroundFrameRate);
+    m_preferences.set<PlayerPreferences::Setting::backgroundFrameRate>(value);
 }
 
 void PlayerModel::setDynamicBackgroundSaturation(double value)
 {
-    m_settings.dynamicBackgroundSaturation = value;
-    emit dynamicBackgroundSaturationChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::dynamicBackgroundSaturation);
+    m_preferences.set<PlayerPreferences::Setting::dynamicBackgroundSaturation>(value);
 }
 
 void PlayerModel::setDynamicGlassTone(DynamicGlassTone value)
 {
-    m_settings.dynamicGlassTone = value;
-    emit dynamicGlassToneChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::dynamicGlassTone);
+    m_preferences.set<PlayerPreferences::Setting::dynamicGlassTone>(value);
 }
 
 void PlayerModel::setArtworkSource(AppArtworkSource value)
 {
-    m_settings.artworkSource = value;
-    emit artworkSourceChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::artworkSource);
-    reloadArtwork();
+    m_preferences.set<PlayerPreferences::Setting::artworkSource>(value);
 }
 
 void PlayerModel::setPinned(bool value)
 {
-    m_pinned = value;
-    emit pinnedChanged();
+    m_windowState.setPinned(value);
     applyPin();
 }
 
 void PlayerModel::setShowInFullScreenSpaces(bool value)
 {
-    m_settings.showInFullScreenSpaces = value;
-    emit showInFullScreenSpacesChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::showInFullScreenSpaces);
-    applyPin();
+    m_preferences.set<PlayerPreferences::Setting::showInFullScreenSpaces>(value);
 }
 
 void PlayerModel::setWidgetBackground(WidgetBackground value)
 {
-    m_settings.widgetBackground = value;
-    emit widgetBackgroundChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::widgetBackground);
+    m_preferences.set<PlayerPreferences::Setting::widgetBackground>(value);
 }
 
 void PlayerModel::setShowLyrics(bool value)
@@ -187,25 +219,17 @@ void PlayerModel::setPlaybackError(const OptionalText& value)
 
 void PlayerModel::setIsResizingPlayer(bool value)
 {
-    m_isResizingPlayer = value;
-    emit isResizingPlayerChanged();
+    m_windowState.setIsResizingPlayer(value);
 }
 
 void PlayerModel::setHideWhenInactive(bool value)
 {
-    m_settings.hideWhenInactive = value;
-    emit hideWhenInactiveChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::hideWhenInactive);
-    m_manuallyShowingInactive = false;
-    updateWindowVisibility();
+    m_preferences.set<PlayerPreferences::Setting::hideWhenInactive>(value);
 }
 
 void PlayerModel::setProvider(MusicProviderChoice value)
 {
-    m_settings.provider = value;
-    emit providerChanged();
-    m_settings.store(m_defaults, StoredPlayerSettings::Setting::provider);
-    refresh();
+    m_preferences.set<PlayerPreferences::Setting::provider>(value);
 }
 
 // Published state written by the model's own operations.

@@ -2,8 +2,8 @@
 
 #include "LyricMotion.h"
 #include "PlaybackClock.h"
+#include "PlayerPreferences.h"
 #include "PlayerServices.h"
-#include "StoredPlayerSettings.h"
 
 #include "artwork/AppArtworkSource.h"
 #include "artwork/BackgroundSettings.h"
@@ -17,21 +17,21 @@
 #include "core/PlaybackPresentation.h"
 #include "core/PlayerLayoutMode.h"
 #include "lyrics/SpicyLyricsResult.h"
-#include "platform/PlayerWindow.h"
+#include "platform/PlayerWindowState.h"
 #include "playback/PlaybackReportContinuity.h"
 
 #include <QColor>
-#include <QSizeF>
-#include <QStringList>
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -78,11 +78,14 @@ class PlayerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(vt::OptionalSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(vt::LyricsTimeline lyrics READ lyrics NOTIFY lyricsChanged)
-    Q_PROPERTY(vt::LyricsAnimation lyricsAnimation READ lyricsAnimation WRITE setLyricsAnimation NOTIFY lyricsAnimationChanged)
+    Q_PROPERTY(
+        vt::LyricsAnimation lyricsAnimation READ lyricsAnimation WRITE setLyricsAnimation NOTIFY lyricsAnimationChanged)
     Q_PROPERTY(vt::CreditList spicyCredits READ spicyCredits NOTIFY spicyCreditsChanged)
     Q_PROPERTY(vt::LineIDSet backgroundLyricLineIDs READ backgroundLyricLineIDs NOTIFY backgroundLyricLineIDsChanged)
-    Q_PROPERTY(vt::LineIDSet oppositeAlignedLyricLineIDs READ oppositeAlignedLyricLineIDs NOTIFY oppositeAlignedLyricLineIDsChanged)
-    Q_PROPERTY(vt::LineParentMap backgroundLyricParents READ backgroundLyricParents NOTIFY backgroundLyricParentsChanged)
+    Q_PROPERTY(vt::LineIDSet oppositeAlignedLyricLineIDs READ oppositeAlignedLyricLineIDs NOTIFY
+                   oppositeAlignedLyricLineIDsChanged)
+    Q_PROPERTY(
+        vt::LineParentMap backgroundLyricParents READ backgroundLyricParents NOTIFY backgroundLyricParentsChanged)
     Q_PROPERTY(QString spicyStatus READ spicyStatus NOTIFY spicyStatusChanged)
     Q_PROPERTY(bool spicyKeySaved READ spicyKeySaved NOTIFY spicyKeySavedChanged)
     Q_PROPERTY(bool usesLyricsBackend READ usesLyricsBackend NOTIFY usesLyricsBackendChanged)
@@ -90,22 +93,30 @@ class PlayerModel : public QObject {
     Q_PROPERTY(vt::OptionalImage artwork READ artwork NOTIFY artworkChanged)
     Q_PROPERTY(QColor solidArtworkColor READ solidArtworkColor NOTIFY solidArtworkColorChanged)
     Q_PROPERTY(vt::ArtworkPalette palette READ palette NOTIFY paletteChanged)
-    Q_PROPERTY(double dynamicBackgroundDim READ dynamicBackgroundDim WRITE setDynamicBackgroundDim NOTIFY dynamicBackgroundDimChanged)
-    Q_PROPERTY(vt::BackgroundFrameRate backgroundFrameRate READ backgroundFrameRate WRITE setBackgroundFrameRate NOTIFY backgroundFrameRateChanged)
-    Q_PROPERTY(double dynamicBackgroundSaturation READ dynamicBackgroundSaturation WRITE setDynamicBackgroundSaturation NOTIFY dynamicBackgroundSaturationChanged)
-    Q_PROPERTY(vt::DynamicGlassTone dynamicGlassTone READ dynamicGlassTone WRITE setDynamicGlassTone NOTIFY dynamicGlassToneChanged)
+    Q_PROPERTY(double dynamicBackgroundDim READ dynamicBackgroundDim WRITE setDynamicBackgroundDim NOTIFY
+                   dynamicBackgroundDimChanged)
+    Q_PROPERTY(vt::BackgroundFrameRate backgroundFrameRate READ backgroundFrameRate WRITE setBackgroundFrameRate NOTIFY
+                   backgroundFrameRateChanged)
+    Q_PROPERTY(double dynamicBackgroundSaturation READ dynamicBackgroundSaturation WRITE setDynamicBackgroundSaturation
+                   NOTIFY dynamicBackgroundSaturationChanged)
+    Q_PROPERTY(vt::DynamicGlassTone dynamicGlassTone READ dynamicGlassTone WRITE setDynamicGlassTone NOTIFY
+                   dynamicGlassToneChanged)
     Q_PROPERTY(vt::AppArtworkSource artworkSource READ artworkSource WRITE setArtworkSource NOTIFY artworkSourceChanged)
     Q_PROPERTY(QString artworkStatus READ artworkStatus NOTIFY artworkStatusChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
-    Q_PROPERTY(bool showInFullScreenSpaces READ showInFullScreenSpaces WRITE setShowInFullScreenSpaces NOTIFY showInFullScreenSpacesChanged)
+    Q_PROPERTY(bool showInFullScreenSpaces READ showInFullScreenSpaces WRITE setShowInFullScreenSpaces NOTIFY
+                   showInFullScreenSpacesChanged)
     Q_PROPERTY(bool compact READ compact NOTIFY compactChanged)
-    Q_PROPERTY(vt::WidgetBackground widgetBackground READ widgetBackground WRITE setWidgetBackground NOTIFY widgetBackgroundChanged)
+    Q_PROPERTY(vt::WidgetBackground widgetBackground READ widgetBackground WRITE setWidgetBackground NOTIFY
+                   widgetBackgroundChanged)
     Q_PROPERTY(bool showLyrics READ showLyrics WRITE setShowLyrics NOTIFY showLyricsChanged)
-    Q_PROPERTY(bool mediaControlsVisible READ mediaControlsVisible WRITE setMediaControlsVisible NOTIFY mediaControlsVisibleChanged)
+    Q_PROPERTY(bool mediaControlsVisible READ mediaControlsVisible WRITE setMediaControlsVisible NOTIFY
+                   mediaControlsVisibleChanged)
     Q_PROPERTY(double cinemaFontScale READ cinemaFontScale WRITE setCinemaFontScale NOTIFY cinemaFontScaleChanged)
-    Q_PROPERTY(bool cinemaWindowZoomed READ cinemaWindowZoomed WRITE setCinemaWindowZoomed NOTIFY cinemaWindowZoomedChanged)
+    Q_PROPERTY(
+        bool cinemaWindowZoomed READ cinemaWindowZoomed WRITE setCinemaWindowZoomed NOTIFY cinemaWindowZoomedChanged)
     Q_PROPERTY(vt::PlaybackPresentation presentation READ presentation NOTIFY presentationChanged)
     Q_PROPERTY(vt::OptionalText playbackError READ playbackError WRITE setPlaybackError NOTIFY playbackErrorChanged)
     Q_PROPERTY(bool commandInFlight READ commandInFlight NOTIFY commandInFlightChanged)
@@ -129,10 +140,18 @@ public:
     PlayerModel(PlayerServices services, UserDefaults& defaults, Clock& clock, QObject* parent = nullptr);
     ~PlayerModel() override;
 
+    // The stored preferences and the window's state; the members below that
+    // read or write them pass through.
+    PlayerPreferences& preferences() { return m_preferences; }
+    const PlayerPreferences& preferences() const { return m_preferences; }
+    const StoredPlayerSettings& settings() const { return m_preferences.values(); }
+    PlayerWindowState& windowState() { return m_windowState; }
+    const PlayerWindowState& windowState() const { return m_windowState; }
+
     // Published state.
     const OptionalSnapshot& snapshot() const { return m_snapshot; }
     const LyricsTimeline& lyrics() const { return m_lyrics; }
-    LyricsAnimation lyricsAnimation() const { return m_settings.lyricsAnimation; }
+    LyricsAnimation lyricsAnimation() const { return settings().lyricsAnimation; }
     const CreditList& spicyCredits() const { return m_spicyCredits; }
     const LineIDSet& backgroundLyricLineIDs() const { return m_backgroundLyricLineIDs; }
     const LineIDSet& oppositeAlignedLyricLineIDs() const { return m_oppositeAlignedLyricLineIDs; }
@@ -144,18 +163,18 @@ public:
     const OptionalImage& artwork() const { return m_artwork; }
     const QColor& solidArtworkColor() const { return m_solidArtworkColor; }
     const ArtworkPalette& palette() const { return m_palette; }
-    double dynamicBackgroundDim() const { return m_settings.dynamicBackgroundDim; }
-    BackgroundFrameRate backgroundFrameRate() const { return m_settings.backgroundFrameRate; }
-    double dynamicBackgroundSaturation() const { return m_settings.dynamicBackgroundSaturation; }
-    DynamicGlassTone dynamicGlassTone() const { return m_settings.dynamicGlassTone; }
-    AppArtworkSource artworkSource() const { return m_settings.artworkSource; }
+    double dynamicBackgroundDim() const { return settings().dynamicBackgroundDim; }
+    BackgroundFrameRate backgroundFrameRate() const { return settings().backgroundFrameRate; }
+    double dynamicBackgroundSaturation() const { return settings().dynamicBackgroundSaturation; }
+    DynamicGlassTone dynamicGlassTone() const { return settings().dynamicGlassTone; }
+    AppArtworkSource artworkSource() const { return settings().artworkSource; }
     const QString& artworkStatus() const { return m_artworkStatus; }
     const QString& status() const { return m_status; }
-    bool enabled() const { return m_settings.directIntegration; }
-    bool pinned() const { return m_pinned; }
-    bool showInFullScreenSpaces() const { return m_settings.showInFullScreenSpaces; }
+    bool enabled() const { return settings().directIntegration; }
+    bool pinned() const { return m_windowState.pinned(); }
+    bool showInFullScreenSpaces() const { return settings().showInFullScreenSpaces; }
     bool compact() const { return m_compact; }
-    WidgetBackground widgetBackground() const { return m_settings.widgetBackground; }
+    WidgetBackground widgetBackground() const { return settings().widgetBackground; }
     bool showLyrics() const { return m_showLyrics; }
     bool mediaControlsVisible() const { return m_mediaControlsVisible; }
     double cinemaFontScale() const { return m_cinemaFontScale; }
@@ -165,10 +184,10 @@ public:
     bool commandInFlight() const { return m_commandInFlight; }
     bool sleeping() const { return m_sleeping; }
     int playbackJumpRevision() const { return m_playbackJumpRevision; }
-    bool widgetVisible() const { return m_widgetVisible; }
-    bool isResizingPlayer() const { return m_isResizingPlayer; }
-    bool hideWhenInactive() const { return m_settings.hideWhenInactive; }
-    MusicProviderChoice provider() const { return m_settings.provider; }
+    bool widgetVisible() const { return m_windowState.widgetVisible(); }
+    bool isResizingPlayer() const { return m_windowState.isResizingPlayer(); }
+    bool hideWhenInactive() const { return settings().hideWhenInactive; }
+    MusicProviderChoice provider() const { return settings().provider; }
 
     // Settings and view state. Each assignment stores and follows up, also
     // when the value is unchanged.
@@ -192,8 +211,8 @@ public:
 
     // Derived state.
     bool isPlaying() const;
-    WidgetBackground effectiveWidgetBackground() const { return m_settings.widgetBackground; }
-    LyricsAnimation effectiveLyricsAnimation() const { return m_settings.lyricsAnimation; }
+    WidgetBackground effectiveWidgetBackground() const { return settings().widgetBackground; }
+    LyricsAnimation effectiveLyricsAnimation() const { return settings().lyricsAnimation; }
     bool wordByWordEnabled() const;
     void setWordByWordEnabled(bool enabled);
     PlayerLayoutMode effectiveLayoutMode() const;
@@ -246,15 +265,15 @@ public:
     QString repeatDescription() const;
 
     // The floating player window the shell hands over; not owned.
-    PlayerWindow* window() const { return m_window; }
+    PlayerWindow* window() const { return m_windowState.window(); }
     void setWindow(PlayerWindow* window);
     void applyPin();
     void showPlayer();
     void cycleWidgetMode();
     // The installed application that plays the current report.
     std::optional<QUrl> playingApplicationURL() const;
-    bool automaticallyHidden() const { return m_automaticallyHidden; }
-    bool manuallyShowingInactive() const { return m_manuallyShowingInactive; }
+    bool automaticallyHidden() const { return m_windowState.automaticallyHidden(); }
+    bool manuallyShowingInactive() const { return m_windowState.manuallyShowingInactive(); }
 
     // Wake or the network's return: a pass at once, then the missing loads.
     QCoro::Task<void> recoverPlayback();
@@ -328,6 +347,8 @@ private:
     void setStatus(const QString& value);
     void setPresentation(const PlaybackPresentation& value);
     void setCompact(bool value);
+    // Announces a stored preference under its own signal and follows it up.
+    void followPreference(PlayerPreferences::Setting setting);
 
     static QCoro::Task<void> refreshPass(QPointer<PlayerModel> model);
     static QCoro::Task<void> merge(QPointer<PlayerModel> model, std::optional<MusicSnapshot> report,
@@ -358,8 +379,9 @@ private:
     Clock& m_clock;
 
 private:
+    PlayerPreferences m_preferences;
+    PlayerWindowState m_windowState;
     OptionalSnapshot m_snapshot;
-    StoredPlayerSettings m_settings;
     LyricsTimeline m_lyrics;
     CreditList m_spicyCredits;
     LineIDSet m_backgroundLyricLineIDs;
@@ -374,7 +396,6 @@ private:
     ArtworkPalette m_palette;
     QString m_artworkStatus = QStringLiteral("No artwork loaded");
     QString m_status = QString::fromLatin1(noSongStatus);
-    bool m_pinned = true;
     bool m_compact = false;
     bool m_showLyrics = true;
     bool m_mediaControlsVisible = true;
@@ -385,8 +406,6 @@ private:
     bool m_commandInFlight = false;
     bool m_sleeping = false;
     int m_playbackJumpRevision = 0;
-    bool m_widgetVisible = true;
-    bool m_isResizingPlayer = false;
 
     QHash<QUuid, QList<LyricMotion::WordGroup>> m_wordGroupsByLine;
     LyricsAnimation m_rememberedWordAnimation = LyricsAnimation::soft;
@@ -415,11 +434,6 @@ private:
     CancelToken m_lifetime;
     std::unique_ptr<PlayerRecovery> m_recovery;
     std::unique_ptr<SerialExecutor> m_keyExecutor;
-
-    QPointer<PlayerWindow> m_window;
-    QList<QMetaObject::Connection> m_windowObservers;
-    bool m_automaticallyHidden = false;
-    bool m_manuallyShowingInactive = false;
 };
 
 // When the player window shows the artwork alone.
@@ -427,6 +441,6 @@ namespace CinemaWindowSizing {
 bool usesFullArtwork(QSizeF size, const PlayerModel& model);
 // The same rule from the model's values.
 bool usesFullArtwork(QSizeF size, bool zoomed, bool loadingLyrics, bool hasLyricLines);
-}
+} // namespace CinemaWindowSizing
 
 } // namespace vt

@@ -119,11 +119,12 @@ void PlayerModel::reloadArtwork()
         return;
     }
     setArtworkStatus(QStringLiteral("Loading artwork…"));
-    artworkLoad(QPointer<PlayerModel>(this), *m_snapshot, m_settings.artworkSource, m_artworkGeneration, m_artworkLoading);
+    artworkLoad(QPointer<PlayerModel>(this), *m_snapshot, settings().artworkSource, m_artworkGeneration,
+                m_artworkLoading);
 }
 
-QCoro::Task<void> PlayerModel::artworkLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot,
-                                           AppArtworkSource source, QUuid generation, CancelToken token)
+QCoro::Task<void> PlayerModel::artworkLoad(QPointer<PlayerModel> model, MusicSnapshot snapshot, AppArtworkSource source,
+                                           QUuid generation, CancelToken token)
 {
     // The player's own cover first.
     if (source == AppArtworkSource::automatic && snapshot.artworkData) {

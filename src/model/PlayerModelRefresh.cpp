@@ -41,7 +41,7 @@ QCoro::Task<void> PlayerModel::refreshPass(QPointer<PlayerModel> model)
     model->m_refreshing = true;
     const RefreshingScope scope{model, &model->m_refreshing};
 
-    PlayerReadPass::Choice choice{model->m_settings.directIntegration, model->m_settings.provider, model->m_snapshot};
+    PlayerReadPass::Choice choice{model->settings().directIntegration, model->settings().provider, model->m_snapshot};
     QCoro::Task<PlayerReadPass::Outcome> reading =
         PlayerReadPass::read(model->m_services, std::move(choice), QPointer<const QObject>(model.data()));
     PlayerReadPass::Outcome outcome = co_await std::move(reading);
@@ -157,7 +157,7 @@ QCoro::Task<void> PlayerModel::followSong(QPointer<PlayerModel> model, MusicSnap
                                           std::optional<MusicSnapshot> previous, std::optional<QString> oldSpotifyID)
 {
     const QString key = model->m_trackKey;
-    const AppArtworkSource source = model->m_settings.artworkSource;
+    const AppArtworkSource source = model->settings().artworkSource;
     if (source == AppArtworkSource::automatic || source == AppArtworkSource::spotify) {
         std::optional<QUrl> url;
         if (model->m_services.accountMatchingArtworkURL) {
@@ -171,14 +171,14 @@ QCoro::Task<void> PlayerModel::followSong(QPointer<PlayerModel> model, MusicSnap
         }
     }
 
-    const bool changed = !previous || previous->album != report.album
-        || std::abs(previous->duration - report.duration) > 1;
+    const bool changed =
+        !previous || previous->album != report.album || std::abs(previous->duration - report.duration) > 1;
     const bool newIdentifier = model->m_automaticSpotifyID && model->m_automaticSpotifyID != oldSpotifyID;
     if ((changed || newIdentifier) && model->m_lyricsSource == AppLyricsSource::spicy) {
         model->reloadLyrics(false);
     }
 
-    if (model->m_settings.artworkSource == AppArtworkSource::automatic && report.artworkData) {
+    if (model->settings().artworkSource == AppArtworkSource::automatic && report.artworkData) {
         const QByteArray bytes = *report.artworkData;
         // Players hand the same cover over pass after pass; comparing 20 MiB
         // of it would cost the main thread more than the pass itself.
@@ -193,7 +193,7 @@ QCoro::Task<void> PlayerModel::followSong(QPointer<PlayerModel> model, MusicSnap
         QCoro::Task<std::optional<TrackArtwork>> preparing = TrackArtworkLoad::playerCover(bytes);
         const std::optional<TrackArtwork> cover = co_await std::move(preparing);
         if (!model || model->m_trackKey != key || model->m_artworkGeneration != generation
-            || model->m_settings.artworkSource != AppArtworkSource::automatic || !cover) {
+            || model->settings().artworkSource != AppArtworkSource::automatic || !cover) {
             co_return;
         }
         model->m_lastArtworkData = bytes;

@@ -1,5 +1,5 @@
-// The floating player window as the model sees it: pinning, hiding while
-// nothing plays, whether it can be seen at all, and the playing application.
+// The floating player window as the model sees it: its rules applied with the
+// model's song and preferences, the layout cycle and the playing application.
 
 #include "PlayerModel.h"
 
@@ -11,85 +11,27 @@ namespace vt {
 
 void PlayerModel::setWindow(PlayerWindow* window)
 {
-    if (window == m_window) {
-        return;
-    }
-    for (const auto& connection : std::as_const(m_windowObservers)) {
-        disconnect(connection);
-    }
-    m_windowObservers.clear();
-    m_window = window;
-    emit windowChanged();
-    if (window) {
-        m_windowObservers = {
-            connect(window, &PlayerWindow::exposureChanged, this, &PlayerModel::refreshRenderVisibility),
-            connect(window, &PlayerWindow::miniaturized, this, &PlayerModel::refreshRenderVisibility),
-            connect(window, &PlayerWindow::deminiaturized, this, &PlayerModel::refreshRenderVisibility),
-        };
-    }
-    refreshRenderVisibility();
+    m_windowState.setWindow(window);
 }
 
 void PlayerModel::applyPin()
 {
-    if (!m_window || m_window->isFullScreen()) {
-        return;
-    }
-    if (m_window->isPanel()) {
-        m_window->setFloatingPanel(m_pinned);
-    }
-    if (m_pinned && m_settings.showInFullScreenSpaces) {
-        m_window->setLevel(PlayerWindow::floatingLevel);
-        m_window->setCollectionBehavior(PlayerWindow::canJoinAllSpaces | PlayerWindow::fullScreenAuxiliary
-                                        | PlayerWindow::canJoinAllApplications);
-    } else if (m_pinned) {
-        m_window->setLevel(PlayerWindow::floatingLevel);
-        m_window->setCollectionBehavior(PlayerWindow::canJoinAllSpaces | PlayerWindow::fullScreenPrimary);
-    } else {
-        m_window->setLevel(PlayerWindow::normalLevel);
-        m_window->setCollectionBehavior(PlayerWindow::managed | PlayerWindow::fullScreenPrimary);
-    }
+    m_windowState.applyPin(settings().showInFullScreenSpaces);
 }
 
 void PlayerModel::refreshRenderVisibility()
 {
-    if (!m_window) {
-        return;
-    }
-    const bool visible = m_window->isVisible() && !m_window->isMiniaturized() && m_window->isExposed();
-    if (visible != m_widgetVisible) {
-        m_widgetVisible = visible;
-        emit widgetVisibleChanged();
-    }
+    m_windowState.refreshRenderVisibility();
 }
 
 void PlayerModel::updateWindowVisibility()
 {
-    if (!m_window) {
-        return;
-    }
-    if (m_snapshot) {
-        m_manuallyShowingInactive = false;
-    }
-    if (m_settings.hideWhenInactive && !m_snapshot && !m_manuallyShowingInactive) {
-        if (!m_window->isFullScreen() && m_window->isVisible()) {
-            m_automaticallyHidden = true;
-            m_window->orderOut();
-        }
-    } else if (m_automaticallyHidden) {
-        m_automaticallyHidden = false;
-        m_window->orderFront();
-    }
+    m_windowState.updateVisibility(m_snapshot.has_value(), settings().hideWhenInactive);
 }
 
 void PlayerModel::showPlayer()
 {
-    m_manuallyShowingInactive = !m_snapshot.has_value();
-    m_automaticallyHidden = false;
-    if (m_window) {
-        m_window->deminiaturize();
-        m_window->makeKeyAndOrderFront();
-    }
+    m_windowState.showPlayer(m_snapshot.has_value());
 }
 
 void PlayerModel::cycleWidgetMode()
@@ -131,7 +73,8 @@ std::optional<QUrl> PlayerModel::playingApplicationURL() const
 bool CinemaWindowSizing::usesFullArtwork(QSizeF size, const PlayerModel& model)
 {
     return usesFullArtwork(size, model.cinemaWindowZoomed(),
-                           model.presentation() == PlaybackPresentation::loadingLyrics(), !model.lyrics().lines.isEmpty());
+                           model.presentation() == PlaybackPresentation::loadingLyrics(),
+                           !model.lyrics().lines.isEmpty());
 }
 
 bool CinemaWindowSizing::usesFullArtwork(QSizeF size, bool zoomed, bool loadingLyrics, bool hasLyricLines)

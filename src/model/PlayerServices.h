@@ -5,15 +5,15 @@
 #include "core/LyricsTimeline.h"
 #include "core/MusicSnapshot.h"
 #include "lyrics/SpicyLyricsResult.h"
+#include "playback/MediaRemoteArtworkAdapter.h"
 #include "playback/NativePlayerAutomation.h"
-#include "playback/NowPlayingArtwork.h"
 #include "playback/SystemMediaTransport.h"
 
+#include <QCoroTask>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -85,8 +85,7 @@ struct PlayerServices {
     std::function<std::optional<MediaRemoteArtworkAdapter::MatchedApplication>()> matchedApplication;
 
     // Artwork.
-    std::function<QCoro::Task<std::optional<QImage>>(MusicSnapshot, AppArtworkSource, std::optional<QUrl>,
-                                                      CancelToken)>
+    std::function<QCoro::Task<std::optional<QImage>>(MusicSnapshot, AppArtworkSource, std::optional<QUrl>, CancelToken)>
         resolveArtwork;
 };
 

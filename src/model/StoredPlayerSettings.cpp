@@ -3,6 +3,8 @@
 #include "core/UserDefaults.h"
 #include "playback/PlayerSourcePreference.h"
 
+#include <QMetaEnum>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,11 @@ const QString directIntegrationKey = QStringLiteral("directIntegration");
 const QString fullScreenSpacesKey = QStringLiteral("showInFullScreenSpaces");
 const QString hideWhenInactiveKey = QStringLiteral("hideWhenInactive");
 const QString providerKey = QStringLiteral("provider");
+
+static_assert(
+    std::tuple_size_v<
+        decltype(storedPlayerSettingFields)> == static_cast<std::size_t>(StoredPlayerSettings::Setting::provider) + 1,
+    "every setting has its field");
 
 double storedNumber(double value, double fallback, double minimum, double maximum)
 {
@@ -89,6 +96,24 @@ void StoredPlayerSettings::store(UserDefaults& defaults, Setting setting) const
         defaults.set(providerKey, rawValue(provider));
         return;
     }
+}
+
+QString StoredPlayerSettings::name(Setting setting)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Setting>().valueToKey(static_cast<int>(setting)));
+}
+
+void StoredPlayerSettings::assign(Setting setting, const StoredPlayerSettings& other)
+{
+    const auto index = static_cast<std::size_t>(setting);
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        ((index == I
+              ? (this->*std::get<I>(storedPlayerSettingFields) = other.*std::get<I>(storedPlayerSettingFields), 0)
+              : 0),
+         ...);
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(storedPlayerSettingFields)>>{});
 }
 
 } // namespace vt

@@ -90,4 +90,9 @@ QCoro::Task<std::optional<QByteArray>> MprisNowPlayingSession::requestArtwork(Ca
     co_return co_await m_artwork.fetch(*current->info.artworkAddress, std::move(token));
 }
 
+QCoro::Task<std::optional<QByteArray>> MprisNowPlayingSession::fetchArtwork(QUrl address, CancelToken token)
+{
+    return m_artwork.fetch(std::move(address), std::move(token));
+}
+
 } // namespace vt

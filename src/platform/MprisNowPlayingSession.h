@@ -34,6 +34,7 @@ public:
     std::vector<NowPlayingPlayer> players() override;
     bool sendCommand(NowPlayingCommand command, std::optional<double> position) override;
     QCoro::Task<std::optional<QByteArray>> requestArtwork(CancelToken token = {}) override;
+    QCoro::Task<std::optional<QByteArray>> fetchArtwork(QUrl address, CancelToken token = {}) override;
 
     // The player names known so far (empty until the first read), in order.
     QStringList playerNames() const;

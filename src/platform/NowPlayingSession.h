@@ -81,6 +81,11 @@ public:
     // it; none when there is none. Never fails.
     virtual QCoro::Task<std::optional<QByteArray>> requestArtwork(CancelToken token = {}) = 0;
 
+    // Main thread. The cover at an address an item named (its
+    // artworkAddress), without reading the item again; none where the
+    // session fetches no addresses. Never fails.
+    virtual QCoro::Task<std::optional<QByteArray>> fetchArtwork(QUrl address, CancelToken token = {});
+
     // The platform's session; lives as long as the application.
     static NowPlayingSession& system();
 };

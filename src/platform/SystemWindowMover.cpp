@@ -1,5 +1,7 @@
 #include "SystemWindowMover.h"
 
+#include "core/Logging.h"
+
 #include <QWindow>
 
 namespace vt {
@@ -15,6 +17,7 @@ void SystemWindowMover::beginDrag(QWidget* window, QPointF globalPress)
     if (handle && handle->startSystemMove()) {
         return;
     }
+    qCDebug(vtPlatform) << "the window manager does not move the window; following the mouse";
     m_window = window;
     m_press = globalPress;
     m_origin = window->pos();

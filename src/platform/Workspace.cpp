@@ -41,9 +41,9 @@ QStringList mprisPlayerNames()
     if (!bus.isConnected()) {
         return {};
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
     // The bus daemon answers at once; a stalled bus must not hold the caller long.
     const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -80,8 +80,8 @@ bool Workspace::isValidBundleIdentifier(QStringView identifier)
             componentEmpty = true;
             continue;
         }
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-            || c == u'-';
+        const bool allowed =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
         if (!allowed) {
             return false;
         }
@@ -99,9 +99,8 @@ Workspace& Workspace::system()
 std::vector<Workspace::RunningProcess> Workspace::processesNamed(const QString& fragment) const
 {
     std::vector<RunningProcess> processes = runningProcesses();
-    std::erase_if(processes, [&](const RunningProcess& process) {
-        return !process.name.contains(fragment, Qt::CaseInsensitive);
-    });
+    std::erase_if(processes,
+                  [&](const RunningProcess& process) { return !process.name.contains(fragment, Qt::CaseInsensitive); });
     return processes;
 }
 
@@ -110,7 +109,9 @@ LinuxWorkspace::LinuxWorkspace(QString procRoot, Clock& clock)
 {
 }
 
-LinuxWorkspace::LinuxWorkspace(const ProcessTable& table, Clock& clock) : m_table(table), m_clock(clock) {}
+LinuxWorkspace::LinuxWorkspace(const ProcessTable& table, Clock& clock) : m_table(table), m_clock(clock)
+{
+}
 
 LinuxWorkspace::~LinuxWorkspace() = default;
 
@@ -134,8 +135,8 @@ bool LinuxWorkspace::hasMprisPlayer(const QString& bundleIdentifier)
         return false;
     }
     const KnownApplication* known = knownApplication(bundleIdentifier);
-    const QString playerName = known ? QString::fromLatin1(known->playerName ? known->playerName : "")
-                                     : bundleIdentifier;
+    const QString playerName =
+        known ? QString::fromLatin1(known->playerName ? known->playerName : "") : bundleIdentifier;
     return !playerName.isEmpty() && mprisPlayerNames().contains(playerName);
 }
 
@@ -272,8 +273,8 @@ QStringList Workspace::applicationFolders()
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     const QString exports = QStringLiteral("/flatpak/exports/share/applications");
     for (const QString& folder :
-         {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + exports,
-          QStringLiteral("/var/lib") + exports}) {
+         {QString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + exports),
+          QString(QStringLiteral("/var/lib") + exports)}) {
         if (!folders.contains(folder)) {
             folders.append(folder);
         }

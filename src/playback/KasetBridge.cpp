@@ -21,8 +21,8 @@ bool isScriptSafe(const QString& identifier)
         return false;
     }
     for (const QChar c : identifier) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                             c == u'.' || c == u'-' || c == u'_';
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'.' || c == u'-' || c == u'_';
         if (!allowed) {
             return false;
         }
@@ -38,33 +38,25 @@ QString KasetBridge::configuredBundleIdentifier()
 }
 
 KasetBridge::KasetBridge(Applications applications, ChildProcess& processes, QString osascriptPath)
-    : m_applications(std::move(applications))
-    , m_processes(processes)
-    , m_osascript(std::move(osascriptPath))
+    : m_applications(std::move(applications)), m_processes(processes), m_osascript(std::move(osascriptPath))
 {
-}
-
-KasetBridge& KasetBridge::shared()
-{
-    static KasetBridge bridge([] {
-        std::vector<Application> applications;
-        for (const NowPlayingPlayer& player : NowPlayingSession::system().players()) {
-            applications.push_back({player.displayName.value_or(QString()), player.bundleIdentifier.value_or(QString())});
-        }
-        return applications;
-    });
-    return bridge;
 }
 
 QString KasetBridge::verb(Command command)
 {
     switch (command) {
-    case Command::playerInfo: return QStringLiteral("get player info");
-    case Command::playPause: return QStringLiteral("playpause");
-    case Command::previousTrack: return QStringLiteral("previous track");
-    case Command::nextTrack: return QStringLiteral("next track");
-    case Command::toggleShuffle: return QStringLiteral("toggle shuffle");
-    case Command::cycleRepeat: return QStringLiteral("cycle repeat");
+    case Command::playerInfo:
+        return QStringLiteral("get player info");
+    case Command::playPause:
+        return QStringLiteral("playpause");
+    case Command::previousTrack:
+        return QStringLiteral("previous track");
+    case Command::nextTrack:
+        return QStringLiteral("next track");
+    case Command::toggleShuffle:
+        return QStringLiteral("toggle shuffle");
+    case Command::cycleRepeat:
+        return QStringLiteral("cycle repeat");
     }
     return {};
 }
@@ -74,8 +66,8 @@ std::optional<QString> KasetBridge::script(const QString& bundleIdentifier, Comm
     if (!isScriptSafe(bundleIdentifier)) {
         return std::nullopt;
     }
-    return QStringLiteral("with timeout of 2 seconds\n tell application id \"") + bundleIdentifier +
-           QStringLiteral("\" to ") + verb(command) + QStringLiteral("\nend timeout");
+    return QStringLiteral("with timeout of 2 seconds\n tell application id \"") + bundleIdentifier
+        + QStringLiteral("\" to ") + verb(command) + QStringLiteral("\nend timeout");
 }
 
 std::optional<KasetBridge::RunResult> KasetBridge::run(Command command, const std::optional<QString>& bundleIdentifier)

@@ -40,9 +40,6 @@ public:
     KasetBridge(const KasetBridge&) = delete;
     KasetBridge& operator=(const KasetBridge&) = delete;
 
-    // The running applications are the players of the Now Playing session.
-    static KasetBridge& shared();
-
     QCoro::Task<bool> command(Command command, QString bundleIdentifier);
     QCoro::Task<std::optional<MusicSnapshot>> readSnapshot();
 

@@ -21,12 +21,18 @@ using Player = NativePlayerAutomation::Player;
 std::optional<KasetBridge::Command> kasetCommand(Command command)
 {
     switch (command) {
-    case Command::togglePlayback: return KasetBridge::Command::playPause;
-    case Command::next: return KasetBridge::Command::nextTrack;
-    case Command::previous: return KasetBridge::Command::previousTrack;
-    case Command::advanceShuffle: return KasetBridge::Command::toggleShuffle;
-    case Command::advanceRepeat: return KasetBridge::Command::cycleRepeat;
-    case Command::seek: return std::nullopt;
+    case Command::togglePlayback:
+        return KasetBridge::Command::playPause;
+    case Command::next:
+        return KasetBridge::Command::nextTrack;
+    case Command::previous:
+        return KasetBridge::Command::previousTrack;
+    case Command::advanceShuffle:
+        return KasetBridge::Command::toggleShuffle;
+    case Command::advanceRepeat:
+        return KasetBridge::Command::cycleRepeat;
+    case Command::seek:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -35,16 +41,20 @@ QString verb(Command command, Player player, std::optional<double> position)
 {
     const bool spotify = player == Player::spotify;
     switch (command) {
-    case Command::togglePlayback: return QStringLiteral("playpause");
-    case Command::next: return QStringLiteral("next track");
-    case Command::previous: return QStringLiteral("previous track");
+    case Command::togglePlayback:
+        return QStringLiteral("playpause");
+    case Command::next:
+        return QStringLiteral("next track");
+    case Command::previous:
+        return QStringLiteral("previous track");
     case Command::advanceShuffle:
         return spotify ? QStringLiteral("set shuffling to not shuffling")
                        : QStringLiteral("set shuffle enabled to not shuffle enabled");
     case Command::advanceRepeat:
-        return spotify ? QStringLiteral("set repeating to not repeating")
-                       : QStringLiteral("if song repeat is off then\nset song repeat to all\nelse if song repeat is all "
-                                        "then\nset song repeat to one\nelse\nset song repeat to off\nend if");
+        return spotify
+            ? QStringLiteral("set repeating to not repeating")
+            : QStringLiteral("if song repeat is off then\nset song repeat to all\nelse if song repeat is all "
+                             "then\nset song repeat to one\nelse\nset song repeat to off\nend if");
     case Command::seek:
         if (!position || !std::isfinite(*position) || *position < 0) {
             throw NetworkError(NetworkError::Kind::cannotParseResponse);
@@ -67,8 +77,9 @@ QString PlayerCommandService::decimalText(double value)
 
 QString LegacyPlayerCommand::source(Command command, Player player, std::optional<double> position)
 {
-    return QStringLiteral("with timeout of 2 seconds\ntell application \"") + NativePlayerAutomation::displayName(player) +
-           QStringLiteral("\"\n") + verb(command, player, position) + QStringLiteral("\nend tell\nend timeout");
+    return QStringLiteral("with timeout of 2 seconds\ntell application \"")
+        + NativePlayerAutomation::displayName(player) + QStringLiteral("\"\n") + verb(command, player, position)
+        + QStringLiteral("\nend tell\nend timeout");
 }
 
 void LegacyPlayerCommand::send(ScriptRunner& runner, Command command, Player player, std::optional<double> position)
@@ -91,20 +102,8 @@ void LegacyPlayerCommand::send(ScriptRunner& runner, Command command, Player pla
 PlayerCommandService::PlayerCommandService(SpotifastBridge& spotifast, KasetBridge& kaset,
                                            NativePlayerAutomation& native, NowPlayingSession& session,
                                            ScriptRunner& scripts)
-    : m_spotifast(spotifast)
-    , m_kaset(kaset)
-    , m_native(native)
-    , m_session(session)
-    , m_scripts(scripts)
+    : m_spotifast(spotifast), m_kaset(kaset), m_native(native), m_session(session), m_scripts(scripts)
 {
-}
-
-PlayerCommandService& PlayerCommandService::shared()
-{
-    static PlayerCommandService service(SpotifastBridge::shared(), KasetBridge::shared(),
-                                        NativePlayerAutomation::shared(), NowPlayingSession::system(),
-                                        ScriptRunner::system());
-    return service;
 }
 
 QCoro::Task<void> PlayerCommandService::send(Command command, MusicSnapshot snapshot, std::optional<double> position)
@@ -121,7 +120,8 @@ QCoro::Task<void> PlayerCommandService::send(Command command, MusicSnapshot snap
         co_return;
     }
 
-    if (snapshot.sourceBundleIdentifier && *snapshot.sourceBundleIdentifier == KasetBridge::configuredBundleIdentifier()) {
+    if (snapshot.sourceBundleIdentifier
+        && *snapshot.sourceBundleIdentifier == KasetBridge::configuredBundleIdentifier()) {
         if (const auto verb = kasetCommand(command)) {
             const bool accepted = co_await m_kaset.command(*verb, *snapshot.sourceBundleIdentifier);
             if (!accepted) {
@@ -151,7 +151,9 @@ QCoro::Task<void> PlayerCommandService::send(Command command, MusicSnapshot snap
             std::rethrow_exception(failure);
         }
         ScriptRunner* scripts = &m_scripts;
-        auto job = [scripts, command, player, position] { LegacyPlayerCommand::send(*scripts, command, player, position); };
+        auto job = [scripts, command, player, position] {
+            LegacyPlayerCommand::send(*scripts, command, player, position);
+        };
         co_await callOn(m_executor, job);
         co_return;
     }

@@ -52,8 +52,6 @@ public:
     PlayerCommandService(const PlayerCommandService&) = delete;
     PlayerCommandService& operator=(const PlayerCommandService&) = delete;
 
-    static PlayerCommandService& shared();
-
     // Main thread; fails with a ready sentence when the command is not possible
     // or the player did not take it.
     QCoro::Task<void> send(SystemMediaTransport::Command command, MusicSnapshot snapshot,

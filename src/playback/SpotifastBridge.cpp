@@ -27,15 +27,8 @@ std::optional<double> decimal(const QString& text)
 } // namespace
 
 SpotifastBridge::SpotifastBridge(Workspace& workspace, ChildProcess& processes)
-    : m_workspace(workspace)
-    , m_processes(processes)
+    : m_workspace(workspace), m_processes(processes)
 {
-}
-
-SpotifastBridge& SpotifastBridge::shared()
-{
-    static SpotifastBridge bridge(Workspace::system());
-    return bridge;
 }
 
 std::optional<QString> SpotifastBridge::run(const QStringList& arguments)
@@ -114,8 +107,8 @@ std::optional<MusicSnapshot> SpotifastBridge::report(const QString& line)
     report.sourceName = QStringLiteral("Spotifast");
     report.sourceBundleIdentifier = pseudoBundleIdentifier();
     report.supportsShuffle = shuffle == QLatin1StringView("on") || shuffle == QLatin1StringView("off");
-    report.supportsRepeat = repeat == QLatin1StringView("off") || repeat == QLatin1StringView("context") ||
-                            repeat == QLatin1StringView("track");
+    report.supportsRepeat = repeat == QLatin1StringView("off") || repeat == QLatin1StringView("context")
+        || repeat == QLatin1StringView("track");
     report.repeatOne = repeat == QLatin1StringView("track");
     return report;
 }

@@ -29,8 +29,6 @@ public:
     SpotifastBridge(const SpotifastBridge&) = delete;
     SpotifastBridge& operator=(const SpotifastBridge&) = delete;
 
-    static SpotifastBridge& shared();
-
     // Accepted when the executable ran and exited with status 0.
     QCoro::Task<bool> command(QStringList arguments);
     QCoro::Task<std::optional<MusicSnapshot>> readSnapshot();

@@ -53,17 +53,8 @@ QString composite(const QString& title, const QString& artist, const QString& al
 
 SystemMediaBridge::SystemMediaBridge(NowPlayingSession& session, Clock& clock, ChildProcess& processes,
                                      QString osascriptPath)
-    : m_session(session)
-    , m_clock(clock)
-    , m_processes(processes)
-    , m_osascript(std::move(osascriptPath))
+    : m_session(session), m_clock(clock), m_processes(processes), m_osascript(std::move(osascriptPath))
 {
-}
-
-SystemMediaBridge& SystemMediaBridge::shared()
-{
-    static SystemMediaBridge bridge(NowPlayingSession::system(), Clock::system());
-    return bridge;
 }
 
 QCoro::Task<std::optional<MusicSnapshot>> SystemMediaBridge::readSnapshot()
@@ -72,9 +63,22 @@ QCoro::Task<std::optional<MusicSnapshot>> SystemMediaBridge::readSnapshot()
     co_return co_await callOn(m_executor, job);
 }
 
-std::optional<MusicSnapshot> SystemMediaBridge::readSnapshotNow()
+QCoro::Task<std::optional<SystemMediaBridge::ArtworkRead>> SystemMediaBridge::readForArtwork()
 {
-    if (auto native = readNativeSnapshot()) {
+    auto job = [this]() -> std::optional<ArtworkRead> {
+        std::optional<QUrl> address;
+        auto report = readSnapshotNow(&address);
+        if (!report) {
+            return std::nullopt;
+        }
+        return ArtworkRead{std::move(*report), std::move(address)};
+    };
+    co_return co_await callOn(m_executor, job);
+}
+
+std::optional<MusicSnapshot> SystemMediaBridge::readSnapshotNow(std::optional<QUrl>* artworkAddress)
+{
+    if (auto native = readNativeSnapshot(artworkAddress)) {
         return native;
     }
     const double now = m_clock.now();
@@ -100,7 +104,7 @@ MusicSnapshot SystemMediaBridge::advancing(MusicSnapshot report, double seconds)
     return report;
 }
 
-std::optional<MusicSnapshot> SystemMediaBridge::readNativeSnapshot()
+std::optional<MusicSnapshot> SystemMediaBridge::readNativeSnapshot(std::optional<QUrl>* artworkAddress)
 {
     const auto item = m_session.nowPlayingItem();
     if (!item) {
@@ -110,7 +114,11 @@ std::optional<MusicSnapshot> SystemMediaBridge::readNativeSnapshot()
     if (item->info.timestamp && std::isfinite(*item->info.timestamp)) {
         age = std::max(0.0, m_clock.now() - *item->info.timestamp);
     }
-    return nativeReport(*item, age);
+    auto report = nativeReport(*item, age);
+    if (report && artworkAddress) {
+        *artworkAddress = item->info.artworkAddress;
+    }
+    return report;
 }
 
 std::optional<MusicSnapshot> SystemMediaBridge::nativeReport(const NowPlayingItem& item, double age)
@@ -130,8 +138,8 @@ std::optional<MusicSnapshot> SystemMediaBridge::nativeReport(const NowPlayingIte
     report.title = *info.title;
     report.artist = info.artist.value_or(unknownArtist);
     report.album = info.album.value_or(QString());
-    report.trackID = identity + u':' +
-                     info.contentItemIdentifier.value_or(composite(report.title, report.artist, report.album));
+    report.trackID =
+        identity + u':' + info.contentItemIdentifier.value_or(composite(report.title, report.artist, report.album));
     report.duration = duration;
     report.position = positionFor(elapsed, rate, std::max(0.0, age), duration);
     report.isPlaying = rate > 0;

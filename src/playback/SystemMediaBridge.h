@@ -32,18 +32,25 @@ public:
     SystemMediaBridge(const SystemMediaBridge&) = delete;
     SystemMediaBridge& operator=(const SystemMediaBridge&) = delete;
 
-    // The platform session and the system clock; lives as long as the application.
-    static SystemMediaBridge& shared();
+    // A report with the address of its cover, when the session's item named
+    // one that is not in the report itself.
+    struct ArtworkRead {
+        MusicSnapshot report;
+        std::optional<QUrl> artworkAddress;
+    };
 
     // Runs on the bridge's executor, one read at a time.
     QCoro::Task<std::optional<MusicSnapshot>> readSnapshot();
+    // The same read, keeping the cover's address: one look at the player.
+    QCoro::Task<std::optional<ArtworkRead>> readForArtwork();
 
     // The same report with its position moved on, at most to its duration.
     static MusicSnapshot advancing(MusicSnapshot report, double seconds);
 
     // The blocking reads; call them on the executor.
-    std::optional<MusicSnapshot> readSnapshotNow();
-    std::optional<MusicSnapshot> readNativeSnapshot();
+    // `artworkAddress`, when given, receives the session item's cover address.
+    std::optional<MusicSnapshot> readSnapshotNow(std::optional<QUrl>* artworkAddress = nullptr);
+    std::optional<MusicSnapshot> readNativeSnapshot(std::optional<QUrl>* artworkAddress = nullptr);
     std::optional<MusicSnapshot> readHelperSnapshot();
 
     // The report for a session item whose sample is `age` seconds old.

@@ -2,6 +2,8 @@
 
 #include "WideLoops.h"
 
+#include "core/Logging.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,7 +43,11 @@ GaussianBlur::GaussianBlur(double deviation)
 
 void GaussianBlur::apply(QImage& image)
 {
-    if (image.isNull() || image.depth() != 32 || m_reach == 0) {
+    if (image.isNull() || m_reach == 0) {
+        return;
+    }
+    if (image.depth() != 32) {
+        qCDebug(vtRaster) << "blur left an image of" << image.depth() << "bits per pixel as it was";
         return;
     }
     const int width = image.width();

@@ -10,7 +10,7 @@
 
 #include "core/Endpoints.h"
 #include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,9 +94,10 @@ AdvancedLyricsConnection::AdvancedLyricsConnection(const SettingsServices& servi
     actionsLayout->addWidget(m_remove);
     keyLayout->addWidget(actions);
 
-    m_dashboard = new SettingsLink(QStringLiteral("Spicy Lyrics dashboard"),
-                                   SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/dashboard/applications")),
-                                   services.urlOpener);
+    m_dashboard =
+        new SettingsLink(QStringLiteral("Spicy Lyrics dashboard"),
+                         SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/dashboard/applications")),
+                         services.urlOpener);
     keyLayout->addWidget(m_dashboard);
     const QString secret = endpoints.spicySecretKeyPrefix.isEmpty()
         ? QStringLiteral("Never enter a secret key here.")

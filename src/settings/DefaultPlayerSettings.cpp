@@ -8,13 +8,14 @@
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
 
+#include "core/ExecutorCall.h"
+#include "core/Logging.h"
+#include "core/PlatformWording.h"
 #include "platform/PlayerIdentity.h"
 #include "platform/UrlOpener.h"
 #include "platform/Workspace.h"
-#include "core/ExecutorCall.h"
-#include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
 #include "playback/AutomationError.h"
+#include "raster/SymbolImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,8 +48,8 @@ protected:
     {
         QPainter painter(this);
         const QColor color = SettingsLook::of(this).color(SettingsAppearance::secondary());
-        SymbolImage::paint(painter, QStringLiteral("checkmark.circle.fill"),
-                           QRectF(0, height() / 2.0 - 7.5, 15, 15), color);
+        SymbolImage::paint(painter, QStringLiteral("checkmark.circle.fill"), QRectF(0, height() / 2.0 - 7.5, 15, 15),
+                           color);
     }
 };
 
@@ -72,17 +73,17 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
 
     group->addWidget(new SettingsRow(QStringLiteral("Default player"), QStringLiteral("Choose your player source")));
     group->addWidget(new SettingsDivider);
-    m_choices = new SettingsChoices(
-        QStringLiteral("Default player"),
-        {
-            {QVariant::fromValue(MusicProviderChoice::automatic), QStringLiteral("Automatic"),
-             QStringLiteral("gearshape")},
-            {QVariant::fromValue(MusicProviderChoice::appleMusic), QStringLiteral("Apple Music"),
-             QStringLiteral("music.note"), PlayerIdentity::music},
-            {QVariant::fromValue(MusicProviderChoice::spotify), QStringLiteral("Spotify"), QStringLiteral("music.note"),
-             std::nullopt, true},
-        },
-        nullptr, services.frameClock, services.workspace);
+    m_choices =
+        new SettingsChoices(QStringLiteral("Default player"),
+                            {
+                                {QVariant::fromValue(MusicProviderChoice::automatic), QStringLiteral("Automatic"),
+                                 QStringLiteral("gearshape")},
+                                {QVariant::fromValue(MusicProviderChoice::appleMusic), QStringLiteral("Apple Music"),
+                                 QStringLiteral("music.note"), PlayerIdentity::music},
+                                {QVariant::fromValue(MusicProviderChoice::spotify), QStringLiteral("Spotify"),
+                                 QStringLiteral("music.note"), std::nullopt, true},
+                            },
+                            nullptr, services.frameClock, services.workspace);
     group->addWidget(m_choices);
     // The desktop has no Music app: the choice is shown, and a stored one
     // stays selected, but it cannot be made here.
@@ -96,7 +97,7 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
         group->addWidget(m_appleMusicNote);
     }
     connect(m_choices, &SettingsChoices::chosen, this, [this](const QVariant& value) {
-        m_services.model->setProvider(value.value<MusicProviderChoice>());
+        m_services.model->set<SettingsHost::Setting::provider>(value.value<MusicProviderChoice>());
     });
 
     auto* integration = new QWidget;
@@ -158,8 +159,8 @@ QPushButton* DefaultPlayerSettings::allowButton(Player target) const
 
 void DefaultPlayerSettings::sync()
 {
-    m_choices->showSelection(QVariant::fromValue(m_services.model->provider()));
-    const bool enabled = m_services.model->enabled();
+    m_choices->showSelection(QVariant::fromValue(m_services.model->preferences().provider));
+    const bool enabled = m_services.model->preferences().directIntegration;
     m_enabledLabel->setVisible(enabled);
     m_enable->setVisible(!enabled);
 }
@@ -201,8 +202,7 @@ SerialExecutor& lookupExecutor()
 
 } // namespace
 
-QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettings> card,
-                                                    QPointer<SettingsHost> model,
+QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettings> card, QPointer<SettingsHost> model,
                                                     NativePlayerAutomation* automation, Workspace* workspace,
                                                     Player target)
 {
@@ -228,6 +228,7 @@ QCoro::Task<void> DefaultPlayerSettings::runRequest(QPointer<DefaultPlayerSettin
         co_await automation->requirePermission(target, true);
     } catch (...) {
         failure = errorDescription(std::current_exception());
+        qCDebug(vtSettings) << "player control not allowed:" << *failure;
     }
     if (!failure && model) {
         if (card) {

@@ -1,6 +1,7 @@
 #include "DesktopEntryIcon.h"
 
 #include "core/ExecutorCall.h"
+#include "core/Logging.h"
 #include "platform/Workspace.h"
 
 #include <QBuffer>
@@ -110,6 +111,7 @@ std::optional<QImage> readImage(const QString& path, int pixels)
     }
     const QImage image = reader.read();
     if (image.isNull()) {
+        qCDebug(vtSettings) << "an application icon did not decode:" << reader.errorString();
         return std::nullopt;
     }
     return image;

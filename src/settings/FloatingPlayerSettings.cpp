@@ -113,7 +113,8 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     auto* layoutGroup = new SettingsGroup(QStringLiteral("Layout"));
     layoutGroup->addWidget(new SettingsRow(
         QStringLiteral("Player layout"),
-        QStringLiteral("Full adapts automatically as you resize. Compact keeps the stacked layout at any window size.")));
+        QStringLiteral(
+            "Full adapts automatically as you resize. Compact keeps the stacked layout at any window size.")));
     m_layout = new SettingsChoices(QStringLiteral("Player layout"),
                                    {
                                        {false, QStringLiteral("Full"), QStringLiteral("rectangle.split.2x1")},
@@ -124,11 +125,13 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     layoutGroup->addWidget(new SettingsDivider);
     m_showLyrics = new SettingsToggle(
         QStringLiteral("Show lyrics"),
-        QStringLiteral("Turn off to show only artwork and playback controls. Your Full or Compact layout stays selected."));
+        QStringLiteral(
+            "Turn off to show only artwork and playback controls. Your Full or Compact layout stays selected."));
     layoutGroup->addWidget(m_showLyrics);
     layoutGroup->addWidget(new SettingsDivider);
-    m_mediaControls = new SettingsToggle(QStringLiteral("Show media controls"),
-                                         QStringLiteral("Compact and artwork-only controls appear near the bottom on hover."));
+    m_mediaControls =
+        new SettingsToggle(QStringLiteral("Show media controls"),
+                           QStringLiteral("Compact and artwork-only controls appear near the bottom on hover."));
     layoutGroup->addWidget(m_mediaControls);
     layout->addWidget(layoutGroup);
 
@@ -166,9 +169,9 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     m_dimmingBlock = block(dimmingLayout);
     dimmingLayout->addWidget(new SettingsDivider);
     m_dimmingText = valueLabel();
-    dimmingLayout->addWidget(new SettingsRow(QStringLiteral("Background dimming"),
-                                             QStringLiteral("Darken the background for readability. Set 100% for fully black."),
-                                             m_dimmingText));
+    dimmingLayout->addWidget(new SettingsRow(
+        QStringLiteral("Background dimming"),
+        QStringLiteral("Darken the background for readability. Set 100% for fully black."), m_dimmingText));
     m_dimming = new SettingsSlider(DynamicBackgroundDim::minimum, DynamicBackgroundDim::maximum,
                                    SettingsSlider::continuousSteps);
     m_dimming->setAccessibleName(QStringLiteral("Background black overlay opacity"));
@@ -184,9 +187,9 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     m_tint = picker(QStringLiteral("Tinted Glass tint"));
     m_tint->addItem(QStringLiteral("Black"), QVariant::fromValue(DynamicGlassTone::black));
     m_tint->addItem(QStringLiteral("Artwork color"), QVariant::fromValue(DynamicGlassTone::colored));
-    tintLayout->addWidget(new SettingsRow(
-        QStringLiteral("Tinted Glass tint"),
-        QStringLiteral("Keep the black fade or use the artwork’s dominant palette color."), m_tint));
+    tintLayout->addWidget(
+        new SettingsRow(QStringLiteral("Tinted Glass tint"),
+                        QStringLiteral("Keep the black fade or use the artwork’s dominant palette color."), m_tint));
     backgroundGroup->addWidget(m_tintBlock);
     layout->addWidget(backgroundGroup);
 
@@ -207,7 +210,8 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     windowGroup->addWidget(new SettingsDivider);
     m_hideWhenInactive = new SettingsToggle(
         QStringLiteral("Hide when nothing is playing"),
-        QStringLiteral("Hide when no song is available and return when a song is detected. Paused songs stay visible."));
+        QStringLiteral(
+            "Hide when no song is available and return when a song is detected. Paused songs stay visible."));
     windowGroup->addWidget(m_hideWhenInactive);
     windowGroup->addWidget(new SettingsDivider);
     windowGroup->addWidget(new SettingsRow(QStringLiteral("Move and resize"), PlatformWording::moveAndResizeDetail()));
@@ -219,22 +223,29 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
     });
     connect(m_showLyrics, &SettingsToggle::toggledByUser, model, &SettingsHost::setShowLyrics);
     connect(m_mediaControls, &SettingsToggle::toggledByUser, model, &SettingsHost::setMediaControlsVisible);
-    connect(m_background, &SettingsBackgroundChoices::chosen, model, &SettingsHost::setWidgetBackground);
+    connect(m_background, &SettingsBackgroundChoices::chosen, model,
+            [model](WidgetBackground value) { model->set<SettingsHost::Setting::widgetBackground>(value); });
     connect(m_frameRate, &QComboBox::activated, this, [this, model](int index) {
-        model->setBackgroundFrameRate(m_frameRate->itemData(index).value<BackgroundFrameRate>());
+        model->set<SettingsHost::Setting::backgroundFrameRate>(
+            m_frameRate->itemData(index).value<BackgroundFrameRate>());
     });
-    connect(m_saturation, &SettingsSlider::userChanged, model, &SettingsHost::setDynamicBackgroundSaturation);
-    connect(m_saturationReset, &QPushButton::clicked, model,
-            [model] { model->setDynamicBackgroundSaturation(DynamicBackgroundSaturation::defaultValue); });
-    connect(m_dimming, &SettingsSlider::userChanged, model, &SettingsHost::setDynamicBackgroundDim);
+    connect(m_saturation, &SettingsSlider::userChanged, model,
+            [model](double value) { model->set<SettingsHost::Setting::dynamicBackgroundSaturation>(value); });
+    connect(m_saturationReset, &QPushButton::clicked, model, [model] {
+        model->set<SettingsHost::Setting::dynamicBackgroundSaturation>(DynamicBackgroundSaturation::defaultValue);
+    });
+    connect(m_dimming, &SettingsSlider::userChanged, model,
+            [model](double value) { model->set<SettingsHost::Setting::dynamicBackgroundDim>(value); });
     connect(m_dimmingReset, &QPushButton::clicked, model,
-            [model] { model->setDynamicBackgroundDim(DynamicBackgroundDim::defaultValue); });
+            [model] { model->set<SettingsHost::Setting::dynamicBackgroundDim>(DynamicBackgroundDim::defaultValue); });
     connect(m_tint, &QComboBox::activated, this, [this, model](int index) {
-        model->setDynamicGlassTone(m_tint->itemData(index).value<DynamicGlassTone>());
+        model->set<SettingsHost::Setting::dynamicGlassTone>(m_tint->itemData(index).value<DynamicGlassTone>());
     });
     connect(m_pinned, &SettingsToggle::toggledByUser, model, &SettingsHost::setPinned);
-    connect(m_fullScreen, &SettingsToggle::toggledByUser, model, &SettingsHost::setShowInFullScreenSpaces);
-    connect(m_hideWhenInactive, &SettingsToggle::toggledByUser, model, &SettingsHost::setHideWhenInactive);
+    connect(m_fullScreen, &SettingsToggle::toggledByUser, model,
+            [model](bool on) { model->set<SettingsHost::Setting::showInFullScreenSpaces>(on); });
+    connect(m_hideWhenInactive, &SettingsToggle::toggledByUser, model,
+            [model](bool on) { model->set<SettingsHost::Setting::hideWhenInactive>(on); });
 
     connect(model, &SettingsHost::changed, this, &FloatingPlayerSettings::sync);
     sync();
@@ -243,11 +254,12 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
 void FloatingPlayerSettings::sync()
 {
     SettingsHost* model = m_services.model;
+    const StoredPlayerSettings& preferences = model->preferences();
     m_layout->showSelection(model->effectiveLayoutMode() == PlayerLayoutMode::compact);
     m_showLyrics->showValue(model->showLyrics());
     m_mediaControls->showValue(model->mediaControlsVisible());
 
-    const WidgetBackground style = model->effectiveWidgetBackground();
+    const WidgetBackground style = preferences.widgetBackground;
     m_background->showSelection(style);
     m_dynamicBlock->setVisible(style == WidgetBackground::dynamic);
     m_dimmingBlock->setVisible(style == WidgetBackground::standard || style == WidgetBackground::dynamic);
@@ -255,21 +267,21 @@ void FloatingPlayerSettings::sync()
 
     {
         const QSignalBlocker blocker(m_frameRate);
-        m_frameRate->setCurrentIndex(m_frameRate->findData(QVariant::fromValue(model->backgroundFrameRate())));
+        m_frameRate->setCurrentIndex(m_frameRate->findData(QVariant::fromValue(preferences.backgroundFrameRate)));
     }
-    const double saturation = model->dynamicBackgroundSaturation();
+    const double saturation = preferences.dynamicBackgroundSaturation;
     m_saturationText->setText(percentText(saturation));
     m_saturation->showValue(saturation);
-    const double dim = model->dynamicBackgroundDim();
+    const double dim = preferences.dynamicBackgroundDim;
     m_dimmingText->setText(percentText(dim));
     m_dimming->showValue(dim);
     {
         const QSignalBlocker blocker(m_tint);
-        m_tint->setCurrentIndex(m_tint->findData(QVariant::fromValue(model->dynamicGlassTone())));
+        m_tint->setCurrentIndex(m_tint->findData(QVariant::fromValue(preferences.dynamicGlassTone)));
     }
     m_pinned->showValue(model->pinned());
-    m_fullScreen->showValue(PlatformWording::macWording && model->showInFullScreenSpaces());
-    m_hideWhenInactive->showValue(model->hideWhenInactive());
+    m_fullScreen->showValue(PlatformWording::macWording && preferences.showInFullScreenSpaces);
+    m_hideWhenInactive->showValue(preferences.hideWhenInactive);
 }
 
 } // namespace vt

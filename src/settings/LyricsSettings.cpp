@@ -1,6 +1,5 @@
 #include "LyricsSettings.h"
 
-#include "SettingsAppearance.h"
 #include "SettingsCard.h"
 #include "SettingsChoices.h"
 #include "SettingsDisclosure.h"
@@ -10,11 +9,7 @@
 #include "SettingsSlider.h"
 #include "SettingsSwitch.h"
 #include "SettingsText.h"
-#include "SettingsWheel.h"
 
-#include "core/PlatformWording.h"
-
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -92,9 +87,11 @@ LyricsSettings::LyricsSettings(const SettingsServices& services, QWidget* parent
     m_retry = new SettingsPushButton(QStringLiteral("Retry lyrics"));
     m_currentSong = new SettingsRow(QStringLiteral("Current song"), m_model->lyricsDiagnosticStatus(), m_retry);
     troubleshooting->addWidget(m_currentSong);
-    m_matching = SettingsDisclosure::withNote(QStringLiteral("How lyric matching works"), QStringLiteral(
-        "Spicy Lyrics is checked first, then LRCLIB. Retry checks the current recording again after a connection or "
-        "matching issue."), 6);
+    m_matching = SettingsDisclosure::withNote(QStringLiteral("How lyric matching works"),
+                                              QStringLiteral("Spicy Lyrics is checked first, then LRCLIB. Retry checks "
+                                                             "the current recording again after a connection or "
+                                                             "matching issue."),
+                                              6);
     troubleshooting->addWidget(m_matching);
     layout->addWidget(troubleshooting);
 
@@ -111,59 +108,11 @@ LyricsSettings::LyricsSettings(const SettingsServices& services, QWidget* parent
 void LyricsSettings::sync()
 {
     m_timing->showSelection(m_model->wordByWordEnabled());
-    m_wordNote->setVisible(m_model->effectiveLyricsAnimation() != LyricsAnimation::line);
+    m_wordNote->setVisible(m_model->preferences().lyricsAnimation != LyricsAnimation::line);
     const double scale = m_model->cinemaFontScale();
     m_sizeText->setText(scaleText(scale));
     m_size->showValue(scale);
     m_currentSong->setDetail(m_model->lyricsDiagnosticStatus());
-    m_retry->setEnabled(m_model->snapshot().has_value());
-}
-
-ArtworkSettings::ArtworkSettings(const SettingsServices& services, QWidget* parent)
-    : QWidget(parent), m_model(services.model)
-{
-    QVBoxLayout* layout = pageLayout(this);
-
-    auto* cover = new SettingsGroup(QStringLiteral("Cover artwork"));
-    m_source = new QComboBox;
-    m_source->setAccessibleName(QStringLiteral("Artwork source"));
-    m_source->setFont(SettingsAppearance::font(13));
-    m_source->setFixedWidth(200);
-    SettingsWheel::leaveToPageUnlessFocused(m_source);
-    m_source->addItem(QStringLiteral("Automatic"), QVariant::fromValue(AppArtworkSource::automatic));
-    m_source->addItem(QStringLiteral("Apple Music"), QVariant::fromValue(AppArtworkSource::appleCatalog));
-    m_source->addItem(QStringLiteral("Spotify"), QVariant::fromValue(AppArtworkSource::spotify));
-    cover->addWidget(new SettingsRow(QStringLiteral("Artwork source"), std::nullopt, m_source));
-    cover->addWidget(SettingsText::note(PlatformWording::artworkSourceNote()));
-    cover->addWidget(new SettingsDivider);
-    m_retry = new SettingsPushButton(QStringLiteral("Retry artwork"));
-    m_currentArtwork = new SettingsRow(QStringLiteral("Current artwork"), m_model->artworkStatus(), m_retry);
-    cover->addWidget(m_currentArtwork);
-    layout->addWidget(cover);
-
-    auto* missing = new SettingsGroup(QStringLiteral("When artwork is missing"));
-    missing->addWidget(new SettingsRow(
-        QStringLiteral("A little Versetide"),
-        QStringLiteral("Songs without a cover use the Ice Blue music-note placeholder and an Electric Blue background. "
-                       "The app logo is not used as song artwork.")));
-    layout->addWidget(missing);
-
-    SettingsHost* model = m_model;
-    connect(m_source, &QComboBox::activated, this, [this, model](int index) {
-        model->setArtworkSource(m_source->itemData(index).value<AppArtworkSource>());
-    });
-    connect(m_retry, &QPushButton::clicked, model, [model] { model->reloadArtwork(); });
-    connect(model, &SettingsHost::changed, this, &ArtworkSettings::sync);
-    sync();
-}
-
-void ArtworkSettings::sync()
-{
-    {
-        const QSignalBlocker blocker(m_source);
-        m_source->setCurrentIndex(m_source->findData(QVariant::fromValue(m_model->artworkSource())));
-    }
-    m_currentArtwork->setDetail(m_model->artworkStatus());
     m_retry->setEnabled(m_model->snapshot().has_value());
 }
 

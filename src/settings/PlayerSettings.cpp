@@ -1,6 +1,7 @@
 #include "PlayerSettings.h"
 
 #include "AboutSettings.h"
+#include "ArtworkSettings.h"
 #include "FloatingPlayerSettings.h"
 #include "GeneralSettings.h"
 #include "IntegrationSettings.h"

@@ -1,3 +1,4 @@
+// The settings window's colour table and fonts: its named greys for light and dark, and the accent.
 #pragma once
 
 #include <QColor>
@@ -12,9 +13,9 @@ namespace SettingsAppearance {
 
 // One named grey of the palette.
 struct Neutral {
-    QString name;   // "Versetide.Settings." followed by the suffix
-    double light;   // white level in the light appearance
-    double dark;    // white level in the dark appearance
+    QString name; // "Versetide.Settings." followed by the suffix
+    double light; // white level in the light appearance
+    double dark; // white level in the dark appearance
 
     QColor resolve(bool darkAppearance) const;
 };

@@ -2,7 +2,7 @@
 
 #include "SettingsLook.h"
 
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QGridLayout>
 #include <QLinearGradient>
@@ -84,10 +84,14 @@ namespace SettingsBackgroundIllustration {
 QString title(WidgetBackground style)
 {
     switch (style) {
-    case WidgetBackground::standard: return QStringLiteral("Solid");
-    case WidgetBackground::dynamic: return QStringLiteral("Animated Artwork");
-    case WidgetBackground::glass: return QStringLiteral("Liquid Glass");
-    case WidgetBackground::dynamicGlass: return QStringLiteral("Tinted Glass");
+    case WidgetBackground::standard:
+        return QStringLiteral("Solid");
+    case WidgetBackground::dynamic:
+        return QStringLiteral("Animated Artwork");
+    case WidgetBackground::glass:
+        return QStringLiteral("Liquid Glass");
+    case WidgetBackground::dynamicGlass:
+        return QStringLiteral("Tinted Glass");
     }
     return {};
 }

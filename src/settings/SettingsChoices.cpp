@@ -4,9 +4,9 @@
 #include "SettingsLook.h"
 #include "SpotifyBrandIcon.h"
 
-#include "core/SymbolImage.h"
 #include "platform/FrameClock.h"
 #include "platform/Workspace.h"
+#include "raster/SymbolImage.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "SettingsAppearance.h"
 #include "SettingsLook.h"
 
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QPainter>
 

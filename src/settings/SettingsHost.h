@@ -1,11 +1,9 @@
 #pragma once
 
-#include "artwork/AppArtworkSource.h"
-#include "artwork/BackgroundSettings.h"
-#include "artwork/WidgetBackground.h"
 #include "core/LyricsAnimation.h"
 #include "core/MusicSnapshot.h"
 #include "core/PlayerLayoutMode.h"
+#include "model/StoredPlayerSettings.h"
 
 #include <QObject>
 
@@ -20,10 +18,23 @@ class SettingsHost : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    using Setting = StoredPlayerSettings::Setting;
 
-    virtual MusicProviderChoice provider() const = 0;
-    virtual void setProvider(MusicProviderChoice value) = 0;
-    virtual bool enabled() const = 0;
+    // The stored preferences as they are now.
+    virtual const StoredPlayerSettings& preferences() const = 0;
+    // Changes one stored preference; the owner applies, stores and follows it
+    // up, also when the value is unchanged.
+    template <Setting S>
+    void set(StoredSettingValue<S> value)
+    {
+        StoredPlayerSettings next = preferences();
+        next.field<S>() = value;
+        assign(S, next);
+    }
+    // Takes one setting's value from `values`.
+    virtual void assign(Setting setting, const StoredPlayerSettings& values) = 0;
+
+    // Switches direct player automation on and reads the player at once.
     virtual void enable() = 0;
 
     virtual PlayerLayoutMode effectiveLayoutMode() const = 0;
@@ -33,28 +44,12 @@ public:
     virtual bool mediaControlsVisible() const = 0;
     virtual void setMediaControlsVisible(bool value) = 0;
 
-    virtual WidgetBackground effectiveWidgetBackground() const = 0;
-    virtual void setWidgetBackground(WidgetBackground value) = 0;
-    virtual BackgroundFrameRate backgroundFrameRate() const = 0;
-    virtual void setBackgroundFrameRate(BackgroundFrameRate value) = 0;
-    virtual double dynamicBackgroundSaturation() const = 0;
-    virtual void setDynamicBackgroundSaturation(double value) = 0;
-    virtual double dynamicBackgroundDim() const = 0;
-    virtual void setDynamicBackgroundDim(double value) = 0;
-    virtual DynamicGlassTone dynamicGlassTone() const = 0;
-    virtual void setDynamicGlassTone(DynamicGlassTone value) = 0;
-
     virtual bool pinned() const = 0;
     virtual void setPinned(bool value) = 0;
-    virtual bool showInFullScreenSpaces() const = 0;
-    virtual void setShowInFullScreenSpaces(bool value) = 0;
-    virtual bool hideWhenInactive() const = 0;
-    virtual void setHideWhenInactive(bool value) = 0;
 
     // The current report; nothing while no player reports a song.
     virtual const std::optional<MusicSnapshot>& snapshot() const = 0;
 
-    virtual LyricsAnimation effectiveLyricsAnimation() const = 0;
     virtual bool wordByWordEnabled() const = 0;
     virtual void setWordByWordEnabled(bool value) = 0;
     virtual double cinemaFontScale() const = 0;
@@ -62,8 +57,6 @@ public:
     virtual QString lyricsDiagnosticStatus() const = 0;
     virtual void reloadLyrics(bool forceCatalogRefresh) = 0;
 
-    virtual AppArtworkSource artworkSource() const = 0;
-    virtual void setArtworkSource(AppArtworkSource value) = 0;
     virtual QString artworkStatus() const = 0;
     virtual void reloadArtwork() = 0;
 

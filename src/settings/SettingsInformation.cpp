@@ -4,7 +4,7 @@
 #include "SettingsPopover.h"
 #include "SettingsText.h"
 
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -55,7 +55,10 @@ void SettingsInformation::toggle()
     m_popoverDetail = SettingsText::label(m_detail, 12, QFont::Normal, true);
     layout->addWidget(m_popoverDetail);
     connect(popover, &SettingsPopover::closed, popover, &QObject::deleteLater);
-    connect(popover, &SettingsPopover::closed, this, [this] { m_popover = nullptr; update(); });
+    connect(popover, &SettingsPopover::closed, this, [this] {
+        m_popover = nullptr;
+        update();
+    });
     m_popover = popover;
     popover->open();
 }

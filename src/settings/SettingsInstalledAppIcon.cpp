@@ -5,10 +5,10 @@
 #include "SettingsAppearance.h"
 
 #include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
-#include "playback/KasetBridge.h"
 #include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
+#include "playback/KasetBridge.h"
+#include "raster/SymbolImage.h"
 
 #include <QAccessible>
 #include <QFileInfo>

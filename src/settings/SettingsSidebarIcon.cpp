@@ -4,7 +4,7 @@
 #include "SettingsText.h"
 
 #include "core/AppBrand.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QFrame>
 #include <QLinearGradient>
@@ -44,8 +44,7 @@ void SettingsSidebarIcon::paintTile(QPainter& painter, const QRectF& rect, Setti
     painter.fillPath(shape, sheen);
     const double glyph = symbolSize(size);
     SymbolImage::paint(painter, SettingsPages::symbol(page),
-                       QRectF(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2, glyph, glyph),
-                       Qt::white);
+                       QRectF(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2, glyph, glyph), Qt::white);
     QPainterPath inner;
     inner.addRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25, radius - 0.25);
     painter.setPen(QPen(QColor(255, 255, 255, 64), 0.5));

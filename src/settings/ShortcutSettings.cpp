@@ -10,7 +10,7 @@
 
 #include "appstate/PlayerShortcuts.h"
 #include "core/PlatformWording.h"
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -81,8 +81,9 @@ private:
 QString ShortcutRow::symbol(const QString& title)
 {
     static const std::pair<const char*, const char*> words[] = {
-        {"pause", "playpause.fill"}, {"Next", "forward.fill"},       {"Previous", "backward.fill"},
-        {"Pin", "pin.fill"},         {"controls", "play.rectangle.fill"}, {"layout", "rectangle.split.2x1"},
+        {"pause", "playpause.fill"},         {"Next", "forward.fill"},
+        {"Previous", "backward.fill"},       {"Pin", "pin.fill"},
+        {"controls", "play.rectangle.fill"}, {"layout", "rectangle.split.2x1"},
         {"lyrics", "text.alignleft"},
     };
     for (const auto& [word, name] : words) {
@@ -191,8 +192,7 @@ ShortcutSettings::ShortcutSettings(PlayerShortcuts& shortcuts, QWidget* parent)
     };
     group(QStringLiteral("Player shortcuts"), {Action::lyrics, Action::controls, Action::layout, Action::pin});
     group(QStringLiteral("Lyric size"), {Action::larger, Action::smaller, Action::resetSize});
-    SettingsGroup* playback =
-        group(QStringLiteral("Playback"), {Action::playPause, Action::next, Action::previous});
+    SettingsGroup* playback = group(QStringLiteral("Playback"), {Action::playPause, Action::next, Action::previous});
     playback->addWidget(SettingsText::note(QStringLiteral(
         "Shortcuts work while Versetide is active. Your keyboard’s media keys are handled by your music player.")));
 
@@ -206,8 +206,8 @@ ShortcutSettings::ShortcutSettings(PlayerShortcuts& shortcuts, QWidget* parent)
             m_shortcuts->reset();
         }
     });
-    for (auto signal : {&PlayerShortcuts::bindingsChanged, &PlayerShortcuts::recordingChanged,
-                        &PlayerShortcuts::messageChanged}) {
+    for (auto signal :
+         {&PlayerShortcuts::bindingsChanged, &PlayerShortcuts::recordingChanged, &PlayerShortcuts::messageChanged}) {
         connect(&shortcuts, signal, this, &ShortcutSettings::sync);
     }
     sync();

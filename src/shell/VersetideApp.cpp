@@ -12,6 +12,7 @@
 #include "lyricview/PlayerModelLyricHost.h"
 
 #include "core/Clock.h"
+#include "core/Logging.h"
 #include "core/UserDefaults.h"
 #include "model/EngineServices.h"
 #include "model/LiveServices.h"
@@ -49,14 +50,8 @@ bool VersetideAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 VersetideApp::VersetideApp(PlayerModel& player, UserDefaults& defaults, Clock& clock, ActivationPolicy& policy,
                            Scenes scenes, QObject* parent)
-    : QObject(parent)
-    , m_player(player)
-    , m_defaults(defaults)
-    , m_clock(clock)
-    , m_policy(policy)
-    , m_scenes(std::move(scenes))
-    , m_presence(defaults, policy)
-    , m_shortcuts(defaults)
+    : QObject(parent), m_player(player), m_defaults(defaults), m_clock(clock), m_policy(policy),
+      m_scenes(std::move(scenes)), m_presence(defaults, policy), m_shortcuts(defaults)
 {
     PlayerModelMenuHost::Application application;
     application.openWindow = [this](const QString& identifier) { openWindow(identifier); };
@@ -84,7 +79,11 @@ int VersetideApp::run(Scenes scenes, bool idlePreviewKey)
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Claim::secondary) {
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::unavailable) {
+        qCWarning(vtShell) << "no session bus name; a second launch will not find this one";
+    }
+    if (claim == SingleInstance::Claim::secondary) {
         if (instance.requestReopen()) {
             return 0;
         }

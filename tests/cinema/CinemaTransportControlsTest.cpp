@@ -1,6 +1,6 @@
 #include "cinema/CinemaTransportControls.h"
-#include "core/SymbolImage.h"
 #include "cinema/TransportButton.h"
+#include "raster/SymbolImage.h"
 
 #include "support/FakeCinemaHost.h"
 #include "support/FixedAccessibility.h"
@@ -45,9 +45,9 @@ TEST_F(TransportTest, ResponsiveRowScalesAndDropsItsExtrasByWidth)
         bool extras;
         QSizeF frame;
     };
-    for (const Case& c : {Case{300, 1, true, {244, 44}}, Case{200, 1, false, {148, 44}},
-                          Case{450, 1.25, true, {305, 55}}, Case{720, 1.8, true, {439.2, 79.2}},
-                          Case{244, 1, true, {244, 44}}, Case{243, 1, false, {148, 44}}}) {
+    for (const Case& c :
+         {Case{300, 1, true, {244, 44}}, Case{200, 1, false, {148, 44}}, Case{450, 1.25, true, {305, 55}},
+          Case{720, 1.8, true, {439.2, 79.2}}, Case{244, 1, true, {244, 44}}, Case{243, 1, false, {148, 44}}}) {
         SCOPED_TRACE(c.width);
         const auto m = ResponsiveHoverTransport::metrics(c.width);
         EXPECT_DOUBLE_EQ(m.scale, c.scale);
@@ -106,17 +106,18 @@ TEST_F(TransportTest, RowsPlaceTheirButtonsAtTheirFrames)
 TEST_F(TransportTest, EachButtonSendsItsCommandUnlessOneIsInFlight)
 {
     CinemaTransportControls row(host, true, true, &clock, &accessibility);
-    for (TransportButton* b : {row.shuffleButton(), row.previousButton(), row.playPauseButton(), row.nextButton(),
-                               row.repeatButton()}) {
+    for (TransportButton* b :
+         {row.shuffleButton(), row.previousButton(), row.playPauseButton(), row.nextButton(), row.repeatButton()}) {
         b->click();
     }
-    EXPECT_EQ(host.commands, (QList{Command::advanceShuffle, Command::previous, Command::togglePlayback, Command::next,
-                                    Command::advanceRepeat}));
+    EXPECT_EQ(host.commands,
+              (QList{Command::advanceShuffle, Command::previous, Command::togglePlayback, Command::next,
+                     Command::advanceRepeat}));
 
     host.inFlight = true;
     host.notify();
-    for (TransportButton* b : {row.shuffleButton(), row.previousButton(), row.playPauseButton(), row.nextButton(),
-                               row.repeatButton()}) {
+    for (TransportButton* b :
+         {row.shuffleButton(), row.previousButton(), row.playPauseButton(), row.nextButton(), row.repeatButton()}) {
         EXPECT_FALSE(b->isEnabled()) << b->accessibleName().toStdString();
         b->click();
     }

@@ -75,7 +75,7 @@ struct Rig {
         set([](auto& h) {
             h.song = true;
             h.image = cover(QColor(0, 200, 0));
-            h.dim = 0;
+            h.stored.dynamicBackgroundDim = 0;
         });
     }
     QImage grab()
@@ -101,14 +101,14 @@ int brightness(QRgb pixel)
 TEST(PlayerArtworkBackgroundTest, StandardIsTheDimmedSolidColourWithOrWithoutASong)
 {
     Rig rig;
-    rig.set([](auto& h) { h.style = WidgetBackground::standard; });
+    rig.set([](auto& h) { h.stored.widgetBackground = WidgetBackground::standard; });
     EXPECT_EQ(rig.view.look(), PlayerArtworkBackground::Look::solid);
     EXPECT_EQ(rig.probe(), SolidArtworkColor::dimmed(AppBrand::electricBlue(), 0.15).rgb())
         << "the model's starting colour, dimmed, not the brand blue";
     rig.set([](auto& h) {
         h.song = true;
         h.solidColor = QColor(200, 100, 0);
-        h.dim = 0.5;
+        h.stored.dynamicBackgroundDim = 0.5;
     });
     EXPECT_EQ(rig.probe(0, 0), SolidArtworkColor::dimmed(QColor(200, 100, 0), 0.5).rgb());
     EXPECT_EQ(rig.view.stillLayer(), nullptr);
@@ -120,7 +120,7 @@ TEST(PlayerArtworkBackgroundTest, EveryOtherStyleIsElectricBlueWithoutASong)
          {WidgetBackground::dynamic, WidgetBackground::glass, WidgetBackground::dynamicGlass}) {
         Rig rig;
         rig.set([&](auto& h) {
-            h.style = style;
+            h.stored.widgetBackground = style;
             h.image = cover(Qt::red);
         });
         EXPECT_EQ(rig.probe(), AppBrand::electricBlue().rgb()) << rawValue(style).toStdString();
@@ -135,7 +135,7 @@ TEST(PlayerArtworkBackgroundTest, DynamicWithoutACoverShowsTheSaturatedFieldsMov
     rig.accessibility.setReduceMotion(true);
     rig.set([](auto& h) {
         h.song = true;
-        h.dim = 0;
+        h.stored.dynamicBackgroundDim = 0;
         h.colours = {QColor(10, 10, 30), QColor(160, 110, 110), QColor(110, 160, 110)};
     });
     EXPECT_EQ(rig.view.look(), PlayerArtworkBackground::Look::dynamic);
@@ -169,15 +169,15 @@ TEST(PlayerArtworkBackgroundTest, DimVeilDarkensTheDynamicBackground)
     rig.set([](auto& h) {
         h.song = true;
         h.image = cover(QColor(240, 240, 240));
-        h.dim = 0;
+        h.stored.dynamicBackgroundDim = 0;
     });
     const int clear = brightness(rig.probe());
     EXPECT_GT(clear, 220) << "the still layer shows the cover before the warp draws";
-    rig.set([](auto& h) { h.dim = 0.5; });
+    rig.set([](auto& h) { h.stored.dynamicBackgroundDim = 0.5; });
     EXPECT_NEAR(brightness(rig.probe()), clear / 2, 5);
-    rig.set([](auto& h) { h.dim = 1; });
+    rig.set([](auto& h) { h.stored.dynamicBackgroundDim = 1; });
     EXPECT_LE(brightness(rig.probe(0, 0)), 2) << "black, give or take the dither";
-    rig.set([](auto& h) { h.dim = std::nan(""); });
+    rig.set([](auto& h) { h.stored.dynamicBackgroundDim = std::nan(""); });
     EXPECT_NEAR(brightness(rig.probe()), clear * 0.85, 5);
 }
 
@@ -195,7 +195,7 @@ TEST(PlayerArtworkBackgroundTest, DynamicWithACoverRunsTheWarpOverTheStillCover)
     rig.set([](auto& h) {
         h.song = true;
         h.image = cover(Qt::red);
-        h.saturation = 8;
+        h.stored.dynamicBackgroundSaturation = 8;
     });
     ASSERT_NE(rig.view.warpForeground(), nullptr);
     EXPECT_EQ(rig.view.ambientForeground(), nullptr);
@@ -302,7 +302,7 @@ TEST(PlayerArtworkBackgroundTest, LeavingTheDynamicStyleTearsItsLayersDown)
         h.image = cover(Qt::red);
     });
     EXPECT_NE(rig.view.stillLayer(), nullptr);
-    rig.set([](auto& h) { h.style = WidgetBackground::glass; });
+    rig.set([](auto& h) { h.stored.widgetBackground = WidgetBackground::glass; });
     EXPECT_EQ(rig.view.stillLayer(), nullptr);
     EXPECT_EQ(rig.view.warpForeground(), nullptr);
     EXPECT_EQ(calls.last(), "window.disposeBackground()");
@@ -314,22 +314,22 @@ TEST(PlayerArtworkBackgroundTest, GlassTakesItsTintFromTheTone)
     Rig rig;
     rig.set([](auto& h) {
         h.song = true;
-        h.style = WidgetBackground::dynamicGlass;
+        h.stored.widgetBackground = WidgetBackground::dynamicGlass;
         h.colours = {QColor(120, 20, 200), QColor(1, 2, 3), QColor(4, 5, 6)};
     });
     EXPECT_EQ(rig.view.look(), PlayerArtworkBackground::Look::glass);
     EXPECT_EQ(rig.probe(0.5, 0), AppBrand::onyxBlack().rgb()) << "black tone, whatever the cover";
     EXPECT_LT(qAlpha(rig.probe(0.5, 1)), 40);
-    rig.set([](auto& h) { h.tone = DynamicGlassTone::colored; });
+    rig.set([](auto& h) { h.stored.dynamicGlassTone = DynamicGlassTone::colored; });
     EXPECT_EQ(rig.probe(0.5, 0), QColor(120, 20, 200).rgb());
 
-    rig.set([](auto& h) { h.style = WidgetBackground::glass; });
+    rig.set([](auto& h) { h.stored.widgetBackground = WidgetBackground::glass; });
     EXPECT_EQ(qAlpha(rig.probe(0.5, 0)), 0) << "plain glass is clear";
     EXPECT_FALSE(rig.view.testAttribute(Qt::WA_OpaquePaintEvent));
 
     rig.accessibility.setReduceTransparency(true);
     EXPECT_EQ(rig.probe(0.5, 0.5), AppBrand::onyxBlack().rgb());
-    rig.set([](auto& h) { h.style = WidgetBackground::dynamicGlass; });
+    rig.set([](auto& h) { h.stored.widgetBackground = WidgetBackground::dynamicGlass; });
     EXPECT_EQ(rig.probe(0.5, 1), AppBrand::onyxBlack().rgb());
 }
 
@@ -341,7 +341,7 @@ TEST(PlayerArtworkBackgroundTest, WrittenStraightIntoTheTargetEachPartLandsInPla
 {
     Rig rig;
     rig.showGreenCover();
-    rig.set([](auto& h) { h.dim = 0.3; });
+    rig.set([](auto& h) { h.stored.dynamicBackgroundDim = 0.3; });
     ASSERT_TRUE(pumpUntil([&] {
         rig.clock.advance(1.0 / 60);
         return rig.view.warpForeground()->withFrame([](const QImage&) {});

@@ -17,7 +17,7 @@ TEST(PlayerBackgroundHostTest, ReadsTheModelAndFoldsItsChangesIntoOne)
     int changes = 0;
     QObject::connect(&host, &BackgroundHost::changed, [&] { ++changes; });
 
-    EXPECT_EQ(host.effectiveWidgetBackground(), WidgetBackground::dynamic);
+    EXPECT_EQ(host.preferences().widgetBackground, WidgetBackground::dynamic);
     EXPECT_FALSE(host.hasSong());
     EXPECT_FALSE(host.isPlaying());
     EXPECT_EQ(host.solidArtworkColor(), AppBrand::electricBlue());
@@ -46,9 +46,9 @@ TEST(PlayerBackgroundHostTest, ReadsTheModelAndFoldsItsChangesIntoOne)
     EXPECT_EQ(changes, 0);
     h.settle();
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(host.effectiveWidgetBackground(), WidgetBackground::dynamicGlass);
-    EXPECT_EQ(host.dynamicGlassTone(), DynamicGlassTone::colored);
-    EXPECT_DOUBLE_EQ(host.dynamicBackgroundDim(), 0.4);
-    EXPECT_DOUBLE_EQ(host.dynamicBackgroundSaturation(), 6);
-    EXPECT_EQ(host.backgroundFrameRate(), BackgroundFrameRate::fps120);
+    EXPECT_EQ(host.preferences().widgetBackground, WidgetBackground::dynamicGlass);
+    EXPECT_EQ(host.preferences().dynamicGlassTone, DynamicGlassTone::colored);
+    EXPECT_DOUBLE_EQ(host.preferences().dynamicBackgroundDim, 0.4);
+    EXPECT_DOUBLE_EQ(host.preferences().dynamicBackgroundSaturation, 6);
+    EXPECT_EQ(host.preferences().backgroundFrameRate, BackgroundFrameRate::fps120);
 }

@@ -22,7 +22,8 @@ TEST(PlayerModelWindowTest, PinStatesGiveLevelsAndBehaviours)
         int level;
         quint64 behavior;
     };
-    const Case cases[] = {{true, true, 3, 262401}, {true, false, 3, 129}, {false, true, 0, 132}, {false, false, 0, 132}};
+    const Case cases[] = {
+        {true, true, 3, 262401}, {true, false, 3, 129}, {false, true, 0, 132}, {false, false, 0, 132}};
     for (const Case& c : cases) {
         ModelHarness h;
         auto model = h.make();
@@ -44,7 +45,7 @@ TEST(PlayerModelWindowTest, FullScreenSuspendsPinAndAutoHide)
 {
     ModelHarness h;
     auto model = h.make();
-    model->applyPin();  // without a window: nothing
+    model->applyPin(); // without a window: nothing
     RecordingPlayerWindow window;
     window.fullScreen = true;
     model->setWindow(&window);
@@ -143,6 +144,30 @@ TEST(PlayerModelWindowTest, AutoHideOffShowsAnAutomaticallyHiddenWindow)
     EXPECT_EQ(window.orders.last(), QStringLiteral("orderFront"));
 }
 
+// A preference set on the model's preferences, as the settings window does,
+// is followed up as the model's own setter would: announced under the
+// model's signal and applied to the window.
+TEST(PlayerModelWindowTest, PreferencesSetDirectlyAreFollowedUp)
+{
+    ModelHarness h;
+    auto model = h.make();
+    RecordingPlayerWindow window;
+    model->setWindow(&window);
+    int announced = 0;
+    QObject::connect(model.get(), &PlayerModel::hideWhenInactiveChanged, [&announced] { ++announced; });
+
+    model->preferences().set<PlayerPreferences::Setting::hideWhenInactive>(true);
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(model->hideWhenInactive());
+    h.refresh(*model);
+    EXPECT_FALSE(window.visible) << "hidden with nothing playing";
+
+    model->preferences().set<PlayerPreferences::Setting::hideWhenInactive>(false);
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(h.temp->contains("hideWhenInactive"));
+    EXPECT_FALSE(h.temp->boolean("hideWhenInactive"));
+}
+
 TEST(PlayerModelWindowTest, UsesFullArtwork)
 {
     ModelHarness h;
@@ -169,9 +194,10 @@ TEST(PlayerModelWindowTest, UsesFullArtwork)
 TEST(PlayerModelWindowTest, PlayingApplication)
 {
     ModelHarness h;
-    h.installed = {{QStringLiteral("rocks.spotifast.Spotifast"), QUrl(QStringLiteral("file:///apps/spotifast.desktop"))},
-                   {QStringLiteral("org.example.Owner"), QUrl(QStringLiteral("file:///apps/owner.desktop"))},
-                   {QStringLiteral("com.apple.Music"), QUrl(QStringLiteral("file:///apps/music.desktop"))}};
+    h.installed = {
+        {QStringLiteral("rocks.spotifast.Spotifast"), QUrl(QStringLiteral("file:///apps/spotifast.desktop"))},
+        {QStringLiteral("org.example.Owner"), QUrl(QStringLiteral("file:///apps/owner.desktop"))},
+        {QStringLiteral("com.apple.Music"), QUrl(QStringLiteral("file:///apps/music.desktop"))}};
     auto model = h.make();
     EXPECT_FALSE(model->playingApplicationURL()) << "no report";
 
@@ -211,8 +237,8 @@ TEST(PlayerModelWindowTest, PlayingApplicationBySource)
         h.refresh(*model);
         ASSERT_TRUE(model->snapshot());
         model->playingApplicationURL();
-        EXPECT_EQ(h.applicationLookups,
-                  c.expectedLookup ? QStringList{*c.expectedLookup} : QStringList{}) << rawValue(c.source).toStdString();
+        EXPECT_EQ(h.applicationLookups, c.expectedLookup ? QStringList{*c.expectedLookup} : QStringList{})
+            << rawValue(c.source).toStdString();
     }
 }
 

@@ -1,9 +1,9 @@
 #include "settings/FloatingPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/PlayerModelSettingsHost.h"
+#include "settings/PlayerSettings.h"
 #include "settings/SettingsBackgroundChoices.h"
 #include "settings/SettingsChoices.h"
-#include "settings/PlayerSettings.h"
 #include "settings/SettingsSlider.h"
 #include "settings/SettingsSwitch.h"
 
@@ -37,8 +37,8 @@ protected:
 
     FloatingPlayerSettings* open(SettingsHost& host)
     {
-        SettingsServices services{.model = &host, .liquidGlass = &liquidGlass, .workspace = &workspace,
-                                  .frameClock = &frameClock};
+        SettingsServices services{
+            .model = &host, .liquidGlass = &liquidGlass, .workspace = &workspace, .frameClock = &frameClock};
         window = std::make_unique<PlayerSettings>(services, &accessibility);
         window->showPage(SettingsPage::player);
         window->show();
@@ -63,14 +63,14 @@ TEST_F(FloatingPlayerSettingsTest, BlocksBelowTheChooserFollowTheStyle)
         {WidgetBackground::dynamicGlass, false, false, true},
     };
     for (const auto& row : table) {
-        model.change(model.backgroundValue, row.style);
+        model.change(model.stored.widgetBackground, row.style);
         EXPECT_EQ(page->dynamicBlock()->isVisible(), row.dynamic) << rawValue(row.style).toStdString();
         EXPECT_EQ(page->dimmingBlock()->isVisible(), row.dimming) << rawValue(row.style).toStdString();
         EXPECT_EQ(page->tintBlock()->isVisible(), row.tint) << rawValue(row.style).toStdString();
         EXPECT_TRUE(page->backgroundChoices()->tile(row.style)->isChecked());
     }
     // Frame rate and saturation come before dimming.
-    model.change(model.backgroundValue, WidgetBackground::dynamic);
+    model.change(model.stored.widgetBackground, WidgetBackground::dynamic);
     EXPECT_LT(page->dynamicBlock()->mapTo(page, QPoint()).y(), page->dimmingBlock()->mapTo(page, QPoint()).y());
     EXPECT_TRUE(model.writes.isEmpty());
 
@@ -83,15 +83,15 @@ TEST_F(FloatingPlayerSettingsTest, BlocksBelowTheChooserFollowTheStyle)
 
 TEST_F(FloatingPlayerSettingsTest, ValueTextsAndResets)
 {
-    const std::pair<double, const char*> percents[] = {
-        {4, "400%"}, {1.5, "150%"}, {0.15, "15%"}, {1, "100%"}, {0, "0%"}, {8, "800%"}, {0.999, "100%"}};
+    const std::pair<double, const char*> percents[] = {{4, "400%"}, {1.5, "150%"}, {0.15, "15%"},  {1, "100%"},
+                                                       {0, "0%"},   {8, "800%"},   {0.999, "100%"}};
     for (const auto& [value, text] : percents) {
         EXPECT_EQ(FloatingPlayerSettings::percentText(value), text) << value;
     }
     EXPECT_EQ(FloatingPlayerSettings::percentAccessibleText(0.15), "15 percent");
 
-    model.saturationValue = 1.5;
-    model.dimValue = 1;
+    model.stored.dynamicBackgroundSaturation = 1.5;
+    model.stored.dynamicBackgroundDim = 1;
     FloatingPlayerSettings* page = open(model);
     EXPECT_EQ(page->saturationText()->text(), "150%");
     EXPECT_EQ(page->dimmingText()->text(), "100%");
@@ -134,7 +134,7 @@ TEST_F(FloatingPlayerSettingsTest, SlidersGiveAssistiveTechnologyTheirValue)
     value->setCurrentValue(0.4);
     EXPECT_EQ(model.writes, QStringList{"dynamicBackgroundDim=0.4"});
     EXPECT_EQ(dimming->text(QAccessible::Value), "40 percent");
-    model.change(model.dimValue, 0.25);
+    model.change(model.stored.dynamicBackgroundDim, 0.25);
     EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.25);
     EXPECT_EQ(model.writes.size(), 1);
 
@@ -151,8 +151,8 @@ TEST_F(FloatingPlayerSettingsTest, PickersListTheirItemsAndStoreTheChosenCase)
 {
     FloatingPlayerSettings* page = open(model);
     QComboBox* rates = page->frameRatePicker();
-    const QStringList expected{"Match monitor", "30 fps", "60 fps", "90 fps", "120 fps", "144 fps", "165 fps",
-                               "240 fps"};
+    const QStringList expected{"Match monitor", "30 fps",  "60 fps",  "90 fps",
+                               "120 fps",       "144 fps", "165 fps", "240 fps"};
     QStringList items;
     for (int i = 0; i < rates->count(); ++i) {
         items.append(rates->itemText(i));
@@ -176,7 +176,7 @@ TEST_F(FloatingPlayerSettingsTest, PickersListTheirItemsAndStoreTheChosenCase)
 TEST_F(FloatingPlayerSettingsTest, LayoutChoiceAndSwitchesWriteTheirMembers)
 {
     model.layoutValue = PlayerLayoutMode::compact;
-    model.fullScreenValue = true;
+    model.stored.showInFullScreenSpaces = true;
     FloatingPlayerSettings* page = open(model);
     SettingsChoices* layout = page->layoutChoice();
     EXPECT_EQ(layout->tile(0)->text(), "Full");

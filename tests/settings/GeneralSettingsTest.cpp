@@ -1,9 +1,9 @@
-#include "settings/DefaultPlayerSettings.h"
 #include "settings/GeneralSettings.h"
+#include "settings/DefaultPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
+#include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsDisclosure.h"
-#include "settings/PlayerSettings.h"
 #include "settings/SettingsSwitch.h"
 
 #include "appstate/AppPresence.h"
@@ -20,8 +20,8 @@
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/RecordingActivationPolicy.h"
-#include "support/ScriptedLoginItem.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/ScriptedLoginItem.h"
 #include "support/TempDefaults.h"
 
 #include <QApplication>
@@ -257,7 +257,7 @@ TEST_F(GeneralSettingsTest, ADeclinedPromptShowsTheSentenceAndLeavesIntegrationA
     EXPECT_TRUE(card->allowButton(Player::spotify)->isEnabled());
     EXPECT_EQ(card->allowButton(Player::music)->isEnabled(), PlatformWording::macWording);
     EXPECT_TRUE(model.writes.isEmpty());
-    EXPECT_FALSE(model.enabled());
+    EXPECT_FALSE(model.stored.directIntegration);
 }
 
 TEST_F(GeneralSettingsTest, AReplyAfterTheCardIsGoneStillEnablesTheModel)
@@ -274,7 +274,7 @@ TEST_F(GeneralSettingsTest, AReplyAfterTheCardIsGoneStillEnablesTheModel)
     ASSERT_TRUE(test::pumpUntil([&] { return card->requestingPermission(); }));
     window.reset();
     answer.set_value(0);
-    ASSERT_TRUE(test::pumpUntil([&] { return model.enabled(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return model.stored.directIntegration; }));
     EXPECT_EQ(model.writes, QStringList{"enable=true"});
 }
 

@@ -1,11 +1,12 @@
 // The settings root: the sidebar's search and rows, the detail pane and its
 // introduction cards, and the Appearance page's lyric and artwork sections.
 
+#include "settings/PlayerSettings.h"
 #include "settings/AboutSettings.h"
+#include "settings/ArtworkSettings.h"
 #include "settings/FloatingPlayerSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/LyricsSettings.h"
-#include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsDisclosure.h"
 #include "settings/SettingsInformation.h"
@@ -56,10 +57,12 @@ protected:
 
     PlayerSettings& open()
     {
-        window = std::make_unique<PlayerSettings>(
-            SettingsServices{.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
-                             .frameClock = &frameClock},
-            &accessibility);
+        window = std::make_unique<PlayerSettings>(SettingsServices{.model = &model,
+                                                                   .liquidGlass = &liquidGlass,
+                                                                   .workspace = &workspace,
+                                                                   .urlOpener = &urls,
+                                                                   .frameClock = &frameClock},
+                                                  &accessibility);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;
@@ -172,7 +175,7 @@ TEST_F(PlayerSettingsTest, ShowingTheWindowRereadsTheKeyStatusOnce)
 
 TEST_F(PlayerSettingsTest, LyricSettingsFollowAndWriteTheModel)
 {
-    model.animationValue = LyricsAnimation::line;
+    model.stored.lyricsAnimation = LyricsAnimation::line;
     PlayerSettings& w = open();
     w.showPage(SettingsPage::player);
     LyricsSettings* lyrics = section<LyricsSettings>();
@@ -228,7 +231,7 @@ TEST_F(PlayerSettingsTest, ArtworkSettingsChooseTheSourceAndRetry)
 
     source->activated(1);
     EXPECT_EQ(model.writes, QStringList{"artworkSource=appleCatalog"});
-    model.change(model.artworkSourceValue, AppArtworkSource::spotify);
+    model.change(model.stored.artworkSource, AppArtworkSource::spotify);
     EXPECT_EQ(source->currentText(), "Spotify");
 
     EXPECT_FALSE(artwork->retryButton()->isEnabled());
@@ -243,9 +246,13 @@ TEST_F(PlayerSettingsTest, ArtworkSettingsChooseTheSourceAndRetry)
 TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
 {
     using P = SettingsPage;
-    SettingsScene scene({.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
-                         .frameClock = &frameClock},
-                        nullptr, [](PlayerShortcutAction) {}, &accessibility);
+    SettingsScene scene(
+        {.model = &model,
+         .liquidGlass = &liquidGlass,
+         .workspace = &workspace,
+         .urlOpener = &urls,
+         .frameClock = &frameClock},
+        nullptr, [](PlayerShortcutAction) {}, &accessibility);
     scene.open();
     PlayerSettings* w = scene.window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -291,9 +298,13 @@ TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
 // them unless each follows the appearance itself.
 TEST_F(PlayerSettingsTest, TheMenuBarsMenusFollowTheAppearance)
 {
-    SettingsScene scene({.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .urlOpener = &urls,
-                         .frameClock = &frameClock},
-                        nullptr, [](PlayerShortcutAction) {}, &accessibility);
+    SettingsScene scene(
+        {.model = &model,
+         .liquidGlass = &liquidGlass,
+         .workspace = &workspace,
+         .urlOpener = &urls,
+         .frameClock = &frameClock},
+        nullptr, [](PlayerShortcutAction) {}, &accessibility);
     scene.open();
     QList<QMenu*> menus;
     for (QAction* action : scene.menuBar()->actions()) {

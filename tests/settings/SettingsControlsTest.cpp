@@ -12,8 +12,8 @@
 #include "settings/SettingsSwitch.h"
 #include "settings/SpotifyBrandIcon.h"
 
-#include "core/SymbolImage.h"
 #include "platform/PlayerIdentity.h"
+#include "raster/SymbolImage.h"
 
 #include "support/EventLoop.h"
 #include "support/FixedWorkspace.h"
@@ -409,9 +409,9 @@ TEST(SettingsControlsTest, IconTileHeadingDisclosureAndSymbols)
     EXPECT_TRUE(content->isVisible());
 
     // Every symbol the settings pages and previews draw.
-    QStringList used{"info.circle.fill", "menubar.rectangle", "dock.rectangle", "rectangle.on.rectangle",
-                     "rectangle.split.2x1", "rectangle.portrait", "music.note", "checkmark.circle.fill",
-                     "backward.fill", "pause.fill", "forward.fill"};
+    QStringList used{"info.circle.fill",    "menubar.rectangle",  "dock.rectangle", "rectangle.on.rectangle",
+                     "rectangle.split.2x1", "rectangle.portrait", "music.note",     "checkmark.circle.fill",
+                     "backward.fill",       "pause.fill",         "forward.fill"};
     for (const SettingsPage page : SettingsPages::availablePages()) {
         used.append(SettingsPages::symbol(page));
     }
@@ -476,7 +476,8 @@ TEST(SettingsControlsTest, IllustrationPanelsImitateTheirStyles)
     };
     // Just inside the panel's left edge, below its rounded corner.
     const QPoint panelEdge(int(80 - 0.42 * 160) + 3, 41);
-    EXPECT_EQ(draw(WidgetBackground::standard).pixelColor(panelEdge).rgba(), QColor::fromRgbF(0.27f, 0.21f, 0.57f).rgba());
+    EXPECT_EQ(draw(WidgetBackground::standard).pixelColor(panelEdge).rgba(),
+              QColor::fromRgbF(0.27f, 0.21f, 0.57f).rgba());
     const QColor glass = draw(WidgetBackground::glass).pixelColor(panelEdge);
     const QColor tinted = draw(WidgetBackground::dynamicGlass).pixelColor(QPoint(panelEdge.x(), 16));
     // Dark material over the light desktop, darker still under the black fade.

@@ -3,14 +3,14 @@
 // compositor), captured with ImageMagick's import and probed.
 
 #include "settings/LiquidGlassSetting.h"
-#include "settings/SettingsAppearance.h"
 #include "settings/PlayerSettings.h"
+#include "settings/SettingsAppearance.h"
 
-#include "platform/Accessibility.h"
+#include "appstate/PlayerShortcuts.h"
 #include "identity/SpotifyAccount.h"
+#include "platform/Accessibility.h"
 #include "settings/AdvancedLyricsConnection.h"
 #include "settings/SettingsDisclosure.h"
-#include "appstate/PlayerShortcuts.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
@@ -106,8 +106,8 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
     extra.insert(QString::fromLatin1(shotsVariable), folder);
     extra.insert(QString::fromLatin1(lookVariable), QStringLiteral("glass"));
     extra.insert(QStringLiteral("VT_COLOR_SCHEME"), QStringLiteral("light"));
-    const auto result = display.runInside(QStringLiteral("SettingsDesktopTest.InsideX"),
-                                          QString::fromLatin1(insideVariable), extra);
+    const auto result =
+        display.runInside(QStringLiteral("SettingsDesktopTest.InsideX"), QString::fromLatin1(insideVariable), extra);
     ASSERT_TRUE(result.passed()) << result.output.toStdString();
     // Over the dark root window the glass look lets the desktop through.
     const QImage glass(shotPath(folder, QStringLiteral("general"), QStringLiteral("glass")));
@@ -142,7 +142,7 @@ TEST(SettingsDesktopTest, InsideX)
     test::TempDefaults temp;
     LiquidGlassSetting liquidGlass(temp.defaults());
     test::FixedWorkspace workspace;
-    model.providerValue = MusicProviderChoice::spotify;
+    model.stored.provider = MusicProviderChoice::spotify;
     PlayerShortcuts shortcuts(temp.defaults());
     SpotifyAccount account;
     SettingsServices services{.model = &model,
@@ -158,20 +158,18 @@ TEST(SettingsDesktopTest, InsideX)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.glass(), glass);
 
-    const QList<SettingsPage> pages = glass ? QList<SettingsPage>{SettingsPage::general}
-                                            : SettingsPages::availablePages();
+    const QList<SettingsPage> pages =
+        glass ? QList<SettingsPage>{SettingsPage::general} : SettingsPages::availablePages();
     for (const SettingsPage page : pages) {
         window.showPage(page);
         // Let the X server draw the new content.
         QTest::qWait(400);
         const QString path = shotPath(folder, SettingsPages::id(page), look);
         const QString target = glass ? QStringLiteral("root") : QString::number(window.windowHandle()->winId());
-        const QStringList arguments = glass ? QStringList{QStringLiteral("-window"), target, QStringLiteral("-crop"),
-                                                          QStringLiteral("900x720+%1+%2")
-                                                              .arg(window.geometry().x())
-                                                              .arg(window.geometry().y()),
-                                                          path}
-                                            : QStringList{QStringLiteral("-window"), target, path};
+        const QStringList arguments = glass
+            ? QStringList{QStringLiteral("-window"), target, QStringLiteral("-crop"),
+                          QStringLiteral("900x720+%1+%2").arg(window.geometry().x()).arg(window.geometry().y()), path}
+            : QStringList{QStringLiteral("-window"), target, path};
         test::runProgram(QStringLiteral("import"), arguments);
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
         if (!glass) {

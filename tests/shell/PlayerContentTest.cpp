@@ -1,5 +1,5 @@
-#include "shell/NativePlayerGlass.h"
 #include "shell/PlayerContent.h"
+#include "shell/NativePlayerGlass.h"
 #include "shell/PlayerView.h"
 
 #include "cinema/CinemaArtwork.h"
@@ -320,7 +320,7 @@ TEST_F(PlayerContentTest, TheGlassIsADarkTintOverWhatLiesBehind)
 {
     host.play(200, 10);
     host.background = WidgetBackground::glass;
-    background.style = WidgetBackground::glass;
+    background.stored.widgetBackground = WidgetBackground::glass;
     background.song = true;
     auto& v = make({400, 300});
     EXPECT_TRUE(v.glass()->hasGlass());
@@ -341,7 +341,7 @@ TEST_F(PlayerContentTest, EveryEdgeCarriesTheSameFaintStroke)
 {
     host.play(200, 10);
     host.background = WidgetBackground::glass;
-    background.style = WidgetBackground::glass;
+    background.stored.widgetBackground = WidgetBackground::glass;
     background.song = true;
     accessibility.setReduceTransparency(true);
     auto& v = make({400, 300});

@@ -12,27 +12,24 @@
 namespace vt::test {
 
 // A model for the settings pages: plain fields, every write recorded as
-// "member=value" and announced at once.
+// "member=value" (a preference under its setting's name) and announced at
+// once.
 class FakeSettingsHost final : public SettingsHost {
 public:
-    MusicProviderChoice providerValue = MusicProviderChoice::automatic;
-    bool enabledValue = false;
+    // The stored preferences as the model starts with them, but the word style.
+    StoredPlayerSettings stored = [] {
+        StoredPlayerSettings values;
+        values.lyricsAnimation = LyricsAnimation::word;
+        return values;
+    }();
     PlayerLayoutMode layoutValue = PlayerLayoutMode::full;
     bool showLyricsValue = true;
     bool mediaControlsValue = true;
-    WidgetBackground backgroundValue = WidgetBackground::dynamic;
-    BackgroundFrameRate frameRateValue = BackgroundFrameRate::fps60;
-    double saturationValue = 4;
-    double dimValue = 0.15;
-    DynamicGlassTone toneValue = DynamicGlassTone::black;
     bool pinnedValue = true;
-    bool fullScreenValue = false;
-    bool hideWhenInactiveValue = false;
     std::optional<MusicSnapshot> snapshotValue;
-    LyricsAnimation animationValue = LyricsAnimation::word;
     double fontScaleValue = 1;
-    QString diagnosticValue = QStringLiteral("Add a publishable key to connect Spicy Lyrics.\nTiming: staticText · 0 timed lines");
-    AppArtworkSource artworkSourceValue = AppArtworkSource::automatic;
+    QString diagnosticValue =
+        QStringLiteral("Add a publishable key to connect Spicy Lyrics.\nTiming: staticText · 0 timed lines");
     QString artworkStatusValue = QStringLiteral("Waiting for artwork");
     bool usesLyricsBackendValue = false;
     bool spicyKeySavedValue = false;
@@ -47,10 +44,16 @@ public:
         emit changed();
     }
 
-    MusicProviderChoice provider() const override { return providerValue; }
-    void setProvider(MusicProviderChoice value) override { write("provider", rawValue(value), providerValue, value); }
-    bool enabled() const override { return enabledValue; }
-    void enable() override { write("enable", QStringLiteral("true"), enabledValue, true); }
+    const StoredPlayerSettings& preferences() const override { return stored; }
+    void assign(Setting setting, const StoredPlayerSettings& values) override
+    {
+        stored.assign(setting, values);
+        QString value;
+        stored.visit(setting, [&value](const auto& field) { value = shown(field); });
+        writes.append(StoredPlayerSettings::name(setting) + u'=' + value);
+        emit changed();
+    }
+    void enable() override { write("enable", QStringLiteral("true"), stored.directIntegration, true); }
     PlayerLayoutMode effectiveLayoutMode() const override { return layoutValue; }
     void selectLayout(PlayerLayoutMode mode) override { write("selectLayout", rawValue(mode), layoutValue, mode); }
     bool showLyrics() const override { return showLyricsValue; }
@@ -60,50 +63,15 @@ public:
     {
         write("mediaControlsVisible", text(value), mediaControlsValue, value);
     }
-    WidgetBackground effectiveWidgetBackground() const override { return backgroundValue; }
-    void setWidgetBackground(WidgetBackground value) override
-    {
-        write("widgetBackground", rawValue(value), backgroundValue, value);
-    }
-    BackgroundFrameRate backgroundFrameRate() const override { return frameRateValue; }
-    void setBackgroundFrameRate(BackgroundFrameRate value) override
-    {
-        write("backgroundFrameRate", rawValue(value), frameRateValue, value);
-    }
-    double dynamicBackgroundSaturation() const override { return saturationValue; }
-    void setDynamicBackgroundSaturation(double value) override
-    {
-        write("dynamicBackgroundSaturation", QString::number(value), saturationValue, value);
-    }
-    double dynamicBackgroundDim() const override { return dimValue; }
-    void setDynamicBackgroundDim(double value) override
-    {
-        write("dynamicBackgroundDim", QString::number(value), dimValue, value);
-    }
-    DynamicGlassTone dynamicGlassTone() const override { return toneValue; }
-    void setDynamicGlassTone(DynamicGlassTone value) override
-    {
-        write("dynamicGlassTone", rawValue(value), toneValue, value);
-    }
     bool pinned() const override { return pinnedValue; }
     void setPinned(bool value) override { write("pinned", text(value), pinnedValue, value); }
-    bool showInFullScreenSpaces() const override { return fullScreenValue; }
-    void setShowInFullScreenSpaces(bool value) override
-    {
-        write("showInFullScreenSpaces", text(value), fullScreenValue, value);
-    }
-    bool hideWhenInactive() const override { return hideWhenInactiveValue; }
-    void setHideWhenInactive(bool value) override
-    {
-        write("hideWhenInactive", text(value), hideWhenInactiveValue, value);
-    }
 
     const std::optional<MusicSnapshot>& snapshot() const override { return snapshotValue; }
-    LyricsAnimation effectiveLyricsAnimation() const override { return animationValue; }
-    bool wordByWordEnabled() const override { return animationValue != LyricsAnimation::line; }
+    bool wordByWordEnabled() const override { return stored.lyricsAnimation != LyricsAnimation::line; }
     void setWordByWordEnabled(bool value) override
     {
-        write("wordByWordEnabled", text(value), animationValue, value ? LyricsAnimation::word : LyricsAnimation::line);
+        write("wordByWordEnabled", text(value), stored.lyricsAnimation,
+              value ? LyricsAnimation::word : LyricsAnimation::line);
     }
     double cinemaFontScale() const override { return fontScaleValue; }
     void setCinemaFontScale(double value) override
@@ -112,11 +80,6 @@ public:
     }
     QString lyricsDiagnosticStatus() const override { return diagnosticValue; }
     void reloadLyrics(bool forceCatalogRefresh) override { record("reloadLyrics", text(forceCatalogRefresh)); }
-    AppArtworkSource artworkSource() const override { return artworkSourceValue; }
-    void setArtworkSource(AppArtworkSource value) override
-    {
-        write("artworkSource", rawValue(value), artworkSourceValue, value);
-    }
     QString artworkStatus() const override { return artworkStatusValue; }
     void reloadArtwork() override { record("reloadArtwork", QString()); }
     bool usesLyricsBackend() const override { return usesLyricsBackendValue; }
@@ -136,12 +99,16 @@ public:
     int keyStatusRefreshes = 0;
 
 private:
-    void record(const char* member, const QString& shown)
-    {
-        writes.append(QString::fromLatin1(member) + u'=' + shown);
-    }
+    void record(const char* member, const QString& shown) { writes.append(QString::fromLatin1(member) + u'=' + shown); }
 
     static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    static QString shown(bool value) { return text(value); }
+    static QString shown(double value) { return QString::number(value); }
+    template <class E>
+    static QString shown(E value)
+    {
+        return rawValue(value);
+    }
 
     template <class T>
     void write(const char* member, const QString& shown, T& field, T value)

@@ -28,7 +28,8 @@ public:
     XDisplay& operator=(const XDisplay&) = delete;
 
     // The programs it needs, for a clean skip when one is missing.
-    static QString missingProgram(const QStringList& programs = {"Xvfb", "openbox", "xprop"});
+    static QString missingProgram(const QStringList& programs = {QStringLiteral("Xvfb"), QStringLiteral("openbox"),
+                                                                 QStringLiteral("xprop")});
 
     bool start();
     const QString& name() const { return m_name; }

@@ -1,20 +1,24 @@
-#include "playback/NowPlayingArtwork.h"
+#include "playback/NowPlayingArtworkReader.h"
 
 #include "platform/MprisNowPlayingSession.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeExecutable.h"
+#include "support/FakeHttpsServer.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ManualClock.h"
 #include "support/ShortPaletteBitmap.h"
 #include "support/SolidPng.h"
+#include "support/TestCertificates.h"
 
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QSslConfiguration>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace vt;
@@ -27,7 +31,8 @@ QByteArray png(QColor colour)
     return test::solidPng({2, 2}, colour);
 }
 
-MusicSnapshot song(const QString& title = QStringLiteral("Song"), std::optional<QString> bundle = QStringLiteral("org.example.web"))
+MusicSnapshot song(const QString& title = QStringLiteral("Song"),
+                   std::optional<QString> bundle = QStringLiteral("org.example.web"))
 {
     MusicSnapshot report;
     report.title = title;
@@ -103,7 +108,8 @@ struct AdapterFixture {
 
 QByteArray payload(const QString& title, const QByteArray& art, const QByteArray& extra = {})
 {
-    return R"({"title":")" + title.toUtf8() + R"(","artist":"Artist","artworkData":")" + art.toBase64() + "\"" + extra + "}";
+    return R"({"title":")" + title.toUtf8() + R"(","artist":"Artist","artworkData":")" + art.toBase64() + "\"" + extra
+        + "}";
 }
 
 struct ReaderFixture {
@@ -124,7 +130,7 @@ QColor colourOf(const std::optional<QImage>& image)
 
 } // namespace
 
-TEST(NowPlayingArtworkTest, matchesByTitleArtistAndBundleWhenBothHaveOne)
+TEST(NowPlayingArtworkReaderTest, matchesByTitleArtistAndBundleWhenBothHaveOne)
 {
     EXPECT_TRUE(NowPlayingArtworkReader::matches(song(), song()));
     EXPECT_TRUE(NowPlayingArtworkReader::matches(song(), song(QStringLiteral("Song"), std::nullopt)));
@@ -135,7 +141,7 @@ TEST(NowPlayingArtworkTest, matchesByTitleArtistAndBundleWhenBothHaveOne)
     EXPECT_FALSE(NowPlayingArtworkReader::matches(song(), otherArtist));
 }
 
-TEST(NowPlayingArtworkTest, thePayloadGivesArtworkOnlyForItsReport)
+TEST(NowPlayingArtworkReaderTest, thePayloadGivesArtworkOnlyForItsReport)
 {
     const QByteArray art = png(Qt::red);
     auto decoded = [](const QByteArray& json) { return MediaRemoteArtworkAdapter::Payload::decode(json); };
@@ -146,8 +152,9 @@ TEST(NowPlayingArtworkTest, thePayloadGivesArtworkOnlyForItsReport)
     EXPECT_EQ(withoutArtist->artwork(noArtist), art);
     EXPECT_FALSE(withoutArtist->artwork(song(QStringLiteral("Song"), std::nullopt)));
 
-    const auto parent = decoded(payload(QStringLiteral("Song"), art,
-                                        R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
+    const auto parent = decoded(
+        payload(QStringLiteral("Song"), art,
+                R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
     ASSERT_TRUE(parent);
     EXPECT_EQ(parent->artwork(song()), art);
     EXPECT_EQ(parent->artwork(song(QStringLiteral("Song"), QStringLiteral("org.example.helper"))), art);
@@ -155,7 +162,8 @@ TEST(NowPlayingArtworkTest, thePayloadGivesArtworkOnlyForItsReport)
     EXPECT_EQ(parent->artwork(song(QStringLiteral("Song"), std::nullopt)), art);
 
     EXPECT_FALSE(decoded(payload(QStringLiteral("Song"), art))->artwork(song(QStringLiteral("Other"))));
-    EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist","artworkData":"@@@"})")->artwork(song(QStringLiteral("Song"), std::nullopt)));
+    EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist","artworkData":"@@@"})")
+                     ->artwork(song(QStringLiteral("Song"), std::nullopt)));
     EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist"})")->artwork(song(QStringLiteral("Song"), std::nullopt)));
     const QByteArray tooLong(29'360'129, 'A');
     EXPECT_FALSE(decoded(R"({"title":"Song","artist":"Artist","artworkData":")" + tooLong + "\"}")
@@ -164,15 +172,16 @@ TEST(NowPlayingArtworkTest, thePayloadGivesArtworkOnlyForItsReport)
     EXPECT_FALSE(decoded("[]"));
 }
 
-TEST(NowPlayingArtworkTest, theNowPlayingReportsOwnArtworkComesFirst)
+TEST(NowPlayingArtworkReaderTest, theNowPlayingReportsOwnArtworkComesFirst)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
         GTEST_SKIP() << "no session bus";
     }
     vt::test::FakeMprisPlayer player(QStringLiteral("cover"), QStringLiteral("Web"), QStringLiteral("org.example.web"));
-    player.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")},
-                        {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
-                        {QStringLiteral("mpris:artUrl"), QString::fromLatin1("data:image/png;base64," + png(Qt::blue).toBase64())}});
+    player.setMetadata(
+        {{QStringLiteral("xesam:title"), QStringLiteral("Song")},
+         {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
+         {QStringLiteral("mpris:artUrl"), QString::fromLatin1("data:image/png;base64," + png(Qt::blue).toBase64())}});
     vt::test::ManualClock clock;
     MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
     SystemMediaBridge bridge(session, clock, ChildProcess::system(), QStringLiteral("/nonexistent/osascript"));
@@ -183,7 +192,58 @@ TEST(NowPlayingArtworkTest, theNowPlayingReportsOwnArtworkComesFirst)
     EXPECT_FALSE(adapter.ran());
 }
 
-TEST(NowPlayingArtworkTest, noOrAnotherNowPlayingReportEndsTheSearch)
+namespace {
+
+// The reads of the player's properties: the position alone, or all of them.
+int propertyReads(const vt::test::FakeMprisPlayer& player)
+{
+    const auto calls = player.calls();
+    return int(std::count_if(calls.begin(), calls.end(), [](const vt::test::FakeMprisPlayer::Call& call) {
+        return call.member == QStringLiteral("Get") || call.member == QStringLiteral("GetAll");
+    }));
+}
+
+} // namespace
+
+// A cover the player keeps at an https address is fetched from the address of
+// the one read that matched the song; the player is not asked again.
+TEST(NowPlayingArtworkReaderTest, anHttpsCoverAsksThePlayerOnce)
+{
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        GTEST_SKIP() << "no session bus";
+    }
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(vt::test::TestCertificates::trusted());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    vt::test::FakeHttpsServer server;
+    server.http().route("/cover.png", vt::test::FakeResponse{200, {}, png(Qt::magenta)});
+
+    vt::test::FakeMprisPlayer player(QStringLiteral("remote"), QStringLiteral("Web"),
+                                     QStringLiteral("org.example.web"));
+    player.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")},
+                        {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist")}},
+                        {QStringLiteral("mpris:artUrl"), server.url(QStringLiteral("/cover.png")).toString()}});
+    vt::test::ManualClock clock;
+    MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
+    ASSERT_TRUE(vt::test::pumpUntil([&] { return session.followsPlayers(); }, 5000));
+    SystemMediaBridge bridge(session, clock, ChildProcess::system(), QStringLiteral("/nonexistent/osascript"));
+    MediaRemoteArtworkAdapter runner(QString(), ChildProcess::system(), QStringLiteral("/nonexistent/perl"));
+    NowPlayingArtworkReader reader(bridge, runner, session, clock);
+
+    // What one read of a followed player costs.
+    ASSERT_TRUE(session.nowPlayingItem());
+    const int warm = propertyReads(player);
+    ASSERT_TRUE(session.nowPlayingItem());
+    const int oneRead = propertyReads(player) - warm;
+    ASSERT_GT(oneRead, 0);
+
+    const int before = propertyReads(player);
+    EXPECT_EQ(colourOf(vt::test::await(reader.load(song()))), QColor(Qt::magenta));
+    EXPECT_EQ(propertyReads(player) - before, oneRead);
+    EXPECT_EQ(server.http().requestCount("/cover.png"), 1);
+}
+
+TEST(NowPlayingArtworkReaderTest, noOrAnotherNowPlayingReportEndsTheSearch)
 {
     ReaderFixture fixture(payload(QStringLiteral("Song"), png(Qt::red)));
     fixture.session.requested = png(Qt::green);
@@ -194,15 +254,17 @@ TEST(NowPlayingArtworkTest, noOrAnotherNowPlayingReportEndsTheSearch)
     EXPECT_EQ(fixture.session.requests, 0);
 }
 
-TEST(NowPlayingArtworkTest, theAdapterRunsWithItsArgumentsAndRecordsTheOwner)
+TEST(NowPlayingArtworkReaderTest, theAdapterRunsWithItsArgumentsAndRecordsTheOwner)
 {
-    ReaderFixture fixture(payload(QStringLiteral("Song"), png(Qt::red),
-                                  R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
+    ReaderFixture fixture(
+        payload(QStringLiteral("Song"), png(Qt::red),
+                R"(,"bundleIdentifier":"org.example.helper","parentApplicationBundleIdentifier":"org.example.web")"));
     fixture.session.setItem(itemFor(QStringLiteral("Song")));
     EXPECT_EQ(colourOf(vt::test::await(fixture.reader.load(song()))), QColor(Qt::red));
     EXPECT_EQ(fixture.adapter.fakes.recordedArguments(QStringLiteral("perl")),
               (QStringList{fixture.adapter.fakes.path(QStringLiteral("mediaremote-adapter.pl")),
-                           fixture.adapter.fakes.path(QStringLiteral("MediaRemoteAdapter.framework")), QStringLiteral("get")}));
+                           fixture.adapter.fakes.path(QStringLiteral("MediaRemoteAdapter.framework")),
+                           QStringLiteral("get")}));
     const auto owner = MediaRemoteArtworkAdapter::matchedApplication();
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->title, QStringLiteral("Song"));
@@ -211,7 +273,7 @@ TEST(NowPlayingArtworkTest, theAdapterRunsWithItsArgumentsAndRecordsTheOwner)
     EXPECT_EQ(fixture.session.requests, 0);
 }
 
-TEST(NowPlayingArtworkTest, theAdapterGivesNothingForFailuresAndFloods)
+TEST(NowPlayingArtworkReaderTest, theAdapterGivesNothingForFailuresAndFloods)
 {
     struct Case {
         const char* what;
@@ -226,17 +288,19 @@ TEST(NowPlayingArtworkTest, theAdapterGivesNothingForFailuresAndFloods)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AdapterFixture adapter("");
-        const QString perl = adapter.fakes.write(QStringLiteral("perl-") + QString::fromLatin1(c.what).replace(u' ', u'-'), c.body);
+        const QString perl =
+            adapter.fakes.write(QStringLiteral("perl-") + QString::fromLatin1(c.what).replace(u' ', u'-'), c.body);
         MediaRemoteArtworkAdapter runner(adapter.fakes.dir(), ChildProcess::system(), perl);
         EXPECT_FALSE(vt::test::await(runner.load(song(QStringLiteral("Song"), std::nullopt))));
     }
     FakeExecutable empty;
-    MediaRemoteArtworkAdapter noResources(empty.dir(), ChildProcess::system(), empty.writeRecording(QStringLiteral("perl"), "{}"));
+    MediaRemoteArtworkAdapter noResources(empty.dir(), ChildProcess::system(),
+                                          empty.writeRecording(QStringLiteral("perl"), "{}"));
     EXPECT_FALSE(vt::test::await(noResources.load(song())));
     EXPECT_FALSE(empty.hasRun(QStringLiteral("perl")));
 }
 
-TEST(NowPlayingArtworkTest, theArtworkRequestIsTheLastStageAndTimesOutOnce)
+TEST(NowPlayingArtworkReaderTest, theArtworkRequestIsTheLastStageAndTimesOutOnce)
 {
     ReaderFixture fixture;
     fixture.session.setItem(itemFor(QStringLiteral("Song")));
@@ -278,7 +342,7 @@ TEST(NowPlayingArtworkTest, theArtworkRequestIsTheLastStageAndTimesOutOnce)
     EXPECT_FALSE(*changed);
 }
 
-TEST(NowPlayingArtworkTest, everyStageGivesA32BitCover)
+TEST(NowPlayingArtworkReaderTest, everyStageGivesA32BitCover)
 {
     // The item's own bytes, the adapter's and the request's: each decoded
     // cover leaves no indexed image behind.

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "SystemMediaBridge.h"
-
 #include "core/CancelToken.h"
-#include "core/Clock.h"
 #include "core/MusicSnapshot.h"
 #include "core/SerialExecutor.h"
 #include "platform/ChildProcess.h"
-#include "platform/NowPlayingSession.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -49,9 +44,6 @@ public:
     MediaRemoteArtworkAdapter(const MediaRemoteArtworkAdapter&) = delete;
     MediaRemoteArtworkAdapter& operator=(const MediaRemoteArtworkAdapter&) = delete;
 
-    // Resources beside the application's executable.
-    static MediaRemoteArtworkAdapter& shared();
-
     // Main thread; the adapter runs on its own executor.
     QCoro::Task<std::optional<QByteArray>> load(MusicSnapshot report, CancelToken token = {});
 
@@ -64,37 +56,6 @@ private:
     ChildProcess& m_processes;
     QString m_perl;
     SerialExecutor m_executor;
-};
-
-// The cover of the current report from the system's Now Playing item, in
-// three stages, each checked against the report: the Now Playing report's own
-// bytes, the adapter, then the session's artwork request. Never fails.
-class NowPlayingArtworkReader {
-public:
-    static constexpr double requestTimeout = 3;
-
-    NowPlayingArtworkReader(SystemMediaBridge& bridge, MediaRemoteArtworkAdapter& adapter, NowPlayingSession& session,
-                            Clock& clock);
-
-    NowPlayingArtworkReader(const NowPlayingArtworkReader&) = delete;
-    NowPlayingArtworkReader& operator=(const NowPlayingArtworkReader&) = delete;
-
-    static NowPlayingArtworkReader& shared();
-
-    // Main thread.
-    QCoro::Task<std::optional<QImage>> load(MusicSnapshot report, CancelToken token = {});
-
-    // Same title and artist, and the same bundle when both name one.
-    static bool matches(const MusicSnapshot& a, const MusicSnapshot& b);
-
-private:
-    QCoro::Task<std::optional<QByteArray>> request(CancelToken token);
-
-    SystemMediaBridge& m_bridge;
-    MediaRemoteArtworkAdapter& m_adapter;
-    NowPlayingSession& m_session;
-    Clock& m_clock;
-    SerialExecutor m_decoder;
 };
 
 } // namespace vt

@@ -1,4 +1,4 @@
-#include "core/CachedPicture.h"
+#include "raster/CachedPicture.h"
 
 #include <gtest/gtest.h>
 

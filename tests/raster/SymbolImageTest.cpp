@@ -1,4 +1,4 @@
-#include "core/SymbolImage.h"
+#include "raster/SymbolImage.h"
 #include "support/ViewShots.h"
 
 #include <QPainter>
