@@ -38,13 +38,15 @@ static void livePolling(benchmark::State& state)
     test::TempDefaults temp;
     test::InMemorySecureStore store;
     LiveServicesOptions options;
-    options.endpoints = Endpoints{};  // no network: polling alone is measured
+    options.endpoints = Endpoints{}; // no network: polling alone is measured
     options.defaults = &temp.defaults();
     options.secureStore = &store;
     LiveServices live(options);
     PlayerModel model(engineServices(live), temp.defaults(), Clock::system());
     model.start(StartupOptions{});
-    if (!test::pumpUntil([&] { return model.snapshot().has_value() && model.presentation() == PlaybackPresentation::ready(); }, 15000)) {
+    if (!test::pumpUntil(
+            [&] { return model.snapshot().has_value() && model.presentation() == PlaybackPresentation::ready(); },
+            15000)) {
         state.SkipWithError("the model did not follow mpv");
         return;
     }

@@ -36,7 +36,8 @@ QString lyricsfileText()
                     .arg(start + 2800);
         written += 4;
         for (int word = 0; word < 3 && written < 60; ++word, written += 2) {
-            text += QStringLiteral("      - text: \"word%1 \"\n        start_ms: %2\n").arg(word).arg(start + word * 700);
+            text +=
+                QStringLiteral("      - text: \"word%1 \"\n        start_ms: %2\n").arg(word).arg(start + word * 700);
         }
     }
     return text;

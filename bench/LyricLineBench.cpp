@@ -22,10 +22,10 @@ LyricWord word(const QString& text, double start, double end)
 // `variant`; every fourth is held long enough to be drawn letter by letter.
 LyricLine tenWordLine(double start, int variant = 0)
 {
-    static const QStringList vocabulary = QStringLiteral(
-        "every single night I dream of you across the sea and all the quiet morning light comes "
-        "rolling over silver water where we used to wander slowly under skies of burning gold")
-                                              .split(QLatin1Char(' '));
+    static const QStringList vocabulary =
+        QStringLiteral("every single night I dream of you across the sea and all the quiet morning light comes "
+                       "rolling over silver water where we used to wander slowly under skies of burning gold")
+            .split(QLatin1Char(' '));
     QStringList words;
     for (int i = 0; i < 10; ++i) {
         words.append(vocabulary[(variant * 7 + i) % vocabulary.size()]);

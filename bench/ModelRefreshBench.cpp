@@ -29,8 +29,8 @@ LyricLine wordTimedLine(int index)
     line.start = start;
     line.end = start + 2;
     const QStringList words{QStringLiteral("Turn"), QStringLiteral("ing "), QStringLiteral("every "),
-                            QStringLiteral("sha"), QStringLiteral("dow "), QStringLiteral("in"),
-                            QStringLiteral("to "), QStringLiteral("gold")};
+                            QStringLiteral("sha"),  QStringLiteral("dow "), QStringLiteral("in"),
+                            QStringLiteral("to "),  QStringLiteral("gold")};
     double at = start;
     for (const QString& text : words) {
         line.words.append(LyricWord{QUuid::createUuid(), text, at, at + 0.25});

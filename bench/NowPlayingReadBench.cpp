@@ -20,13 +20,15 @@ static void nowPlayingRead(benchmark::State& state)
         state.SkipWithError("no session bus");
         return;
     }
-    vt::test::FakeMprisPlayer player(QStringLiteral("bench"), QStringLiteral("Bench Player"), QStringLiteral("benchplayer"));
+    vt::test::FakeMprisPlayer player(QStringLiteral("bench"), QStringLiteral("Bench Player"),
+                                     QStringLiteral("benchplayer"));
     if (!player.isRegistered()) {
         state.SkipWithError("the fake player could not register");
         return;
     }
     MprisNowPlayingSession session;
-    SystemMediaBridge bridge(session, Clock::system(), ChildProcess::system(), QStringLiteral("/nonexistent/osascript"));
+    SystemMediaBridge bridge(session, Clock::system(), ChildProcess::system(),
+                             QStringLiteral("/nonexistent/osascript"));
     if (!bridge.readNativeSnapshot()) {
         state.SkipWithError("the fake player was not read");
         return;

@@ -359,4 +359,7 @@ static void processLookup(benchmark::State& state)
     }
     state.counters["processes"] = processCount();
 }
-BENCHMARK(processLookup)->ArgNames({"discovery", "idle"})->ArgsProduct({{0, 1}, {0, 1000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(processLookup)
+    ->ArgNames({"discovery", "idle"})
+    ->ArgsProduct({{0, 1}, {0, 1000}})
+    ->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,18 @@ class PlayerModel;
 // The player actions a keyboard shortcut can run. The order is the menu
 // order, the order of the duplicate check and the order the key monitor
 // looks for a match in.
-enum class PlayerShortcutAction { lyrics, controls, layout, pin, larger, smaller, resetSize, playPause, next, previous };
+enum class PlayerShortcutAction {
+    lyrics,
+    controls,
+    layout,
+    pin,
+    larger,
+    smaller,
+    resetSize,
+    playPause,
+    next,
+    previous
+};
 
 template <>
 struct EnumText<PlayerShortcutAction> {

@@ -84,11 +84,21 @@ QKeySequence PlayerShortcutBinding::keySequence() const
     const char32_t character = codePoints.isEmpty() ? U' ' : char32_t(codePoints.first());
     int qtKey = 0;
     switch (character) {
-    case upArrow: qtKey = Qt::Key_Up; break;
-    case downArrow: qtKey = Qt::Key_Down; break;
-    case leftArrow: qtKey = Qt::Key_Left; break;
-    case rightArrow: qtKey = Qt::Key_Right; break;
-    default: qtKey = int(QChar::toUpper(character)); break;
+    case upArrow:
+        qtKey = Qt::Key_Up;
+        break;
+    case downArrow:
+        qtKey = Qt::Key_Down;
+        break;
+    case leftArrow:
+        qtKey = Qt::Key_Left;
+        break;
+    case rightArrow:
+        qtKey = Qt::Key_Right;
+        break;
+    default:
+        qtKey = int(QChar::toUpper(character));
+        break;
     }
     return QKeySequence(QKeyCombination::fromCombined(qtModifiers | qtKey));
 }
@@ -126,18 +136,27 @@ std::optional<PlayerShortcutBinding> PlayerShortcutBinding::from(const QKeyEvent
 QString PlayerShortcutBinding::characters(int qtKey)
 {
     switch (qtKey) {
-    case Qt::Key_Up: return QString(QChar(upArrow));
-    case Qt::Key_Down: return QString(QChar(downArrow));
-    case Qt::Key_Left: return QString(QChar(leftArrow));
-    case Qt::Key_Right: return QString(QChar(rightArrow));
-    case Qt::Key_Escape: return QString(QChar(escapeKey));
+    case Qt::Key_Up:
+        return QString(QChar(upArrow));
+    case Qt::Key_Down:
+        return QString(QChar(downArrow));
+    case Qt::Key_Left:
+        return QString(QChar(leftArrow));
+    case Qt::Key_Right:
+        return QString(QChar(rightArrow));
+    case Qt::Key_Escape:
+        return QString(QChar(escapeKey));
     // Backspace is the key a Mac keyboard labels Delete.
-    case Qt::Key_Backspace: return QString(QChar(deleteKey));
-    case Qt::Key_Return: return QString(QChar(returnKey));
+    case Qt::Key_Backspace:
+        return QString(QChar(deleteKey));
+    case Qt::Key_Return:
+        return QString(QChar(returnKey));
     // Shift turns Tab into Backtab; the key is the same.
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return QString(QChar(tabKey));
-    default: break;
+    case Qt::Key_Backtab:
+        return QString(QChar(tabKey));
+    default:
+        break;
     }
     // Below the special range a Qt key is the character's code point
     // (letters in upper case); other special keys have no character.

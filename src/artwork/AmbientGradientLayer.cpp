@@ -26,11 +26,8 @@ double secondsSinceReferenceDate()
 
 AmbientGradientLayer::AmbientGradientLayer(QWidget* host, FrameClock& clock, std::optional<double> phaseOrigin,
                                            QObject* parent)
-    : QObject(parent)
-    , m_host(host)
-    , m_clock(&clock)
-    , m_visibility(std::make_unique<WindowVisibility>(host))
-    , m_subscription(clock.subscribe([this](double) { tick(); }))
+    : QObject(parent), m_host(host), m_clock(&clock), m_visibility(std::make_unique<WindowVisibility>(host)),
+      m_subscription(clock.subscribe([this](double) { tick(); }))
 {
     m_state.phaseOrigin = phaseOrigin.value_or(secondsSinceReferenceDate());
     m_subscription->setMaximumRate(maximumRate);
@@ -64,8 +61,7 @@ void AmbientGradientLayer::configure(const std::optional<QImage>& artwork, doubl
     }
 
     const bool sameColours = m_palette && m_palette->primary == palette.primary
-        && m_palette->secondary == palette.secondary && m_palette->accent == palette.accent
-        && intensity == m_intensity;
+        && m_palette->secondary == palette.secondary && m_palette->accent == palette.accent && intensity == m_intensity;
     if (!sameColours) {
         animate = animate || (!reduceMotion && m_palette.has_value());
         m_state.look.palette = palette;

@@ -41,7 +41,8 @@ public:
     // may throw.
     using MusicArtwork = std::function<QCoro::Task<std::optional<QByteArray>>(QString trackID, CancelToken token)>;
     // The Now Playing item's cover when it belongs to the song; may throw.
-    using NowPlayingArtwork = std::function<QCoro::Task<std::optional<QImage>>(MusicSnapshot snapshot, CancelToken token)>;
+    using NowPlayingArtwork =
+        std::function<QCoro::Task<std::optional<QImage>>(MusicSnapshot snapshot, CancelToken token)>;
 
     // A missing source is never asked.
     struct Sources {

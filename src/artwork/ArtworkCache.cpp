@@ -2,7 +2,9 @@
 
 namespace vt {
 
-ArtworkCache::ArtworkCache(int countLimit, qint64 costLimit) : LruCache(countLimit, costLimit) {}
+ArtworkCache::ArtworkCache(int countLimit, qint64 costLimit) : LruCache(countLimit, costLimit)
+{
+}
 
 ArtworkCache& ArtworkCache::shared()
 {

@@ -66,7 +66,8 @@ ArtworkPalette extract(const QImage& image)
     int dominant = 0;
     double strongest = -1;
     for (int i = 0; i < hueBins; ++i) {
-        const double sum = bins[size_t((i + hueBins - 1) % hueBins)] + bins[size_t(i)] + bins[size_t((i + 1) % hueBins)];
+        const double sum =
+            bins[size_t((i + hueBins - 1) % hueBins)] + bins[size_t(i)] + bins[size_t((i + 1) % hueBins)];
         if (sum > strongest) {
             strongest = sum;
             dominant = i;

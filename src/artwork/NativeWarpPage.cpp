@@ -9,10 +9,7 @@
 namespace vt {
 
 NativeWarpPage::NativeWarpPage(FrameClock& clock, QObject* parent, Clock* timing)
-    : WarpPage(parent)
-    , m_clock(clock)
-    , m_timing(timing ? *timing : Clock::system())
-    , m_worker([this] { work(); })
+    : WarpPage(parent), m_clock(clock), m_timing(timing ? *timing : Clock::system()), m_worker([this] { work(); })
 {
     // Nothing to fetch: the page is ready on the next turn of the event loop.
     QMetaObject::invokeMethod(this, &WarpPage::loaded, Qt::QueuedConnection);
@@ -37,16 +34,20 @@ void NativeWarpPage::run(const WarpPageCall& call, std::function<void()> complet
         }
         return;
     }
-    Job job{.function = call.function(), .saturation = call.saturation(), .running = call.running(),
-            .cover = call.cover(), .now = now, .tracked = true};
+    Job job{.function = call.function(),
+            .saturation = call.saturation(),
+            .running = call.running(),
+            .cover = call.cover(),
+            .now = now,
+            .tracked = true};
     m_completions.push_back(std::move(completion));
     post(std::move(job));
 }
 
 void NativeWarpPage::resize(const QSize& size)
 {
-    post(Job{.function = WarpPageCall::Function::renderBackgroundFrame, .size = size, .now = m_clock.now(),
-             .resize = true});
+    post(Job{
+        .function = WarpPageCall::Function::renderBackgroundFrame, .size = size, .now = m_clock.now(), .resize = true});
 }
 
 bool NativeWarpPage::hasFrame() const

@@ -26,7 +26,8 @@ std::optional<PreparedArtwork> PreparedArtwork::decode(const QByteArray& bytes)
 
 QCoro::Task<std::optional<PreparedArtwork>> PreparedArtwork::prepare(QByteArray bytes)
 {
-    QFuture<std::optional<PreparedArtwork>> preparing = executor().run([bytes = std::move(bytes)] { return decode(bytes); });
+    QFuture<std::optional<PreparedArtwork>> preparing =
+        executor().run([bytes = std::move(bytes)] { return decode(bytes); });
     std::optional<PreparedArtwork> prepared = co_await preparing;
     co_return prepared;
 }

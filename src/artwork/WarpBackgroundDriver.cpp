@@ -8,9 +8,7 @@
 namespace vt {
 
 WarpBackgroundDriver::WarpBackgroundDriver(WarpPage& page, FrameClock& clock, QObject* parent)
-    : QObject(parent)
-    , m_page(page)
-    , m_clock(&clock)
+    : QObject(parent), m_page(page), m_clock(&clock)
 {
     connect(&page, &WarpPage::loaded, this, &WarpBackgroundDriver::pageLoaded);
 }

@@ -12,8 +12,7 @@ namespace vt {
 
 WarpBackgroundLayer::WarpBackgroundLayer(QWidget* host, FrameClock& clock, std::unique_ptr<WarpPage> page,
                                          QObject* parent)
-    : QObject(parent)
-    , m_host(host)
+    : QObject(parent), m_host(host)
 {
     if (page) {
         m_page = std::move(page);

@@ -373,16 +373,14 @@ void WarpRenderer::sampleCoarse(const QSize& area, int levels, const WarpState& 
             const int k = y + first;
             const int pair = k / 2;
             const bool nearUpper = k % 2 == 0;
-            quarterRow(m_line.data(), row(nearUpper ? pair : pair + 1), row(nearUpper ? pair + 1 : pair),
-                       from.width());
+            quarterRow(m_line.data(), row(nearUpper ? pair : pair + 1), row(nearUpper ? pair + 1 : pair), from.width());
             doubleBetween(m_doubled.data(), m_line.data(), from.width() - 1);
             std::copy_n(m_doubled.data() + first, to.width(), reinterpret_cast<quint32*>(to.scanLine(y)));
         }
     }
 }
 
-void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const Grid& grid, const WarpState& state,
-                              double time)
+void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const Grid& grid, const WarpState& state, double time)
 {
     const int width = target.width();
     const int height = target.height();

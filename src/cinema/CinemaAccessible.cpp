@@ -19,9 +19,12 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {
-        case QAccessible::Value: return button()->accessibleValue();
-        case QAccessible::Help: return button()->toolTip();
-        default: return QAccessibleWidget::text(kind);
+        case QAccessible::Value:
+            return button()->accessibleValue();
+        case QAccessible::Help:
+            return button()->toolTip();
+        default:
+            return QAccessibleWidget::text(kind);
         }
     }
 
@@ -44,10 +47,14 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {
-        case QAccessible::Name: return QStringLiteral("Playback position");
-        case QAccessible::Value: return bar()->elapsedText();
-        case QAccessible::Help: return bar()->helpText();
-        default: return QAccessibleWidget::text(kind);
+        case QAccessible::Name:
+            return QStringLiteral("Playback position");
+        case QAccessible::Value:
+            return bar()->elapsedText();
+        case QAccessible::Help:
+            return bar()->helpText();
+        default:
+            return QAccessibleWidget::text(kind);
         }
     }
 

@@ -69,14 +69,14 @@ void populate(QMenu& menu, CinemaHost& hostRef, const Hooks& hooks)
     open->setEnabled(hostRef.snapshot().has_value());
     menu.addSeparator();
 
-    addPicker<PlayerLayoutMode>(menu, QStringLiteral("Layout"),
-                                {{PlayerLayoutMode::full, QStringLiteral("Full")},
-                                 {PlayerLayoutMode::compact, QStringLiteral("Compact")}},
-                                hostRef.effectiveLayoutMode(), [host](PlayerLayoutMode mode) {
-                                    if (host) {
-                                        host->selectLayout(mode);
-                                    }
-                                });
+    addPicker<PlayerLayoutMode>(
+        menu, QStringLiteral("Layout"),
+        {{PlayerLayoutMode::full, QStringLiteral("Full")}, {PlayerLayoutMode::compact, QStringLiteral("Compact")}},
+        hostRef.effectiveLayoutMode(), [host](PlayerLayoutMode mode) {
+            if (host) {
+                host->selectLayout(mode);
+            }
+        });
     addPicker<WidgetBackground>(menu, QStringLiteral("Background"),
                                 {{WidgetBackground::standard, QStringLiteral("Solid")},
                                  {WidgetBackground::dynamic, QStringLiteral("Animated Artwork")},
@@ -111,9 +111,9 @@ void populate(QMenu& menu, CinemaHost& hostRef, const Hooks& hooks)
             }
         });
     const bool lines = hostRef.hasLyricLines();
-    const QString lyricsTitle = !lines                   ? QStringLiteral("Lyrics unavailable")
-                                : hostRef.showLyrics() ? QStringLiteral("Hide lyrics")
-                                                         : QStringLiteral("Show lyrics");
+    const QString lyricsTitle = !lines ? QStringLiteral("Lyrics unavailable")
+        : hostRef.showLyrics()         ? QStringLiteral("Hide lyrics")
+                                       : QStringLiteral("Show lyrics");
     QAction* lyrics = act(lyricsTitle, [host, unavailable = hooks.unavailableLyrics] {
         if (!host) {
             return;

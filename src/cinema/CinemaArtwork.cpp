@@ -8,8 +8,7 @@
 
 namespace vt {
 
-CinemaArtwork::CinemaArtwork(CinemaHost& host, bool fullBleed, QWidget* parent)
-    : QAbstractButton(parent), m_host(&host)
+CinemaArtwork::CinemaArtwork(CinemaHost& host, bool fullBleed, QWidget* parent) : QAbstractButton(parent), m_host(&host)
 {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Open current music player"));

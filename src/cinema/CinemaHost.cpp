@@ -6,8 +6,8 @@ namespace vt {
 
 bool CinemaHost::usesFullArtwork(QSizeF size) const
 {
-    return CinemaWindowSizing::usesFullArtwork(size, cinemaWindowZoomed(),
-                                               presentation() == PlaybackPresentation::loadingLyrics(), hasLyricLines());
+    return CinemaWindowSizing::usesFullArtwork(
+        size, cinemaWindowZoomed(), presentation() == PlaybackPresentation::loadingLyrics(), hasLyricLines());
 }
 
 } // namespace vt

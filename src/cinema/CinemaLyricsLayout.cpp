@@ -13,8 +13,8 @@
 
 namespace vt {
 
-CinemaLyricsLayout::CinemaLyricsLayout(CinemaHost& host, LyricViewHost& lyricHost, Clock& clock,
-                                       FrameClock* frameClock, Accessibility* accessibility, QWidget* parent)
+CinemaLyricsLayout::CinemaLyricsLayout(CinemaHost& host, LyricViewHost& lyricHost, Clock& clock, FrameClock* frameClock,
+                                       Accessibility* accessibility, QWidget* parent)
     : QWidget(parent)
 {
     m_artwork = new CinemaArtwork(host, false, this);

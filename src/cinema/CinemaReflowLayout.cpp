@@ -39,7 +39,8 @@ bool CinemaReflowLayout::place(QRectF bounds, const QList<QWidget*>& parts) cons
     const auto frames = CinemaReflowGeometry::frames(size, expansion, controlsVisible, metaHeight, controlsHeight);
     for (int i = 0; i < 4; ++i) {
         const QRectF frame = frames[std::size_t(i)].translated(bounds.topLeft());
-        parts[i]->setGeometry(QRect(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height())));
+        parts[i]->setGeometry(
+            QRect(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height())));
     }
     return true;
 }

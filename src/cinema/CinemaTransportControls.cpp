@@ -60,8 +60,8 @@ CoreButtons makeCoreButtons(QWidget* parent, CinemaHost& host, FrameClock* clock
 {
     return {makeButton(parent, host, Command::previous, QStringLiteral("backward.fill"),
                        QStringLiteral("Previous track"), clock, accessibility),
-            makeButton(parent, host, Command::togglePlayback, playSymbol(host.isPlaying()),
-                       playLabel(host.isPlaying()), clock, accessibility),
+            makeButton(parent, host, Command::togglePlayback, playSymbol(host.isPlaying()), playLabel(host.isPlaying()),
+                       clock, accessibility),
             makeButton(parent, host, Command::next, QStringLiteral("forward.fill"), QStringLiteral("Next track"), clock,
                        accessibility)};
 }
@@ -202,18 +202,19 @@ void CinemaTransportControls::refresh()
     const bool canShuffle = song && song->supportsShuffle;
     const bool shuffleOn = song && song->shuffleEnabled;
     m_shuffle->setLabelOpacity(shuffleOn ? 1 : dimmed);
-    m_shuffle->setAccessibleValue(!canShuffle ? QStringLiteral("Unavailable")
-                                  : shuffleOn ? QStringLiteral("On")
-                                              : QStringLiteral("Off"));
-    m_shuffle->setToolTip(!canShuffle ? QStringLiteral("Shuffle unavailable from this player")
-                          : shuffleOn ? QStringLiteral("Shuffle on")
-                                      : QStringLiteral("Shuffle off"));
+    m_shuffle->setAccessibleValue(!canShuffle     ? QStringLiteral("Unavailable")
+                                      : shuffleOn ? QStringLiteral("On")
+                                                  : QStringLiteral("Off"));
+    m_shuffle->setToolTip(!canShuffle     ? QStringLiteral("Shuffle unavailable from this player")
+                              : shuffleOn ? QStringLiteral("Shuffle on")
+                                          : QStringLiteral("Shuffle off"));
 
     const bool canRepeat = song && song->supportsRepeat;
     m_repeat->setSymbol(song && song->repeatOne ? QStringLiteral("repeat.1") : QStringLiteral("repeat"));
     m_repeat->setLabelOpacity(song && song->repeatEnabled ? 1 : dimmed);
     m_repeat->setAccessibleValue(canRepeat ? m_host->repeatDescription() : QStringLiteral("Unavailable"));
-    m_repeat->setToolTip(canRepeat ? m_host->repeatDescription() : QStringLiteral("Repeat unavailable from this player"));
+    m_repeat->setToolTip(canRepeat ? m_host->repeatDescription()
+                                   : QStringLiteral("Repeat unavailable from this player"));
 
     // A command in flight disables the whole row, so a second press cannot queue.
     m_shuffle->setEnabled(idle && canShuffle);

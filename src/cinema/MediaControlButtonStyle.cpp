@@ -15,9 +15,7 @@ namespace vt {
 
 MediaControlButtonStyle::MediaControlButtonStyle(QAbstractButton* button, FrameClock* clock,
                                                  Accessibility* accessibility)
-    : QObject(button),
-      m_button(button),
-      m_clock(clock ? clock : &FrameClock::application()),
+    : QObject(button), m_button(button), m_clock(clock ? clock : &FrameClock::application()),
       m_accessibility(accessibility ? accessibility : &Accessibility::application())
 {
     const Feedback rest = target(false, false, m_accessibility->reduceMotion());
@@ -63,7 +61,8 @@ double MediaControlButtonStyle::Channel::value(double now) const
 
 bool MediaControlButtonStyle::Channel::settled(double now) const
 {
-    return from == to || now - start >= (spring ? MotionCurve::springSettleTime(springResponse, springDamping) : hoverDuration);
+    return from == to
+        || now - start >= (spring ? MotionCurve::springSettleTime(springResponse, springDamping) : hoverDuration);
 }
 
 bool MediaControlButtonStyle::isAnimating() const
@@ -137,14 +136,19 @@ bool MediaControlButtonStyle::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_button) {
         switch (event->type()) {
-        case QEvent::Enter: setState(m_pressed, true); break;
-        case QEvent::Leave: setState(m_pressed, false); break;
+        case QEvent::Enter:
+            setState(m_pressed, true);
+            break;
+        case QEvent::Leave:
+            setState(m_pressed, false);
+            break;
         case QEvent::EnabledChange:
             if (!m_button->isEnabled()) {
                 setState(false, false);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -50,10 +50,7 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color)
 
 PlaybackBar::PlaybackBar(CinemaHost& host, bool showsTimes, FrameClock* clock, Accessibility* accessibility,
                          QWidget* parent)
-    : QWidget(parent),
-      m_host(&host),
-      m_showsTimes(showsTimes),
-      m_clock(clock ? clock : &FrameClock::application()),
+    : QWidget(parent), m_host(&host), m_showsTimes(showsTimes), m_clock(clock ? clock : &FrameClock::application()),
       m_accessibility(accessibility ? accessibility : &Accessibility::application())
 {
     CinemaAccessible::install();
@@ -371,8 +368,7 @@ void PlaybackBar::paintTimes(QPainter& painter) const
     const QRectF track = trackRect();
     painter.setFont(labelFont());
     painter.setPen(labelColor);
-    painter.drawText(QRectF(0, 0, track.left() - spacing, barHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     elapsedText());
+    painter.drawText(QRectF(0, 0, track.left() - spacing, barHeight), Qt::AlignLeft | Qt::AlignVCenter, elapsedText());
     painter.drawText(QRectF(track.right() + spacing, 0, width() - track.right() - spacing, barHeight),
                      Qt::AlignRight | Qt::AlignVCenter, remainingText());
 }

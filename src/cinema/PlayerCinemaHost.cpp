@@ -3,21 +3,31 @@
 #include "core/Clock.h"
 #include "model/PlayerModel.h"
 
-
 namespace vt {
 
 PlayerCinemaHost::PlayerCinemaHost(PlayerModel& model, Clock& clock, QObject* parent)
     : CinemaHost(parent), m_model(model), m_clock(clock), m_changes([this] { emit changed(); })
 {
-    for (auto signal : {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged,
-                        &PlayerModel::widgetVisibleChanged, &PlayerModel::commandInFlightChanged,
-                        &PlayerModel::mediaControlsVisibleChanged, &PlayerModel::artworkChanged,
-                        &PlayerModel::playbackJumpRevisionChanged, &PlayerModel::showLyricsChanged,
-                        &PlayerModel::presentationChanged, &PlayerModel::lyricsChanged, &PlayerModel::compactChanged,
-                        &PlayerModel::cinemaWindowZoomedChanged, &PlayerModel::widgetBackgroundChanged,
-                        &PlayerModel::dynamicGlassToneChanged, &PlayerModel::pinnedChanged,
-                        &PlayerModel::cinemaFontScaleChanged, &PlayerModel::windowChanged, &PlayerModel::statusChanged,
-                        &PlayerModel::enabledChanged, &PlayerModel::playbackErrorChanged}) {
+    for (auto signal : {&PlayerModel::snapshotChanged,
+                        &PlayerModel::sleepingChanged,
+                        &PlayerModel::widgetVisibleChanged,
+                        &PlayerModel::commandInFlightChanged,
+                        &PlayerModel::mediaControlsVisibleChanged,
+                        &PlayerModel::artworkChanged,
+                        &PlayerModel::playbackJumpRevisionChanged,
+                        &PlayerModel::showLyricsChanged,
+                        &PlayerModel::presentationChanged,
+                        &PlayerModel::lyricsChanged,
+                        &PlayerModel::compactChanged,
+                        &PlayerModel::cinemaWindowZoomedChanged,
+                        &PlayerModel::widgetBackgroundChanged,
+                        &PlayerModel::dynamicGlassToneChanged,
+                        &PlayerModel::pinnedChanged,
+                        &PlayerModel::cinemaFontScaleChanged,
+                        &PlayerModel::windowChanged,
+                        &PlayerModel::statusChanged,
+                        &PlayerModel::enabledChanged,
+                        &PlayerModel::playbackErrorChanged}) {
         connect(&model, signal, &m_changes, &ChangeCoalescer::schedule);
     }
 }

@@ -3,8 +3,8 @@
 #include "raster/PackedPixel.h"
 #include "raster/RasterTarget.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -24,8 +24,7 @@ QPainterPath roundedPath(const QRectF& rect, double radius)
 
 } // namespace
 
-PlayerFrame::PlayerFrame(std::function<double()> radius, QWidget* parent)
-    : QWidget(parent), m_radius(std::move(radius))
+PlayerFrame::PlayerFrame(std::function<double()> radius, QWidget* parent) : QWidget(parent), m_radius(std::move(radius))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -111,7 +110,7 @@ void PlayerFrame::strokeDirectly(const RasterTarget& target, const QRect& edge)
 {
     const QRgb stroke = qPremultiply(PlayerFrame::stroke().rgba());
     const quint32 keep = 255 - quint32(qAlpha(stroke));
-    for (const QRect& part : target.region & edge) {
+    for (const QRect& part : target.region& edge) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             quint32* pixel = target.pixel(part.left(), y);
             for (int x = 0; x < part.width(); ++x) {

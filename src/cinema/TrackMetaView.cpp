@@ -84,8 +84,12 @@ QSize TrackMetaView::sizeHint() const
 
 void TrackMetaView::paintEvent(QPaintEvent* event)
 {
-    const Look look{m_host ? m_host->title() : QString(), m_host ? m_host->artist() : QString(), m_centered,
-                    m_titleSize, m_artistSize, m_minimumScale};
+    const Look look{m_host ? m_host->title() : QString(),
+                    m_host ? m_host->artist() : QString(),
+                    m_centered,
+                    m_titleSize,
+                    m_artistSize,
+                    m_minimumScale};
     const auto paint = [this](QPainter& lines) { paintLines(lines); };
     QPoint offset;
     QPaintDevice* device = redirected(&offset);

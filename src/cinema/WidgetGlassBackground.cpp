@@ -20,8 +20,7 @@ QColor withOpacity(const QColor& colour, double opacity)
 } // namespace
 
 WidgetGlassBackground::WidgetGlassBackground(QWidget* parent, Accessibility* accessibility)
-    : QWidget(parent)
-    , m_accessibility(accessibility ? accessibility : &Accessibility::application())
+    : QWidget(parent), m_accessibility(accessibility ? accessibility : &Accessibility::application())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -57,7 +56,9 @@ void WidgetGlassBackground::paint(QPainter& painter, const QSize& size, bool dyn
         return;
     }
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
-    gradient.setStops({{0, withOpacity(tint, 1)}, {0.38, withOpacity(tint, 0.98)}, {0.65, withOpacity(tint, 0.55)},
+    gradient.setStops({{0, withOpacity(tint, 1)},
+                       {0.38, withOpacity(tint, 0.98)},
+                       {0.65, withOpacity(tint, 0.55)},
                        {1, withOpacity(tint, 0.08)}});
     painter.fillRect(area, gradient);
 }

@@ -4,8 +4,8 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QSize>
 #include <QRectF>
+#include <QSize>
 
 class QPainter;
 

@@ -4,7 +4,9 @@
 
 namespace vt {
 
-CancelToken::CancelToken() : m_state(std::make_shared<CancelState>()) {}
+CancelToken::CancelToken() : m_state(std::make_shared<CancelState>())
+{
+}
 
 void CancelToken::cancel() const
 {

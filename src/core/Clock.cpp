@@ -4,8 +4,8 @@
 #include "UserError.h"
 
 #include <QCoroSignal>
-#include <algorithm>
 #include <QTimer>
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "CancelToken.h"
 
-#include <QDateTime>
 #include <QCoroTask>
+#include <QDateTime>
 
 #include <functional>
 #include <memory>

@@ -39,22 +39,32 @@ NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
     case E::ConnectionRefusedError:
     case E::ProxyConnectionRefusedError:
     case E::ProxyNotFoundError:
-    case E::ProxyAuthenticationRequiredError: return K::cannotConnect;
-    case E::HostNotFoundError: return K::hostNotFound;
+    case E::ProxyAuthenticationRequiredError:
+        return K::cannotConnect;
+    case E::HostNotFoundError:
+        return K::hostNotFound;
     case E::TimeoutError:
-    case E::ProxyTimeoutError: return K::timedOut;
+    case E::ProxyTimeoutError:
+        return K::timedOut;
     case E::RemoteHostClosedError:
-    case E::ProxyConnectionClosedError: return K::connectionLost;
-    case E::OperationCanceledError: return K::cancelled;
-    case E::SslHandshakeFailedError: return K::secureConnectionFailed;
+    case E::ProxyConnectionClosedError:
+        return K::connectionLost;
+    case E::OperationCanceledError:
+        return K::cancelled;
+    case E::SslHandshakeFailedError:
+        return K::secureConnectionFailed;
     case E::TemporaryNetworkFailureError:
     case E::NetworkSessionFailedError:
-    case E::BackgroundRequestNotAllowedError: return K::notConnected;
-    case E::InsecureRedirectError: return K::insecureAddress;
+    case E::BackgroundRequestNotAllowedError:
+        return K::notConnected;
+    case E::InsecureRedirectError:
+        return K::insecureAddress;
     case E::TooManyRedirectsError:
     case E::ProtocolFailure:
-    case E::ProtocolUnknownError: return K::badServerResponse;
-    default: return K::other;
+    case E::ProtocolUnknownError:
+        return K::badServerResponse;
+    default:
+        return K::other;
     }
 }
 
@@ -198,15 +208,13 @@ bool HttpClient::mayRedirect(const QUrl& from, const QUrl& to) const
 {
     // Never down from https; plain http only between loopback addresses, and
     // not at all for an https-only session.
-    return Endpoints::isUsableBase(to)
-        && (isHttps(to) || (m_policy == RedirectPolicy::follow && !isHttps(from)));
+    return Endpoints::isUsableBase(to) && (isHttps(to) || (m_policy == RedirectPolicy::follow && !isHttps(from)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken token)
 {
     token.throwIfCancelled();
-    if (!Endpoints::isUsableBase(request.url)
-        || (m_policy == RedirectPolicy::httpsOnly && !isHttps(request.url))) {
+    if (!Endpoints::isUsableBase(request.url) || (m_policy == RedirectPolicy::httpsOnly && !isHttps(request.url))) {
         throw NetworkError(NetworkError::Kind::insecureAddress);
     }
 
@@ -270,11 +278,16 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(HttpRequest request, CancelToken 
     }
 
     switch (exchange->abortReason()) {
-    case Exchange::Abort::cancelled: throw Cancelled();
-    case Exchange::Abort::timedOut: throw NetworkError(NetworkError::Kind::timedOut);
-    case Exchange::Abort::tooLarge: throw NetworkError(NetworkError::Kind::responseTooLarge);
-    case Exchange::Abort::lost: throw NetworkError(NetworkError::Kind::connectionLost);
-    case Exchange::Abort::none: break;
+    case Exchange::Abort::cancelled:
+        throw Cancelled();
+    case Exchange::Abort::timedOut:
+        throw NetworkError(NetworkError::Kind::timedOut);
+    case Exchange::Abort::tooLarge:
+        throw NetworkError(NetworkError::Kind::responseTooLarge);
+    case Exchange::Abort::lost:
+        throw NetworkError(NetworkError::Kind::connectionLost);
+    case Exchange::Abort::none:
+        break;
     }
 
     QNetworkReply* finished = exchange->reply();

@@ -4,11 +4,11 @@
 #include "Clock.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QSslCertificate>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>

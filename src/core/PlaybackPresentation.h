@@ -8,7 +8,16 @@ namespace vt {
 // playerUnavailable and failed carry a text.
 class PlaybackPresentation {
 public:
-    enum class Kind { playerUnavailable, failed, demo, needsPermission, permissionDenied, noTrack, loadingLyrics, ready };
+    enum class Kind {
+        playerUnavailable,
+        failed,
+        demo,
+        needsPermission,
+        permissionDenied,
+        noTrack,
+        loadingLyrics,
+        ready
+    };
 
     PlaybackPresentation() = default;
 

@@ -57,12 +57,14 @@ QStringList standardFiles()
 std::optional<bool> looseBoolean(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Bool:
+        return value.toBool();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Double: return value.toDouble() != 0;
+    case QMetaType::Double:
+        return value.toDouble() != 0;
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -75,26 +77,30 @@ std::optional<bool> looseBoolean(const QVariant& value)
         }
         return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<double> looseNumber(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float: return value.toDouble();
+    case QMetaType::Float:
+        return value.toDouble();
     case QMetaType::QString: {
         bool ok = false;
         const double number = value.toString().trimmed().toDouble(&ok);
         return ok ? std::optional<double>(number) : std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -181,13 +187,16 @@ std::optional<QString> UserDefaults::string(const QString& key) const
 {
     const QVariant value = object(key);
     switch (value.typeId()) {
-    case QMetaType::QString: return value.toString();
+    case QMetaType::QString:
+        return value.toString();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Double: return value.toString();
-    default: return std::nullopt;
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return std::nullopt;
     }
 }
 

@@ -15,11 +15,11 @@
 #include "core/SerialExecutor.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-#include <QCoroTask>
 
 #include <functional>
 #include <optional>

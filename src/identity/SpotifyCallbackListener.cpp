@@ -86,9 +86,8 @@ QCoro::Task<QString> SpotifyCallbackListener::authorize(QUrl authorizeUrl)
     if (!m_server.listen(QHostAddress::LocalHost, m_port)) {
         finish(failure("Login port 8990 is unavailable. Close another Versetide login and try again."));
     } else {
-        m_timeout = m_clock.schedule(timeoutSeconds, [this] {
-            finish(failure("Spotify login timed out. Try connecting again."));
-        });
+        m_timeout = m_clock.schedule(timeoutSeconds,
+                                     [this] { finish(failure("Spotify login timed out. Try connecting again.")); });
         // The browser opens only once the port is ours.
         if (!m_opener.open(authorizeUrl)) {
             finish(failure("Could not open the Spotify login page."));

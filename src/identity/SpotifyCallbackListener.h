@@ -2,11 +2,11 @@
 
 #include "core/Clock.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <exception>
 #include <map>

@@ -42,8 +42,8 @@ std::optional<SpotifyLogin> SpotifyLogin::fromJson(const QByteArray& json)
         SpotifyLogin login;
         login.access = required(object.text("access"));
         login.refresh = required(object.text("refresh"));
-        login.expires = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(expiry * 1000)) + referenceOffsetMs,
-                                                       Qt::UTC);
+        login.expires =
+            QDateTime::fromMSecsSinceEpoch(qint64(std::llround(expiry * 1000)) + referenceOffsetMs, Qt::UTC);
         return login;
     } catch (const DecodingError&) {
         return std::nullopt;

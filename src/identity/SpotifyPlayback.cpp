@@ -23,8 +23,7 @@ bool playsSpotify(const MusicSnapshot& snapshot)
 {
     return snapshot.sourceBundleIdentifier == PlayerIdentity::spotifastMark
         || snapshot.source == PlaybackSource::spotify
-        || (snapshot.source == PlaybackSource::system
-            && snapshot.sourceBundleIdentifier == PlayerIdentity::spotify);
+        || (snapshot.source == PlaybackSource::system && snapshot.sourceBundleIdentifier == PlayerIdentity::spotify);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "core/Endpoints.h"
 #include "core/HttpClient.h"
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 #include <optional>
 

@@ -91,8 +91,8 @@ QCoro::Task<SpotifyLogin> SpotifyTokenEndpoint::renew(QString refresh, CancelTok
     co_return co_await request(std::move(form), refresh, std::move(token));
 }
 
-QCoro::Task<SpotifyLogin> SpotifyTokenEndpoint::request(QMap<QString, QString> form,
-                                                        std::optional<QString> oldRefresh, CancelToken token)
+QCoro::Task<SpotifyLogin> SpotifyTokenEndpoint::request(QMap<QString, QString> form, std::optional<QString> oldRefresh,
+                                                        CancelToken token)
 {
     if (!configured()) {
         throw UserError(notConfigured());

@@ -6,10 +6,10 @@
 #include "core/Clock.h"
 #include "core/Endpoints.h"
 
+#include <QCoroTask>
 #include <QMap>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <optional>
 

@@ -17,9 +17,12 @@ constexpr qsizetype maxCandidates = 4;
 int rank(LyricSyncKind kind)
 {
     switch (kind) {
-    case LyricSyncKind::word: return 3;
-    case LyricSyncKind::line: return 2;
-    case LyricSyncKind::staticText: return 1;
+    case LyricSyncKind::word:
+        return 3;
+    case LyricSyncKind::line:
+        return 2;
+    case LyricSyncKind::staticText:
+        return 1;
     }
     return 0;
 }

@@ -5,9 +5,9 @@
 #include "core/CancelToken.h"
 #include "core/Endpoints.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoroTask>
 
 #include <functional>
 #include <optional>

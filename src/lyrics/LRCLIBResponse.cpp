@@ -60,8 +60,9 @@ LyricsTimeline timeline(const LRCLIBResponse& record, double duration)
     }
     if (record.lyricsfile) {
         std::optional<LyricsTimeline> parsed = LyricsfileParser::parse(*record.lyricsfile);
-        if (parsed && std::any_of(parsed->lines.cbegin(), parsed->lines.cend(),
-                                  [](const LyricLine& line) { return !line.words.isEmpty(); })) {
+        if (parsed && std::any_of(parsed->lines.cbegin(), parsed->lines.cend(), [](const LyricLine& line) {
+                return !line.words.isEmpty();
+            })) {
             return std::move(*parsed);
         }
     }

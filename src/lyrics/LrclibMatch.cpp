@@ -19,8 +19,10 @@ bool isMark(char32_t c)
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing: return true;
-    default: return false;
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -40,7 +42,8 @@ LookupFields lookupFields(const MusicSnapshot& snapshot)
         return {snapshot.title, snapshot.artist};
     }
     static const QRegularExpression videoTags(
-        QStringLiteral(R"((?i)\s*[\[(](?:official(?:\s+(?:music|lyric))?\s*(?:video|audio)?|lyrics?|visuali[sz]er|\d+k|hd)[\])])"),
+        QStringLiteral(
+            R"((?i)\s*[\[(](?:official(?:\s+(?:music|lyric))?\s*(?:video|audio)?|lyrics?|visuali[sz]er|\d+k|hd)[\])])"),
         QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression topicSuffix(QStringLiteral(R"((?i)\s*-\s*Topic$)"),
                                                 QRegularExpression::UseUnicodePropertiesOption);

@@ -172,8 +172,7 @@ QCoro::Task<void> fetchOne(HttpClient* session, QUrl url, CancelToken token, Rep
     board->post(std::move(reply));
 }
 
-QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapshot, CancelToken token,
-                            ReplyBoard* board)
+QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapshot, CancelToken token, ReplyBoard* board)
 {
     LookupReply reply;
     reply.failed = true;
@@ -183,7 +182,8 @@ QCoro::Task<void> fetchMany(HttpClient* session, QUrl url, MusicSnapshot snapsho
             if (auto records = decodeMany(response.body)) {
                 reply = {LyricsService::bestMatch(*records, snapshot), false, false};
                 if (!reply.payload) {
-                    qCDebug(vtLyrics).noquote() << "LRCLIB search: none of" << records->size() << "records matches the song";
+                    qCDebug(vtLyrics).noquote()
+                        << "LRCLIB search: none of" << records->size() << "records matches the song";
                 }
             } else {
                 qCDebug(vtLyrics).noquote() << "LRCLIB search: the reply is not a list of records";
@@ -226,9 +226,9 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
         exactItems.append({QStringLiteral("duration"), QString::number(seconds)});
     }
     const QUrl exactURL = address(base, QStringLiteral("/api/get"), exactItems);
-    const QUrl searchURL = address(base, QStringLiteral("/api/search"),
-                                   {{QStringLiteral("track_name"), fields.title},
-                                    {QStringLiteral("artist_name"), fields.artist}});
+    const QUrl searchURL =
+        address(base, QStringLiteral("/api/search"),
+                {{QStringLiteral("track_name"), fields.title}, {QStringLiteral("artist_name"), fields.artist}});
     if (!exactURL.isValid() || !searchURL.isValid()) {
         qCDebug(vtLyrics).noquote() << "LRCLIB not asked: the song makes no valid request";
         co_return LyricsTimeline::empty();
@@ -291,8 +291,9 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
     token.throwIfCancelled();
     if (!answer) {
         answer = kept ? std::move(*kept)
-                      : fallback(snapshot.staticLyrics, someFailed ? QStringLiteral("LRCLIB \u00B7 Network unavailable")
-                                                                   : QStringLiteral("LRCLIB \u00B7 No match"));
+                      : fallback(snapshot.staticLyrics,
+                                 someFailed ? QStringLiteral("LRCLIB \u00B7 Network unavailable")
+                                            : QStringLiteral("LRCLIB \u00B7 No match"));
     }
     if (answer->lines.isEmpty()) {
         qCDebug(vtLyrics).noquote() << "LRCLIB gave no lines:" << answer->provider;
@@ -308,4 +309,3 @@ QCoro::Task<LyricsTimeline> load(MusicSnapshot snapshot, CancelToken token, Lrcl
 } // namespace LyricsService
 
 } // namespace vt
-

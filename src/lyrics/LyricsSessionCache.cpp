@@ -2,7 +2,9 @@
 
 namespace vt {
 
-LyricsSessionCache::LyricsSessionCache() : LruCache(capacity) {}
+LyricsSessionCache::LyricsSessionCache() : LruCache(capacity)
+{
+}
 
 LyricsSessionCache& LyricsSessionCache::shared()
 {

@@ -85,14 +85,30 @@ std::optional<QString> jsonString(QStringView literal)
             return std::nullopt;
         }
         switch (literal[i].unicode()) {
-        case u'"': out += QLatin1Char('"'); break;
-        case u'\\': out += QLatin1Char('\\'); break;
-        case u'/': out += QLatin1Char('/'); break;
-        case u'b': out += QLatin1Char('\b'); break;
-        case u'f': out += QLatin1Char('\f'); break;
-        case u'n': out += QLatin1Char('\n'); break;
-        case u'r': out += QLatin1Char('\r'); break;
-        case u't': out += QLatin1Char('\t'); break;
+        case u'"':
+            out += QLatin1Char('"');
+            break;
+        case u'\\':
+            out += QLatin1Char('\\');
+            break;
+        case u'/':
+            out += QLatin1Char('/');
+            break;
+        case u'b':
+            out += QLatin1Char('\b');
+            break;
+        case u'f':
+            out += QLatin1Char('\f');
+            break;
+        case u'n':
+            out += QLatin1Char('\n');
+            break;
+        case u'r':
+            out += QLatin1Char('\r');
+            break;
+        case u't':
+            out += QLatin1Char('\t');
+            break;
         case u'u': {
             const std::optional<int> unit = hexQuad(literal.first(last), i + 1);
             if (!unit) {
@@ -119,7 +135,8 @@ std::optional<QString> jsonString(QStringView literal)
             }
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return out;

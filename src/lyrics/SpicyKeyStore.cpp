@@ -39,10 +39,10 @@ void SpicyKeyStore::save(const QString& key) const
 {
     if (!isAcceptable(key)) {
         const QString& prefix = m_endpoints.spicyKeyPrefix;
-        throw SpicyLyricsError::message(
-            prefix.isEmpty() ? QStringLiteral("Use a Spicy Lyrics publishable key, not a secret key.")
-                             : QStringLiteral("Use a Spicy Lyrics publishable key that begins with ") + prefix
-                    + QStringLiteral(", not a secret key."));
+        throw SpicyLyricsError::message(prefix.isEmpty()
+                                            ? QStringLiteral("Use a Spicy Lyrics publishable key, not a secret key.")
+                                            : QStringLiteral("Use a Spicy Lyrics publishable key that begins with ")
+                                                + prefix + QStringLiteral(", not a secret key."));
     }
     const QByteArray data = key.toUtf8();
     qint32 status = m_store.update(item, data);

@@ -2,7 +2,9 @@
 
 namespace vt {
 
-SpicyLyricsError::SpicyLyricsError(Kind kind, const QString& text) : UserError(text), m_kind(kind) {}
+SpicyLyricsError::SpicyLyricsError(Kind kind, const QString& text) : UserError(text), m_kind(kind)
+{
+}
 
 SpicyLyricsError SpicyLyricsError::message(const QString& text)
 {

@@ -15,7 +15,9 @@
 
 namespace vt {
 
-JsonReadError::JsonReadError(const QJsonParseError& error) : UserError(error.errorString()), m_error(error) {}
+JsonReadError::JsonReadError(const QJsonParseError& error) : UserError(error.errorString()), m_error(error)
+{
+}
 
 namespace SpicyLyricsService {
 
@@ -319,8 +321,7 @@ SpicyLyricsResult parse(const QByteArray& body, const QString& expectedID, const
     const bool knownType = type.isString()
         && (typeName == QLatin1String("Syllable") || typeName == QLatin1String("Line")
             || typeName == QLatin1String("Static"));
-    if (!document.isObject() || !bodyValue.isObject() || !id.isString() || !knownType
-        || !isArrayOfObjects(content)) {
+    if (!document.isObject() || !bodyValue.isObject() || !id.isString() || !knownType || !isArrayOfObjects(content)) {
         throw SpicyLyricsError::message(unsupportedResponse);
     }
 

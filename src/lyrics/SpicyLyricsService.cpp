@@ -59,9 +59,12 @@ std::optional<Mode> modeFor(const QString& key, bool viaBackend, bool publicAcce
 QString cachePrefix(Mode mode)
 {
     switch (mode) {
-    case Mode::publicBackend: return QStringLiteral("public:");
-    case Mode::direct: return QStringLiteral("direct:");
-    case Mode::privateBackend: return QStringLiteral("backend:");
+    case Mode::publicBackend:
+        return QStringLiteral("public:");
+    case Mode::direct:
+        return QStringLiteral("direct:");
+    case Mode::privateBackend:
+        return QStringLiteral("backend:");
     }
     return {};
 }
@@ -112,7 +115,8 @@ bool isMismatchReply(const QByteArray& body)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     return error.error == QJsonParseError::NoError && document.isObject()
-        && document.object().value(QLatin1String("message")) == QJsonValue(QStringLiteral("Mismatched provider response"));
+        && document.object().value(QLatin1String("message"))
+        == QJsonValue(QStringLiteral("Mismatched provider response"));
 }
 
 } // namespace
@@ -147,9 +151,8 @@ double retryDelay(const std::optional<QString>& value, const QDateTime& now)
     return fallback;
 }
 
-QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key, bool viaBackend,
-                                                   HttpClient* session, bool publicAccess, CancelToken token,
-                                                   SpicyEnvironment environment)
+QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key, bool viaBackend, HttpClient* session,
+                                                   bool publicAccess, CancelToken token, SpicyEnvironment environment)
 {
     const Endpoints& endpoints = *environment.endpoints;
     Clock& clock = *environment.clock;
@@ -225,8 +228,7 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
         break;
     case 429: {
         const std::optional<QByteArray> header = response.header("Retry-After");
-        const std::optional<QString> value =
-            header ? std::optional(QString::fromLatin1(*header)) : std::nullopt;
+        const std::optional<QString> value = header ? std::optional(QString::fromLatin1(*header)) : std::nullopt;
         const double delay = retryDelay(value, clock.wallNow());
         cache.setCooldown(digest, delay, clock.now());
         throw SpicyLyricsError::message(QStringLiteral("Spicy Lyrics rate limit reached. Using LRCLIB; retry in ")
@@ -234,8 +236,9 @@ QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key,
     }
     case 403:
         throw SpicyLyricsError::message(
-            viaAnyBackend ? QStringLiteral("Lyrics backend denied access.")
-                          : QStringLiteral("Spicy Lyrics denied access. Enable native/no-Origin access for this client key."));
+            viaAnyBackend
+                ? QStringLiteral("Lyrics backend denied access.")
+                : QStringLiteral("Spicy Lyrics denied access. Enable native/no-Origin access for this client key."));
     case 401:
         throw SpicyLyricsError::message(
             viaAnyBackend ? QStringLiteral("Private backend access was rejected. Using fallback lyrics.")

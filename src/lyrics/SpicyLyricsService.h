@@ -12,10 +12,10 @@
 #include "core/UserError.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <optional>
 
@@ -40,9 +40,9 @@ namespace SpicyLyricsService {
 // alone is the private backend. `session`, when given, is used as it is and
 // stays open; otherwise a session that refuses redirects is made for the call.
 // Throws SpicyLyricsError, NetworkError, JsonReadError or Cancelled.
-QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key, bool viaBackend,
-                                                   HttpClient* session, bool publicAccess,
-                                                   CancelToken token = {}, SpicyEnvironment environment = {});
+QCoro::Task<std::optional<SpicyLyricsResult>> load(QString trackID, QString key, bool viaBackend, HttpClient* session,
+                                                   bool publicAccess, CancelToken token = {},
+                                                   SpicyEnvironment environment = {});
 
 // The cooldown for a Retry-After value: seconds or an HTTP date, held to
 // 1...86400; 60 when absent or unreadable.

@@ -81,8 +81,8 @@ std::optional<QString> nativeSpotifyID(const MusicSnapshot& snapshot, const Endp
             rest = rest.mid(bundlePrefix.size());
         }
         const QString linkHost = endpoints.spotifyTrackLinkHost;
-        const bool isLink = !linkHost.isEmpty()
-            && rest.startsWith(QLatin1String("https://") + linkHost + QLatin1String("/track/"));
+        const bool isLink =
+            !linkHost.isEmpty() && rest.startsWith(QLatin1String("https://") + linkHost + QLatin1String("/track/"));
         if (rest.startsWith(uriPrefix) || isLink) {
             return trackID(rest, endpoints);
         }

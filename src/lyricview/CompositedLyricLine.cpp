@@ -25,7 +25,7 @@ CompositedLyricLine CompositedLyricLine::read(const LyricViewHost& host, const L
 }
 
 CompositedLyricView::Change CompositedLyricLine::apply(CompositedLyricView& view, qreal scale, bool reduceMotion,
-                                                      double now) const
+                                                       double now) const
 {
     const CompositedLyricView::Change change = view.configure(line, groups, fontSize, scale, active, reduceMotion,
                                                               style, rightAligned, isBackground, resizing);

@@ -96,8 +96,8 @@ void paintGlow(QPainter& painter, const CompositedLyricView::Fragment& fragment,
 CompositedLyricView::CompositedLyricView() = default;
 
 CompositedLyricView::Change CompositedLyricView::configure(const LyricLine& line,
-                                                           const QList<LyricMotion::WordGroup>& groups,
-                                                           qreal fontSize, qreal scale, bool active, bool reduceMotion,
+                                                           const QList<LyricMotion::WordGroup>& groups, qreal fontSize,
+                                                           qreal scale, bool active, bool reduceMotion,
                                                            LyricsAnimation style, bool rightAligned, bool isBackground,
                                                            bool resizing)
 {
@@ -136,8 +136,8 @@ CompositedLyricView::Change CompositedLyricView::configure(const LyricLine& line
     return rebuild ? Change::rebuilt : Change::reanimated;
 }
 
-QSizeF CompositedLyricView::measure(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups,
-                                    qreal fontSize, bool isBackground, qreal width)
+QSizeF CompositedLyricView::measure(const LyricLine& line, const QList<LyricMotion::WordGroup>& groups, qreal fontSize,
+                                    bool isBackground, qreal width)
 {
     CompositedLyricView view;
     view.m_fontSize = fontSize;
@@ -175,8 +175,8 @@ void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::
         if (!render) {
             return out;
         }
-        LyricGlyphs::GlyphBitmap bitmap = LyricGlyphs::render(layout, m_scale, padding - x0, baseline,
-                                                              QRectF(padding, 0, width, root.height()));
+        LyricGlyphs::GlyphBitmap bitmap =
+            LyricGlyphs::render(layout, m_scale, padding - x0, baseline, QRectF(padding, 0, width, root.height()));
         out.imageRect = QRectF(bitmap.offset, bitmap.image.deviceIndependentSize());
         out.image = std::move(bitmap.image);
         return out;
@@ -209,8 +209,8 @@ void CompositedLyricView::build(const LyricLine& line, const QList<LyricMotion::
                 }
             } else {
                 const qreal width = text.cursorToX(int(syllable.text.size())) - text.cursorToX(0);
-                group.fragments.push_back(fragment(layout, 0, std::max(width, qreal(0)), syllable.start,
-                                                   syllable.end, false));
+                group.fragments.push_back(
+                    fragment(layout, 0, std::max(width, qreal(0)), syllable.start, syllable.end, false));
             }
         }
         const QString& last = wordGroup.syllables.last().text;
@@ -233,8 +233,8 @@ void CompositedLyricView::configureAnimations()
             || m_style == LyricsAnimation::balanced);
     for (Group& group : m_groups) {
         for (Fragment& fragment : group.fragments) {
-            fragment.animation = WordAnimationStyles::animation(fragment.timing, m_style, m_active, m_reducedMotion,
-                                                                m_fontSize);
+            fragment.animation =
+                WordAnimationStyles::animation(fragment.timing, m_style, m_active, m_reducedMotion, m_fontSize);
             // Glow sprites only for a line that glows now; others drop them.
             if (glows && fragment.glowNear.isNull()) {
                 fragment.glowNear = LyricGlyphs::glow(fragment.image, 0.08 * m_fontSize);
@@ -264,8 +264,8 @@ void CompositedLyricView::settle()
     }
     for (Group& group : m_groups) {
         for (Fragment& fragment : group.fragments) {
-            fragment.animation.restingLift = WordAnimationStyles::softRestingLift(fragment.timing, m_clockPosition,
-                                                                                  m_reducedMotion, m_fontSize);
+            fragment.animation.restingLift =
+                WordAnimationStyles::softRestingLift(fragment.timing, m_clockPosition, m_reducedMotion, m_fontSize);
         }
     }
 }

@@ -37,7 +37,10 @@ struct KeyframeTrack {
     // A track never begins at exactly 0.
     static constexpr double minimumBegin = 0.000001;
 
-    static double beginTime(double start) { return std::isfinite(start) ? std::max(start, minimumBegin) : minimumBegin; }
+    static double beginTime(double start)
+    {
+        return std::isfinite(start) ? std::max(start, minimumBegin) : minimumBegin;
+    }
 
     bool isEmpty() const { return values.empty(); }
 

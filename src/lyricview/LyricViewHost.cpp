@@ -2,7 +2,9 @@
 
 namespace vt {
 
-LyricViewHost::LyricViewHost(QObject* parent) : QObject(parent), m_coalescer([this] { emit changed(); }, this) {}
+LyricViewHost::LyricViewHost(QObject* parent) : QObject(parent), m_coalescer([this] { emit changed(); }, this)
+{
+}
 
 QList<LyricMotion::WordGroup> LyricViewHost::wordGroups(const LyricLine& line) const
 {

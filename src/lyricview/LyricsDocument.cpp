@@ -56,8 +56,7 @@ QSizeF size(const QString& text, const QFont& font, qreal width)
     return {width, height};
 }
 
-void paint(QPainter& painter, const QString& text, const QFont& font, const QRectF& rect, bool trailing,
-           bool underline)
+void paint(QPainter& painter, const QString& text, const QFont& font, const QRectF& rect, bool trailing, bool underline)
 {
     QFont used = font;
     used.setUnderline(underline);
@@ -74,8 +73,7 @@ void paint(QPainter& painter, const QString& text, const QFont& font, const QRec
 LyricsMetrics LyricsDocument::metricsFor(QSizeF viewport, double fontScale)
 {
     LyricsMetrics metrics;
-    metrics.fontSize =
-        std::clamp(std::min(0.14 * viewport.width(), 0.12 * viewport.height()), 34.0, 64.0) * fontScale;
+    metrics.fontSize = std::clamp(std::min(0.14 * viewport.width(), 0.12 * viewport.height()), 34.0, 64.0) * fontScale;
     metrics.spacing = std::clamp(0.36 * metrics.fontSize, 12.0, 24.0);
     metrics.fade = std::clamp(0.08 * viewport.height(), 18.0, 56.0);
     return metrics;
@@ -158,12 +156,12 @@ bool LyricsDocument::isInstrumentalBreak(const LyricLine& line)
     return line.text == LyricMotion::interludeText;
 }
 
-QList<CreditLine> LyricsDocument::songCredits(const QList<SpicyCredit>& credits,
-                                              const std::optional<QString>& composer, const QString& provider)
+QList<CreditLine> LyricsDocument::songCredits(const QList<SpicyCredit>& credits, const std::optional<QString>& composer,
+                                              const QString& provider)
 {
     QList<CreditLine> lines;
-    const bool creditedWriter = std::any_of(credits.begin(), credits.end(),
-                                            [](const SpicyCredit& credit) { return credit.label.startsWith(writtenBy); });
+    const bool creditedWriter = std::any_of(
+        credits.begin(), credits.end(), [](const SpicyCredit& credit) { return credit.label.startsWith(writtenBy); });
     if (!creditedWriter && composer && !composer->isEmpty()) {
         lines.append({QStringLiteral("Written by: ") + *composer, std::nullopt});
     }
@@ -347,8 +345,8 @@ std::optional<qreal> LyricsDocument::scrollOffset(int id, QPointF anchor) const
 
 std::pair<qsizetype, qsizetype> LyricsDocument::rowsBetween(qreal top, qreal bottom) const
 {
-    const auto first = std::partition_point(rows.cbegin(), rows.cend(),
-                                            [top](const Row& row) { return row.frame.bottom() < top; });
+    const auto first =
+        std::partition_point(rows.cbegin(), rows.cend(), [top](const Row& row) { return row.frame.bottom() < top; });
     const auto last =
         std::partition_point(first, rows.cend(), [bottom](const Row& row) { return row.frame.top() <= bottom; });
     return {first - rows.cbegin(), last - rows.cbegin()};

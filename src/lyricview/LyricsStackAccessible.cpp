@@ -21,9 +21,7 @@ quint64 rowKey(Row::Kind kind, int index)
 
 class LyricRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    LyricRowAccessible(LyricsStack* stack, Row::Kind kind, int index) : m_stack(stack), m_kind(kind), m_index(index)
-    {
-    }
+    LyricRowAccessible(LyricsStack* stack, Row::Kind kind, int index) : m_stack(stack), m_kind(kind), m_index(index) {}
 
     const Row* row() const
     {
@@ -112,10 +110,7 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    QStringList actionNames() const override
-    {
-        return pressable() ? QStringList{pressAction()} : QStringList{};
-    }
+    QStringList actionNames() const override { return pressable() ? QStringList{pressAction()} : QStringList{}; }
 
     void doAction(const QString& actionName) override
     {
@@ -166,7 +161,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 
 } // namespace
 
-LyricsStackAccessible::LyricsStackAccessible(LyricsStack* stack) : QAccessibleWidget(stack, QAccessible::List) {}
+LyricsStackAccessible::LyricsStackAccessible(LyricsStack* stack) : QAccessibleWidget(stack, QAccessible::List)
+{
+}
 
 void LyricsStackAccessible::install()
 {

@@ -9,13 +9,13 @@ PlayerModelLyricHost::PlayerModelLyricHost(PlayerModel& model, Clock& clock, QOb
 {
     // Every signal behind a member read here; positions move with the
     // snapshot, the sleep state and clock jumps.
-    for (auto signal : {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged,
-                        &PlayerModel::playbackJumpRevisionChanged, &PlayerModel::lyricsAnimationChanged,
-                        &PlayerModel::oppositeAlignedLyricLineIDsChanged, &PlayerModel::backgroundLyricLineIDsChanged,
-                        &PlayerModel::isResizingPlayerChanged, &PlayerModel::lyricsChanged,
-                        &PlayerModel::backgroundLyricParentsChanged, &PlayerModel::presentationChanged,
-                        &PlayerModel::spicyCreditsChanged, &PlayerModel::widgetVisibleChanged,
-                        &PlayerModel::cinemaFontScaleChanged}) {
+    for (auto signal :
+         {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged, &PlayerModel::playbackJumpRevisionChanged,
+          &PlayerModel::lyricsAnimationChanged, &PlayerModel::oppositeAlignedLyricLineIDsChanged,
+          &PlayerModel::backgroundLyricLineIDsChanged, &PlayerModel::isResizingPlayerChanged,
+          &PlayerModel::lyricsChanged, &PlayerModel::backgroundLyricParentsChanged, &PlayerModel::presentationChanged,
+          &PlayerModel::spicyCreditsChanged, &PlayerModel::widgetVisibleChanged,
+          &PlayerModel::cinemaFontScaleChanged}) {
         connect(&model, signal, this, &PlayerModelLyricHost::notifyChanged);
     }
 }

@@ -80,8 +80,8 @@ void addWordAnimation(FragmentAnimation& out, const FragmentTiming& fragment, bo
 
 // The soft and balanced styles: a wider band that crosses the whole
 // fragment, padding included.
-void addSoftAnimation(FragmentAnimation& out, const FragmentTiming& fragment, LyricsAnimation style,
-                      bool reduceMotion, qreal fontSize)
+void addSoftAnimation(FragmentAnimation& out, const FragmentTiming& fragment, LyricsAnimation style, bool reduceMotion,
+                      qreal fontSize)
 {
     const double w = fragment.width;
     const double t = std::max(w + 2 * fragment.padding, 1.0);
@@ -160,8 +160,8 @@ FragmentAppearance appearance(const FragmentAnimation& animation, double time)
     out.lift = animation.translationY.isEmpty() ? animation.restingLift : animation.translationY.valueAt(time);
     out.scale = animation.scale.isEmpty() ? 1.0 : animation.scale.valueAt(time);
     out.shadowOpacity = animation.shadowOpacity.isEmpty() ? 0.0 : animation.shadowOpacity.valueAt(time);
-    out.shadowRadius = animation.shadowRadius.isEmpty() ? animation.restingShadowRadius
-                                                        : animation.shadowRadius.valueAt(time);
+    out.shadowRadius =
+        animation.shadowRadius.isEmpty() ? animation.restingShadowRadius : animation.shadowRadius.valueAt(time);
     return out;
 }
 

@@ -195,7 +195,8 @@ LyricsTimeline LyricMotion::withInterludes(const LyricsTimeline& timeline)
     result.lines.reserve(timeline.lines.size());
     std::optional<double> lastEnd;
     for (const LyricLine& line : timeline.lines) {
-        const bool timed = line.start && line.end && finite(*line.start) && finite(*line.end) && *line.start <= *line.end;
+        const bool timed =
+            line.start && line.end && finite(*line.start) && finite(*line.end) && *line.start <= *line.end;
         if (timed) {
             if (lastEnd) {
                 const double gap = *line.start - *lastEnd;
@@ -279,8 +280,8 @@ QList<LyricMotion::Letter> LyricMotion::letters(const LyricWord& word)
         } else {
             id.append(QString::number(i));
         }
-        out.append(Letter{std::move(id), std::move(text), word.start + double(i) * step,
-                          word.start + double(i + 1) * step});
+        out.append(
+            Letter{std::move(id), std::move(text), word.start + double(i) * step, word.start + double(i + 1) * step});
     }
     return out;
 }

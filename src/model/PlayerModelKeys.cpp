@@ -19,9 +19,12 @@ const QString trackMappingsKey = QStringLiteral("spicyTrackMappings");
 QString kindName(LyricSyncKind kind)
 {
     switch (kind) {
-    case LyricSyncKind::word: return QStringLiteral("word");
-    case LyricSyncKind::line: return QStringLiteral("line");
-    case LyricSyncKind::staticText: return QStringLiteral("staticText");
+    case LyricSyncKind::word:
+        return QStringLiteral("word");
+    case LyricSyncKind::line:
+        return QStringLiteral("line");
+    case LyricSyncKind::staticText:
+        return QStringLiteral("staticText");
     }
     return {};
 }
@@ -185,11 +188,11 @@ void PlayerModel::installPreview(const QStringList& arguments)
     LyricsTimeline timeline{LyricSyncKind::word, {}, QStringLiteral("Preview")};
     timeline.lines = {
         previewLine(QStringLiteral("We were sparks in the city"), 69, 73.5),
-        previewLine(QStringLiteral("Turning every shadow into gold"), 73.5, 79.5,
-                    {previewWord(QStringLiteral("Turning "), 73.5, 74.4),
-                     previewWord(QStringLiteral("every "), 74.4, 75.2),
-                     previewWord(QStringLiteral("shadow "), 75.2, 76.3),
-                     previewWord(QStringLiteral("into "), 76.3, 77.1), previewWord(QStringLiteral("gold"), 77.1, 79.5)}),
+        previewLine(
+            QStringLiteral("Turning every shadow into gold"), 73.5, 79.5,
+            {previewWord(QStringLiteral("Turning "), 73.5, 74.4), previewWord(QStringLiteral("every "), 74.4, 75.2),
+             previewWord(QStringLiteral("shadow "), 75.2, 76.3), previewWord(QStringLiteral("into "), 76.3, 77.1),
+             previewWord(QStringLiteral("gold"), 77.1, 79.5)}),
         previewLine(QStringLiteral("Stay with me inside the afterglow"), 79.5, 84),
         previewLine(QStringLiteral("Let the quiet carry us home"), 84, 89),
     };

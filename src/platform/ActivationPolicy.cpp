@@ -30,7 +30,9 @@ void ActivationPolicy::setApplication(ActivationPolicy* policy)
     installed = policy;
 }
 
-WindowActivationPolicy::WindowActivationPolicy(QObject* parent) : QObject(parent) {}
+WindowActivationPolicy::WindowActivationPolicy(QObject* parent) : QObject(parent)
+{
+}
 
 void WindowActivationPolicy::addWindow(QWidget* window)
 {
@@ -68,7 +70,8 @@ bool WindowActivationPolicy::eventFilter(QObject* watched, QEvent* event)
         // The window manager may drop states set while it still withdraws the
         // window from an earlier hide: set them again once it shows.
         for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
-            if (window && static_cast<QObject*>(window->windowHandle()) == watched && window->windowHandle()->isExposed()) {
+            if (window && static_cast<QObject*>(window->windowHandle()) == watched
+                && window->windowHandle()->isExposed()) {
                 applyTo(window);
             }
         }

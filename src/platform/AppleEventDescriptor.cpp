@@ -19,7 +19,9 @@ QString fourCharText(FourCharCode code)
     return QString::fromLatin1(bytes, 4);
 }
 
-AppleEventDescriptor::AppleEventDescriptor() : m_type(typeNull), m_payload(std::monostate{}) {}
+AppleEventDescriptor::AppleEventDescriptor() : m_type(typeNull), m_payload(std::monostate{})
+{
+}
 
 AppleEventDescriptor::AppleEventDescriptor(FourCharCode type, Payload payload)
     : m_type(type), m_payload(std::move(payload))
@@ -143,8 +145,8 @@ std::optional<QByteArray> AppleEventDescriptor::dataValue() const
                 return value.toUtf8();
             } else if constexpr (std::is_same_v<T, bool>) {
                 return QByteArray(1, value ? '\1' : '\0');
-            } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, FourCharCode>
-                                 || std::is_same_v<T, double>) {
+            } else if constexpr (std::is_same_v<
+                                     T, std::int32_t> || std::is_same_v<T, FourCharCode> || std::is_same_v<T, double>) {
                 // Scalars keep the host's byte order, as in memory.
                 return QByteArray(reinterpret_cast<const char*>(&value), int(sizeof(value)));
             } else {
@@ -204,8 +206,8 @@ std::optional<AppleEventDescriptor> AppleEventDescriptor::coercedToObjectSpecifi
     if (m_type != typeRecord) {
         return std::nullopt;
     }
-    for (const FourCharCode key : {fourCharCode("want"), fourCharCode("form"), fourCharCode("seld"),
-                                   fourCharCode("from")}) {
+    for (const FourCharCode key :
+         {fourCharCode("want"), fourCharCode("form"), fourCharCode("seld"), fourCharCode("from")}) {
         if (!forKeyword(key)) {
             return std::nullopt;
         }

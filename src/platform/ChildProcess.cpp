@@ -51,8 +51,7 @@ void killGroup(pid_t pid, bool reaped)
     ::kill(-pid, SIGKILL);
     if (!reaped) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
 }
 
@@ -71,8 +70,8 @@ std::optional<QByteArray> LinuxChildProcess::run(const QString& program, const Q
     if (program.isEmpty() || !std::isfinite(limits.timeout) || limits.timeout <= 0) {
         return std::nullopt;
     }
-    const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                              std::chrono::duration<double>(limits.timeout));
+    const auto deadline =
+        Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(limits.timeout));
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {

@@ -39,8 +39,7 @@ public:
 // monotonic clock.
 class LinuxChildProcess final : public ChildProcess {
 public:
-    std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
-                                  Limits limits) const override;
+    std::optional<QByteArray> run(const QString& program, const QStringList& arguments, Limits limits) const override;
 };
 
 } // namespace vt

@@ -48,8 +48,7 @@ QVariant unwrap(QVariant value)
 } // namespace
 
 DesktopAccessibility::DesktopAccessibility(QObject* parent)
-    : Accessibility(parent),
-      m_motionOverride(flagOverride("VT_REDUCE_MOTION")),
+    : Accessibility(parent), m_motionOverride(flagOverride("VT_REDUCE_MOTION")),
       m_transparencyOverride(flagOverride("VT_REDUCE_TRANSPARENCY"))
 {
     const QByteArray scheme = qgetenv("VT_COLOR_SCHEME").trimmed().toLower();
@@ -101,8 +100,8 @@ bool DesktopAccessibility::darkAppearance() const
 void DesktopAccessibility::readPortal(const QString& group, const QString& key)
 {
     // Asynchronous: a slow or missing portal never holds up the window.
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     call << group << key;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group, key] {

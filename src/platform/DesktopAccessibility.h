@@ -7,7 +7,6 @@
 
 #include <optional>
 
-
 namespace vt {
 
 // The desktop's settings through the settings portal

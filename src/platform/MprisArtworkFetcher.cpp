@@ -49,7 +49,9 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit)
 
 } // namespace
 
-MprisArtworkFetcher::MprisArtworkFetcher(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
+MprisArtworkFetcher::MprisArtworkFetcher(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
+{
+}
 
 MprisArtworkFetcher::~MprisArtworkFetcher() = default;
 
@@ -73,8 +75,8 @@ std::optional<QByteArray> MprisArtworkFetcher::cachedArtwork(const QUrl& address
         if (::stat(QFile::encodeName(address.toLocalFile()).constData(), &info) != 0) {
             return std::nullopt;
         }
-        stamp = QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) +
-                ':' + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ':' + QByteArray::number(qulonglong(info.st_ino));
+        stamp = QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + ':'
+            + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ':' + QByteArray::number(qulonglong(info.st_ino));
     }
     QMutexLocker lock(&m_mutex);
     if (address == m_address && stamp == m_stamp) {

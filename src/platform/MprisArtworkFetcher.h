@@ -6,10 +6,10 @@
 #include "core/Clock.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QMutex>
 #include <QObject>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>

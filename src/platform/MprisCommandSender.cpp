@@ -15,9 +15,12 @@ using MprisMetadata::asText;
 using MprisMetadata::flag;
 using MprisMetadata::trackPath;
 
-MprisCommandSender::MprisCommandSender(QDBusConnection bus) : m_bus(std::move(bus)) {}
+MprisCommandSender::MprisCommandSender(QDBusConnection bus) : m_bus(std::move(bus))
+{
+}
 
-bool MprisCommandSender::send(const MprisPlayer& player, NowPlayingCommand command, std::optional<double> position) const
+bool MprisCommandSender::send(const MprisPlayer& player, NowPlayingCommand command,
+                              std::optional<double> position) const
 {
     const QVariantMap& properties = player.properties;
     if (!flag(properties, QStringLiteral("CanControl"))) {
@@ -85,8 +88,8 @@ bool MprisCommandSender::send(const MprisPlayer& player, NowPlayingCommand comma
         }
         const QVariantMap metadata = asMap(properties.value(QStringLiteral("Metadata")));
         const QString track = trackPath(metadata.value(QStringLiteral("mpris:trackid")));
-        if (track.isEmpty() || track == QLatin1StringView("/org/mpris/MediaPlayer2/TrackList/NoTrack") ||
-            !QDBusObjectPath(track).path().startsWith(u'/')) {
+        if (track.isEmpty() || track == QLatin1StringView("/org/mpris/MediaPlayer2/TrackList/NoTrack")
+            || !QDBusObjectPath(track).path().startsWith(u'/')) {
             return false;
         }
         double seconds = position.value_or(0);

@@ -117,7 +117,8 @@ NowPlayingItem item(const MprisPlayer& player, double timestamp)
     const bool playing = status(properties) == QLatin1StringView("Playing");
     info.playbackRate = playing ? asNumber(properties.value(QStringLiteral("Rate"))).value_or(1.0) : 0.0;
     info.timestamp = timestamp;
-    if (const QVariant shuffle = properties.value(QStringLiteral("Shuffle")); shuffle.metaType().id() == QMetaType::Bool) {
+    if (const QVariant shuffle = properties.value(QStringLiteral("Shuffle"));
+        shuffle.metaType().id() == QMetaType::Bool) {
         info.shuffleMode = shuffle.toBool() ? 1 : 0;
     }
     if (const auto loop = asText(properties.value(QStringLiteral("LoopStatus")))) {

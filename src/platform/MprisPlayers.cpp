@@ -55,8 +55,7 @@ private:
 };
 
 MprisPlayers::MprisPlayers(QDBusConnection bus)
-    : m_bus(std::move(bus))
-    , m_watcher(std::make_unique<MprisSignalWatcher>(*this))
+    : m_bus(std::move(bus)), m_watcher(std::make_unique<MprisSignalWatcher>(*this))
 {
     m_watcherThread.setObjectName(QStringLiteral("MPRIS signals"));
     m_watcherThread.start();
@@ -66,14 +65,15 @@ MprisPlayers::MprisPlayers(QDBusConnection bus)
     }
     const bool owners = m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"),
                                       m_watcher.get(), SLOT(nameOwnerChanged(QString, QString, QString)));
-    const bool properties = m_bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
-                                          m_watcher.get(),
-                                          SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    const bool properties =
+        m_bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), m_watcher.get(),
+                      SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
     // The bus's default connections hold signals back until the main event
     // loop first runs: players are followed once a signal of our
     // own has come back.
-    if (owners && properties &&
-        m_bus.connect(m_bus.baseService(), probePath, probeInterface, probeMember, m_watcher.get(), SLOT(listening()))) {
+    if (owners && properties
+        && m_bus.connect(m_bus.baseService(), probePath, probeInterface, probeMember, m_watcher.get(),
+                         SLOT(listening()))) {
         m_bus.send(QDBusMessage::createSignal(probePath, probeInterface, probeMember));
     }
 }
@@ -202,7 +202,8 @@ void MprisPlayers::settle()
     // The bus hands signals to the watcher's thread in the order they came,
     // before the answers that followed them; once this empty call has run
     // there, so has every signal before it.
-    QMetaObject::invokeMethod(m_watcher.get(), [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_watcher.get(), [] {}, Qt::BlockingQueuedConnection);
 }
 
 void MprisPlayers::discover()
@@ -216,7 +217,8 @@ void MprisPlayers::discover()
     if (!m_bus.isConnected()) {
         return;
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return;
@@ -235,8 +237,7 @@ void MprisPlayers::discover()
     }
 }
 
-std::optional<QVariantMap> MprisPlayers::getAll(const QString& name, const QString& interface,
-                                                          QString* sender) const
+std::optional<QVariantMap> MprisPlayers::getAll(const QString& name, const QString& interface, QString* sender) const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(name, objectPath, propertiesInterface, QStringLiteral("GetAll"));
     call << interface;
@@ -264,8 +265,8 @@ NowPlayingPlayer MprisPlayers::identity(const QString& name)
         if (player.displayName && player.displayName->isEmpty()) {
             player.displayName.reset();
         }
-        player.bundleIdentifier =
-            PlayerIdentity::bundleIdentifier(MprisMetadata::asText(root->value(QStringLiteral("DesktopEntry"))).value_or(QString()));
+        player.bundleIdentifier = PlayerIdentity::bundleIdentifier(
+            MprisMetadata::asText(root->value(QStringLiteral("DesktopEntry"))).value_or(QString()));
         QMutexLocker lock(&m_mutex);
         if (m_names.contains(name)) {
             m_players[name].identity = player;
@@ -311,8 +312,8 @@ std::optional<QVariantMap> MprisPlayers::playerProperties(const QString& name, b
         QMutexLocker lock(&m_mutex);
         changes = m_changes.value(owner);
         const auto found = m_players.constFind(name);
-        if (keepable && found != m_players.constEnd() && found->properties && found->owner == owner &&
-            found->readAt == changes) {
+        if (keepable && found != m_players.constEnd() && found->properties && found->owner == owner
+            && found->readAt == changes) {
             properties = found->properties;
         }
     }
@@ -360,9 +361,8 @@ std::optional<MprisPlayer> MprisPlayers::choose(bool fresh)
     if (m_following) {
         // Players that came or went before the bus answers this are taken in
         // before the names are.
-        const QDBusMessage ping = QDBusMessage::createMethodCall(busService, busPath,
-                                                                 QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                                 QStringLiteral("Ping"));
+        const QDBusMessage ping = QDBusMessage::createMethodCall(
+            busService, busPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
         m_bus.call(ping, QDBus::Block, callTimeoutMs);
         settle();
     }

@@ -83,9 +83,9 @@ QCoro::Task<DesktopPlayerApplicationOpener::Forward> DesktopPlayerApplicationOpe
     if (!m_bus.isConnected() || entryName.isEmpty()) {
         co_return Forward::notRunning;
     }
-    const QDBusMessage list = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    const QDBusMessage list =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
     QDBusPendingCall listCall = m_bus.asyncCall(list, callTimeoutMs);
     const QDBusMessage names = co_await listCall;
     if (names.type() != QDBusMessage::ReplyMessage || names.arguments().isEmpty()) {
@@ -97,8 +97,8 @@ QCoro::Task<DesktopPlayerApplicationOpener::Forward> DesktopPlayerApplicationOpe
         if (!busName.startsWith(mprisPrefix)) {
             continue;
         }
-        QDBusMessage get = QDBusMessage::createMethodCall(busName, mprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("GetAll"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            busName, mprisPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
         get << rootInterface;
         QDBusPendingCall getCall = m_bus.asyncCall(get, callTimeoutMs);
         const QDBusMessage reply = co_await getCall;
@@ -117,7 +117,8 @@ QCoro::Task<DesktopPlayerApplicationOpener::Forward> DesktopPlayerApplicationOpe
             }
             continue;
         }
-        const QDBusMessage raise = QDBusMessage::createMethodCall(busName, mprisPath, rootInterface, QStringLiteral("Raise"));
+        const QDBusMessage raise =
+            QDBusMessage::createMethodCall(busName, mprisPath, rootInterface, QStringLiteral("Raise"));
         QDBusPendingCall raiseCall = m_bus.asyncCall(raise, callTimeoutMs);
         const QDBusMessage raised = co_await raiseCall;
         if (raised.type() == QDBusMessage::ReplyMessage) {

@@ -11,7 +11,9 @@
 
 namespace vt {
 
-LinuxProcessTable::LinuxProcessTable(QString root) : m_root(std::move(root)) {}
+LinuxProcessTable::LinuxProcessTable(QString root) : m_root(std::move(root))
+{
+}
 
 QString LinuxProcessTable::entry(qint64 pid, const char* file) const
 {

@@ -278,9 +278,9 @@ qint32 SecretServiceStore::add(const SecureItemQuery& query, const QByteArray& d
     const QByteArray labelText = label.toUtf8();
     return withService([&](SecretService* service) -> Attempt {
         GError* raw = nullptr;
-        const gboolean stored = secret_service_store_sync(service, schema(), attributes.table,
-                                                          SECRET_COLLECTION_DEFAULT, labelText.constData(),
-                                                          value.get(), nullptr, &raw);
+        const gboolean stored =
+            secret_service_store_sync(service, schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
+                                      labelText.constData(), value.get(), nullptr, &raw);
         ErrorPtr error(raw);
         if (error) {
             return attemptOf(error.get());
@@ -293,9 +293,8 @@ qint32 SecretServiceStore::remove(const SecureItemQuery& query)
 {
     QMutexLocker lock(&libsecretLock());
     return withService([&](SecretService* service) {
-        return eachItem(service, query, [](SecretItem* item, GError** error) {
-            return secret_item_delete_sync(item, nullptr, error);
-        });
+        return eachItem(service, query,
+                        [](SecretItem* item, GError** error) { return secret_item_delete_sync(item, nullptr, error); });
     });
 }
 

@@ -5,9 +5,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
-#include <QUrl>
 #include <QStringList>
 #include <QStringView>
+#include <QUrl>
 #include <QtGlobal>
 
 #include <memory>

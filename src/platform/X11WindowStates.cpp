@@ -94,8 +94,8 @@ void writeUnmapped(xcb_connection_t* c, xcb_window_t id, States states, bool on)
                         atoms.constData());
     if (states & sticky) {
         const uint32_t desktop = on ? allDesktops : currentDesktop(c);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, X11NetWmState::atom(c, "_NET_WM_DESKTOP"),
-                            XCB_ATOM_CARDINAL, 32, 1, &desktop);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, X11NetWmState::atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
+                            32, 1, &desktop);
     }
 }
 
@@ -150,13 +150,12 @@ bool blursBehind()
         return false;
     }
     const xcb_atom_t property = X11NetWmState::atom(c, blurProperty);
-    xcb_get_property_reply_t* announced =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, rootOf(c), property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    xcb_get_property_reply_t* announced = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, rootOf(c), property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
     const bool onRoot = announced && announced->type != XCB_NONE;
     free(announced);
     constexpr uint32_t maximumSupported = 1024;
-    return onRoot
-        || cardinals(c, rootOf(c), "_NET_SUPPORTED", XCB_ATOM_ATOM, maximumSupported).contains(property);
+    return onRoot || cardinals(c, rootOf(c), "_NET_SUPPORTED", XCB_ATOM_ATOM, maximumSupported).contains(property);
 #else
     return false;
 #endif

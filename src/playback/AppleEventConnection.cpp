@@ -38,8 +38,8 @@ AppleEventDescriptor toSpecifier(const AppleEventDescriptor& record)
 
 } // namespace
 
-std::int32_t AppleEventConnection::permission(AppleEventTransport& transport, const QString& bundleIdentifier,
-                                              bool ask, Probe probe, Request request)
+std::int32_t AppleEventConnection::permission(AppleEventTransport& transport, const QString& bundleIdentifier, bool ask,
+                                              Probe probe, Request request)
 {
     if (ask) {
         if (!request) {
@@ -65,7 +65,8 @@ std::int32_t AppleEventConnection::permission(AppleEventTransport& transport, co
     }
 }
 
-AppleEventDescriptor AppleEventConnection::property(QStringView code, const std::optional<AppleEventDescriptor>& container)
+AppleEventDescriptor AppleEventConnection::property(QStringView code,
+                                                    const std::optional<AppleEventDescriptor>& container)
 {
     return toSpecifier(AppleEventDescriptor::record({
         {fourCharCode("want"), AppleEventDescriptor::typeCode(fourCharCode("prop"))},
@@ -88,18 +89,19 @@ AppleEventValue AppleEventConnection::read(AppleEventTransport& transport, const
 
 std::optional<QByteArray> AppleEventConnection::artwork(AppleEventTransport& transport, const QString& bundleIdentifier)
 {
-    const auto firstArtwork = AppleEventDescriptor::record({
-                                                               {fourCharCode("want"), AppleEventDescriptor::typeCode(fourCharCode("cArt"))},
-                                                               {fourCharCode("form"), AppleEventDescriptor::enumeration(fourCharCode("indx"))},
-                                                               {fourCharCode("seld"), AppleEventDescriptor::int32(1)},
-                                                               {fourCharCode("from"), property(u"pTrk")},
-                                                           })
+    const auto firstArtwork = AppleEventDescriptor::record(
+                                  {
+                                      {fourCharCode("want"), AppleEventDescriptor::typeCode(fourCharCode("cArt"))},
+                                      {fourCharCode("form"), AppleEventDescriptor::enumeration(fourCharCode("indx"))},
+                                      {fourCharCode("seld"), AppleEventDescriptor::int32(1)},
+                                      {fourCharCode("from"), property(u"pTrk")},
+                                  })
                                   .coercedToObjectSpecifier();
     if (!firstArtwork) {
         return std::nullopt;
     }
-    const AppleEventDescriptor reply
-        = sendEvent(transport, getEvent(bundleIdentifier, property(u"pRaw", *firstArtwork)), eventTimeout);
+    const AppleEventDescriptor reply =
+        sendEvent(transport, getEvent(bundleIdentifier, property(u"pRaw", *firstArtwork)), eventTimeout);
     if (reply.isNull()) {
         return std::nullopt;
     }

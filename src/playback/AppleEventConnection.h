@@ -14,8 +14,8 @@ namespace vt {
 
 // The reply of one property read, filled from the reply's direct object.
 struct AppleEventValue {
-    QString text;          // its text; empty when it has none
-    double number = 0;     // 0 when not numeric
+    QString text; // its text; empty when it has none
+    double number = 0; // 0 when not numeric
     bool boolean = false;
     FourCharCode code = 0; // its enumeration code
     std::optional<QByteArray> data;

@@ -2,7 +2,9 @@
 
 namespace vt {
 
-AutomationError::AutomationError(int code, QString message) : UserError(std::move(message)), m_code(code) {}
+AutomationError::AutomationError(int code, QString message) : UserError(std::move(message)), m_code(code)
+{
+}
 
 QString errorDescription(std::exception_ptr error)
 {

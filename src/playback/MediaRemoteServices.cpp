@@ -22,12 +22,18 @@ NowPlayingCommand sessionCommand(SystemMediaTransport::Command command)
 {
     using Command = SystemMediaTransport::Command;
     switch (command) {
-    case Command::togglePlayback: return NowPlayingCommand::togglePlayPause;
-    case Command::next: return NowPlayingCommand::nextTrack;
-    case Command::previous: return NowPlayingCommand::previousTrack;
-    case Command::advanceShuffle: return NowPlayingCommand::advanceShuffleMode;
-    case Command::advanceRepeat: return NowPlayingCommand::advanceRepeatMode;
-    case Command::seek: return NowPlayingCommand::changePlaybackPosition;
+    case Command::togglePlayback:
+        return NowPlayingCommand::togglePlayPause;
+    case Command::next:
+        return NowPlayingCommand::nextTrack;
+    case Command::previous:
+        return NowPlayingCommand::previousTrack;
+    case Command::advanceShuffle:
+        return NowPlayingCommand::advanceShuffleMode;
+    case Command::advanceRepeat:
+        return NowPlayingCommand::advanceRepeatMode;
+    case Command::seek:
+        return NowPlayingCommand::changePlaybackPosition;
     }
     return NowPlayingCommand::togglePlayPause;
 }

@@ -27,8 +27,10 @@ struct PlayerCodes {
 PlayerCodes codes(NativePlayerAutomation::Player player)
 {
     switch (player) {
-    case NativePlayerAutomation::Player::spotify: return {u"spfy", u"Prev", u"ID  ", u"pShu", u"pRep"};
-    case NativePlayerAutomation::Player::music: return {u"hook", u"Back", u"pPIS", u"pShE", u"pRpt"};
+    case NativePlayerAutomation::Player::spotify:
+        return {u"spfy", u"Prev", u"ID  ", u"pShu", u"pRep"};
+    case NativePlayerAutomation::Player::music:
+        return {u"hook", u"Back", u"pPIS", u"pShE", u"pRpt"};
     }
     return {};
 }
@@ -70,7 +72,9 @@ NativePlayerAutomation::NativePlayerAutomation(AppleEventTransport& transport, C
         };
     }
     if (!m_readArtwork) {
-        m_readArtwork = [&transport](const QString& bundle) { return AppleEventConnection::artwork(transport, bundle); };
+        m_readArtwork = [&transport](const QString& bundle) {
+            return AppleEventConnection::artwork(transport, bundle);
+        };
     }
 }
 
@@ -176,7 +180,8 @@ MusicSnapshot NativePlayerAutomation::snapshotNow(Player player, const CancelTok
     auto required = [&](const QString& code, const std::optional<QString>& container) {
         const auto timeout = nextTimeout();
         if (!timeout) {
-            throw AutomationError(AutomationError::readyMessage, name + QStringLiteral(" did not respond in time. Try again."));
+            throw AutomationError(AutomationError::readyMessage,
+                                  name + QStringLiteral(" did not respond in time. Try again."));
         }
         return m_readValue(bundle, code, container, *timeout);
     };

@@ -9,7 +9,6 @@ namespace vt {
 
 namespace {
 
-
 // The shortest decimal text that reads back as the same double, always with
 // a fractional part ("12.0").
 QString decimalText(double value)
@@ -31,9 +30,12 @@ std::optional<QString> PlaybackRouting::bundleIdentifier(const MusicSnapshot& re
         return report.sourceBundleIdentifier;
     }
     switch (report.source) {
-    case PlaybackSource::spotify: return PlayerIdentity::spotify;
-    case PlaybackSource::appleMusic: return PlayerIdentity::music;
-    case PlaybackSource::system: return std::nullopt;
+    case PlaybackSource::spotify:
+        return PlayerIdentity::spotify;
+    case PlaybackSource::appleMusic:
+        return PlayerIdentity::music;
+    case PlaybackSource::system:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -103,8 +105,7 @@ std::optional<MusicSnapshot> PlaybackRouting::selectedPlayerFallback(const std::
 }
 
 std::optional<QString> PlaybackRouting::unavailableReason(SystemMediaTransport::Command command,
-                                                          const MusicSnapshot& snapshot,
-                                                          std::optional<double> position)
+                                                          const MusicSnapshot& snapshot, std::optional<double> position)
 {
     using Command = SystemMediaTransport::Command;
     switch (command) {
@@ -140,11 +141,16 @@ QStringList PlaybackRouting::spotifastArguments(SystemMediaTransport::Command co
 {
     using Command = SystemMediaTransport::Command;
     switch (command) {
-    case Command::togglePlayback: return {QStringLiteral("play-pause")};
-    case Command::next: return {QStringLiteral("next")};
-    case Command::previous: return {QStringLiteral("previous")};
-    case Command::advanceShuffle: return {QStringLiteral("shuffle")};
-    case Command::advanceRepeat: return {QStringLiteral("repeat")};
+    case Command::togglePlayback:
+        return {QStringLiteral("play-pause")};
+    case Command::next:
+        return {QStringLiteral("next")};
+    case Command::previous:
+        return {QStringLiteral("previous")};
+    case Command::advanceShuffle:
+        return {QStringLiteral("shuffle")};
+    case Command::advanceRepeat:
+        return {QStringLiteral("repeat")};
     case Command::seek: {
         // No usable position seeks to the start; infinity is no position either.
         const double seconds = position && std::isfinite(*position) && *position > 0 ? *position : 0.0;

@@ -64,10 +64,9 @@ QString controlDescription(const std::optional<MusicSnapshot>& report)
     if (!(std::isfinite(report->duration) && report->duration > 0)) {
         unavailable.append(QStringLiteral("seeking"));
     }
-    const QString prefix = unavailable.isEmpty()
-                               ? QString()
-                               : QStringLiteral("Unavailable from this connection: ") +
-                                     unavailable.join(QStringLiteral(", ")) + QStringLiteral(". ");
+    const QString prefix = unavailable.isEmpty() ? QString()
+                                                 : QStringLiteral("Unavailable from this connection: ")
+            + unavailable.join(QStringLiteral(", ")) + QStringLiteral(". ");
     QString sentence;
     if (isDirectKaset(*report)) {
         sentence = PlatformWording::kasetControls();

@@ -318,8 +318,7 @@ void SoftImage::spreadRow(const QImage& image, int row, quint32 keep, std::vecto
     spread[4 * width - 2] = spread[4 * width - 1] = ~dimmed[width - 1];
 }
 
-void SoftImage::scaleByFour(const QImage& image, double dim, const QRegion& parts, quint32* origin,
-                            qsizetype stride)
+void SoftImage::scaleByFour(const QImage& image, double dim, const QRegion& parts, quint32* origin, qsizetype stride)
 {
     static_assert(scaleDown == 4);
     const int height = image.height();

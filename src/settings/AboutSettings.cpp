@@ -92,14 +92,15 @@ AboutSettings::AboutSettings(const SettingsServices& services, QWidget* parent) 
     software->addWidget(
         new SettingsRow(QStringLiteral("Distribution"), PlatformWording::distributionDetail(), distribution));
     software->addWidget(new SettingsDivider);
-    software->addWidget(new SettingsRow(
-        QStringLiteral("Release notes"), std::nullopt,
-        addLink(QStringLiteral("Open"), SettingsLink::page(endpoints.productSite, QStringLiteral("/release-notes/")),
-                opener)));
+    software->addWidget(
+        new SettingsRow(QStringLiteral("Release notes"), std::nullopt,
+                        addLink(QStringLiteral("Open"),
+                                SettingsLink::page(endpoints.productSite, QStringLiteral("/release-notes/")), opener)));
     software->addWidget(new SettingsDivider);
-    software->addWidget(new SettingsRow(
-        QStringLiteral("Installation and updates"), std::nullopt,
-        addLink(QStringLiteral("Guide"), SettingsLink::page(endpoints.productSite, QStringLiteral("/install/")), opener)));
+    software->addWidget(
+        new SettingsRow(QStringLiteral("Installation and updates"), std::nullopt,
+                        addLink(QStringLiteral("Guide"),
+                                SettingsLink::page(endpoints.productSite, QStringLiteral("/install/")), opener)));
     software->addWidget(new SettingsDivider);
     software->addWidget(new SettingsRow(
         QStringLiteral("Get help"), std::nullopt,
@@ -107,9 +108,10 @@ AboutSettings::AboutSettings(const SettingsServices& services, QWidget* parent) 
     layout->addWidget(software);
 
     auto* privacy = new SettingsGroup(QStringLiteral("Privacy"));
-    privacy->addWidget(new SettingsRow(
-        QStringLiteral("Privacy policy"), std::nullopt,
-        addLink(QStringLiteral("Read"), SettingsLink::page(endpoints.productSite, QStringLiteral("/privacy/")), opener)));
+    privacy->addWidget(
+        new SettingsRow(QStringLiteral("Privacy policy"), std::nullopt,
+                        addLink(QStringLiteral("Read"),
+                                SettingsLink::page(endpoints.productSite, QStringLiteral("/privacy/")), opener)));
     layout->addWidget(privacy);
 
     auto* companion = new SettingsGroup(QStringLiteral("A companion, not another music player"));
@@ -129,8 +131,8 @@ AboutSettings::AboutSettings(const SettingsServices& services, QWidget* parent) 
         QStringLiteral("Spicy Lyrics"),
         QStringLiteral("Primary lyrics provider. Word highlighting requires supplied word timings. Provider and "
                        "contributor attribution stays with the lyrics."),
-        addLink(QStringLiteral("Documentation ↗"), SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/docs")),
-                opener)));
+        addLink(QStringLiteral("Documentation ↗"),
+                SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/docs")), opener)));
     sources->addWidget(new SettingsDivider);
     sources->addWidget(new SettingsRow(
         QStringLiteral("LRCLIB"),

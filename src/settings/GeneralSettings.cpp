@@ -55,8 +55,8 @@ StartupSettings::StartupSettings(SettingsLaunchAtLogin& launchAtLogin, QWidget* 
     auto* appears = new QWidget;
     auto* appearsLayout = new QVBoxLayout(appears);
     appearsLayout->setContentsMargins(0, 6, 0, 0);
-    appearsLayout->addWidget(SettingsText::note(
-        QStringLiteral("Opening Versetide shows the player. Hide when nothing is playing applies after playback starts.")));
+    appearsLayout->addWidget(SettingsText::note(QStringLiteral(
+        "Opening Versetide shows the player. Hide when nothing is playing applies after playback starts.")));
     m_disclosure = new SettingsDisclosure(QStringLiteral("When the player appears"), appears);
     group->addWidget(m_disclosure);
 
@@ -122,8 +122,8 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
 
     if (m_services.presence) {
         auto* visibility = new SettingsGroup(QStringLiteral("App visibility"));
-        visibility->addWidget(new SettingsRow(QStringLiteral("Show Versetide in"),
-                                              QStringLiteral("Choose where you access the app.")));
+        visibility->addWidget(
+            new SettingsRow(QStringLiteral("Show Versetide in"), QStringLiteral("Choose where you access the app.")));
         m_visibility = new SettingsChoices(
             QStringLiteral("Show Versetide in"),
             {
@@ -136,9 +136,8 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
         visibility->addWidget(m_visibility);
         visibility->addWidget(SettingsText::note(PlatformWording::presenceNote()));
         layout->addWidget(visibility);
-        connect(m_visibility, &SettingsChoices::chosen, this, [this](const QVariant& value) {
-            m_services.presence->setLocation(value.value<Location>());
-        });
+        connect(m_visibility, &SettingsChoices::chosen, this,
+                [this](const QVariant& value) { m_services.presence->setLocation(value.value<Location>()); });
         connect(m_services.presence, &SettingsPresence::locationChanged, this, &GeneralSettings::sync);
     }
 
@@ -153,7 +152,8 @@ GeneralSettings::GeneralSettings(const SettingsServices& services, QWidget* pare
         connect(services.liquidGlass, &LiquidGlassSetting::changed, this, &GeneralSettings::sync);
     }
 
-    layout->addWidget(SettingsText::note(QStringLiteral("Changes apply immediately and are remembered. No Save button needed.")));
+    layout->addWidget(
+        SettingsText::note(QStringLiteral("Changes apply immediately and are remembered. No Save button needed.")));
 
     m_defaultPlayer = new DefaultPlayerSettings(m_services);
     layout->addWidget(m_defaultPlayer);

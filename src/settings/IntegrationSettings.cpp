@@ -68,8 +68,8 @@ IntegrationSettings::IntegrationSettings(const SettingsServices& services, QWidg
         m_spotify = new SpotifyConnectionSettings(*services.spotifyAccount, workspace);
         spotify->addWidget(m_spotify);
     } else {
-        spotify->addWidget(new SettingsServiceSummary(QStringLiteral("Spotify"), QStringLiteral("music.note"),
-                                                      QString(), workspace));
+        spotify->addWidget(
+            new SettingsServiceSummary(QStringLiteral("Spotify"), QStringLiteral("music.note"), QString(), workspace));
     }
     addCard(spotify);
 

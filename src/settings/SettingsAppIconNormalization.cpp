@@ -44,8 +44,7 @@ QImage image(const QImage& input, const QString& key)
     if (maxColumn < minColumn || maxRow < minRow) {
         return input;
     }
-    const QImage cropped =
-        input.copy(QRect(minColumn, minRow, maxColumn - minColumn + 1, maxRow - minRow + 1));
+    const QImage cropped = input.copy(QRect(minColumn, minRow, maxColumn - minColumn + 1, maxRow - minRow + 1));
     if (cropped.isNull()) {
         return input;
     }

@@ -29,8 +29,8 @@ void SettingsCard::paintSurface(QPainter& painter, const QRectF& rect, const Set
     const QRectF inner = rect.adjusted(0.25, 0.25, -0.25, -0.25);
     QPainterPath outlinePath;
     outlinePath.addRoundedRect(inner, cornerRadius - 0.25, cornerRadius - 0.25);
-    painter.setPen(QPen(withOpacity(look.color(outline()), look.glass() ? Opacity::outlineGlass : Opacity::outlineSolid),
-                        0.5));
+    painter.setPen(
+        QPen(withOpacity(look.color(outline()), look.glass() ? Opacity::outlineGlass : Opacity::outlineSolid), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outlinePath);
     painter.restore();

@@ -25,10 +25,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    QSize sizeHint() const override
-    {
-        return {QFontMetrics(font()).horizontalAdvance(text()) + 24, 28};
-    }
+    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 24, 28}; }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
 #include "SettingsPopover.h"
+#include <QAbstractButton>
 
 #include <QPointer>
 
 class QLabel;
 
 namespace vt {
-
 
 // The "i" button beside a row title: its detail as a tooltip, and a popover
 // with the title and the wrapped detail, 290 points wide, on click.

@@ -16,10 +16,14 @@ SettingsLaunchAtLoginAdapter::SettingsLaunchAtLoginAdapter(std::shared_ptr<Login
 SettingsLaunchAtLogin::Status SettingsLaunchAtLoginAdapter::status() const
 {
     switch (m_settings.status()) {
-    case LoginItemStatus::notRegistered: return Status::notRegistered;
-    case LoginItemStatus::enabled: return Status::enabled;
-    case LoginItemStatus::requiresApproval: return Status::requiresApproval;
-    case LoginItemStatus::notFound: return Status::notFound;
+    case LoginItemStatus::notRegistered:
+        return Status::notRegistered;
+    case LoginItemStatus::enabled:
+        return Status::enabled;
+    case LoginItemStatus::requiresApproval:
+        return Status::requiresApproval;
+    case LoginItemStatus::notFound:
+        return Status::notFound;
     }
     return Status::notFound;
 }

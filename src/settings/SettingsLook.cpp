@@ -12,7 +12,9 @@ constexpr const char* lookProperty = "vtSettingsLook";
 
 } // namespace
 
-SettingsLook::SettingsLook(QObject* parent) : QObject(parent) {}
+SettingsLook::SettingsLook(QObject* parent) : QObject(parent)
+{
+}
 
 void SettingsLook::setState(const State& state)
 {

@@ -55,11 +55,16 @@ QString id(SettingsPage page)
 QString title(SettingsPage page)
 {
     switch (page) {
-    case SettingsPage::general: return QStringLiteral("General");
-    case SettingsPage::player: return QStringLiteral("Appearance");
-    case SettingsPage::integrations: return QStringLiteral("Integrations");
-    case SettingsPage::shortcuts: return QStringLiteral("Shortcuts");
-    case SettingsPage::about: return QStringLiteral("About");
+    case SettingsPage::general:
+        return QStringLiteral("General");
+    case SettingsPage::player:
+        return QStringLiteral("Appearance");
+    case SettingsPage::integrations:
+        return QStringLiteral("Integrations");
+    case SettingsPage::shortcuts:
+        return QStringLiteral("Shortcuts");
+    case SettingsPage::about:
+        return QStringLiteral("About");
     }
     return {};
 }
@@ -72,8 +77,10 @@ QString keywords(SettingsPage page)
     case SettingsPage::player:
         return QStringLiteral("layout compact full glass background saturation tint pinned fullscreen controls "
                               "lyrics animation word line text size timing artwork cover image source");
-    case SettingsPage::integrations: return QStringLiteral("spotify spotifast browser kaset connection");
-    case SettingsPage::shortcuts: return QStringLiteral("keyboard hotkey key binding");
+    case SettingsPage::integrations:
+        return QStringLiteral("spotify spotifast browser kaset connection");
+    case SettingsPage::shortcuts:
+        return QStringLiteral("keyboard hotkey key binding");
     case SettingsPage::about:
         return QStringLiteral("info version credits sources api spicy lrclib backend features support privacy");
     }
@@ -83,11 +90,16 @@ QString keywords(SettingsPage page)
 QString symbol(SettingsPage page)
 {
     switch (page) {
-    case SettingsPage::general: return QStringLiteral("gearshape");
-    case SettingsPage::player: return QStringLiteral("paintpalette");
-    case SettingsPage::integrations: return QStringLiteral("point.3.connected.trianglepath.dotted");
-    case SettingsPage::shortcuts: return PlatformWording::shortcutsSymbol();
-    case SettingsPage::about: return QStringLiteral("info");
+    case SettingsPage::general:
+        return QStringLiteral("gearshape");
+    case SettingsPage::player:
+        return QStringLiteral("paintpalette");
+    case SettingsPage::integrations:
+        return QStringLiteral("point.3.connected.trianglepath.dotted");
+    case SettingsPage::shortcuts:
+        return PlatformWording::shortcutsSymbol();
+    case SettingsPage::about:
+        return QStringLiteral("info");
     }
     return {};
 }
@@ -95,11 +107,16 @@ QString symbol(SettingsPage page)
 QString subtitle(SettingsPage page)
 {
     switch (page) {
-    case SettingsPage::general: return PlatformWording::generalSubtitle();
-    case SettingsPage::player: return QStringLiteral("Your floating player, your way.");
-    case SettingsPage::integrations: return QStringLiteral("Connect your music. Keep control locally.");
-    case SettingsPage::shortcuts: return QStringLiteral("Less clicking. More listening.");
-    case SettingsPage::about: return {};
+    case SettingsPage::general:
+        return PlatformWording::generalSubtitle();
+    case SettingsPage::player:
+        return QStringLiteral("Your floating player, your way.");
+    case SettingsPage::integrations:
+        return QStringLiteral("Connect your music. Keep control locally.");
+    case SettingsPage::shortcuts:
+        return QStringLiteral("Less clicking. More listening.");
+    case SettingsPage::about:
+        return {};
     }
     return {};
 }

@@ -13,9 +13,12 @@ SettingsPresenceAdapter::SettingsPresenceAdapter(AppPresence& presence, QObject*
 SettingsPresence::Location SettingsPresenceAdapter::location() const
 {
     switch (m_presence.location()) {
-    case AppLocation::menuBar: return Location::menuBar;
-    case AppLocation::dock: return Location::dock;
-    case AppLocation::both: return Location::both;
+    case AppLocation::menuBar:
+        return Location::menuBar;
+    case AppLocation::dock:
+        return Location::dock;
+    case AppLocation::both:
+        return Location::both;
     }
     return Location::both;
 }
@@ -23,9 +26,15 @@ SettingsPresence::Location SettingsPresenceAdapter::location() const
 void SettingsPresenceAdapter::setLocation(Location location)
 {
     switch (location) {
-    case Location::menuBar: m_presence.setLocation(AppLocation::menuBar); break;
-    case Location::dock: m_presence.setLocation(AppLocation::dock); break;
-    case Location::both: m_presence.setLocation(AppLocation::both); break;
+    case Location::menuBar:
+        m_presence.setLocation(AppLocation::menuBar);
+        break;
+    case Location::dock:
+        m_presence.setLocation(AppLocation::dock);
+        break;
+    case Location::both:
+        m_presence.setLocation(AppLocation::both);
+        break;
     }
 }
 

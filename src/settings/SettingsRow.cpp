@@ -1,7 +1,7 @@
 #include "SettingsRow.h"
 
-#include "SettingsInformation.h"
 #include "SettingsAppearance.h"
+#include "SettingsInformation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -86,8 +86,8 @@ void SettingsScene::fill(QMenu* menu, std::initializer_list<PlayerShortcutAction
     PlayerShortcuts* shortcuts = m_services.shortcuts;
     for (PlayerShortcutAction action : actions) {
         QString title = PlayerShortcutActions::title(action);
-        QAction* item = menu->addAction(title.replace(u'&', QStringLiteral("&&")), this,
-                                        [this, action] { m_perform(action); });
+        QAction* item =
+            menu->addAction(title.replace(u'&', QStringLiteral("&&")), this, [this, action] { m_perform(action); });
         const auto binding = shortcuts ? shortcuts->binding(action) : std::nullopt;
         if (binding && !shortcuts->recording()) {
             showKeyEquivalent(item, binding->keySequence());

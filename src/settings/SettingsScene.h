@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-
 namespace vt {
 
 class Accessibility;

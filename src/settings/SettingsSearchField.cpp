@@ -108,8 +108,9 @@ void SettingsSearchField::paintEvent(QPaintEvent* event)
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
         painter.fillPath(shape, look.dark() ? QColor(255, 255, 255, 24) : QColor(0, 0, 0, 14));
-        painter.setPen(QPen(hasFocus() ? SettingsAppearance::withOpacity(SettingsAppearance::accent(), 0.7)
-                                       : SettingsAppearance::withOpacity(look.color(SettingsAppearance::outline()), 0.6),
+        painter.setPen(QPen(hasFocus()
+                                ? SettingsAppearance::withOpacity(SettingsAppearance::accent(), 0.7)
+                                : SettingsAppearance::withOpacity(look.color(SettingsAppearance::outline()), 0.6),
                             hasFocus() ? 2 : 0.5));
         painter.drawPath(shape);
         // The magnifier.

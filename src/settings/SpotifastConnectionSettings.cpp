@@ -73,9 +73,9 @@ SpotifastConnectionSettings::SpotifastConnectionSettings(const SettingsServices&
     auto* lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
     lineLayout->setSpacing(16);
-    lineLayout->addWidget(
-        new SettingsInstalledAppIcon(QStringLiteral("Spotifast"), QStringLiteral("play.rectangle"), m_services.workspace),
-        0, Qt::AlignVCenter);
+    lineLayout->addWidget(new SettingsInstalledAppIcon(QStringLiteral("Spotifast"), QStringLiteral("play.rectangle"),
+                                                       m_services.workspace),
+                          0, Qt::AlignVCenter);
     auto* texts = new QWidget;
     auto* textLayout = new QVBoxLayout(texts);
     textLayout->setContentsMargins(0, 0, 0, 0);
@@ -100,9 +100,11 @@ SpotifastConnectionSettings::SpotifastConnectionSettings(const SettingsServices&
     lineLayout->addWidget(m_open, 0, Qt::AlignVCenter);
     group->addWidget(line);
 
-    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotifast setup"), QStringLiteral(
-        "Choose Automatic in General and play a song in Spotifast. For exact track matching, optionally connect the "
-        "same account in Spotify above."), 8);
+    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotifast setup"),
+                                           QStringLiteral("Choose Automatic in General and play a song in Spotifast. "
+                                                          "For exact track matching, optionally connect the "
+                                                          "same account in Spotify above."),
+                                           8);
     group->addWidget(m_setup);
 
     connect(m_information, &QAbstractButton::clicked, this, &SpotifastConnectionSettings::showSetup);

@@ -10,9 +10,7 @@
 namespace vt {
 
 MenuBarExtra::MenuBarExtra(AppPresence& presence, PlayerMenuHost& host, QObject* parent)
-    : QObject(parent)
-    , m_presence(presence)
-    , m_menu(std::make_unique<PlayerMenu>(host))
+    : QObject(parent), m_presence(presence), m_menu(std::make_unique<PlayerMenu>(host))
 {
     m_icon.setIcon(AppBrand::menuBarImage());
     m_icon.setToolTip(toolTipText);

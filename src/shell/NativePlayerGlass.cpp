@@ -23,10 +23,8 @@ namespace vt {
 
 NativePlayerGlass::NativePlayerGlass(VersetideCinemaView::Hosts hosts, double cornerRadius, CinemaActions::Hooks hooks,
                                      QWidget* parent, FrameClock* clock, Accessibility* accessibility)
-    : QWidget(parent),
-      m_host(hosts.cinema),
-      m_accessibility(accessibility ? accessibility : &Accessibility::application()),
-      m_hooks(std::move(hooks)),
+    : QWidget(parent), m_host(hosts.cinema),
+      m_accessibility(accessibility ? accessibility : &Accessibility::application()), m_hooks(std::move(hooks)),
       m_present([this](const QString& title) {
           QMessageBox* box = PlayerContent::makeAlert(title, {}, this);
           box->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -31,9 +31,7 @@ void showKeyEquivalent(QAction* action, const QKeySequence& keys)
 
 } // namespace
 
-PlayerMenu::PlayerMenu(PlayerMenuHost& host, QWidget* parent)
-    : AppearanceMenu(parent)
-    , m_host(host)
+PlayerMenu::PlayerMenu(PlayerMenuHost& host, QWidget* parent) : AppearanceMenu(parent), m_host(host)
 {
     using Command = PlayerMenuHost::Command;
     m_title = addAction(QString());

@@ -7,10 +7,8 @@
 namespace vt {
 
 PlayerModelMenuHost::PlayerModelMenuHost(PlayerModel& model, Application application, QObject* parent)
-    : PlayerMenuHost(parent)
-    , m_model(&model)
-    , m_application(std::move(application))
-    , m_changes([this] { emit changed(); })
+    : PlayerMenuHost(parent), m_model(&model), m_application(std::move(application)),
+      m_changes([this] { emit changed(); })
 {
     for (auto signal : {&PlayerModel::snapshotChanged, &PlayerModel::sleepingChanged, &PlayerModel::windowChanged}) {
         connect(&model, signal, &m_changes, &ChangeCoalescer::schedule);

@@ -76,7 +76,14 @@ private:
 };
 
 constexpr std::array<int, 8> gripEdges = {
-    G::left, G::right, G::top, G::bottom, G::left | G::top, G::right | G::top, G::left | G::bottom, G::right | G::bottom,
+    G::left,
+    G::right,
+    G::top,
+    G::bottom,
+    G::left | G::top,
+    G::right | G::top,
+    G::left | G::bottom,
+    G::right | G::bottom,
 };
 
 } // namespace

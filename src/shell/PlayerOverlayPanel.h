@@ -39,8 +39,7 @@ public:
     static constexpr int gripWidth = 8;
     // A corner grip reaches a grip's width in from where the window's shape
     // cuts the rounded corner's diagonal (16 pixels at the 26-point radius).
-    static constexpr int cornerGripWidth =
-        gripWidth + int(PlayerContent::cornerRadius * (1 - 0.70710678) + 0.999);
+    static constexpr int cornerGripWidth = gripWidth + int(PlayerContent::cornerRadius * (1 - 0.70710678) + 0.999);
     static constexpr int saveDelayMs = 300;
     static constexpr int managerResizeQuietMs = 200;
     static constexpr QSizeF defaultSize{640, 440};

@@ -7,8 +7,8 @@
 
 namespace vt {
 
-PlayerView::PlayerView(VersetideCinemaView::Hosts hosts, CinemaActions::Hooks hooks, QWidget* parent,
-                       FrameClock* clock, Accessibility* accessibility)
+PlayerView::PlayerView(VersetideCinemaView::Hosts hosts, CinemaActions::Hooks hooks, QWidget* parent, FrameClock* clock,
+                       Accessibility* accessibility)
     : QWidget(parent), m_host(hosts.cinema)
 {
     m_glass = new NativePlayerGlass(hosts, PlayerContent::cornerRadius, std::move(hooks), this, clock, accessibility);

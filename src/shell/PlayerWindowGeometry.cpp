@@ -18,8 +18,8 @@ QRectF clamped(const QRectF& frame, const QRectF& visible)
 
 // One axis of a grip drag: the start's low edge and length, whether the low
 // and high edges move, the movement along the axis.
-std::pair<double, double> axis(double low, double length, bool movesLow, bool movesHigh, double delta,
-                               bool aboutCenter, double minimum)
+std::pair<double, double> axis(double low, double length, bool movesLow, bool movesHigh, double delta, bool aboutCenter,
+                               double minimum)
 {
     if (!movesLow && !movesHigh) {
         return {low, length};
@@ -38,8 +38,8 @@ std::pair<double, double> axis(double low, double length, bool movesLow, bool mo
 QRectF constrained(const QRectF& frame, const QRectF& visible, bool preservingCenter, double minimum)
 {
     const QPointF c = frame.center();
-    const bool inside = c.x() >= visible.left() && c.x() < visible.right() && c.y() >= visible.top()
-        && c.y() < visible.bottom();
+    const bool inside =
+        c.x() >= visible.left() && c.x() < visible.right() && c.y() >= visible.top() && c.y() < visible.bottom();
     if (preservingCenter && inside) {
         const double w = std::min(2 * std::min(visible.right() - c.x(), c.x() - visible.left()), frame.width());
         const double h = std::min(2 * std::min(visible.bottom() - c.y(), c.y() - visible.top()), frame.height());

@@ -18,8 +18,7 @@ enum Edge { left = 1, top = 2, right = 4, bottom = 8 };
 // that would leave it under `minimum` in a dimension the area can hold: then,
 // as for a centre outside it, the frame's size is clamped to the area and its
 // position clamped into it.
-QRectF constrained(const QRectF& frame, const QRectF& visible, bool preservingCenter,
-                   double minimum = minimumSide);
+QRectF constrained(const QRectF& frame, const QRectF& visible, bool preservingCenter, double minimum = minimumSide);
 
 // The square that ends a resize in the artwork-only state: the side is the
 // new width when the width changed at least as much as the height, else the

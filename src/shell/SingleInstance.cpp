@@ -11,10 +11,7 @@ class SingleInstance::Adaptor : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.versetide.Versetide")
 public:
-    explicit Adaptor(SingleInstance& owner)
-        : m_owner(owner)
-    {
-    }
+    explicit Adaptor(SingleInstance& owner) : m_owner(owner) {}
 
 public slots:
     Q_SCRIPTABLE void Reopen() { emit m_owner.reopenRequested(); }
@@ -23,9 +20,7 @@ private:
     SingleInstance& m_owner;
 };
 
-SingleInstance::SingleInstance(QDBusConnection bus, QObject* parent)
-    : QObject(parent)
-    , m_bus(std::move(bus))
+SingleInstance::SingleInstance(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus))
 {
 }
 
@@ -49,14 +44,15 @@ SingleInstance::Claim SingleInstance::claim()
     // The object is in place before the name is taken, so a launch that
     // sees the name can call it at once.
     m_adaptor = std::make_unique<Adaptor>(*this);
-    if (!m_bus.registerObject(QString::fromLatin1(objectPath), m_adaptor.get(), QDBusConnection::ExportScriptableSlots)) {
+    if (!m_bus.registerObject(QString::fromLatin1(objectPath), m_adaptor.get(),
+                              QDBusConnection::ExportScriptableSlots)) {
         m_adaptor.reset();
         m_claim = Claim::unavailable;
         return *m_claim;
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
-        QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        m_bus.interface()->registerService(QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
+                                           QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_claim = Claim::primary;
         return *m_claim;
@@ -72,9 +68,9 @@ bool SingleInstance::requestReopen(int timeoutMs)
     if (!m_bus.isConnected()) {
         return false;
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(serviceName), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
-        QStringLiteral("Reopen"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+                                       QString::fromLatin1(interfaceName), QStringLiteral("Reopen"));
     const QDBusMessage answer = m_bus.call(call, QDBus::BlockWithGui, timeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage;
 }

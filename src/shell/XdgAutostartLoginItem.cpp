@@ -65,8 +65,7 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(UrlOpener& opener)
 }
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable, UrlOpener& opener)
-    : m_executable(std::move(executable))
-    , m_opener(opener)
+    : m_executable(std::move(executable)), m_opener(opener)
 {
 }
 
@@ -188,11 +187,21 @@ QString XdgAutostartLoginItem::execArgument(const QString& argument)
     QString value;
     for (const QChar c : quoted) {
         switch (c.unicode()) {
-        case u'\\': value += QStringLiteral("\\\\"); break;
-        case u'\n': value += QStringLiteral("\\n"); break;
-        case u'\t': value += QStringLiteral("\\t"); break;
-        case u'\r': value += QStringLiteral("\\r"); break;
-        default: value += c; break;
+        case u'\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            value += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            value += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            value += QStringLiteral("\\r");
+            break;
+        default:
+            value += c;
+            break;
         }
     }
     return value;

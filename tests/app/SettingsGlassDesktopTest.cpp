@@ -72,8 +72,8 @@ double changedShare(const QImage& a, const QImage& b, const QRect& area)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            const int difference = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                             std::abs(qBlue(p) - qBlue(q))});
+            const int difference =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             changed += difference > 3 ? 1 : 0;
         }
     }
@@ -94,8 +94,8 @@ TEST(SettingsGlassDesktopTest, ThePlayerCannotBeReadThroughTheSettingsUnlessTheC
     ASSERT_TRUE(display.start()) << display.failure().toStdString();
     ASSERT_TRUE(display.startCompositor(QStringLiteral("xcompmgr"), {QStringLiteral("-c")}))
         << display.failure().toStdString();
-    const auto result = display.runInside(QStringLiteral("SettingsGlassDesktopTest.InsideX"),
-                                          QString::fromLatin1(insideVariable));
+    const auto result =
+        display.runInside(QStringLiteral("SettingsGlassDesktopTest.InsideX"), QString::fromLatin1(insideVariable));
     ASSERT_TRUE(result.passed()) << result.output.toStdString();
 }
 
@@ -115,8 +115,8 @@ TEST(SettingsGlassDesktopTest, InsideX)
     app.openWindow(QStringLiteral("settings"));
     PlayerSettings* settings = scene ? scene->window() : nullptr;
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(test::pumpUntil([&] { return settings->windowHandle() && settings->windowHandle()->isExposed(); },
-                                5000));
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return settings->windowHandle() && settings->windowHandle()->isExposed(); }, 5000));
     // The player behind the settings' detail pane, where its lyrics lie
     // under the settings text.
     const QRect window = settings->geometry();

@@ -21,8 +21,7 @@ namespace vt::test {
 class SettingsMenus {
 public:
     SettingsMenus(SettingsScene& scene, UserDefaults& defaults)
-        : m_player(PlayerServices{}, defaults, m_clock),
-          m_trayHost(m_player, {.openWindow = opener(scene)}),
+        : m_player(PlayerServices{}, defaults, m_clock), m_trayHost(m_player, {.openWindow = opener(scene)}),
           tray(m_trayHost)
     {
         hooks.settingsAction = [&scene] { scene.open(); };

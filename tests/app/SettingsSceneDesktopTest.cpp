@@ -82,8 +82,9 @@ bool click(QWidget* widget)
 void shoot(const QString& name)
 {
     QTest::qWait(300);
-    test::runProgram(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                               shotsFolder() + u'/' + name + QStringLiteral(".png")});
+    test::runProgram(
+        QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), shotsFolder() + u'/' + name + QStringLiteral(".png")});
 }
 
 QStringList keysShown(QMenu* menu)
@@ -107,8 +108,8 @@ TEST(SettingsSceneDesktopTest, MenusRecordingAndSearchOnTheDesktop)
     test::XDisplay display(QSize(1280, 900));
     ASSERT_TRUE(display.start()) << display.failure().toStdString();
     QDir().mkpath(shotsFolder());
-    const auto result = display.runInside(QStringLiteral("SettingsSceneDesktopTest.InsideX"),
-                                          QString::fromLatin1(insideVariable));
+    const auto result =
+        display.runInside(QStringLiteral("SettingsSceneDesktopTest.InsideX"), QString::fromLatin1(insideVariable));
     ASSERT_TRUE(result.passed()) << result.output.toStdString();
     for (const char* shot : {"scene-player-menu", "scene-recording-menu", "scene-search-lrclib"}) {
         EXPECT_TRUE(QFile::exists(shotsFolder() + u'/' + QString::fromLatin1(shot) + QStringLiteral(".png"))) << shot;
@@ -126,9 +127,9 @@ TEST(SettingsSceneDesktopTest, InsideX)
     test::FixedWorkspace workspace;
     PlayerShortcuts shortcuts(temp.defaults());
     QList<PlayerShortcutAction> performed;
-    SettingsScene scene({.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace,
-                         .shortcuts = &shortcuts},
-                        nullptr, [&performed](PlayerShortcutAction action) { performed.append(action); });
+    SettingsScene scene(
+        {.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .shortcuts = &shortcuts}, nullptr,
+        [&performed](PlayerShortcutAction action) { performed.append(action); });
     scene.open();
     PlayerSettings* window = scene.window();
     window->move(20, 20);
@@ -192,7 +193,8 @@ TEST(SettingsSceneDesktopTest, InsideX)
     // Typing "lrclib" into the search leaves only the About row.
     ASSERT_TRUE(click(window->searchField()));
     ASSERT_TRUE(test::pumpUntil([&] { return window->searchField()->hasFocus(); }, 5000));
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("lrclib")}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("lrclib")}));
     ASSERT_TRUE(test::pumpUntil([&] { return window->searchField()->text() == QLatin1String("lrclib"); }, 5000));
     for (SettingsPage p : SettingsPages::availablePages()) {
         EXPECT_EQ(window->row(p)->isVisible(), p == SettingsPage::about) << SettingsPages::id(p).toStdString();
@@ -247,8 +249,8 @@ QRect frameOnScreen(const QWidget& window)
     const QString id = QString::number(window.windowHandle()->winId());
     const QString info = test::runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     const QRect client(windowInfo(info, QStringLiteral("Absolute upper-left X")),
-                       windowInfo(info, QStringLiteral("Absolute upper-left Y")), windowInfo(info, QStringLiteral("Width")),
-                       windowInfo(info, QStringLiteral("Height")));
+                       windowInfo(info, QStringLiteral("Absolute upper-left Y")),
+                       windowInfo(info, QStringLiteral("Width")), windowInfo(info, QStringLiteral("Height")));
     // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
     const QStringList extents =
         test::windowProperty(window, QStringLiteral("_NET_FRAME_EXTENTS")).section(u'=', 1).split(u',');
@@ -324,8 +326,8 @@ TEST(SettingsSceneDesktopTest, InFrontInsideX)
     const auto checkOpened = [&](const char* when) {
         QWidget* window = app.settingsWindow();
         ASSERT_NE(window, nullptr) << when;
-        ASSERT_TRUE(test::pumpUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },
-                                    5000))
+        ASSERT_TRUE(
+            test::pumpUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000))
             << when;
         const QString id = QString::number(window->windowHandle()->winId());
         // In front of the pinned player...

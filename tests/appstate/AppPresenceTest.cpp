@@ -3,7 +3,6 @@
 #include "support/RecordingActivationPolicy.h"
 #include "support/TempDefaults.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace vt;
@@ -27,10 +26,10 @@ TEST(AppPresenceTest, RestoresTheStoredChoiceWithoutApplyingIt)
         std::optional<QVariant> stored;
         AppLocation expected;
     };
-    for (const Case& c : {Case{std::nullopt, AppLocation::both}, Case{QStringLiteral("sidebar"), AppLocation::both},
-                          Case{QStringLiteral("Dock"), AppLocation::both}, Case{42, AppLocation::both},
-                          Case{QStringLiteral("dock"), AppLocation::dock},
-                          Case{QStringLiteral("menuBar"), AppLocation::menuBar}}) {
+    for (const Case& c :
+         {Case{std::nullopt, AppLocation::both}, Case{QStringLiteral("sidebar"), AppLocation::both},
+          Case{QStringLiteral("Dock"), AppLocation::both}, Case{42, AppLocation::both},
+          Case{QStringLiteral("dock"), AppLocation::dock}, Case{QStringLiteral("menuBar"), AppLocation::menuBar}}) {
         test::TempDefaults temp;
         if (c.stored) {
             temp->set(QString::fromLatin1(AppPresence::locationKey), *c.stored);

@@ -65,7 +65,7 @@ TEST(LoginItemSettingsTest, StatusIsReadAgainAfterEveryAttempt)
     auto item = std::make_shared<ScriptedLoginItem>();
     LoginItemSettings settings(item);
     Counts counts(settings);
-    item->current = Status::enabled;  // changed outside the page
+    item->current = Status::enabled; // changed outside the page
     vt::test::await(settings.setEnabled(true));
     EXPECT_TRUE(item->calls.isEmpty());
     EXPECT_EQ(settings.status(), Status::enabled);
@@ -83,7 +83,8 @@ TEST(LoginItemSettingsTest, FailuresBecomeTheMessage)
     item->registerFailure = QStringLiteral("The operation couldn’t be completed.");
     LoginItemSettings settings(item);
     vt::test::await(settings.setEnabled(true));
-    EXPECT_EQ(settings.error(), QStringLiteral("Could not update Launch at Login: The operation couldn’t be completed."));
+    EXPECT_EQ(settings.error(),
+              QStringLiteral("Could not update Launch at Login: The operation couldn’t be completed."));
     EXPECT_EQ(settings.status(), Status::notRegistered);
     EXPECT_FALSE(settings.changing());
 

@@ -121,7 +121,7 @@ TEST(PlayerShortcutsTest, ValidationMessagesInRuleOrder)
         // Rule 1 comes before every other.
         {QString(), B::command, single},
         {QStringLiteral("qq"), B::command, single},
-        {QStringLiteral("l"), B::command | 0x10000, single},  // Caps Lock
+        {QStringLiteral("l"), B::command | 0x10000, single}, // Caps Lock
         {QStringLiteral("l"), -1, single},
         {QStringLiteral("l"), 0x200000, single},
         {QStringLiteral("\x1b\x1b"), B::command, single},
@@ -162,7 +162,8 @@ TEST(PlayerShortcutsTest, AssignRefusesInvalidAndTakenBindings)
     EXPECT_EQ(shortcuts.recording(), Action::controls) << "a refusal keeps the recording on";
 
     EXPECT_FALSE(shortcuts.assign({QStringLiteral("l"), B::command}, Action::controls));
-    EXPECT_EQ(shortcuts.message(), QStringLiteral("Already used by Show or hide lyrics. Clear or change that shortcut first."));
+    EXPECT_EQ(shortcuts.message(),
+              QStringLiteral("Already used by Show or hide lyrics. Clear or change that shortcut first."));
     EXPECT_EQ(shortcuts.recording(), Action::controls);
     EXPECT_FALSE(temp->contains(QString::fromLatin1(PlayerShortcuts::storageKey))) << "a refusal stores nothing";
 
@@ -172,9 +173,11 @@ TEST(PlayerShortcutsTest, AssignRefusesInvalidAndTakenBindings)
     temp->set(QString::fromLatin1(PlayerShortcuts::storageKey), PlayerShortcuts::encode(both));
     PlayerShortcuts twice(temp.defaults());
     EXPECT_FALSE(twice.assign({QStringLiteral("l"), B::command}, Action::next));
-    EXPECT_EQ(twice.message(), QStringLiteral("Already used by Show or hide lyrics. Clear or change that shortcut first."));
+    EXPECT_EQ(twice.message(),
+              QStringLiteral("Already used by Show or hide lyrics. Clear or change that shortcut first."));
     EXPECT_FALSE(twice.assign({QStringLiteral("l"), B::command}, Action::lyrics)) << "pin still holds it";
-    EXPECT_EQ(twice.message(), QStringLiteral("Already used by Pin or unpin player. Clear or change that shortcut first."));
+    EXPECT_EQ(twice.message(),
+              QStringLiteral("Already used by Pin or unpin player. Clear or change that shortcut first."));
 }
 
 TEST(PlayerShortcutsTest, AssignClearAndResetStoreTheBindings)
@@ -226,9 +229,9 @@ TEST(PlayerShortcutsTest, StoredFormIsCompactJsonInNameOrder)
     bindings.insert(QStringLiteral("playPause"), {QStringLiteral(" "), 0});
     const QByteArray expected = QByteArray("{\"lyrics\":{\"key\":\"l\",\"modifiers\":1048576},"
                                            "\"next\":{\"key\":\"")
-                                + right.toUtf8()
-                                + QByteArray("\",\"modifiers\":1048576},"
-                                             "\"playPause\":{\"key\":\" \",\"modifiers\":0}}");
+        + right.toUtf8()
+        + QByteArray("\",\"modifiers\":1048576},"
+                     "\"playPause\":{\"key\":\" \",\"modifiers\":0}}");
     EXPECT_EQ(PlayerShortcuts::encode(bindings), expected) << "function-key characters are written raw";
     EXPECT_EQ(PlayerShortcuts::decode(expected), bindings);
     EXPECT_EQ(PlayerShortcuts::decode(PlayerShortcuts::encode(PlayerShortcuts::defaultBindings())),
@@ -416,8 +419,8 @@ TEST(PlayerShortcutsTest, MonitorPerformsTheMatchingActionOnce)
     f.finishCommand();
     f.press(Qt::Key_Left, Qt::ControlModifier);
     f.finishCommand();
-    EXPECT_EQ(f.h.commands, (QStringList{QStringLiteral("togglePlayback"), QStringLiteral("next"),
-                                         QStringLiteral("previous")}));
+    EXPECT_EQ(f.h.commands,
+              (QStringList{QStringLiteral("togglePlayback"), QStringLiteral("next"), QStringLiteral("previous")}));
 
     f.recorder->keys.clear();
     f.press(Qt::Key_K, Qt::ControlModifier);
@@ -495,7 +498,8 @@ TEST(PlayerShortcutsTest, RecordingTakesTheNextKey)
     f.press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(f.model->showLyrics());
     EXPECT_EQ(shortcuts.recording(), Action::controls);
-    EXPECT_EQ(shortcuts.message(), QStringLiteral("Already used by Show or hide lyrics. Clear or change that shortcut first."));
+    EXPECT_EQ(shortcuts.message(),
+              QStringLiteral("Already used by Show or hide lyrics. Clear or change that shortcut first."));
     f.press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_EQ(shortcuts.message(), PlatformWording::shortcutNeedsModifier());
     f.press(Qt::Key_Control, Qt::ControlModifier);

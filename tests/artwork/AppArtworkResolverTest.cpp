@@ -320,7 +320,8 @@ TEST(AppArtworkResolverTest, RedirectsMustStayOnHttps)
 {
     Rig rig;
     rig.plain.route("/cover.png", image(640, Qt::red));
-    rig.https.http().route("/moved.png", FakeResponse::redirect(302, rig.cover(QStringLiteral("/cover.png")).toEncoded()));
+    rig.https.http().route("/moved.png",
+                           FakeResponse::redirect(302, rig.cover(QStringLiteral("/cover.png")).toEncoded()));
     rig.https.http().route("/cover.png", image(640, Qt::blue));
     rig.https.http().route("/downgrade.png",
                            FakeResponse::redirect(302, rig.plain.url(QStringLiteral("/cover.png")).toEncoded()));
@@ -348,8 +349,10 @@ TEST(AppArtworkResolverTest, ImageHostAddressesAreWidenedThenTriedAsGiven)
     };
     const std::vector<Case> cases{
         {"https://lh3.googleusercontent.com/x=w60-h60-l90-rj",
-         {"https://lh3.googleusercontent.com/x=w1200-h1200-l90-rj", "https://lh3.googleusercontent.com/x=w60-h60-l90-rj"}},
-        {"https://LH3.GoogleUserContent.com/x=s120", {"https://LH3.GoogleUserContent.com/x=s1200", "https://LH3.GoogleUserContent.com/x=s120"}},
+         {"https://lh3.googleusercontent.com/x=w1200-h1200-l90-rj",
+          "https://lh3.googleusercontent.com/x=w60-h60-l90-rj"}},
+        {"https://LH3.GoogleUserContent.com/x=s120",
+         {"https://LH3.GoogleUserContent.com/x=s1200", "https://LH3.GoogleUserContent.com/x=s120"}},
         {"https://yt3.ggpht.com/y=s88-c", {"https://yt3.ggpht.com/y=s1200-c", "https://yt3.ggpht.com/y=s88-c"}},
         {"https://sub.yt3.ggpht.com/y=s88", {"https://sub.yt3.ggpht.com/y=s88"}},
         {"https://evilgoogleusercontent.com/x=s60", {"https://evilgoogleusercontent.com/x=s60"}},
@@ -416,7 +419,8 @@ TEST(AppArtworkResolverTest, SlowCoverStopsAfterFourSeconds)
     rig.https.http().route("/slow.png", hang);
 
     std::optional<std::optional<QImage>> outcome;
-    auto run = [](AppArtworkResolver* resolver, QUrl url, std::optional<std::optional<QImage>>* out) -> QCoro::Task<void> {
+    auto run = [](AppArtworkResolver* resolver, QUrl url,
+                  std::optional<std::optional<QImage>>* out) -> QCoro::Task<void> {
         *out = co_await resolver->remote(std::move(url));
     };
     auto task = run(rig.resolver.get(), rig.cover(QStringLiteral("/slow.png")), &outcome);

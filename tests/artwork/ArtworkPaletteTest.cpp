@@ -96,7 +96,8 @@ TEST(ArtworkPaletteTest, ExactlyTwoAndAHalfPercentColourfulIsColourful)
     const QRgb red = qRgb(200, 40, 40);
     const QRgb mid = qRgb(128, 128, 128);
     expectPalette(ArtworkPaletteExtraction::extract(runs(20, 20, {{red, 10}, {mid, 390}})),
-                  {0.32, 0.32 * 40 / 200, 0.32 * 40 / 200}, grey(128.0 / 255), {0.76, 0.76 * 40 / 200, 0.76 * 40 / 200});
+                  {0.32, 0.32 * 40 / 200, 0.32 * 40 / 200}, grey(128.0 / 255),
+                  {0.76, 0.76 * 40 / 200, 0.76 * 40 / 200});
 
     // One red pixel fewer is a grey cover: the red bucket is the darkest sample.
     expectPalette(ArtworkPaletteExtraction::extract(runs(20, 20, {{red, 9}, {mid, 391}})), grey(0.18),
@@ -200,8 +201,8 @@ TEST(BackgroundArtworkPaletteTest, RedHuesWrapAroundTheWheel)
 {
     // Hue bins 23 (60 %) and 1 (40 %) are both neighbours of bin 0, so the
     // dominant colour averages both.
-    const ArtworkPalette palette = BackgroundArtworkPalette::extract(
-        runs(40, 40, {{qRgb(200, 30, 60), 960}, {qRgb(200, 80, 30), 640}}));
+    const ArtworkPalette palette =
+        BackgroundArtworkPalette::extract(runs(40, 40, {{qRgb(200, 30, 60), 960}, {qRgb(200, 80, 30), 640}}));
     expectColor(palette.accent, {0.76, 0.76 * 50 / 200, 0.76 * 48 / 200}, "accent");
 }
 
@@ -220,12 +221,9 @@ TEST(BackgroundArtworkPaletteTest, SaturateMultipliesWithinItsBounds)
         Rgb expected;
     };
     const std::vector<Case> cases{
-        {0.5, QColor(200, 150, 150), bytes(200, 150, 150)},
-        {2, QColor(200, 150, 150), bytes(200, 100, 100)},
-        {4, QColor(200, 150, 150), bytes(200, 0, 0)},
-        {std::nan(""), QColor(200, 150, 150), bytes(200, 0, 0)},
-        {3, QColor(200, 150, 100), bytes(200, 100, 0)},
-        {20, QColor(200, 190, 180), bytes(200, 120, 40)},
+        {0.5, QColor(200, 150, 150), bytes(200, 150, 150)}, {2, QColor(200, 150, 150), bytes(200, 100, 100)},
+        {4, QColor(200, 150, 150), bytes(200, 0, 0)},       {std::nan(""), QColor(200, 150, 150), bytes(200, 0, 0)},
+        {3, QColor(200, 150, 100), bytes(200, 100, 0)},     {20, QColor(200, 190, 180), bytes(200, 120, 40)},
         {4, QColor(90, 90, 90), bytes(90, 90, 90)},
     };
     for (const Case& c : cases) {
@@ -242,8 +240,7 @@ TEST(SolidArtworkColorTest, StrongHueIsLiftedToTheBrightnessFloor)
     expectColor(SolidArtworkColor::extract(runs(48, 48, {{blue, 69}, {darkRed, 2304 - 69}})),
                 {0.65 * 30 / 150, 0.65 * 60 / 150, 0.65}, "hue");
     // One pixel short: the most frequent cell, at its own brightness.
-    expectColor(SolidArtworkColor::extract(runs(48, 48, {{blue, 68}, {darkRed, 2304 - 68}})), bytes(40, 5, 5),
-                "cell");
+    expectColor(SolidArtworkColor::extract(runs(48, 48, {{blue, 68}, {darkRed, 2304 - 68}})), bytes(40, 5, 5), "cell");
 }
 
 TEST(SolidArtworkColorTest, LargeCoverIsReducedBeforeCounting)

@@ -7,7 +7,8 @@ using Result = AppleSearchResponse::Result;
 
 namespace {
 
-Result result(const char* title, const char* artist, const char* album, const char* cover = "https://a.example/100x100bb.jpg")
+Result result(const char* title, const char* artist, const char* album,
+              const char* cover = "https://a.example/100x100bb.jpg")
 {
     Result r;
     r.trackName = QString::fromUtf8(title);
@@ -48,16 +49,18 @@ TEST(ArtworkServiceTest, FirstResultMatchingTitleArtistAndAlbumWins)
         result("Cafe Del Mar", "ENERGY 52", "Cafe Del Mar (Remixes)", "https://a.example/first.jpg"),
         result("Café del Mar", "Energy 52", "Café del Mar", "https://a.example/second.jpg"),
     };
-    const auto anyAlbum = ArtworkService::matchingResult(results, QStringLiteral("Café del Mar"), QStringLiteral("Energy 52"), {});
+    const auto anyAlbum =
+        ArtworkService::matchingResult(results, QStringLiteral("Café del Mar"), QStringLiteral("Energy 52"), {});
     ASSERT_TRUE(anyAlbum);
     EXPECT_EQ(anyAlbum->artworkUrl100, QUrl(QStringLiteral("https://a.example/first.jpg")));
 
-    const auto album = ArtworkService::matchingResult(results, QStringLiteral("Café del Mar"), QStringLiteral("Energy 52"),
-                                                      QStringLiteral("cafe del mar"));
+    const auto album = ArtworkService::matchingResult(results, QStringLiteral("Café del Mar"),
+                                                      QStringLiteral("Energy 52"), QStringLiteral("cafe del mar"));
     ASSERT_TRUE(album);
     EXPECT_EQ(album->artworkUrl100, QUrl(QStringLiteral("https://a.example/second.jpg")));
 
-    EXPECT_FALSE(ArtworkService::matchingResult(results, QStringLiteral("Cafe Del Mar"), QStringLiteral("Energy 53"), {}));
+    EXPECT_FALSE(
+        ArtworkService::matchingResult(results, QStringLiteral("Cafe Del Mar"), QStringLiteral("Energy 53"), {}));
     EXPECT_FALSE(ArtworkService::matchingResult(results, QStringLiteral("Song (Live)"), QStringLiteral("x"), {}));
     // A song whose title or artist is only punctuation matches nothing, not
     // even a result with empty fields.

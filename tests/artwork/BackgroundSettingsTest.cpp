@@ -1,5 +1,5 @@
-#include "artwork/AppArtworkSource.h"
 #include "artwork/BackgroundSettings.h"
+#include "artwork/AppArtworkSource.h"
 #include "artwork/WidgetBackground.h"
 #include "support/TempDefaults.h"
 

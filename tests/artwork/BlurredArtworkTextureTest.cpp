@@ -1,5 +1,5 @@
-#include "artwork/BackgroundArtworkPalette.h"
 #include "artwork/BlurredArtworkTexture.h"
+#include "artwork/BackgroundArtworkPalette.h"
 #include "raster/RgbColor.h"
 #include "support/TestImages.h"
 

@@ -157,11 +157,12 @@ TEST(WarpBackgroundDriverTest, RateFollowsTheSettingCappedByTheScreen)
         std::optional<double> screen;
         double rate;
     };
-    for (const Case& c : {Case{BackgroundFrameRate::fps240, 120, 120}, Case{BackgroundFrameRate::fps30, 120, 30},
-                          Case{BackgroundFrameRate::monitor, 120, 120}, Case{BackgroundFrameRate::fps60, std::nullopt, 60},
-                          Case{BackgroundFrameRate::monitor, std::nullopt, 60}, Case{BackgroundFrameRate::monitor, 0.5, 60},
-                          Case{BackgroundFrameRate::monitor, 500, 360}, Case{BackgroundFrameRate::fps144, 144, 144},
-                          Case{BackgroundFrameRate::fps165, 144, 144}}) {
+    for (const Case& c :
+         {Case{BackgroundFrameRate::fps240, 120, 120}, Case{BackgroundFrameRate::fps30, 120, 30},
+          Case{BackgroundFrameRate::monitor, 120, 120}, Case{BackgroundFrameRate::fps60, std::nullopt, 60},
+          Case{BackgroundFrameRate::monitor, std::nullopt, 60}, Case{BackgroundFrameRate::monitor, 0.5, 60},
+          Case{BackgroundFrameRate::monitor, 500, 360}, Case{BackgroundFrameRate::fps144, 144, 144},
+          Case{BackgroundFrameRate::fps165, 144, 144}}) {
         EXPECT_EQ(WarpBackgroundDriver::frameRate(c.choice, c.screen), c.rate)
             << rawValue(c.choice).toStdString() << " " << c.screen.value_or(-1);
     }

@@ -182,7 +182,7 @@ TEST(WarpRendererTest, LargerWindowsSampleACoarserGridThatLooksTheSame)
     // The window's size, how often the half grid is halved again, and
     // whether the frame must be the finest grid's exactly.
     const std::tuple<QSize, int, bool> cases[] = {
-        {{640, 440}, 0, true},   {{700, 480}, 0, true},    {{1280, 880}, 1, false},  {{1283, 881}, 1, false},
+        {{640, 440}, 0, true},    {{700, 480}, 0, true},    {{1280, 880}, 1, false},  {{1283, 881}, 1, false},
         {{1920, 1080}, 1, false}, {{1080, 1920}, 1, false}, {{2560, 1440}, 2, false},
     };
     for (const auto& [size, levels, exact] : cases) {

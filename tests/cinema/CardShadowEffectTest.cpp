@@ -69,8 +69,9 @@ TEST(CardShadowEffectTest, LooksLikeQtsDropShadowAndIsMadeOnce)
         test::renderView(cachedWindow, Qt::white);
         cachedCard.move(geometry.topLeft() + QPoint(9, 5));
         qtCard.move(geometry.topLeft() + QPoint(9, 5));
-        EXPECT_LE(test::largestDifference(test::renderView(qtWindow, Qt::white), test::renderView(cachedWindow, Qt::white)),
-                  2);
+        EXPECT_LE(
+            test::largestDifference(test::renderView(qtWindow, Qt::white), test::renderView(cachedWindow, Qt::white)),
+            2);
         EXPECT_EQ(cached->renderCount(), 1);
     }
 }

@@ -111,25 +111,26 @@ TEST(CinemaActionsTest, TheSeventeenItemsFollowTheModel)
 {
     MenuRig rig;
     rig.host.background = WidgetBackground::dynamicGlass;
-    EXPECT_EQ(rig.build(), (QStringList{
-                               QStringLiteral("Open current music app"),
-                               QStringLiteral("-"),
-                               QStringLiteral("Layout >"),
-                               QStringLiteral("Background >"),
-                               QStringLiteral("Tinted Glass tint >"),
-                               QStringLiteral("\u2713 Always on Top"),
-                               QStringLiteral("-"),
-                               QStringLiteral("Hide media controls"),
-                               QStringLiteral("Hide lyrics"),
-                               QStringLiteral("Lyric size >"),
-                               QStringLiteral("-"),
-                               QStringLiteral("Enter full screen"),
-                               QStringLiteral("Minimize"),
-                               QStringLiteral("Hide widget"),
-                               QStringLiteral("-"),
-                               QStringLiteral("Versetide Settings\u2026"),
-                               QStringLiteral("Quit Versetide"),
-                           }));
+    EXPECT_EQ(rig.build(),
+              (QStringList{
+                  QStringLiteral("Open current music app"),
+                  QStringLiteral("-"),
+                  QStringLiteral("Layout >"),
+                  QStringLiteral("Background >"),
+                  QStringLiteral("Tinted Glass tint >"),
+                  QStringLiteral("\u2713 Always on Top"),
+                  QStringLiteral("-"),
+                  QStringLiteral("Hide media controls"),
+                  QStringLiteral("Hide lyrics"),
+                  QStringLiteral("Lyric size >"),
+                  QStringLiteral("-"),
+                  QStringLiteral("Enter full screen"),
+                  QStringLiteral("Minimize"),
+                  QStringLiteral("Hide widget"),
+                  QStringLiteral("-"),
+                  QStringLiteral("Versetide Settings\u2026"),
+                  QStringLiteral("Quit Versetide"),
+              }));
     EXPECT_EQ(chosen(rig.menu, QStringLiteral("Layout")), QStringLiteral("Full"));
     EXPECT_EQ(chosen(rig.menu, QStringLiteral("Background")), QStringLiteral("Tinted Glass"));
     EXPECT_EQ(chosen(rig.menu, QStringLiteral("Tinted Glass tint")), QStringLiteral("Black"));
@@ -146,11 +147,11 @@ TEST(CinemaActionsTest, TheSeventeenItemsFollowTheModel)
     rig.host.zoomed = true;
     rig.host.layout = PlayerLayoutMode::compact;
     const QStringList other = rig.build();
-    EXPECT_EQ(other.mid(0, 9), (QStringList{QStringLiteral("Open current music app (off)"), QStringLiteral("-"),
-                                            QStringLiteral("Layout >"), QStringLiteral("Background >"),
-                                            QStringLiteral("Always on Top"), QStringLiteral("-"),
-                                            QStringLiteral("Show media controls"), QStringLiteral("Show lyrics"),
-                                            QStringLiteral("-")}));
+    EXPECT_EQ(
+        other.mid(0, 9),
+        (QStringList{QStringLiteral("Open current music app (off)"), QStringLiteral("-"), QStringLiteral("Layout >"),
+                     QStringLiteral("Background >"), QStringLiteral("Always on Top"), QStringLiteral("-"),
+                     QStringLiteral("Show media controls"), QStringLiteral("Show lyrics"), QStringLiteral("-")}));
     EXPECT_EQ(other.at(9), QStringLiteral("Exit full screen"));
     EXPECT_EQ(chosen(rig.menu, QStringLiteral("Layout")), QStringLiteral("Compact"));
     EXPECT_EQ(chosen(rig.menu, QStringLiteral("Background")), QStringLiteral("Liquid Glass"));
@@ -199,8 +200,8 @@ TEST(CinemaActionsTest, ItemsActOnTheModelAndTheWindow)
     EXPECT_EQ(rig.unavailable, 0);
 
     rig.trigger(QStringLiteral("Enter full screen"));
-    EXPECT_EQ(rig.window.orders, (QStringList{QStringLiteral("level"), QStringLiteral("behavior"),
-                                              QStringLiteral("toggleFullScreen")}));
+    EXPECT_EQ(rig.window.orders,
+              (QStringList{QStringLiteral("level"), QStringLiteral("behavior"), QStringLiteral("toggleFullScreen")}));
     EXPECT_EQ(rig.window.level, PlayerWindow::normalLevel);
     EXPECT_EQ(rig.window.behavior, 132u);
     rig.trigger(QStringLiteral("Minimize"));

@@ -125,8 +125,8 @@ TEST(CinemaReflowLayoutTest, PlacesFourPartsAtTheirFramesInsideTheBounds)
 {
     QWidget host;
     MeasuredPart art(0), text(60), controlsPart(80), lyricsPart(0);
-    for (QWidget* w : {static_cast<QWidget*>(&art), static_cast<QWidget*>(&text),
-                       static_cast<QWidget*>(&controlsPart), static_cast<QWidget*>(&lyricsPart)}) {
+    for (QWidget* w : {static_cast<QWidget*>(&art), static_cast<QWidget*>(&text), static_cast<QWidget*>(&controlsPart),
+                       static_cast<QWidget*>(&lyricsPart)}) {
         w->setParent(&host);
     }
     CinemaReflowLayout layout;

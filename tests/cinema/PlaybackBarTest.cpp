@@ -37,8 +37,8 @@ protected:
     {
         const QPointF local(x, PlaybackBar::barHeight / 2.0);
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, bar->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(type, local, bar->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(bar.get(), &event);
     }
 
@@ -88,7 +88,7 @@ TEST_F(PlaybackBarTest, QuarterOfASongFillsAQuarterOfTheTrack)
 TEST_F(PlaybackBarTest, FillAndLabelsAtTheEdges)
 {
     struct Case {
-        std::optional<double> duration;  // no song without one
+        std::optional<double> duration; // no song without one
         double position;
         double fill;
         const char* elapsed;
@@ -97,9 +97,10 @@ TEST_F(PlaybackBarTest, FillAndLabelsAtTheEdges)
     };
     const char* seekHelp = "Click or drag to seek";
     const char* noHelp = "Playback position unavailable";
-    for (const Case& c : {Case{200, 250, 1, "3:20", "\u22120:00", seekHelp}, Case{200, -4, 0, "0:00", "\u22123:24", seekHelp},
-                          Case{0, 30, 0, "0:30", "\u22120:00", noHelp}, Case{-5, 30, 0, "0:30", "\u22120:00", noHelp},
-                          Case{std::nullopt, 0, 0, "0:00", "\u22120:00", noHelp}}) {
+    for (const Case& c :
+         {Case{200, 250, 1, "3:20", "\u22120:00", seekHelp}, Case{200, -4, 0, "0:00", "\u22123:24", seekHelp},
+          Case{0, 30, 0, "0:30", "\u22120:00", noHelp}, Case{-5, 30, 0, "0:30", "\u22120:00", noHelp},
+          Case{std::nullopt, 0, 0, "0:00", "\u22120:00", noHelp}}) {
         SCOPED_TRACE(c.position);
         if (c.duration) {
             host.play(*c.duration, c.position, false);
@@ -123,8 +124,8 @@ TEST_F(PlaybackBarTest, KnobFollowsTheFillInsideTheTrack)
     struct Case {
         double fraction, width, offset;
     };
-    for (const Case c : {Case{0.25, 200, 44}, Case{0, 200, 0}, Case{1, 200, 188}, Case{0.02, 200, 0},
-                         Case{0.5, 10, 0}, Case{1, 11, 0}}) {
+    for (const Case c : {Case{0.25, 200, 44}, Case{0, 200, 0}, Case{1, 200, 188}, Case{0.02, 200, 0}, Case{0.5, 10, 0},
+                         Case{1, 11, 0}}) {
         EXPECT_DOUBLE_EQ(PlaybackBar::knobOffset(c.fraction, c.width), c.offset) << c.fraction << " " << c.width;
     }
 }
@@ -240,7 +241,7 @@ TEST_F(PlaybackBarTest, FillGlidesBetweenReadsUnlessMotionIsReduced)
         accessibility.setReduceMotion(reduce);
         host.play(10, 5, true);
         makeBar(false, 200);
-        host.sampledAt -= 0.9;  // the song moves a second by the next read: fill 0.5 -> 0.6
+        host.sampledAt -= 0.9; // the song moves a second by the next read: fill 0.5 -> 0.6
         clock.advance(0.1);
         ASSERT_NEAR(bar->displayedFraction(), 0.6, 1e-9);
         QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);

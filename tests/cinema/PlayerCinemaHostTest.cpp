@@ -1,6 +1,6 @@
+#include "cinema/PlayerCinemaHost.h"
 #include "cinema/ArtworkOnlyView.h"
 #include "cinema/CinemaTransportControls.h"
-#include "cinema/PlayerCinemaHost.h"
 #include "cinema/TransportButton.h"
 
 #include "model/ModelHarness.h"
@@ -17,7 +17,8 @@ TEST(PlayerCinemaHostTest, ReadsTheModelAndFoldsItsChangesIntoOne)
 {
     ModelHarness h;
     h.nowPlaying = systemReport(QStringLiteral("Song"), true, 50);
-    h.installed.insert(QStringLiteral("org.example.Player"), QUrl::fromLocalFile(QStringLiteral("/apps/player.desktop")));
+    h.installed.insert(QStringLiteral("org.example.Player"),
+                       QUrl::fromLocalFile(QStringLiteral("/apps/player.desktop")));
     auto model = h.make();
     PlayerCinemaHost host(*model, h.clock);
     int changes = 0;

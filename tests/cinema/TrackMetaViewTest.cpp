@@ -1,7 +1,7 @@
+#include "cinema/TrackMetaView.h"
 #include "cinema/ArtworkView.h"
 #include "cinema/CinemaArtwork.h"
 #include "cinema/CinemaFont.h"
-#include "cinema/TrackMetaView.h"
 
 #include "core/AppBrand.h"
 #include "core/BoundedText.h"
@@ -62,7 +62,8 @@ TEST_F(TrackViewsTest, TrackTextAlignsLeadingOrCentredAndCutsOnOneLine)
     TrackMetaView leading(host, false, 24, 16);
     leading.resize(300, leading.heightForWidth(300));
     const double titleLine = QFontMetricsF(CinemaFont::font(24, QFont::Bold)).height();
-    EXPECT_EQ(leading.height(), int(std::ceil(titleLine + 2 + QFontMetricsF(CinemaFont::font(16, QFont::Medium)).height())));
+    EXPECT_EQ(leading.height(),
+              int(std::ceil(titleLine + 2 + QFontMetricsF(CinemaFont::font(16, QFont::Medium)).height())));
     const int titleHeight = int(titleLine);
     QImage image = transparentRender(leading);
     const auto [titleLeft, titleRight] = inkSpan(image, 0, titleHeight);
@@ -75,8 +76,8 @@ TEST_F(TrackViewsTest, TrackTextAlignsLeadingOrCentredAndCutsOnOneLine)
     int artistInk = 0;
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
-            (y < titleHeight ? titleInk : artistInk) = std::max(y < titleHeight ? titleInk : artistInk,
-                                                               qAlpha(image.pixel(x, y)));
+            (y < titleHeight ? titleInk : artistInk) =
+                std::max(y < titleHeight ? titleInk : artistInk, qAlpha(image.pixel(x, y)));
         }
     }
     EXPECT_EQ(titleInk, 255);
@@ -255,7 +256,7 @@ TEST(ArtworkViewTest, FullBleedFillsItsWholeFrame)
     QImage square(100, 100, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::blue);
     QPainter p(&square);
-    p.fillRect(0, 0, 100, 10, Qt::red);  // the top tenth is cut away at 800 x 500
+    p.fillRect(0, 0, 100, 10, Qt::red); // the top tenth is cut away at 800 x 500
     p.end();
     QImage canvas(800, 500, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);

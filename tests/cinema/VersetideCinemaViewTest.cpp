@@ -11,9 +11,9 @@
 #include "support/FakeCinemaHost.h"
 #include "support/FakeLyricViewHost.h"
 #include "support/FixedAccessibility.h"
+#include "support/ImageDifference.h"
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
-#include "support/ImageDifference.h"
 #include "support/ViewShots.h"
 
 #include <QApplication>
@@ -38,17 +38,14 @@ protected:
 
     VersetideCinemaView& make(QSize size)
     {
-        view = std::make_unique<VersetideCinemaView>(
-            VersetideCinemaView::Hosts{host, background, lyricHost, clock}, nullptr, &frames, &accessibility);
+        view = std::make_unique<VersetideCinemaView>(VersetideCinemaView::Hosts{host, background, lyricHost, clock},
+                                                     nullptr, &frames, &accessibility);
         view->setPointerSource([this] { return pointer; });
         view->resize(size);
         view->show();
         return *view;
     }
-    void changed()
-    {
-        host.notify();
-    }
+    void changed() { host.notify(); }
     // Frames over `seconds` in 1/60 s steps.
     void run(double seconds)
     {
@@ -64,8 +61,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
                           {});
         QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, target->mapToGlobal(local), Qt::LeftButton,
-                            Qt::NoButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, local, target->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                            {});
         QApplication::sendEvent(target, &release);
     }
     void hoverStrip(bool inside)
@@ -104,19 +101,79 @@ TEST_F(CinemaViewTest, CompositionsAtTheBoundarySizes)
         Composition expected;
         bool strip;
     } cases[] = {
-        {"ratio exactly 1.25", {640, 512}, PlayerLayoutMode::full, true, true, false, false, Composition::immersive, false},
-        {"one point narrower", {639, 512}, PlayerLayoutMode::full, true, true, false, false, Composition::collapsed, true},
-        {"compact never immersive", {1600, 800}, PlayerLayoutMode::compact, true, true, false, false,
-         Composition::collapsed, true},
+        {"ratio exactly 1.25",
+         {640, 512},
+         PlayerLayoutMode::full,
+         true,
+         true,
+         false,
+         false,
+         Composition::immersive,
+         false},
+        {"one point narrower",
+         {639, 512},
+         PlayerLayoutMode::full,
+         true,
+         true,
+         false,
+         false,
+         Composition::collapsed,
+         true},
+        {"compact never immersive",
+         {1600, 800},
+         PlayerLayoutMode::compact,
+         true,
+         true,
+         false,
+         false,
+         Composition::collapsed,
+         true},
         {"narrow window", {299, 400}, PlayerLayoutMode::full, true, true, false, false, Composition::fullArtwork, true},
         {"short window", {800, 259}, PlayerLayoutMode::full, true, true, false, false, Composition::fullArtwork, true},
-        {"full screen is never full artwork", {250, 250}, PlayerLayoutMode::full, true, true, false, true,
-         Composition::collapsed, true},
-        {"lyrics hidden", {800, 600}, PlayerLayoutMode::full, false, true, false, false, Composition::artworkOnly, false},
-        {"loading without lines: no strip", {600, 600}, PlayerLayoutMode::full, true, false, true, false,
-         Composition::collapsed, false},
-        {"no lyrics, small", {440, 300}, PlayerLayoutMode::full, true, false, false, false, Composition::fullArtwork, true},
-        {"no lyrics, larger", {600, 500}, PlayerLayoutMode::full, true, false, false, false, Composition::artworkOnly,
+        {"full screen is never full artwork",
+         {250, 250},
+         PlayerLayoutMode::full,
+         true,
+         true,
+         false,
+         true,
+         Composition::collapsed,
+         true},
+        {"lyrics hidden",
+         {800, 600},
+         PlayerLayoutMode::full,
+         false,
+         true,
+         false,
+         false,
+         Composition::artworkOnly,
+         false},
+        {"loading without lines: no strip",
+         {600, 600},
+         PlayerLayoutMode::full,
+         true,
+         false,
+         true,
+         false,
+         Composition::collapsed,
+         false},
+        {"no lyrics, small",
+         {440, 300},
+         PlayerLayoutMode::full,
+         true,
+         false,
+         false,
+         false,
+         Composition::fullArtwork,
+         true},
+        {"no lyrics, larger",
+         {600, 500},
+         PlayerLayoutMode::full,
+         true,
+         false,
+         false,
+         false,
+         Composition::artworkOnly,
          false},
     };
     for (const auto& c : cases) {

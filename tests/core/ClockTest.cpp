@@ -1,5 +1,5 @@
-#include "core/CancelToken.h"
 #include "core/Clock.h"
+#include "core/CancelToken.h"
 #include "core/UserError.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"

@@ -65,8 +65,8 @@ void serveChain(FakeHttpsServer& server, std::map<QByteArray, FakeResponse> inst
             return FakeResponse::json("{\"arrived\":true}");
         }
         const QString next = QStringLiteral("/hop/%1").arg(hop - 1);
-        FakeResponse moved = FakeResponse::redirect(hop % 2 ? 302 : 301,
-                                                    hop % 2 ? next.toUtf8() : server.url(next).toEncoded());
+        FakeResponse moved =
+            FakeResponse::redirect(hop % 2 ? 302 : 301, hop % 2 ? next.toUtf8() : server.url(next).toEncoded());
         moved.body = "moved along";
         return moved;
     });
@@ -315,7 +315,8 @@ TEST(HttpClientTest, TransportFailuresHaveTheirSentences)
     EXPECT_EQ(lost.error, NetworkError::Kind::connectionLost);
     EXPECT_EQ(refused.error, NetworkError::Kind::cannotConnect);
 
-    EXPECT_EQ(NetworkError(NetworkError::Kind::cannotConnect).message(), QStringLiteral("Could not connect to the server."));
+    EXPECT_EQ(NetworkError(NetworkError::Kind::cannotConnect).message(),
+              QStringLiteral("Could not connect to the server."));
     EXPECT_EQ(NetworkError(NetworkError::Kind::connectionLost).message(),
               QStringLiteral("The network connection was lost."));
     EXPECT_EQ(NetworkError(NetworkError::Kind::hostNotFound).message(),
@@ -333,9 +334,9 @@ TEST(HttpClientTest, RedirectChainsOfUpToFiveHopsArriveOverOneConnection)
         RedirectPolicy policy;
         int hops;
     };
-    for (const Case& c : {Case{RedirectPolicy::follow, 1}, Case{RedirectPolicy::follow, 3},
-                          Case{RedirectPolicy::follow, 5}, Case{RedirectPolicy::httpsOnly, 1},
-                          Case{RedirectPolicy::httpsOnly, 3}, Case{RedirectPolicy::httpsOnly, 5}}) {
+    for (const Case& c :
+         {Case{RedirectPolicy::follow, 1}, Case{RedirectPolicy::follow, 3}, Case{RedirectPolicy::follow, 5},
+          Case{RedirectPolicy::httpsOnly, 1}, Case{RedirectPolicy::httpsOnly, 3}, Case{RedirectPolicy::httpsOnly, 5}}) {
         const std::string name = std::string(c.policy == RedirectPolicy::follow ? "follow" : "httpsOnly") + ", "
             + std::to_string(c.hops) + " hops";
         ChainRig rig(c.policy);

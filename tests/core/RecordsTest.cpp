@@ -38,9 +38,9 @@ TEST(EnumTextTest, RawValuesRoundTripExactlyAndCaseSensitively)
     EXPECT_EQ(allCases<MusicProviderChoice>(),
               (std::vector{MusicProviderChoice::automatic, MusicProviderChoice::appleMusic,
                            MusicProviderChoice::spotify, MusicProviderChoice::system}));
-    EXPECT_EQ(allCases<LyricsAnimation>(),
-              (std::vector{LyricsAnimation::line, LyricsAnimation::word, LyricsAnimation::soft,
-                           LyricsAnimation::balanced}));
+    EXPECT_EQ(
+        allCases<LyricsAnimation>(),
+        (std::vector{LyricsAnimation::line, LyricsAnimation::word, LyricsAnimation::soft, LyricsAnimation::balanced}));
     EXPECT_EQ(allCases<PlayerLayoutMode>(), (std::vector{PlayerLayoutMode::full, PlayerLayoutMode::compact}));
 }
 

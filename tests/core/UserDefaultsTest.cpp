@@ -1,5 +1,5 @@
-#include "core/Endpoints.h"
 #include "core/UserDefaults.h"
+#include "core/Endpoints.h"
 #include "support/TempDefaults.h"
 
 #include <QDir>
@@ -182,10 +182,10 @@ TEST(EndpointsTest, ShippedDefaultsAndUsableBases)
         const char* url;
         bool usable;
     };
-    for (const Case& c : {Case{"https://lrclib.net", true}, Case{"http://127.0.0.1:8080", true},
-                          Case{"http://localhost:1", true}, Case{"http://[::1]:9/", true},
-                          Case{"http://lrclib.net", false}, Case{"ftp://127.0.0.1", false}, Case{"", false},
-                          Case{"https://", false}}) {
+    for (const Case& c :
+         {Case{"https://lrclib.net", true}, Case{"http://127.0.0.1:8080", true}, Case{"http://localhost:1", true},
+          Case{"http://[::1]:9/", true}, Case{"http://lrclib.net", false}, Case{"ftp://127.0.0.1", false},
+          Case{"", false}, Case{"https://", false}}) {
         EXPECT_EQ(Endpoints::isUsableBase(QUrl(c.url)), c.usable) << c.url;
     }
 }

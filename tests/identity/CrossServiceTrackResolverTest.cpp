@@ -36,10 +36,7 @@ MusicSnapshot song(const QString& title = QStringLiteral("Song"), double duratio
 }
 
 struct Fixture {
-    Fixture()
-    {
-        endpoints.lyricsBackend = server.url(QStringLiteral("/base"));
-    }
+    Fixture() { endpoints.lyricsBackend = server.url(QStringLiteral("/base")); }
 
     QStringList ask(const MusicSnapshot& snapshot) { return test::await(resolver.candidates(snapshot)); }
 
@@ -63,8 +60,9 @@ QStringList ids(std::initializer_list<QByteArray> list)
 TEST(CrossServiceTrackResolverTest, ItPostsTheSongAndCachesTheAnswerForAnHour)
 {
     Fixture f;
-    f.server.route(resolvePath, FakeResponse::json("{\"trackID\":\"" + idA + "\",\"trackIDs\":[\"" + idA + "\",\"" + idB
-                                                   + "\"],\"extra\":1}"));
+    f.server.route(
+        resolvePath,
+        FakeResponse::json("{\"trackID\":\"" + idA + "\",\"trackIDs\":[\"" + idA + "\",\"" + idB + "\"],\"extra\":1}"));
     EXPECT_EQ(f.ask(song()), ids({idA, idB}));
     ASSERT_EQ(f.server.requests().size(), 1);
     const auto& request = f.server.requests().front();
@@ -96,7 +94,7 @@ TEST(CrossServiceTrackResolverTest, ItPostsTheSongAndCachesTheAnswerForAnHour)
 TEST(CrossServiceTrackResolverTest, AnAnswerWithoutIdentifiersIsCachedForAMinute)
 {
     for (const QByteArray& reply : {QByteArray("{}"), QByteArray("{\"reason\":\"not_in_the_table\"}"),
-                                   QByteArray("{\"trackID\":null,\"trackIDs\":[]}")}) {
+                                    QByteArray("{\"trackID\":null,\"trackIDs\":[]}")}) {
         Fixture f;
         f.server.route(resolvePath, FakeResponse::json(reply));
         EXPECT_EQ(f.ask(song()), QStringList()) << reply.constData();
@@ -199,8 +197,8 @@ TEST(CrossServiceTrackResolverTest, SongsOutsideTheInputRulesAreNeverAsked)
     f.server.route(resolvePath, FakeResponse::json("{\"trackID\":\"" + idA + "\"}"));
     EXPECT_EQ(f.ask(song(QStringLiteral("Long"), 21600)), ids({idA}));
     EXPECT_EQ(f.server.requests().size(), 1);
-    for (double duration : {21600.5, 0.0, -3.0, std::numeric_limits<double>::infinity(),
-                            std::numeric_limits<double>::quiet_NaN()}) {
+    for (double duration :
+         {21600.5, 0.0, -3.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_EQ(f.ask(song(QStringLiteral("Odd"), duration)), QStringList()) << duration;
     }
     EXPECT_EQ(f.ask(song(QString())), QStringList());

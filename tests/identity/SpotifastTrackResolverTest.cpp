@@ -50,13 +50,14 @@ Entry entry(const QString& uri, const QString& name, const QStringList& artists,
 QJsonObject historyLine(const QString& uri, const QString& name, const QString& artist, const QString& album,
                         double durationMs)
 {
-    return QJsonObject{{QStringLiteral("played_at"), QStringLiteral("2026-12-15T10:00:00Z")},
-                       {QStringLiteral("track"),
-                        QJsonObject{{QStringLiteral("uri"), uri},
-                                    {QStringLiteral("name"), name},
-                                    {QStringLiteral("duration_ms"), durationMs},
-                                    {QStringLiteral("artists"), QJsonArray{QJsonObject{{QStringLiteral("name"), artist}}}},
-                                    {QStringLiteral("album"), QJsonObject{{QStringLiteral("name"), album}}}}}};
+    return QJsonObject{
+        {QStringLiteral("played_at"), QStringLiteral("2026-12-15T10:00:00Z")},
+        {QStringLiteral("track"),
+         QJsonObject{{QStringLiteral("uri"), uri},
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("duration_ms"), durationMs},
+                     {QStringLiteral("artists"), QJsonArray{QJsonObject{{QStringLiteral("name"), artist}}}},
+                     {QStringLiteral("album"), QJsonObject{{QStringLiteral("name"), album}}}}}};
 }
 
 void write(const QString& path, const QByteArray& bytes)
@@ -138,10 +139,12 @@ TEST(SpotifastTrackResolverTest, OnlySpotifastReportsAreResolvedAndTheFileIsLook
     test::ManualClock clock;
     SpotifastTrackResolver resolver(path, clock);
     const MusicSnapshot a = spotifastReport(QStringLiteral("One"), QStringLiteral("Ana"), QStringLiteral("First"), 180);
-    const MusicSnapshot b = spotifastReport(QStringLiteral("Two"), QStringLiteral("Ben"), QStringLiteral("Second"), 240);
+    const MusicSnapshot b =
+        spotifastReport(QStringLiteral("Two"), QStringLiteral("Ben"), QStringLiteral("Second"), 240);
 
-    write(path, history({historyLine(QStringLiteral("spotify:track:") + idA, QStringLiteral("One"),
-                                     QStringLiteral("Ana"), QStringLiteral("First"), 180000)}));
+    write(path,
+          history({historyLine(QStringLiteral("spotify:track:") + idA, QStringLiteral("One"), QStringLiteral("Ana"),
+                               QStringLiteral("First"), 180000)}));
 
     MusicSnapshot desktop = a;
     desktop.source = PlaybackSource::spotify;
@@ -152,10 +155,11 @@ TEST(SpotifastTrackResolverTest, OnlySpotifastReportsAreResolvedAndTheFileIsLook
     EXPECT_EQ(test::await(resolver.resolve(b)), std::nullopt);
 
     // The file grows with a new line; within two seconds the old answer holds.
-    write(path, history({historyLine(QStringLiteral("spotify:track:") + idA, QStringLiteral("One"),
-                                     QStringLiteral("Ana"), QStringLiteral("First"), 180000),
-                         historyLine(QStringLiteral("spotify:track:") + idB, QStringLiteral("Two"),
-                                     QStringLiteral("Ben"), QStringLiteral("Second"), 240000)}));
+    write(path,
+          history({historyLine(QStringLiteral("spotify:track:") + idA, QStringLiteral("One"), QStringLiteral("Ana"),
+                               QStringLiteral("First"), 180000),
+                   historyLine(QStringLiteral("spotify:track:") + idB, QStringLiteral("Two"), QStringLiteral("Ben"),
+                               QStringLiteral("Second"), 240000)}));
     clock.advance(1.9);
     EXPECT_EQ(test::await(resolver.resolve(b)), std::nullopt);
     clock.advance(0.1);

@@ -212,8 +212,7 @@ TEST(SpotifyAccountTest, SignInRunsThroughTheBrowserAndTheLoopbackCallback)
     // The browser landed on the listener's success page.
     ASSERT_FALSE(f.opener.pages().isEmpty());
     EXPECT_EQ(f.opener.pages().back().status, 200);
-    EXPECT_EQ(f.opener.pages().back().body,
-              "Spotify connected. You can close this tab and return to Versetide.");
+    EXPECT_EQ(f.opener.pages().back().body, "Spotify connected. You can close this tab and return to Versetide.");
 
     // The code went to the token endpoint with the verifier of the challenge.
     const auto tokenRequests = f.spotify.requestsTo(tokenPath);
@@ -304,9 +303,9 @@ TEST(SpotifyAccountTest, StartUpRestoresOnlyAReadableLoginAndRunsOnce)
         EXPECT_EQ(f.account->status(),
                   QStringLiteral("Connect Spotify to identify Spotifast songs without waiting for play history."));
     }
-    for (const QByteArray& bad : {QByteArray("{\"access\":\"a\",\"refresh\":\"r\"}"),
-                                 QByteArray("{\"access\":\"a\",\"refresh\":\"r\",\"expires\":\"soon\"}"),
-                                 QByteArray("not json")}) {
+    for (const QByteArray& bad :
+         {QByteArray("{\"access\":\"a\",\"refresh\":\"r\"}"),
+          QByteArray("{\"access\":\"a\",\"refresh\":\"r\",\"expires\":\"soon\"}"), QByteArray("not json")}) {
         Fixture f;
         f.defaults->set(SpotifyTokenStore::savedFlagKey, true);
         f.memory.put(f.tokenStore.query(), bad);
@@ -414,13 +413,13 @@ TEST(SpotifyAccountTest, EveryPollOutcomeSetsItsStatusAndRetryTime)
         double retry; // seconds after the poll; inf for unchanged
         bool current;
     } cases[] = {
-        {"track", FakeResponse::json(test::currentlyPlaying()), "Spotify connected · live track identification active", inf, true},
+        {"track", FakeResponse::json(test::currentlyPlaying()), "Spotify connected · live track identification active",
+         inf, true},
         {"no item", FakeResponse::json("{\"item\":null}"), "Spotify reports no music track", inf, true},
         {"204", with(204), "Spotify connected · no playback reported by Spotify", inf, false},
         {"401", with(401), "Refreshing Spotify login…", 5, false},
         {"403", with(403),
-         "Spotify denied playback access. Check the developer app’s allowed users and account eligibility.", 60,
-         false},
+         "Spotify denied playback access. Check the developer app’s allowed users and account eligibility.", 60, false},
         {"429 of 1", with(429, {{"Retry-After", "1"}}), "Spotify rate limit reached. Retrying automatically.", 3,
          false},
         {"429 of 120", with(429, {{"Retry-After", "120"}}), "Spotify rate limit reached. Retrying automatically.", 120,
@@ -433,8 +432,8 @@ TEST(SpotifyAccountTest, EveryPollOutcomeSetsItsStatusAndRetryTime)
         {"500", with(500), "Spotify temporarily unavailable; local identification remains active.", 15, false},
         {"302", FakeResponse::redirect(302, "/elsewhere"),
          "Spotify temporarily unavailable; local identification remains active.", 15, false},
-        {"not JSON", FakeResponse::json("<html>"), "Could not reach Spotify; local identification remains active.",
-         30, false},
+        {"not JSON", FakeResponse::json("<html>"), "Could not reach Spotify; local identification remains active.", 30,
+         false},
         {"mistyped", FakeResponse::json("{\"item\":{\"name\":5}}"),
          "Could not reach Spotify; local identification remains active.", 30, false},
         {"dropped", dropped, "Could not reach Spotify; local identification remains active.", 30, false},
@@ -511,8 +510,8 @@ TEST(SpotifyAccountTest, ARejectedOrUnusableRenewalEndsTheConnection)
         {"missing member", FakeResponse::json("{\"access_token\":\"a\",\"token_type\":\"bearer\"}"), false,
          "Could not reach Spotify; local identification remains active.", true},
         {"bearer in any case and scope among others",
-         FakeResponse::json(tokenReply("a", "r", 3600, "bEaReR", QByteArray("x  user-read-currently-playing"))),
-         false, "Spotify connected · no playback reported by Spotify", true},
+         FakeResponse::json(tokenReply("a", "r", 3600, "bEaReR", QByteArray("x  user-read-currently-playing"))), false,
+         "Spotify connected · no playback reported by Spotify", true},
         {"no scope", FakeResponse::json(tokenReply("a", "r", 3600, "bearer", std::nullopt)), false,
          "Spotify connected · no playback reported by Spotify", true},
     };

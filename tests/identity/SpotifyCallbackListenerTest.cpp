@@ -17,10 +17,9 @@ namespace {
 
 const QString expectedState = QStringLiteral("st4te-Value_0123456789abcdefghijklmnopqrstu");
 
-const QByteArray accepted =
-    "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n"
-    "Content-Length: 66\r\nConnection: close\r\n\r\n"
-    "Spotify connected. You can close this tab and return to Versetide.";
+const QByteArray accepted = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n"
+                            "Content-Length: 66\r\nConnection: close\r\n\r\n"
+                            "Spotify connected. You can close this tab and return to Versetide.";
 const QByteArray refused =
     "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n"
     "Content-Length: 54\r\nConnection: close\r\n\r\n"
@@ -362,8 +361,8 @@ TEST(SpotifyOAuthTest, VerifiersAreUnpaddedBase64UrlAndChallengesFollowS256)
         const QString value = SpotifyOAuth::random();
         ASSERT_EQ(value.size(), 43);
         for (const QChar c : value) {
-            ASSERT_TRUE((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                        || c == u'-' || c == u'_')
+            ASSERT_TRUE((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+                        || c == u'_')
                 << value.toStdString();
         }
         seen.insert(value);

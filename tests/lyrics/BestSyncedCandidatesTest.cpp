@@ -34,14 +34,22 @@ SpicyLyricsResult result(LyricSyncKind kind, const QString& label, int lines = 1
 QCoro::Task<std::optional<SpicyLyricsResult>> produce(Outcome outcome, QString id, CancelToken token)
 {
     switch (outcome) {
-    case Outcome::word: co_return result(LyricSyncKind::word, id);
-    case Outcome::line: co_return result(LyricSyncKind::line, id);
-    case Outcome::untimed: co_return result(LyricSyncKind::staticText, id);
-    case Outcome::nothing: co_return std::nullopt;
-    case Outcome::noLines: co_return result(LyricSyncKind::word, id, 0);
-    case Outcome::mismatch: throw SpicyLyricsError::mismatchedRecording();
-    case Outcome::message: throw SpicyLyricsError::message(QStringLiteral("Failed for ") + id);
-    case Outcome::transport: throw NetworkError(NetworkError::Kind::timedOut);
+    case Outcome::word:
+        co_return result(LyricSyncKind::word, id);
+    case Outcome::line:
+        co_return result(LyricSyncKind::line, id);
+    case Outcome::untimed:
+        co_return result(LyricSyncKind::staticText, id);
+    case Outcome::nothing:
+        co_return std::nullopt;
+    case Outcome::noLines:
+        co_return result(LyricSyncKind::word, id, 0);
+    case Outcome::mismatch:
+        throw SpicyLyricsError::mismatchedRecording();
+    case Outcome::message:
+        throw SpicyLyricsError::message(QStringLiteral("Failed for ") + id);
+    case Outcome::transport:
+        throw NetworkError(NetworkError::Kind::timedOut);
     case Outcome::cancelWhileLoading:
         token.cancel();
         co_return result(LyricSyncKind::word, id);
@@ -82,8 +90,8 @@ Selection select(const QStringList& ids, const std::map<QString, Outcome>& outco
 
 TEST(BestSyncedCandidatesTest, RefusesUnusableListsBeforeAnyLoad)
 {
-    const std::map<QString, Outcome> lines{{A, Outcome::line}, {B, Outcome::line}, {C, Outcome::line},
-                                           {D, Outcome::line}, {E, Outcome::line}};
+    const std::map<QString, Outcome> lines{
+        {A, Outcome::line}, {B, Outcome::line}, {C, Outcome::line}, {D, Outcome::line}, {E, Outcome::line}};
     for (const QStringList& ids : {QStringList{A, B, C, D, E}, QStringList{A, QStringLiteral("spotify:track:") + B},
                                    QStringList{A, QStringLiteral(" ") + B}, QStringList{QStringLiteral("short")}}) {
         const Selection run = select(ids, lines);
@@ -115,16 +123,29 @@ TEST(BestSyncedCandidatesTest, KeepsTheBestSyncedResult)
         {"word ends the search", {{A, O::line}, {B, O::word}, {C, O::word}}, {A, B}, B},
         {"the highest rank wins", {{A, O::untimed}, {B, O::line}, {C, O::untimed}}, {A, B, C}, B},
         {"equal ranks keep the earlier", {{A, O::line}, {B, O::line}, {C, O::nothing}}, {A, B, C}, A},
-        {"a mismatch is thrown when nothing was found", {{A, O::mismatch}, {B, O::nothing}, {C, O::noLines}},
-         {A, B, C}, std::nullopt, QStringLiteral("Spicy Lyrics returned a mismatched recording."), true},
+        {"a mismatch is thrown when nothing was found",
+         {{A, O::mismatch}, {B, O::nothing}, {C, O::noLines}},
+         {A, B, C},
+         std::nullopt,
+         QStringLiteral("Spicy Lyrics returned a mismatched recording."),
+         true},
         {"a mismatch is passed over", {{A, O::mismatch}, {B, O::line}, {C, O::nothing}}, {A, B, C}, B},
         {"a failure keeps the best so far", {{A, O::line}, {B, O::message}, {C, O::word}}, {A, B}, A},
-        {"a failure without a result is thrown", {{A, O::message}, {B, O::word}, {C, O::word}}, {A},
-         std::nullopt, QStringLiteral("Failed for ") + A},
-        {"a transport failure ends the search too", {{A, O::nothing}, {B, O::transport}, {C, O::word}}, {A, B},
-         std::nullopt, NetworkError::sentence(NetworkError::Kind::timedOut)},
-        {"a failure after a mismatch is thrown as it is", {{A, O::mismatch}, {B, O::message}, {C, O::word}}, {A, B},
-         std::nullopt, QStringLiteral("Failed for ") + B},
+        {"a failure without a result is thrown",
+         {{A, O::message}, {B, O::word}, {C, O::word}},
+         {A},
+         std::nullopt,
+         QStringLiteral("Failed for ") + A},
+        {"a transport failure ends the search too",
+         {{A, O::nothing}, {B, O::transport}, {C, O::word}},
+         {A, B},
+         std::nullopt,
+         NetworkError::sentence(NetworkError::Kind::timedOut)},
+        {"a failure after a mismatch is thrown as it is",
+         {{A, O::mismatch}, {B, O::message}, {C, O::word}},
+         {A, B},
+         std::nullopt,
+         QStringLiteral("Failed for ") + B},
         {"nothing at all", {{A, O::nothing}, {B, O::nothing}, {C, O::nothing}}, {A, B, C}, std::nullopt},
         {"a result without lines counts as nothing", {{A, O::noLines}, {B, O::untimed}, {C, O::noLines}}, {A, B, C}, B},
     };

@@ -40,15 +40,16 @@ TEST(LrcParserTest, ParsesASongWithTagsBlankAndUntimedLines)
     EXPECT_EQ(timeline.provider, QStringLiteral("LRCLIB"));
     // Metadata tags, "[01:2]", untimed text and the blank entry at 7 s make no
     // line; the chorus comes at both of its tags.
-    expectLines(timeline, {
-                              {"First line", 1.5, 3.5},
-                              {"Second line", 3.5, 5.5},
-                              {"Third line", 5.5, 8},
-                              {"Fourth", 8, 10},
-                              {"Chorus", 10, 20},
-                              {"Chorus", 20, 7380},
-                              {"Far", 7380, 7384},
-                          });
+    expectLines(timeline,
+                {
+                    {"First line", 1.5, 3.5},
+                    {"Second line", 3.5, 5.5},
+                    {"Third line", 5.5, 8},
+                    {"Fourth", 8, 10},
+                    {"Chorus", 10, 20},
+                    {"Chorus", 20, 7380},
+                    {"Far", 7380, 7384},
+                });
 }
 
 TEST(LrcParserTest, ReadsEveryTimeFormat)
@@ -58,15 +59,16 @@ TEST(LrcParserTest, ReadsEveryTimeFormat)
         double start;
     };
     const Case cases[] = {
-        {"[01:02.5]x", 62.5},  {"[01:02.50]x", 62.5}, {"[01:02.500]x", 62.5}, {"[1:02]x", 62},
-        {"[123:00.000]x", 7380}, {"[00:75]x", 75},    {"[00:00.05]x", 0.05},  {"[00:01.007]x", 1.007},
+        {"[01:02.5]x", 62.5},    {"[01:02.50]x", 62.5}, {"[01:02.500]x", 62.5}, {"[1:02]x", 62},
+        {"[123:00.000]x", 7380}, {"[00:75]x", 75},      {"[00:00.05]x", 0.05},  {"[00:01.007]x", 1.007},
     };
     for (const Case& c : cases) {
         const LyricsTimeline timeline = LRCParser::parse(QString::fromUtf8(c.text), 0);
         ASSERT_EQ(timeline.lines.size(), 1) << c.text;
         EXPECT_DOUBLE_EQ(*timeline.lines[0].start, c.start) << c.text;
     }
-    for (const char* refused : {"[01:2]x", "[ar:Someone]", "[1234:00]x", "[00:00.0000]x", "[00:01.]x", " [00:01]x", "[00:01]"}) {
+    for (const char* refused :
+         {"[01:2]x", "[ar:Someone]", "[1234:00]x", "[00:00.0000]x", "[00:01.]x", " [00:01]x", "[00:01]"}) {
         EXPECT_TRUE(LRCParser::parse(QString::fromUtf8(refused), 0).lines.isEmpty()) << refused;
     }
 }
@@ -74,8 +76,7 @@ TEST(LrcParserTest, ReadsEveryTimeFormat)
 TEST(LrcParserTest, OrdersLinesByStartAndEndsTheLastLineAtTheLaterOfFourSecondsOrTheTrack)
 {
     // An entry written out of order never ends before it starts.
-    expectLines(LRCParser::parse(u"[00:10]a\n[00:05]b\n[00:20]c", 0),
-                {{"b", 5, 10}, {"a", 10, 20}, {"c", 20, 24}});
+    expectLines(LRCParser::parse(u"[00:10]a\n[00:05]b\n[00:20]c", 0), {{"b", 5, 10}, {"a", 10, 20}, {"c", 20, 24}});
     expectLines(LRCParser::parse(u"[01:40]last", 102), {{"last", 100, 104}});
     expectLines(LRCParser::parse(u"[01:40]last", 180), {{"last", 100, 180}});
 }
@@ -86,7 +87,13 @@ TEST(LrcParserTest, SplitsAtEveryNewlineAndTrimsOnlySpacesAndTabs)
     // space is trimmed, a zero-width space is not.
     const QString text = QStringLiteral("[00:01]a\r\n[00:02]b\r[00:03]c\u0085[00:04]\u3000d\u3000\u2028[00:05]\u200Be");
     expectLines(LRCParser::parse(text, 0),
-                {{"a", 1, 2}, {"b", 2, 3}, {"c", 3, 4}, {"d", 4, 5}, {"\u200B" "e", 5, 9}});
+                {{"a", 1, 2},
+                 {"b", 2, 3},
+                 {"c", 3, 4},
+                 {"d", 4, 5},
+                 {"\u200B"
+                  "e",
+                  5, 9}});
 }
 
 TEST(LrcParserTest, ABlankEntryMakesNoLineAndThePreviousLineRunsToTheNextKeptOne)
@@ -141,15 +148,14 @@ TEST(LrcParserTest, AChorusWrittenOnceIsSungAtEachOfItsTimes)
 
     // 14 sung lines, the chorus among them with up to three tags: 24 entries,
     // the chorus back after each verse.
-    expectLines(LRCParser::parse(fixture("lrc-repeated-chorus.lrc"), 185),
-                {
-                    {ferry, 12.40, 17.85},    {gulls, 17.85, 23.10},   {letter, 23.10, 28.62},
-                    {ink, 28.62, 34.20},      {lights, 34.20, 38.90},  {guide, 38.90, 43.55},
-                    {go, 43.55, 48.30},       {hold, 48.30, 65.20},    {tide, 65.20, 70.65},
-                    {lanterns, 70.65, 76.05}, {sea, 76.05, 81.50},     {waves, 81.50, 88.75},
-                    {lights, 88.75, 93.45},   {guide, 93.45, 98.10},   {go, 98.10, 102.85},
-                    {hold, 102.85, 112.30},   {fog, 112.30, 117.70},   {flicker, 117.70, 136.90},
-                    {oh, 136.90, 151.40},     {lights, 151.40, 156.10}, {guide, 156.10, 160.80},
-                    {go, 160.80, 165.50},     {outro, 165.50, 170.20}, {outro, 170.20, 185},
-                });
+    expectLines(
+        LRCParser::parse(fixture("lrc-repeated-chorus.lrc"), 185),
+        {
+            {ferry, 12.40, 17.85},   {gulls, 17.85, 23.10},     {letter, 23.10, 28.62},  {ink, 28.62, 34.20},
+            {lights, 34.20, 38.90},  {guide, 38.90, 43.55},     {go, 43.55, 48.30},      {hold, 48.30, 65.20},
+            {tide, 65.20, 70.65},    {lanterns, 70.65, 76.05},  {sea, 76.05, 81.50},     {waves, 81.50, 88.75},
+            {lights, 88.75, 93.45},  {guide, 93.45, 98.10},     {go, 98.10, 102.85},     {hold, 102.85, 112.30},
+            {fog, 112.30, 117.70},   {flicker, 117.70, 136.90}, {oh, 136.90, 151.40},    {lights, 151.40, 156.10},
+            {guide, 156.10, 160.80}, {go, 160.80, 165.50},      {outro, 165.50, 170.20}, {outro, 170.20, 185},
+        });
 }

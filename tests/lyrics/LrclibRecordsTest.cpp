@@ -16,8 +16,8 @@ std::optional<LRCLIBResponse> decode(const char* json)
     return LRCLIBResponse::fromJson(QJsonDocument::fromJson(json).object());
 }
 
-MusicSnapshot snapshot(PlaybackSource source, const QString& title, const QString& artist,
-                       const QString& album = {}, double duration = 0)
+MusicSnapshot snapshot(PlaybackSource source, const QString& title, const QString& artist, const QString& album = {},
+                       double duration = 0)
 {
     MusicSnapshot s;
     s.source = source;
@@ -146,7 +146,8 @@ TEST(LrclibRecordsTest, NormalizesWithoutRegardToTheLocale)
         {u"  IDIOT\u2019s   Guide!! ", u"idiot s guide"},
         {u"\u0130stanbul DIYARBAKIR", u"istanbul diyarbakir"},
         {u"\uFF21\uFF22\uFF23 \u2460", u"abc 1"},
-        {u"\u0427\u0430\u0439\u043A\u043E\u0432\u0441\u043A\u0438\u0439", u"\u0447\u0430\u0438\u043A\u043E\u0432\u0441\u043A\u0438\u0438"},
+        {u"\u0427\u0430\u0439\u043A\u043E\u0432\u0441\u043A\u0438\u0439",
+         u"\u0447\u0430\u0438\u043A\u043E\u0432\u0441\u043A\u0438\u0438"},
         {u"---", u""},
     };
     for (const Case& c : cases) {
@@ -180,8 +181,8 @@ TEST(LrclibRecordsTest, CleansUpNowPlayingTitlesAndTopicArtists)
         {PlaybackSource::appleMusic, "Song", "X - Topic", "Song", "X - Topic"},
     };
     for (const Case& c : cases) {
-        const LyricsService::LookupFields fields = LyricsService::lookupFields(
-            snapshot(c.source, QString::fromUtf8(c.title), QString::fromUtf8(c.artist)));
+        const LyricsService::LookupFields fields =
+            LyricsService::lookupFields(snapshot(c.source, QString::fromUtf8(c.title), QString::fromUtf8(c.artist)));
         EXPECT_EQ(fields.title, QString::fromUtf8(c.lookupTitle)) << c.title;
         EXPECT_EQ(fields.artist, QString::fromUtf8(c.lookupArtist)) << c.title;
     }
@@ -195,7 +196,7 @@ TEST(LrclibRecordsTest, KeysBySongAndWholeSeconds)
         double duration;
         const char* seconds;
     };
-    const Case cases[] = {{212.5, "213"}, {212.49, "212"}, {0, "0"}, {-2.5, "-3"},
+    const Case cases[] = {{212.5, "213"},      {212.49, "212"}, {0, "0"},    {-2.5, "-3"},
                           {std::nan(""), "0"}, {INFINITY, "0"}, {1e300, "0"}};
     for (const Case& c : cases) {
         EXPECT_EQ(LyricsService::cacheKey(snapshot(PlaybackSource::spotify, QStringLiteral("Song"),
@@ -204,8 +205,8 @@ TEST(LrclibRecordsTest, KeysBySongAndWholeSeconds)
             << c.duration;
     }
     // The key uses the lookup fields.
-    EXPECT_EQ(LyricsService::cacheKey(snapshot(PlaybackSource::system, QStringLiteral("Artist - Song (HD)"),
-                                               QString(), QStringLiteral("Album"), 1)),
+    EXPECT_EQ(LyricsService::cacheKey(snapshot(PlaybackSource::system, QStringLiteral("Artist - Song (HD)"), QString(),
+                                               QStringLiteral("Album"), 1)),
               base + QLatin1String("1"));
 }
 
@@ -253,5 +254,6 @@ TEST(LrclibRecordsTest, MatchesSearchRecordsByTitleAndArtistAndScoresThem)
     EXPECT_EQ(LyricsService::bestMatch({first, better, second}, wanted)->plainLyrics, QStringLiteral("better"));
 
     // Without a wanted artist nothing matches.
-    EXPECT_FALSE(LyricsService::bestMatch({first}, snapshot(PlaybackSource::appleMusic, QStringLiteral("Noel"), QString())));
+    EXPECT_FALSE(
+        LyricsService::bestMatch({first}, snapshot(PlaybackSource::appleMusic, QStringLiteral("Noel"), QString())));
 }

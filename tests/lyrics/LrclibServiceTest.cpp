@@ -16,8 +16,8 @@
 using namespace vt;
 using vt::test::FakeHttpServer;
 using vt::test::FakeResponse;
-using vt::test::RecordedRequest;
 using vt::test::lineTexts;
+using vt::test::RecordedRequest;
 
 namespace {
 
@@ -58,8 +58,14 @@ FakeResponse many(const QJsonArray& records)
     return FakeResponse::json(QJsonDocument(records).toJson(QJsonDocument::Compact));
 }
 
-FakeResponse synced(const QString& text) { return one(with(recordJson(), QStringLiteral("syncedLyrics"), text)); }
-FakeResponse plain(const QString& text) { return one(with(recordJson(), QStringLiteral("plainLyrics"), text)); }
+FakeResponse synced(const QString& text)
+{
+    return one(with(recordJson(), QStringLiteral("syncedLyrics"), text));
+}
+FakeResponse plain(const QString& text)
+{
+    return one(with(recordJson(), QStringLiteral("plainLyrics"), text));
+}
 
 FakeResponse hanging()
 {
@@ -112,10 +118,7 @@ QCoro::Task<void> run(MusicSnapshot snapshot, CancelToken token, LrclibEnvironme
 
 class LrclibServiceTest : public ::testing::Test {
 protected:
-    LrclibServiceTest()
-    {
-        endpoints.lrclib = server.url(QStringLiteral("/"));
-    }
+    LrclibServiceTest() { endpoints.lrclib = server.url(QStringLiteral("/")); }
 
     LrclibEnvironment environment(HttpClient* client = nullptr)
     {
@@ -165,9 +168,10 @@ TEST_F(LrclibServiceTest, SendsTheExactAndTheSearchRequestFullyEncoded)
 
     const RecordedRequest& exact = lastRequest("/api/get");
     EXPECT_EQ(exact.method, "GET");
-    EXPECT_EQ(exact.rawQuery, "track_name=Rock%20%26%20Roll%20%2B%20Jazz%20%231"
-                              "&artist_name=AC%2FDC%20feat.%20%C3%9Cn%C3%AF"
-                              "&album_name=Live%20~%201991%3F&duration=213");
+    EXPECT_EQ(exact.rawQuery,
+              "track_name=Rock%20%26%20Roll%20%2B%20Jazz%20%231"
+              "&artist_name=AC%2FDC%20feat.%20%C3%9Cn%C3%AF"
+              "&album_name=Live%20~%201991%3F&duration=213");
     EXPECT_EQ(exact.header("User-Agent"), "Versetide/1.2 (Quillo Quillet)");
     const QMap<QString, QString> read = formDecoded(exact.rawQuery);
     EXPECT_EQ(read.value(QStringLiteral("track_name")), snapshot.title);
@@ -176,7 +180,8 @@ TEST_F(LrclibServiceTest, SendsTheExactAndTheSearchRequestFullyEncoded)
 
     const RecordedRequest& search = lastRequest("/api/search");
     EXPECT_EQ(search.method, "GET");
-    EXPECT_EQ(search.rawQuery, "track_name=Rock%20%26%20Roll%20%2B%20Jazz%20%231&artist_name=AC%2FDC%20feat.%20%C3%9Cn%C3%AF");
+    EXPECT_EQ(search.rawQuery,
+              "track_name=Rock%20%26%20Roll%20%2B%20Jazz%20%231&artist_name=AC%2FDC%20feat.%20%C3%9Cn%C3%AF");
     EXPECT_EQ(search.header("User-Agent"), "Versetide/1.2 (Quillo Quillet)");
 }
 
@@ -193,7 +198,8 @@ TEST_F(LrclibServiceTest, LeavesOutAnEmptyAlbumAndAnUnknownDurationAndAsksForCle
         EXPECT_EQ(lastRequest("/api/search").rawQuery, "track_name=Song&artist_name=") << duration;
     }
 
-    MusicSnapshot nowPlaying = song(QStringLiteral("Artist - Song (Official Music Video)"), QStringLiteral("Unknown artist"));
+    MusicSnapshot nowPlaying =
+        song(QStringLiteral("Artist - Song (Official Music Video)"), QStringLiteral("Unknown artist"));
     nowPlaying.source = PlaybackSource::system;
     load(nowPlaying);
     EXPECT_EQ(lastRequest("/api/search").rawQuery, "track_name=Song&artist_name=Artist");
@@ -206,7 +212,8 @@ TEST_F(LrclibServiceTest, LeavesOutAnEmptyAlbumAndAnUnknownDurationAndAsksForCle
 TEST_F(LrclibServiceTest, RunsBothRequestsAtOnceAndEndsOnTheFirstTimedReply)
 {
     // The exact request never answers: the synced search result ends the load.
-    answer(hanging(), many({with(recordJson(), QStringLiteral("syncedLyrics"), QStringLiteral("[00:01]one\n[00:02]two"))}));
+    answer(hanging(),
+           many({with(recordJson(), QStringLiteral("syncedLyrics"), QStringLiteral("[00:01]one\n[00:02]two"))}));
     const LyricsTimeline timeline = load(song());
     EXPECT_EQ(timeline.kind, LyricSyncKind::line);
     EXPECT_EQ(timeline.provider, QStringLiteral("LRCLIB"));
@@ -230,21 +237,34 @@ TEST_F(LrclibServiceTest, TakesRepliesInArrivalOrder)
     const QJsonObject searchPlain = with(recordJson(), QStringLiteral("plainLyrics"), QStringLiteral("from search"));
     const QJsonObject tied = with(recordJson(), QStringLiteral("plainLyrics"), QStringLiteral("tied second"));
     const std::vector<Case> cases = {
-        {"a later synced exact reply beats an earlier plain search", later(synced(QStringLiteral("[00:01]synced"))),
-         many({searchPlain}), LyricSyncKind::line, {QStringLiteral("synced")}},
-        {"of two plain replies the later one wins", later(plain(QStringLiteral("from exact"))), many({searchPlain}),
-         LyricSyncKind::staticText, {QStringLiteral("from exact")}},
-        {"of two plain replies the later one wins, either way", plain(QStringLiteral("from exact")),
-         later(many({searchPlain})), LyricSyncKind::staticText, {QStringLiteral("from search")}},
-        {"equal search scores keep the first result", notFound(),
+        {"a later synced exact reply beats an earlier plain search",
+         later(synced(QStringLiteral("[00:01]synced"))),
+         many({searchPlain}),
+         LyricSyncKind::line,
+         {QStringLiteral("synced")}},
+        {"of two plain replies the later one wins",
+         later(plain(QStringLiteral("from exact"))),
+         many({searchPlain}),
+         LyricSyncKind::staticText,
+         {QStringLiteral("from exact")}},
+        {"of two plain replies the later one wins, either way",
+         plain(QStringLiteral("from exact")),
+         later(many({searchPlain})),
+         LyricSyncKind::staticText,
+         {QStringLiteral("from search")}},
+        {"equal search scores keep the first result",
+         notFound(),
          many({with(recordJson(), QStringLiteral("plainLyrics"), QStringLiteral("tied first")), tied}),
-         LyricSyncKind::staticText, {QStringLiteral("tied first")}},
-        {"a word-timed document wins over synced text", hanging(),
+         LyricSyncKind::staticText,
+         {QStringLiteral("tied first")}},
+        {"a word-timed document wins over synced text",
+         hanging(),
          many({with(with(recordJson(), QStringLiteral("syncedLyrics"), QStringLiteral("[00:01]line")),
                     QStringLiteral("lyricsfile"),
                     QStringLiteral("lines:\n  - text: Hi\n    start_ms: 0\n    end_ms: 900\n    words:\n"
                                    "      - text: Hi\n        start_ms: 0\n"))}),
-         LyricSyncKind::word, {QStringLiteral("Hi")}},
+         LyricSyncKind::word,
+         {QStringLiteral("Hi")}},
     };
     for (const Case& c : cases) {
         answer(c.exact, c.search);
@@ -299,7 +319,8 @@ TEST_F(LrclibServiceTest, EveryFailedRequestEndsAsNetworkUnavailableAndIsNeverCa
     const std::vector<Case> cases = {
         {"exact 500", serverError, many({})},
         {"exact body not JSON", FakeResponse::json("<html>"), many({})},
-        {"exact record without instrumental", FakeResponse::json(R"({"trackName":"Song","plainLyrics":"x"})"), many({})},
+        {"exact record without instrumental", FakeResponse::json(R"({"trackName":"Song","plainLyrics":"x"})"),
+         many({})},
         {"search 404", notFound(), notFound()},
         {"one search record without instrumental fails the reply", notFound(),
          FakeResponse::json(R"([{"trackName":"Song","artistName":"Artist","instrumental":false,"plainLyrics":"x"},)"
@@ -316,7 +337,8 @@ TEST_F(LrclibServiceTest, EveryFailedRequestEndsAsNetworkUnavailableAndIsNeverCa
             const LyricsTimeline timeline = test::await(LyricsService::load(snapshot, {}, environment()));
             EXPECT_EQ(timeline.provider, networkUnavailable) << c.name;
             EXPECT_EQ(timeline.kind, LyricSyncKind::staticText) << c.name;
-            EXPECT_EQ(lineTexts(timeline), (QStringList{QStringLiteral("own line one"), QStringLiteral("own line two")}))
+            EXPECT_EQ(lineTexts(timeline),
+                      (QStringList{QStringLiteral("own line one"), QStringLiteral("own line two")}))
                 << c.name;
         }
         EXPECT_EQ(cache.count(), 0) << c.name;

@@ -32,12 +32,19 @@ SpicyLyricsResult spicyResult(int lines)
 QCoro::Task<std::optional<SpicyLyricsResult>> answer(Answer kind, SpicyLyricsResult withLines, CancelToken token)
 {
     switch (kind) {
-    case Answer::lines: co_return withLines;
-    case Answer::noLines: co_return spicyResult(0);
-    case Answer::nothing: co_return std::nullopt;
-    case Answer::fails: throw SpicyLyricsError::message(QStringLiteral("Spicy Lyrics is unavailable (HTTP 500)."));
-    case Answer::cancelled: throw Cancelled();
-    case Answer::cancelWhileAnswering: token.cancel(); co_return withLines;
+    case Answer::lines:
+        co_return withLines;
+    case Answer::noLines:
+        co_return spicyResult(0);
+    case Answer::nothing:
+        co_return std::nullopt;
+    case Answer::fails:
+        throw SpicyLyricsError::message(QStringLiteral("Spicy Lyrics is unavailable (HTTP 500)."));
+    case Answer::cancelled:
+        throw Cancelled();
+    case Answer::cancelWhileAnswering:
+        token.cancel();
+        co_return withLines;
     }
     co_return std::nullopt;
 }
@@ -62,7 +69,7 @@ struct PipelineRun {
 };
 
 PipelineRun pipeline(Answer first, Answer second, bool fallbackFails = false, CancelToken token = {},
-             const SpicyLyricsResult& firstResult = spicyResult(3))
+                     const SpicyLyricsResult& firstResult = spicyResult(3))
 {
     PipelineRun run;
     const LyricsSourcePipeline::Source spicy = [&run, first, firstResult, token] {
@@ -115,8 +122,11 @@ TEST(LyricsSourcePipelineTest, SkipsEmptyAndFailingSources)
     const std::vector<Case> cases = {
         {"no lines, then nothing", Answer::noLines, Answer::nothing, all, QStringLiteral("from LRCLIB")},
         {"a failure, then nothing", Answer::fails, Answer::nothing, all, QStringLiteral("from LRCLIB")},
-        {"a failure, then lines", Answer::fails, Answer::lines,
-         {QStringLiteral("spicy"), QStringLiteral("musixmatch")}, QStringLiteral("sung")},
+        {"a failure, then lines",
+         Answer::fails,
+         Answer::lines,
+         {QStringLiteral("spicy"), QStringLiteral("musixmatch")},
+         QStringLiteral("sung")},
         {"nothing, then a failure", Answer::nothing, Answer::fails, all, QStringLiteral("from LRCLIB")},
     };
     for (const Case& c : cases) {

@@ -97,9 +97,9 @@ TEST(LyricsfileParserTest, ReadsScalarsAsQuotedJsonOrAsWritten)
 
 TEST(LyricsfileParserTest, ReadsSignedIntegersAndCrLfDocuments)
 {
-    const std::optional<LyricsTimeline> timeline = LyricsfileParser::parse(
-        u"lines:\r\n  - text: x\r\n    start_ms: -500\r\n    end_ms: +1500\r\n    words:\r\n"
-        u"      - text: y\r\n        start_ms: 0\r\n");
+    const std::optional<LyricsTimeline> timeline =
+        LyricsfileParser::parse(u"lines:\r\n  - text: x\r\n    start_ms: -500\r\n    end_ms: +1500\r\n    words:\r\n"
+                                u"      - text: y\r\n        start_ms: 0\r\n");
     ASSERT_TRUE(timeline);
     ASSERT_EQ(timeline->lines.size(), 1);
     EXPECT_DOUBLE_EQ(*timeline->lines[0].start, -0.5);

@@ -59,8 +59,7 @@ protected:
 
     SpicyEnvironment environment() { return {&endpoints, &clock, &cache}; }
 
-    Outcome load(const QString& trackID, const QString& key, bool viaBackend, bool publicAccess,
-                 CancelToken token = {})
+    Outcome load(const QString& trackID, const QString& key, bool viaBackend, bool publicAccess, CancelToken token = {})
     {
         Outcome out;
         try {
@@ -223,7 +222,8 @@ TEST_F(SpicyClientTest, RateLimitSetsACooldownForTheKey)
     EXPECT_EQ(loadDirect(OTHER).error, "Spicy Lyrics rate limit: retry in 90 seconds. Using LRCLIB.");
     // The cooldown covers every mode of the key, but not other keys.
     EXPECT_EQ(load(ID, KEY, true, false).error, "Spicy Lyrics rate limit: retry in 90 seconds. Using LRCLIB.");
-    EXPECT_EQ(loadDirect(OTHER, KEY + "2").error, "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 120 seconds.");
+    EXPECT_EQ(loadDirect(OTHER, KEY + "2").error,
+              "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 120 seconds.");
     EXPECT_EQ(int(server.requests().size()), before + 1);
     // A cached track of that key is still served.
     EXPECT_TRUE(loadDirect().result);
@@ -238,9 +238,9 @@ TEST_F(SpicyClientTest, RetryAfterAsADate)
 {
     FakeResponse limited = FakeResponse::json("{}", 429);
     const QDateTime later = clock.wallNow().addSecs(600);
-    limited.headers.append(qMakePair(
-        QByteArray("Retry-After"),
-        QLocale::c().toString(later, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1()));
+    limited.headers.append(
+        qMakePair(QByteArray("Retry-After"),
+                  QLocale::c().toString(later, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1()));
     server.route(publicPath(), limited);
     EXPECT_EQ(loadPublic().error, "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 600 seconds.");
     clock.advance(0.5);
@@ -258,13 +258,29 @@ TEST_F(SpicyClientTest, RetryDelayReadsSecondsAndDates)
         double expected;
     };
     const std::vector<Case> cases{
-        {"120", 120},     {"0", 1},          {"1.2", 1.2},       {"200000", 86400}, {"-5", 1},
-        {"1e3", 1000},    {"+2.5", 2.5},     {".5", 1},          {" 5", 60},        {"5s", 60},
-        {"inf", 60},      {"nan", 60},       {"1e999", 60},      {"", 60},          {std::nullopt, 60},
-        {date(600), 600}, {date(-600), 1},   {date(200000), 86400}, {"Tue, 15 Dec 2026", 60},
+        {"120", 120},
+        {"0", 1},
+        {"1.2", 1.2},
+        {"200000", 86400},
+        {"-5", 1},
+        {"1e3", 1000},
+        {"+2.5", 2.5},
+        {".5", 1},
+        {" 5", 60},
+        {"5s", 60},
+        {"inf", 60},
+        {"nan", 60},
+        {"1e999", 60},
+        {"", 60},
+        {std::nullopt, 60},
+        {date(600), 600},
+        {date(-600), 1},
+        {date(200000), 86400},
+        {"Tue, 15 Dec 2026", 60},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(SpicyLyricsService::retryDelay(c.value, now), c.expected) << c.value.value_or("none").toStdString();
+        EXPECT_DOUBLE_EQ(SpicyLyricsService::retryDelay(c.value, now), c.expected)
+            << c.value.value_or("none").toStdString();
     }
 }
 
@@ -293,8 +309,10 @@ TEST_F(SpicyClientTest, StatusesMapToTheirSentences)
         {"403 backend", FakeResponse::json("{}", 403), false, "Lyrics backend denied access."},
         {"403 direct", FakeResponse::json("{}", 403), true,
          "Spicy Lyrics denied access. Enable native/no-Origin access for this client key."},
-        {"401 backend", FakeResponse::json("{}", 401), false, "Private backend access was rejected. Using fallback lyrics."},
-        {"401 direct", FakeResponse::json("{}", 401), true, "Spicy Lyrics key was rejected. Check or replace it in Settings."},
+        {"401 backend", FakeResponse::json("{}", 401), false,
+         "Private backend access was rejected. Using fallback lyrics."},
+        {"401 direct", FakeResponse::json("{}", 401), true,
+         "Spicy Lyrics key was rejected. Check or replace it in Settings."},
         {"502 mismatch backend", FakeResponse::json(mismatch, 502), false, "mismatch"},
         {"502 mismatch direct", FakeResponse::json(mismatch, 502), true, "Spicy Lyrics is unavailable (HTTP 502)."},
         {"502 other message", FakeResponse::json(R"({"message":"Bad gateway"})", 502), false,

@@ -1,6 +1,6 @@
+#include "core/SerialExecutor.h"
 #include "lyrics/SpicyKeyStore.h"
 #include "platform/SecretServiceStore.h"
-#include "core/SerialExecutor.h"
 #include "support/EventLoop.h"
 #include "support/GnomeKeyring.h"
 #include "support/TempDefaults.h"

@@ -208,7 +208,8 @@ TEST(SpicyParserTest, FailuresComeInTheirOrderOfChecks)
     const QString unsupported = "Spicy Lyrics returned an unsupported or mismatched response.";
     const QString noLines = "No supported lyric lines in the response.";
     const QJsonObject withoutID{{"Type", "Line"}, {"Content", QJsonArray{}}};
-    const auto emptyLines = lineBody({{"Content", QJsonArray{QJsonObject{{"Text", "x"}, {"StartTime", 2}, {"EndTime", 1}}}}});
+    const auto emptyLines =
+        lineBody({{"Content", QJsonArray{QJsonObject{{"Text", "x"}, {"StartTime", 2}, {"EndTime", 1}}}}});
     const auto noUsername = QJsonObject{{"username", "  "}, {"url", "https://p.example/u"}};
     const auto goodUploader = QJsonObject{{"username", "u"}, {"url", "https://p.example/u"}};
 
@@ -231,8 +232,7 @@ TEST(SpicyParserTest, FailuresComeInTheirOrderOfChecks)
         {"content not an array", body(lineBody({{"Content", QJsonObject{}}})), unsupported},
         {"community without attribution", body(lineBody({{"source", "spicy_lyrics"}})),
          "Community lyrics are missing creator attribution."},
-        {"attribution before lines",
-         body(lineBody({{"source", "spicy_lyrics"}, {"Content", QJsonArray{}}})),
+        {"attribution before lines", body(lineBody({{"source", "spicy_lyrics"}, {"Content", QJsonArray{}}})),
          "Community lyrics are missing creator attribution."},
         {"blank uploader", body(community(noUsername)), "Community lyrics are missing uploader attribution."},
         {"uploader not an object", body(community("u")), "Community lyrics are missing uploader attribution."},

@@ -1,5 +1,5 @@
-#include "lyricview/CompositedLyricLine.h"
 #include "lyricview/CompositedLyricView.h"
+#include "lyricview/CompositedLyricLine.h"
 
 #include "LyricFixtures.h"
 
@@ -25,7 +25,6 @@ struct Configured {
         return view.configure(line, groups, size, scale, active, reduceMotion, style, right, background, resizing);
     }
 };
-
 
 } // namespace
 

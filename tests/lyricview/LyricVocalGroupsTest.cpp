@@ -53,7 +53,9 @@ TEST(LyricVocalGroups, LeadLinesGatherTheirUsableBackgroundLines)
         {"chains are cut", {a, b, c}, {{a.id, b.id}, {b.id, c.id}}, {{{"A", 0}}, {{"C", 2}, {"B", 1}}}},
         {"a line behind itself", {a, b}, {{a.id, a.id}}, {{{"A", 0}}, {{"B", 1}}}},
         {"a lead that is not shown", {a, b}, {{a.id, stranger}}, {{{"A", 0}}, {{"B", 1}}}},
-        {"two backgrounds keep their order", {a, c, b, d}, {{d.id, a.id}, {b.id, a.id}},
+        {"two backgrounds keep their order",
+         {a, c, b, d},
+         {{d.id, a.id}, {b.id, a.id}},
          {{{"A", 0}, {"B", 2}, {"D", 3}}, {{"C", 1}}}},
     };
     for (const Case& c : cases) {

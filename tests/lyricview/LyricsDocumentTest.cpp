@@ -152,7 +152,8 @@ TEST(LyricsDocumentTest, CreditsBlockLines)
     EXPECT_EQ(LyricsDocument::songCredits(credits, QStringLiteral("Composer"), QStringLiteral("Spicy Lyrics")),
               expected)
         << "a \"Written by:\" credit replaces the composer line";
-    EXPECT_EQ(LyricsDocument::creditText(QStringLiteral("Maker: Uploader: Al")), QStringLiteral("Made by: Uploader: Al"));
+    EXPECT_EQ(LyricsDocument::creditText(QStringLiteral("Maker: Uploader: Al")),
+              QStringLiteral("Made by: Uploader: Al"));
     EXPECT_EQ(LyricsDocument::creditText(QStringLiteral("Thanks to Maker: Al")), QStringLiteral("Thanks to Maker: Al"));
     EXPECT_FALSE(LyricsDocument::isOpenableLink(QUrl(QStringLiteral("javascript:alert(1)"))));
     EXPECT_FALSE(LyricsDocument::isOpenableLink(QUrl(QStringLiteral("file:///etc/passwd"))));
@@ -230,8 +231,8 @@ TEST(LyricsDocumentTest, ScrollOffsetsPlaceARowAtAnAnchor)
     const QRectF second = *document.frame(1);
     EXPECT_NEAR(*document.scrollOffset(1, {0.5, 0.5}), second.center().y() - 200, 1e-9);
     EXPECT_NEAR(*document.scrollOffset(1, {0.5, 0}), second.top(), 1e-9);
-    EXPECT_NEAR(*document.scrollOffset(LyricsDocument::creditsID, {0.5, 1}),
-                document.creditsFrame.bottom() - 400, 1e-9);
+    EXPECT_NEAR(*document.scrollOffset(LyricsDocument::creditsID, {0.5, 1}), document.creditsFrame.bottom() - 400,
+                1e-9);
     EXPECT_DOUBLE_EQ(*document.scrollOffset(0, {0.5, 0.9}), 0) << "never above the document";
     EXPECT_FALSE(document.scrollOffset(LyricsDocument::introID, {0.5, 0}).has_value());
     EXPECT_FALSE(document.scrollOffset(7, {0.5, 0.5}).has_value());
@@ -260,7 +261,11 @@ TEST(LyricsDocumentTest, OnlyAnIntroOrABreakMakesALineChangeMoveRows)
         {"a background line", [&](auto& in) { in.backgroundLines = {lyrics.lines[1].id}; }, false},
         {"an opposite line", [&](auto& in) { in.oppositeLines = {lyrics.lines[1].id}; }, false},
         {"a composer", [](auto& in) { in.composer = QStringLiteral("Ann"); }, false},
-        {"credits", [](auto& in) { in.credits = {{QStringLiteral("Maker: Bo"), std::nullopt}}; }, false},
+        {"credits",
+         [](auto& in) {
+             in.credits = {{QStringLiteral("Maker: Bo"), std::nullopt}};
+         },
+         false},
         {"a provider", [](auto& in) { in.lyrics.provider = QStringLiteral("Spicy Lyrics"); }, false},
         {"an edited line", [](auto& in) { in.displayed.lines[1].text = QStringLiteral("la"); }, false},
     };

@@ -1,5 +1,5 @@
-#include "lyricview/InstrumentalDotAppearance.h"
 #include "lyricview/LyricsIntroDots.h"
+#include "lyricview/InstrumentalDotAppearance.h"
 
 #include "LyricFixtures.h"
 
@@ -23,13 +23,8 @@ TEST(InstrumentalDotAppearance, StagesAcrossTheGap)
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {13.5, 10, 20, {0.875, 0.125, 0}},
-        {9, 10, 20, {0, 0, 0}},
-        {25, 10, 20, {1, 1, 1}},
-        {15, 20, 10, {0, 0, 0}},
-        {15, 10, 10, {0, 0, 0}},
-        {15, nan, 20, {0, 0, 0}},
-        {nan, 10, 20, {0, 0, 0}},
+        {13.5, 10, 20, {0.875, 0.125, 0}}, {9, 10, 20, {0, 0, 0}},   {25, 10, 20, {1, 1, 1}},  {15, 20, 10, {0, 0, 0}},
+        {15, 10, 10, {0, 0, 0}},           {15, nan, 20, {0, 0, 0}}, {nan, 10, 20, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         const double progress = InstrumentalDotAppearance::progress(c.position, c.start, c.end);

@@ -1,5 +1,5 @@
-#include "lyricview/KeyframeTrack.h"
 #include "lyricview/WordAnimationStyles.h"
+#include "lyricview/KeyframeTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -58,22 +58,49 @@ TEST(WordAnimationStyles, TheKeyFrameValuesOfEveryStyleAtChosenTimes)
     // The soft band: feather 28, travel 170.
     const Case cases[] = {
         {"word before", plain, LyricsAnimation::word, 9, {0, 0}, 0, 1, 0, 0.08 * F},
-        {"word halfway", plain, LyricsAnimation::word, 10.5, {(wordM - 12) / wordC, (wordM + 12) / wordC},
-         -0.025 * F * std::pow(std::sin(std::numbers::pi * 0.5 / 1.22), 2), 1,
-         0.5 * std::pow(std::sin(std::numbers::pi * 0.5 / 1.22), 2), F * (0.08 + 0.22 * std::pow(std::sin(std::numbers::pi * 0.5 / 1.22), 2))},
-        {"word lift peak", plain, LyricsAnimation::word, 10.61, {(7 - 24 + 0.61 * 124) / wordC, (7 + 0.61 * 124) / wordC},
-         -0.025 * F, 1, 0.5, 0.3 * F},
+        {"word halfway",
+         plain,
+         LyricsAnimation::word,
+         10.5,
+         {(wordM - 12) / wordC, (wordM + 12) / wordC},
+         -0.025 * F * std::pow(std::sin(std::numbers::pi * 0.5 / 1.22), 2),
+         1,
+         0.5 * std::pow(std::sin(std::numbers::pi * 0.5 / 1.22), 2),
+         F * (0.08 + 0.22 * std::pow(std::sin(std::numbers::pi * 0.5 / 1.22), 2))},
+        {"word lift peak",
+         plain,
+         LyricsAnimation::word,
+         10.61,
+         {(7 - 24 + 0.61 * 124) / wordC, (7 + 0.61 * 124) / wordC},
+         -0.025 * F,
+         1,
+         0.5,
+         0.3 * F},
         {"word after", plain, LyricsAnimation::word, 12, {1, 1}, 0, 1, 0, 0.08 * F},
         {"held letter eases out", held, LyricsAnimation::word, 10.25, heldBand(0.5),
          -0.045 * F * std::pow(std::sin(std::numbers::pi * 0.25 / 0.72), 2), 1,
          0.85 * std::pow(std::sin(std::numbers::pi * 0.25 / 0.72), 2),
          F * (0.08 + 0.22 * std::pow(std::sin(std::numbers::pi * 0.25 / 0.72), 2))},
         {"held letter lift peak", held, LyricsAnimation::word, 10.36, heldBand(0.72), -0.045 * F, 1, 0.85, 0.3 * F},
-        {"soft halfway", plain, LyricsAnimation::soft, 10.5, {(85.0 - 56) / 114, 85.0 / 114},
-         -0.055 * F * smootherstep(0.5), 1, 0, 0.06 * F},
+        {"soft halfway",
+         plain,
+         LyricsAnimation::soft,
+         10.5,
+         {(85.0 - 56) / 114, 85.0 / 114},
+         -0.055 * F * smootherstep(0.5),
+         1,
+         0,
+         0.06 * F},
         {"soft stays raised", plain, LyricsAnimation::soft, 30, {1, 1}, -0.055 * F, 1, 0, 0.06 * F},
-        {"balanced swell peak", plain, LyricsAnimation::balanced, 10.58, {(170 * 0.58 - 56) / 114, 170 * 0.58 / 114},
-         -0.035 * F, 1.025, 0.25, F * 0.14},
+        {"balanced swell peak",
+         plain,
+         LyricsAnimation::balanced,
+         10.58,
+         {(170 * 0.58 - 56) / 114, 170 * 0.58 / 114},
+         -0.035 * F,
+         1.025,
+         0.25,
+         F * 0.14},
         {"balanced at rest after", plain, LyricsAnimation::balanced, 12, {1, 1}, 0, 1, 0, 0.06 * F},
     };
     for (const Case& c : cases) {
@@ -125,7 +152,7 @@ TEST(WordAnimationStyles, ReduceMotionKeepsOnlyTheSweepAndInactiveLinesRest)
     // smootherstep(0.375) of the full lift.
     const FragmentTiming last{12.5, 12.8, false, 50, 7};
     EXPECT_NEAR(softRestingLift(last, 12.8, false, F), -0.055 * F * smootherstep(0.375), 1e-12);
-    EXPECT_NEAR(smootherstep(0.375) , 0.2752, 1e-4);
+    EXPECT_NEAR(smootherstep(0.375), 0.2752, 1e-4);
     EXPECT_DOUBLE_EQ(softRestingLift(FragmentTiming{11, 11.2, false, 50, 7}, 12.8, false, F), -0.055 * F);
     EXPECT_EQ(softRestingLift(last, 12.8, true, F), 0) << "Reduce Motion: not lifted";
 }

@@ -40,12 +40,9 @@ QJsonObject record()
     for (int second = 0; second < toneSeconds; second += 2) {
         lrc += QStringLiteral("[00:%1.50]line at %2\n").arg(second, 2, 10, QLatin1Char('0')).arg(second);
     }
-    return QJsonObject{{QStringLiteral("trackName"), toneTitle},
-                       {QStringLiteral("artistName"), toneArtist},
-                       {QStringLiteral("albumName"), QString()},
-                       {QStringLiteral("duration"), toneSeconds},
-                       {QStringLiteral("instrumental"), false},
-                       {QStringLiteral("syncedLyrics"), lrc}};
+    return QJsonObject{{QStringLiteral("trackName"), toneTitle}, {QStringLiteral("artistName"), toneArtist},
+                       {QStringLiteral("albumName"), QString()}, {QStringLiteral("duration"), toneSeconds},
+                       {QStringLiteral("instrumental"), false},  {QStringLiteral("syncedLyrics"), lrc}};
 }
 
 // The live engine with LRCLIB at `lrclib`, its own settings and secure store.
@@ -119,7 +116,9 @@ TEST(EngineEndToEndTest, FollowsARealPlayerFromFirstReportToItsExit)
 
     model.perform(PlayerServices::Command::togglePlayback);
     EXPECT_TRUE(pumpUntil(
-        [&] { return bool(mpv->playerProperty(QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Paused")); },
+        [&] {
+            return bool(mpv->playerProperty(QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Paused"));
+        },
         5000));
     EXPECT_TRUE(pumpUntil([&] { return !model.isPlaying() && !model.commandInFlight(); }, 5000));
     EXPECT_FALSE(model.playbackError());
@@ -194,7 +193,8 @@ TEST(EngineEndToEndTest, APlayerWithNoLyricsSaysWhichSourcesWereAskedAndWhy)
               QStringLiteral("Private lyrics connection unavailable on this build; using LRCLIB. · LRCLIB · No match"));
 
     const auto said = [&](const char* text) {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(QString::fromUtf8(text)); });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return line.contains(QString::fromUtf8(text)); });
     };
     EXPECT_TRUE(said("the catalog is not asked: no lyrics backend is configured")) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(said("Spicy Lyrics not asked: no Spotify track for the song"));

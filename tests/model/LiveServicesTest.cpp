@@ -88,8 +88,7 @@ struct Rig {
 
     void start()
     {
-        live = std::make_unique<LiveServices>(
-            LiveServicesOptions{endpoints, &clock, &temp.defaults(), &store});
+        live = std::make_unique<LiveServices>(LiveServicesOptions{endpoints, &clock, &temp.defaults(), &store});
         PlayerServices services = live->services();
         MusicSnapshot song{.source = PlaybackSource::system,
                            .trackID = QStringLiteral("com.kaset:Song"),
@@ -106,7 +105,9 @@ struct Rig {
         services.readSpotifast = [] { return nothing(); };
         services.readNowPlaying = [] { return nothing(); };
         services.readKaset = [song] { return reportOf(song); };
-        services.resolveSpotifastID = [](MusicSnapshot) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        services.resolveSpotifastID = [](MusicSnapshot) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        };
         services.resolveArtwork = [](MusicSnapshot, AppArtworkSource, std::optional<QUrl>,
                                      CancelToken) -> QCoro::Task<std::optional<QImage>> { co_return std::nullopt; };
         model = std::make_unique<PlayerModel>(services, temp.defaults(), clock);
@@ -128,7 +129,8 @@ TEST(LiveServicesTest, ThePublicBackendAnswersFirst)
     rig.server.route("/v1/public/resolve", FakeResponse::json(resolved({trackA})));
     rig.server.route("/v1/public/lyrics/" + trackA.toLatin1(), FakeResponse::json(spicyLines(trackA)));
     rig.start();
-    EXPECT_TRUE(rig.model->spicyStatus().startsWith(QStringLiteral("Connected · "))) << rig.model->spicyStatus().toStdString();
+    EXPECT_TRUE(rig.model->spicyStatus().startsWith(QStringLiteral("Connected · ")))
+        << rig.model->spicyStatus().toStdString();
     EXPECT_EQ(rig.model->spicyStatus(), QStringLiteral("Connected · ") + rig.model->lyrics().provider);
     EXPECT_FALSE(rig.model->lyrics().lines.isEmpty());
     EXPECT_EQ(rig.model->status(), QString());
@@ -154,7 +156,8 @@ TEST(LiveServicesTest, AStoredKeyAsksSpicyLyricsDirectlyForTheSecondCandidate)
     rig.server.route("/api/v1/lyrics/" + trackB.toLatin1(), FakeResponse::json(spicyLines(trackB)));
     SpicyKeyStore(rig.temp.defaults(), rig.store, rig.endpoints).save(key);
     rig.start();
-    EXPECT_TRUE(rig.model->spicyStatus().startsWith(QStringLiteral("Connected · "))) << rig.model->spicyStatus().toStdString();
+    EXPECT_TRUE(rig.model->spicyStatus().startsWith(QStringLiteral("Connected · ")))
+        << rig.model->spicyStatus().toStdString();
     const auto direct = std::find_if(rig.server.requests().begin(), rig.server.requests().end(),
                                      [](const auto& r) { return r.path.startsWith("/api/v1/lyrics/"); });
     ASSERT_NE(direct, rig.server.requests().end());

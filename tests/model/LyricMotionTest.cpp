@@ -56,8 +56,8 @@ TEST(LyricMotionTest, IntroAndActiveIndex)
     EXPECT_EQ(LyricMotion::activeIndices(intro, 1, 100), (QSet<int>{-1}));
     EXPECT_TRUE(LyricMotion::activeIndices(intro, notANumber, 100).isEmpty());
 
-    const auto untimed = timeline({line(std::nullopt, std::nullopt), line(std::nullopt, std::nullopt)},
-                                  LyricSyncKind::staticText);
+    const auto untimed =
+        timeline({line(std::nullopt, std::nullopt), line(std::nullopt, std::nullopt)}, LyricSyncKind::staticText);
     EXPECT_EQ(LyricMotion::activeIndices(untimed, 10, 200), (QSet<int>{0}));
 }
 
@@ -106,8 +106,10 @@ TEST(LyricMotionTest, InterludesFillLongGapsOnly)
     EXPECT_EQ(LyricMotion::withInterludes(timeline({line(0, 3), line(7.9, 10)})).lines.size(), 2);
     EXPECT_EQ(LyricMotion::withInterludes(timeline({line(0, 20), line(10, 12), line(21, 22)})).lines.size(), 3)
         << "the running end only grows, so an overlap hides the gap";
-    EXPECT_EQ(LyricMotion::withInterludes(timeline({line(30, 31)})).lines.size(), 1) << "no interlude before the first line";
-    EXPECT_EQ(LyricMotion::withInterludes(timeline({line(0, 1), line(10, 11)}, LyricSyncKind::staticText)).lines.size(), 2);
+    EXPECT_EQ(LyricMotion::withInterludes(timeline({line(30, 31)})).lines.size(), 1)
+        << "no interlude before the first line";
+    EXPECT_EQ(LyricMotion::withInterludes(timeline({line(0, 1), line(10, 11)}, LyricSyncKind::staticText)).lines.size(),
+              2);
 }
 
 TEST(LyricMotionTest, SettledPosition)

@@ -11,10 +11,10 @@
 #include "support/ManualClock.h"
 #include "support/TempDefaults.h"
 
+#include <QCoroTimer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QCoroTimer>
 
 #include <chrono>
 #include <functional>
@@ -82,10 +82,7 @@ struct ModelHarness {
         co_return std::nullopt;
     }
 
-    static QCoro::Task<std::optional<MusicSnapshot>> answer(std::optional<MusicSnapshot> value)
-    {
-        co_return value;
-    }
+    static QCoro::Task<std::optional<MusicSnapshot>> answer(std::optional<MusicSnapshot> value) { co_return value; }
 
     static QCoro::Task<void> send(ModelHarness* h, PlayerServices::Command command, std::optional<double> position)
     {
@@ -103,12 +100,18 @@ struct ModelHarness {
     static QString rawCommand(PlayerServices::Command command)
     {
         switch (command) {
-        case PlayerServices::Command::togglePlayback: return QStringLiteral("togglePlayback");
-        case PlayerServices::Command::next: return QStringLiteral("next");
-        case PlayerServices::Command::previous: return QStringLiteral("previous");
-        case PlayerServices::Command::advanceShuffle: return QStringLiteral("advanceShuffle");
-        case PlayerServices::Command::advanceRepeat: return QStringLiteral("advanceRepeat");
-        case PlayerServices::Command::seek: return QStringLiteral("seek");
+        case PlayerServices::Command::togglePlayback:
+            return QStringLiteral("togglePlayback");
+        case PlayerServices::Command::next:
+            return QStringLiteral("next");
+        case PlayerServices::Command::previous:
+            return QStringLiteral("previous");
+        case PlayerServices::Command::advanceShuffle:
+            return QStringLiteral("advanceShuffle");
+        case PlayerServices::Command::advanceRepeat:
+            return QStringLiteral("advanceRepeat");
+        case PlayerServices::Command::seek:
+            return QStringLiteral("seek");
         }
         return {};
     }
@@ -176,7 +179,10 @@ struct ModelHarness {
     std::unique_ptr<PlayerModel> make() { return std::make_unique<PlayerModel>(services(), temp.defaults(), clock); }
 
     // Lets queued resumptions and executor jobs finish.
-    static void settle() { pumpUntil([] { return false; }, 50); }
+    static void settle()
+    {
+        pumpUntil([] { return false; }, 50);
+    }
 
     void refresh(PlayerModel& model)
     {

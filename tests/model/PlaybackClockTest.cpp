@@ -36,12 +36,8 @@ TEST(PlaybackClockTest, SmallDriftChangesTheRateWithinItsBand)
     };
     // Prediction 0.5 s after the anchor at 42.0 is 42.5.
     const Case cases[] = {
-        {42.6, 1.05, false, 42.5},
-        {42.3, 0.92, false, 42.5},
-        {42.66, 1.08, false, 42.5},
-        {43.75, 1.08, false, 42.5},
-        {43.76, 1.0, true, 43.76},
-        {41.2, 1.0, true, 41.2},
+        {42.6, 1.05, false, 42.5},  {42.3, 0.92, false, 42.5}, {42.66, 1.08, false, 42.5},
+        {43.75, 1.08, false, 42.5}, {43.76, 1.0, true, 43.76}, {41.2, 1.0, true, 41.2},
     };
     for (const Case& c : cases) {
         PlaybackClock clock = anchoredAt(42.0, 100);

@@ -138,7 +138,9 @@ TEST(PlayerModelCommandsTest, RepeatWordingAndAccountArtists)
     song.repeatEnabled = true;
     h.nowPlaying = song;
     PlayerServices services = h.services();
-    services.accountMatchingArtists = [](const MusicSnapshot&) { return std::optional<QString>(QStringLiteral("A, B")); };
+    services.accountMatchingArtists = [](const MusicSnapshot&) {
+        return std::optional<QString>(QStringLiteral("A, B"));
+    };
     PlayerModel model(services, h.temp.defaults(), h.clock);
     h.refresh(model);
     EXPECT_EQ(model.repeatDescription(), QStringLiteral("Repeat all"));

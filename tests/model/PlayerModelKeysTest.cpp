@@ -34,8 +34,9 @@ TEST(PlayerModelKeysTest, SavingTrimsTheKeyAndReloadsTheLyrics)
     ASSERT_TRUE(pumpUntil([&] { return model->spicyKeySaved(); }));
     EXPECT_EQ(h.keyCalls, QStringList{QStringLiteral("save pk_live_abc")});
     // The reload that follows says at once that it connects.
-    EXPECT_EQ(statuses.mid(0, 2), (QStringList{QStringLiteral("Key saved securely. Testing on the current track…"),
-                                               QStringLiteral("Connecting to Spicy Lyrics…")}));
+    EXPECT_EQ(statuses.mid(0, 2),
+              (QStringList{QStringLiteral("Key saved securely. Testing on the current track…"),
+                           QStringLiteral("Connecting to Spicy Lyrics…")}));
     // The reload publishes its own status; wait for it before the removal.
     ASSERT_TRUE(pumpUntil([&] { return model->presentation() == PlaybackPresentation::ready(); }));
     EXPECT_EQ(h.lyricsLoads, loads + 1);

@@ -43,7 +43,8 @@ TEST(PlayerModelStartupTest, Modes)
     for (const Case& c : cases) {
         ModelHarness h;
         auto model = h.make();
-        EXPECT_EQ(model->start(launch(c.arguments, c.preview, c.idleKey)), c.mode) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(model->start(launch(c.arguments, c.preview, c.idleKey)), c.mode)
+            << c.arguments.join(' ').toStdString();
         h.settle();
         const bool live = c.mode == StartupMode::live;
         EXPECT_EQ(model->polling(), live);

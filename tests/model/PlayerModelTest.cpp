@@ -116,7 +116,8 @@ struct Harness {
     LyricsTimeline lrclib = LyricsTimeline::empty();
     QList<std::optional<QImage>> artworkAnswers;
 
-    static QCoro::Task<std::optional<MusicSnapshot>> answer(Harness* h, QString name, std::optional<MusicSnapshot> value)
+    static QCoro::Task<std::optional<MusicSnapshot>> answer(Harness* h, QString name,
+                                                            std::optional<MusicSnapshot> value)
     {
         h->calls.append(name);
         if (h->readerDelay > 0) {
@@ -210,7 +211,9 @@ struct Harness {
         s.resolveSpotifastID = [this](MusicSnapshot) { return resolveSpotifast(this); };
         s.catalogCandidates = [this](MusicSnapshot) { return catalogAnswer(this); };
         s.invalidateCatalog = [this](const MusicSnapshot&) { calls.append(QStringLiteral("invalidate")); };
-        s.spicyBestSync = [this](QStringList c, std::optional<QString> k, CancelToken t) { return bestSync(this, c, k, t); };
+        s.spicyBestSync = [this](QStringList c, std::optional<QString> k, CancelToken t) {
+            return bestSync(this, c, k, t);
+        };
         s.readSpicyKey = [this] { return storedKey; };
         s.lrclibLoad = [this](MusicSnapshot, CancelToken) { return lrclibAnswer(this); };
         s.chooseLyrics = [](std::optional<SpicyLyricsResult> spicy, std::function<QCoro::Task<LyricsTimeline>()> f,
@@ -235,7 +238,10 @@ struct Harness {
     }
 
     // Lets loads that wait on nothing but the event loop finish.
-    void settle() { test::pumpUntil([] { return false; }, 50); }
+    void settle()
+    {
+        test::pumpUntil([] { return false; }, 50);
+    }
 };
 
 } // namespace
@@ -374,39 +380,77 @@ TEST(PlayerModelTest, RefreshReadsThePlayersTheChoiceAsksFor)
     };
     const QString noSong = QStringLiteral("Open your music player and start a song.");
     const std::vector<Case> cases = {
-        {"direct off, Spotify chosen: nothing is read", false, MusicProviderChoice::spotify, [](Harness&) {}, {},
-         std::nullopt, noSong},
-        {"automatic with Spotifast playing reads nothing else", true, MusicProviderChoice::automatic,
-         [&](Harness& h) { h.spotifast = spotifastPlaying; }, {"spotifast"}, QStringLiteral("Fast song"), {}},
-        {"automatic: a paused pick sends the pass to Now Playing", true, MusicProviderChoice::automatic,
+        {"direct off, Spotify chosen: nothing is read",
+         false,
+         MusicProviderChoice::spotify,
+         [](Harness&) {},
+         {},
+         std::nullopt,
+         noSong},
+        {"automatic with Spotifast playing reads nothing else",
+         true,
+         MusicProviderChoice::automatic,
+         [&](Harness& h) { h.spotifast = spotifastPlaying; },
+         {"spotifast"},
+         QStringLiteral("Fast song"),
+         {}},
+        {"automatic: a paused pick sends the pass to Now Playing",
+         true,
+         MusicProviderChoice::automatic,
          [&](Harness& h) {
              h.direct[Player::spotify] = spotifyPaused;
              h.nowPlaying = browser;
          },
-         {"spotifast", "music", "spotify", "kaset", "nowPlaying"}, QStringLiteral("Browser song"), {}},
-        {"automatic with nothing anywhere ends in the fallback chain", true, MusicProviderChoice::automatic,
-         [](Harness&) {}, {"spotifast", "music", "spotify", "kaset", "nowPlaying", "spotifast", "nowPlaying", "kaset"},
-         std::nullopt, noSong},
-        {"Music chosen and playing", true, MusicProviderChoice::appleMusic,
-         [&](Harness& h) { h.direct[Player::music] = music; }, {"music"}, QStringLiteral("Music song"), {}},
-        {"Spotify chosen fails, Now Playing of Spotify stands in", true, MusicProviderChoice::spotify,
+         {"spotifast", "music", "spotify", "kaset", "nowPlaying"},
+         QStringLiteral("Browser song"),
+         {}},
+        {"automatic with nothing anywhere ends in the fallback chain",
+         true,
+         MusicProviderChoice::automatic,
+         [](Harness&) {},
+         {"spotifast", "music", "spotify", "kaset", "nowPlaying", "spotifast", "nowPlaying", "kaset"},
+         std::nullopt,
+         noSong},
+        {"Music chosen and playing",
+         true,
+         MusicProviderChoice::appleMusic,
+         [&](Harness& h) { h.direct[Player::music] = music; },
+         {"music"},
+         QStringLiteral("Music song"),
+         {}},
+        {"Spotify chosen fails, Now Playing of Spotify stands in",
+         true,
+         MusicProviderChoice::spotify,
          [&](Harness& h) {
              h.directFailure[Player::spotify] = QStringLiteral("Spotify is not running.");
              h.nowPlaying = spotifyNowPlaying;
          },
-         {"spotify", "nowPlaying"}, QStringLiteral("Spotify song"), {}},
-        {"Spotify chosen fails and Now Playing is another player: the error shows", true,
+         {"spotify", "nowPlaying"},
+         QStringLiteral("Spotify song"),
+         {}},
+        {"Spotify chosen fails and Now Playing is another player: the error shows",
+         true,
          MusicProviderChoice::spotify,
          [&](Harness& h) {
              h.directFailure[Player::spotify] = QStringLiteral("Spotify is not running.");
              h.nowPlaying = browser;
          },
-         {"spotify", "nowPlaying"}, std::nullopt, QStringLiteral("Player access unavailable: Spotify is not running.")},
-        {"System chosen still reads Spotifast first", true, MusicProviderChoice::system,
-         [&](Harness& h) { h.nowPlaying = browser; }, {"spotifast", "nowPlaying", "kaset"},
-         QStringLiteral("Browser song"), {}},
-        {"direct off and automatic runs the fallback chain", false, MusicProviderChoice::automatic,
-         [&](Harness& h) { h.kaset = browser; }, {"spotifast", "nowPlaying", "kaset"}, QStringLiteral("Browser song"),
+         {"spotify", "nowPlaying"},
+         std::nullopt,
+         QStringLiteral("Player access unavailable: Spotify is not running.")},
+        {"System chosen still reads Spotifast first",
+         true,
+         MusicProviderChoice::system,
+         [&](Harness& h) { h.nowPlaying = browser; },
+         {"spotifast", "nowPlaying", "kaset"},
+         QStringLiteral("Browser song"),
+         {}},
+        {"direct off and automatic runs the fallback chain",
+         false,
+         MusicProviderChoice::automatic,
+         [&](Harness& h) { h.kaset = browser; },
+         {"spotifast", "nowPlaying", "kaset"},
+         QStringLiteral("Browser song"),
          {}},
     };
     for (const Case& c : cases) {
@@ -682,7 +726,9 @@ TEST(PlayerModelTest, LyricsStatusSentences)
     };
     const std::vector<Case> cases = {
         {"no identifier anywhere",
-         [](Harness& h) { h.lrclib = LyricsTimeline{LyricSyncKind::staticText, {}, QStringLiteral("LRCLIB · No match")}; },
+         [](Harness& h) {
+             h.lrclib = LyricsTimeline{LyricSyncKind::staticText, {}, QStringLiteral("LRCLIB · No match")};
+         },
          "Private lyrics connection unavailable on this build; using LRCLIB. · LRCLIB · No match",
          "No matching lyrics for this version."},
         {"candidates, public backend has nothing, no key",

@@ -43,7 +43,7 @@ TEST(PlayerRecoveryTest, NetworkReturnRunsOnePassAndReloadsMissingArtwork)
     NetworkMonitor network;
     PlayerRecovery recovery(*model, &power, &network);
     h.refresh(*model);
-    h.advance(10);  // the artwork load gives up after its retries
+    h.advance(10); // the artwork load gives up after its retries
     ASSERT_FALSE(model->artwork());
     const int passes = h.passes;
     const int artworkLoads = h.artworkLoads;

@@ -83,14 +83,16 @@ struct Environment {
 TEST(DesktopAccessibility, TheEnvironmentOverridesEachSetting)
 {
     {
-        Environment environment{{"VT_REDUCE_MOTION", "1"}, {"VT_REDUCE_TRANSPARENCY", "1"}, {"VT_COLOR_SCHEME", "dark"}};
+        Environment environment{
+            {"VT_REDUCE_MOTION", "1"}, {"VT_REDUCE_TRANSPARENCY", "1"}, {"VT_COLOR_SCHEME", "dark"}};
         DesktopAccessibility accessibility;
         EXPECT_TRUE(accessibility.reduceMotion());
         EXPECT_TRUE(accessibility.reduceTransparency());
         EXPECT_TRUE(accessibility.darkAppearance());
     }
     {
-        Environment environment{{"VT_REDUCE_MOTION", "0"}, {"VT_REDUCE_TRANSPARENCY", "0"}, {"VT_COLOR_SCHEME", "light"}};
+        Environment environment{
+            {"VT_REDUCE_MOTION", "0"}, {"VT_REDUCE_TRANSPARENCY", "0"}, {"VT_COLOR_SCHEME", "light"}};
         DesktopAccessibility accessibility;
         EXPECT_FALSE(accessibility.reduceMotion());
         EXPECT_FALSE(accessibility.reduceTransparency());
@@ -132,8 +134,8 @@ TEST(DesktopAccessibility, AnOverrideHoldsAgainstThePortal)
     PortalBus bus;
     ASSERT_TRUE(bus.start());
     bus.portal.values[{QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")}] = false;
-    auto environment = std::make_unique<Environment>(std::initializer_list<std::pair<const char*, const char*>>{
-        {"VT_REDUCE_MOTION", "0"}});
+    auto environment = std::make_unique<Environment>(
+        std::initializer_list<std::pair<const char*, const char*>>{{"VT_REDUCE_MOTION", "0"}});
     DesktopAccessibility overridden;
     environment.reset();
     // Replies come in order: once the second has its answer, so has the first.

@@ -77,7 +77,8 @@ TEST(AppleEventDescriptorTest, ListsAndRecords)
     EXPECT_EQ(specifier->descriptorType(), Desc::typeObjectSpecifier);
     EXPECT_EQ(specifier->fields(), record.fields());
     // Without all four keywords a record is no object specifier.
-    EXPECT_FALSE(Desc::record({{fourCharCode("want"), Desc::typeCode(fourCharCode("prop"))}}).coercedToObjectSpecifier());
+    EXPECT_FALSE(
+        Desc::record({{fourCharCode("want"), Desc::typeCode(fourCharCode("prop"))}}).coercedToObjectSpecifier());
     EXPECT_FALSE(Desc::text("x").coercedToObjectSpecifier());
 }
 

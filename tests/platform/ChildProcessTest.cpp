@@ -36,8 +36,12 @@ TEST(ChildProcessTest, passesTheArgumentVectorUntouchedAndGivesTheOutput)
 {
     FakeExecutable fakes;
     const QString program = fakes.writeRecording(QStringLiteral("tool"), "line one\nline two\n");
-    const QStringList arguments{QStringLiteral("now-playing"), QStringLiteral("--raw"), QStringLiteral("a b; rm -rf /"),
-                                QStringLiteral("$(echo x)"), QString(), QStringLiteral("\"quoted\"")};
+    const QStringList arguments{QStringLiteral("now-playing"),
+                                QStringLiteral("--raw"),
+                                QStringLiteral("a b; rm -rf /"),
+                                QStringLiteral("$(echo x)"),
+                                QString(),
+                                QStringLiteral("\"quoted\"")};
     const auto output = ChildProcess::system().run(program, arguments, limits(3));
     ASSERT_TRUE(output);
     EXPECT_EQ(*output, QByteArray("line one\nline two\n"));

@@ -70,11 +70,7 @@ TEST(FrameClock, AMaximumRateSkipsFramesForThatSubscriberOnly)
         int expectedAtLeast;
     };
     const Case cases[] = {
-        {60, 30, 0, 30, 30},
-        {60, 30, 0.003, 30, 28},
-        {144, 30, 0, 30, 29},
-        {60, 0, 0, 60, 60},
-        {60, 120, 0, 60, 60},
+        {60, 30, 0, 30, 30}, {60, 30, 0.003, 30, 28}, {144, 30, 0, 30, 29}, {60, 0, 0, 60, 60}, {60, 120, 0, 60, 60},
     };
     for (const Case& c : cases) {
         ManualFrameClock clock;

@@ -19,7 +19,8 @@ TEST(MprisArtworkFetcherTest, readsLocalArtworkWithinItsLimits)
         return QUrl::fromLocalFile(out.fileName());
     };
     const qint64 limit = MprisArtworkFetcher::byteLimit;
-    EXPECT_EQ(MprisArtworkFetcher::localArtwork(file(QStringLiteral("at-limit"), limit)).value_or(QByteArray()).size(), limit);
+    EXPECT_EQ(MprisArtworkFetcher::localArtwork(file(QStringLiteral("at-limit"), limit)).value_or(QByteArray()).size(),
+              limit);
     EXPECT_FALSE(MprisArtworkFetcher::localArtwork(file(QStringLiteral("too-big"), limit + 1)));
     EXPECT_FALSE(MprisArtworkFetcher::localArtwork(file(QStringLiteral("empty"), 0)));
     EXPECT_FALSE(MprisArtworkFetcher::localArtwork(QUrl::fromLocalFile(dir.path())));

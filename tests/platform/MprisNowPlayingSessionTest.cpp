@@ -62,7 +62,8 @@ TEST_F(MprisNowPlayingSessionTest, readsTheItemOfASpotifyPlayer)
     FakeMprisPlayer player(QStringLiteral("spotify"), QStringLiteral("Spotify"), QStringLiteral("spotify"));
     ASSERT_TRUE(player.isRegistered());
     player.setMetadata({
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/com/spotify/track/") + spotifyID))},
+        {QStringLiteral("mpris:trackid"),
+         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/com/spotify/track/") + spotifyID))},
         {QStringLiteral("xesam:title"), QStringLiteral("Song")},
         {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("One"), QStringLiteral("Two")}},
         {QStringLiteral("xesam:album"), QStringLiteral("Album")},
@@ -100,9 +101,10 @@ TEST_F(MprisNowPlayingSessionTest, pausedPlayersHaveRateZeroAndMissingModesStayA
 {
     FakeMprisPlayer player(QStringLiteral("plain"));
     player.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused"));
-    player.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Only a title")},
-                        {QStringLiteral("mpris:trackid"),
-                         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}});
+    player.setMetadata(
+        {{QStringLiteral("xesam:title"), QStringLiteral("Only a title")},
+         {QStringLiteral("mpris:trackid"),
+          QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}});
     player.removeProperty(QStringLiteral("Position"));
     MprisNowPlayingSession session(QDBusConnection::sessionBus(), clock);
     const auto item = session.nowPlayingItem();
@@ -239,7 +241,9 @@ TEST_F(MprisNowPlayingSessionTest, followsPlayersThatComeAndGo)
     ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.first")}));
     {
         FakeMprisPlayer second(QStringLiteral("second"), QStringLiteral("Second"));
-        ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.first"), QStringLiteral("org.mpris.MediaPlayer2.second")}));
+        ASSERT_TRUE(
+            sees(session,
+                 {QStringLiteral("org.mpris.MediaPlayer2.first"), QStringLiteral("org.mpris.MediaPlayer2.second")}));
         const auto players = session.players();
         ASSERT_EQ(players.size(), 2u);
         EXPECT_EQ(players[1].displayName, QStringLiteral("Second"));
@@ -275,7 +279,8 @@ TEST_F(MprisNowPlayingSessionTest, sendsCommandsThePlayerAllows)
 
     EXPECT_TRUE(session.sendCommand(NowPlayingCommand::changePlaybackPosition, 5.25));
     const auto calls = player.calls();
-    const auto seek = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.member == QStringLiteral("SetPosition"); });
+    const auto seek = std::find_if(calls.begin(), calls.end(),
+                                   [](const auto& c) { return c.member == QStringLiteral("SetPosition"); });
     ASSERT_NE(seek, calls.end());
     EXPECT_EQ(seek->arguments.value(0).value<QDBusObjectPath>().path(), QStringLiteral("/track/1"));
     EXPECT_EQ(seek->arguments.value(1).toLongLong(), 5'250'000);
@@ -293,18 +298,23 @@ TEST_F(MprisNowPlayingSessionTest, refusesWhatThePlayerSaysItCannotDo)
         NowPlayingCommand command;
     };
     const QList<Case> cases{
-        {"no pause", [&] { player.setProperty(QStringLiteral("CanPause"), false); }, NowPlayingCommand::togglePlayPause},
+        {"no pause", [&] { player.setProperty(QStringLiteral("CanPause"), false); },
+         NowPlayingCommand::togglePlayPause},
         {"no next", [&] { player.setProperty(QStringLiteral("CanGoNext"), false); }, NowPlayingCommand::nextTrack},
-        {"no previous", [&] { player.setProperty(QStringLiteral("CanGoPrevious"), false); }, NowPlayingCommand::previousTrack},
+        {"no previous", [&] { player.setProperty(QStringLiteral("CanGoPrevious"), false); },
+         NowPlayingCommand::previousTrack},
         {"no shuffle property", [] {}, NowPlayingCommand::advanceShuffleMode},
         {"no loop property", [] {}, NowPlayingCommand::advanceRepeatMode},
-        {"no seeking", [&] { player.setProperty(QStringLiteral("CanSeek"), false); }, NowPlayingCommand::changePlaybackPosition},
+        {"no seeking", [&] { player.setProperty(QStringLiteral("CanSeek"), false); },
+         NowPlayingCommand::changePlaybackPosition},
         {"no track to seek in",
          [&] {
-             player.setMetadata(metadata(QStringLiteral("Song"), QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
+             player.setMetadata(
+                 metadata(QStringLiteral("Song"), QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
          },
          NowPlayingCommand::changePlaybackPosition},
-        {"no control at all", [&] { player.setProperty(QStringLiteral("CanControl"), false); }, NowPlayingCommand::nextTrack},
+        {"no control at all", [&] { player.setProperty(QStringLiteral("CanControl"), false); },
+         NowPlayingCommand::nextTrack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,7 +329,9 @@ TEST_F(MprisNowPlayingSessionTest, refusesWhatThePlayerSaysItCannotDo)
     FakeMprisPlayer failing(QStringLiteral("zfailing"));
     failing.setFailing(true);
     player.setProperty(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped"));
-    ASSERT_TRUE(sees(session, {QStringLiteral("org.mpris.MediaPlayer2.limited"), QStringLiteral("org.mpris.MediaPlayer2.zfailing")}));
+    ASSERT_TRUE(
+        sees(session,
+             {QStringLiteral("org.mpris.MediaPlayer2.limited"), QStringLiteral("org.mpris.MediaPlayer2.zfailing")}));
     EXPECT_FALSE(session.sendCommand(NowPlayingCommand::nextTrack, std::nullopt));
     EXPECT_EQ(failing.callCount(QStringLiteral("Next")), 1);
 }
@@ -441,9 +453,8 @@ TEST_F(MprisNowPlayingSessionTest, aFollowedPlayerIsAskedOnlyItsPositionUntilItS
              ASSERT_TRUE(item);
              EXPECT_DOUBLE_EQ(item->info.playbackRate.value_or(-1), 0);
          }},
-        {"shuffle through the player's own Set", [&] {
-             EXPECT_TRUE(session.sendCommand(NowPlayingCommand::advanceShuffleMode, std::nullopt));
-         },
+        {"shuffle through the player's own Set",
+         [&] { EXPECT_TRUE(session.sendCommand(NowPlayingCommand::advanceShuffleMode, std::nullopt)); },
          [](const auto& item) {
              ASSERT_TRUE(item);
              EXPECT_EQ(item->info.shuffleMode, 1);

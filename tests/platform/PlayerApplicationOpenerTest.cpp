@@ -72,9 +72,10 @@ TEST(PlayerApplicationOpenerTest, OnlyInstalledEntriesAreLaunchable)
     const QString outside = rig.dir.filePath(QStringLiteral("elsewhere.desktop"));
     OpenerRig::write(outside, "[Desktop Entry]\n");
     OpenerRig::write(rig.applications + QStringLiteral("/notes.txt"), "x");
-    for (const QUrl& url : {QUrl::fromLocalFile(outside), QUrl(QStringLiteral("https://example.com/a.desktop")),
-                            rig.entry(QStringLiteral("missing")), QUrl::fromLocalFile(rig.applications + QStringLiteral("/notes.txt")),
-                            QUrl::fromLocalFile(rig.applications + QStringLiteral("/../../elsewhere.desktop"))}) {
+    for (const QUrl& url :
+         {QUrl::fromLocalFile(outside), QUrl(QStringLiteral("https://example.com/a.desktop")),
+          rig.entry(QStringLiteral("missing")), QUrl::fromLocalFile(rig.applications + QStringLiteral("/notes.txt")),
+          QUrl::fromLocalFile(rig.applications + QStringLiteral("/../../elsewhere.desktop"))}) {
         EXPECT_TRUE(DesktopPlayerApplicationOpener::installedEntryPath(url).isEmpty()) << url.toString().toStdString();
     }
 }
@@ -118,8 +119,9 @@ TEST(PlayerApplicationOpenerTest, LaunchesTheEntryWhenNoPlayerRuns)
 
     opener.open(rig.entry());
     EXPECT_TRUE(pumpUntil([&] { return !rig.launched().isEmpty(); }));
-    EXPECT_EQ(rig.launched(), QStringLiteral("launch\n") + QFileInfo(rig.entry().toLocalFile()).canonicalFilePath()
-                                  + QStringLiteral("\n"))
+    EXPECT_EQ(rig.launched(),
+              QStringLiteral("launch\n") + QFileInfo(rig.entry().toLocalFile()).canonicalFilePath()
+                  + QStringLiteral("\n"))
         << "the entry's path goes to the launcher as one argument; its Exec line is never run";
     EXPECT_EQ(other.callCount(QStringLiteral("Raise")), 0);
 }

@@ -20,6 +20,7 @@ TEST(PlayerIdentityTest, mapsKnownPlayersAndSpotifyTrackPaths)
               QStringLiteral("spotify:track:") + spotifyID);
     EXPECT_EQ(PlayerIdentity::contentItemIdentifier(QStringLiteral("mpv"), QStringLiteral("/com/spotify/track/x")),
               QStringLiteral("/com/spotify/track/x"));
-    EXPECT_FALSE(PlayerIdentity::contentItemIdentifier(spotify, QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
+    EXPECT_FALSE(
+        PlayerIdentity::contentItemIdentifier(spotify, QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
     EXPECT_FALSE(PlayerIdentity::contentItemIdentifier(std::nullopt, QString()));
 }

@@ -30,9 +30,7 @@ QString netWmState(const QWidget& widget)
 // The desktop the window manager put the window on; 4294967295 is all.
 QString netWmDesktop(const QWidget& widget)
 {
-    return vt::test::windowProperty(widget, QStringLiteral("_NET_WM_DESKTOP"))
-        .section(QLatin1Char('='), 1)
-        .trimmed();
+    return vt::test::windowProperty(widget, QStringLiteral("_NET_WM_DESKTOP")).section(QLatin1Char('='), 1).trimmed();
 }
 
 } // namespace

@@ -87,8 +87,8 @@ TEST(WorkspaceTest, RealProcListsThisTest)
 {
     LinuxWorkspace workspace;
     const auto processes = workspace.runningProcesses();
-    const auto self = std::find_if(processes.begin(), processes.end(),
-                                   [](const auto& p) { return p.pid == qint64(getpid()); });
+    const auto self =
+        std::find_if(processes.begin(), processes.end(), [](const auto& p) { return p.pid == qint64(getpid()); });
     ASSERT_NE(self, processes.end());
     EXPECT_EQ(self->executablePath, QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     EXPECT_FALSE(self->name.isEmpty());
@@ -135,7 +135,8 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
         return reads;
     };
 
-    EXPECT_EQ(workspace.processesNamed("spotifast"), (std::vector<Process>{{40, "Spotifast", "/opt/Spotifast/Spotifast"}}));
+    EXPECT_EQ(workspace.processesNamed("spotifast"),
+              (std::vector<Process>{{40, "Spotifast", "/opt/Spotifast/Spotifast"}}));
     EXPECT_EQ(table.listings(), 1);
     EXPECT_EQ(idleReads(), 200) << "each name once, no executable";
 
@@ -166,7 +167,8 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
 
     // One that ends is gone at once, whatever the interval.
     table.remove(40);
-    EXPECT_EQ(workspace.processesNamed("spotifast"), (std::vector<Process>{{500, "spotifast-agent", "/opt/Spotifast/agent"}}));
+    EXPECT_EQ(workspace.processesNamed("spotifast"),
+              (std::vector<Process>{{500, "spotifast-agent", "/opt/Spotifast/agent"}}));
 
     // A new process takes its own name once it starts its program, under
     // the same id: the second look at it finds that.

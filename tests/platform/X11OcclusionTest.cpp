@@ -89,10 +89,8 @@ TEST(X11OcclusionTest, OnlyTheServersOwnVisibilityCounts)
         bool sent;
         bool obscured;
     } steps[] = {
-        {XCB_VISIBILITY_FULLY_OBSCURED, true, false},
-        {XCB_VISIBILITY_FULLY_OBSCURED, false, true},
-        {XCB_VISIBILITY_UNOBSCURED, true, true},
-        {XCB_VISIBILITY_PARTIALLY_OBSCURED, true, true},
+        {XCB_VISIBILITY_FULLY_OBSCURED, true, false}, {XCB_VISIBILITY_FULLY_OBSCURED, false, true},
+        {XCB_VISIBILITY_UNOBSCURED, true, true},      {XCB_VISIBILITY_PARTIALLY_OBSCURED, true, true},
         {XCB_VISIBILITY_UNOBSCURED, false, false},
     };
     int step = 0;

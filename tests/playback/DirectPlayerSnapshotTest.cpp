@@ -1,7 +1,7 @@
+#include "playback/DirectPlayerSnapshot.h"
 #include "core/PlatformWording.h"
 #include "playback/AppleMusicBridge.h"
 #include "playback/AutomationError.h"
-#include "playback/DirectPlayerSnapshot.h"
 #include "playback/SpotifyBridge.h"
 #include "support/EventLoop.h"
 #include "support/FixedWorkspace.h"
@@ -90,17 +90,23 @@ end timeout)");
 
 std::vector<Desc> musicItems()
 {
-    return {Desc::text("8C1F00AA"), Desc::text("Halo"),       Desc::text("Beyoncé"),     Desc::text("Sasha Fierce"),
-            Desc::number(261.5),    Desc::number(30.25),      Desc::boolean(true),       Desc::text("Remember"),
-            Desc::text("Tedder"),   Desc::boolean(true),      Desc::boolean(true),       Desc::boolean(false)};
+    return {Desc::text("8C1F00AA"), Desc::text("Halo"),  Desc::text("Beyoncé"), Desc::text("Sasha Fierce"),
+            Desc::number(261.5),    Desc::number(30.25), Desc::boolean(true),   Desc::text("Remember"),
+            Desc::text("Tedder"),   Desc::boolean(true), Desc::boolean(true),   Desc::boolean(false)};
 }
 
 std::vector<Desc> spotifyItems()
 {
-    return {Desc::text("4JehYebiI9JE8sR8MisGVb"), Desc::text("Halo"), Desc::text("Beyoncé"),
-            Desc::text("Sasha Fierce"),           Desc::number(261500), Desc::number(30.25),
-            Desc::boolean(false),                 Desc::text("https://i.scdn.co/image/ab67"),
-            Desc::boolean(true),                  Desc::boolean(false)};
+    return {Desc::text("4JehYebiI9JE8sR8MisGVb"),
+            Desc::text("Halo"),
+            Desc::text("Beyoncé"),
+            Desc::text("Sasha Fierce"),
+            Desc::number(261500),
+            Desc::number(30.25),
+            Desc::boolean(false),
+            Desc::text("https://i.scdn.co/image/ab67"),
+            Desc::boolean(true),
+            Desc::boolean(false)};
 }
 
 std::vector<Desc> with(std::vector<Desc> items, int index, std::optional<Desc> item)
@@ -161,8 +167,8 @@ protected:
 TEST_F(DirectPlayerSnapshotTest, APlayerThatIsNotRunningIsNeverAsked)
 {
     workspace.setRunning({});
-    for (const auto& [player, message] : {std::pair{Player::music, "Music is not running."},
-                                          std::pair{Player::spotify, "Spotify is not running."}}) {
+    for (const auto& [player, message] :
+         {std::pair{Player::music, "Music is not running."}, std::pair{Player::spotify, "Spotify is not running."}}) {
         const auto failure = failureOf(direct.read(player));
         try {
             std::rethrow_exception(failure);
@@ -382,7 +388,8 @@ TEST_F(DirectPlayerSnapshotTest, SlowLookupAndScriptLeaveTheMainThreadFree)
 
     std::optional<MusicSnapshot> report;
     bool done = false;
-    auto reader = [](DirectPlayerSnapshot& direct, std::optional<MusicSnapshot>* out, bool* finished) -> QCoro::Task<void> {
+    auto reader = [](DirectPlayerSnapshot& direct, std::optional<MusicSnapshot>* out,
+                     bool* finished) -> QCoro::Task<void> {
         *out = co_await direct.read(Player::music);
         *finished = true;
     };

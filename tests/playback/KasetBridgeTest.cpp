@@ -29,16 +29,19 @@ TEST(KasetBridgeTest, readsPlayerInfoThroughTheExactScript)
     FakeExecutable fakes;
     const QString osascript = fakes.writeRecording(
         QStringLiteral("osascript"),
-        info(R"("isPlaying":true,"position":30,"duration":0,"shuffling":true,"repeating":"one")",
-             R"("name":"Song","artist":"Artist","album":"Album","duration":240,"videoId":"v1","artworkURL":"https://img.example/a.jpg")"));
-    KasetBridge bridge(apps({{QStringLiteral("Music"), QStringLiteral("com.apple.Music")}, {QStringLiteral("KASET"), kaset}}),
-                       ChildProcess::system(), osascript);
+        info(
+            R"("isPlaying":true,"position":30,"duration":0,"shuffling":true,"repeating":"one")",
+            R"("name":"Song","artist":"Artist","album":"Album","duration":240,"videoId":"v1","artworkURL":"https://img.example/a.jpg")"));
+    KasetBridge bridge(
+        apps({{QStringLiteral("Music"), QStringLiteral("com.apple.Music")}, {QStringLiteral("KASET"), kaset}}),
+        ChildProcess::system(), osascript);
     const auto report = vt::test::await(bridge.readSnapshot());
     ASSERT_TRUE(report);
-    EXPECT_EQ(fakes.recordedArguments(QStringLiteral("osascript")),
-              (QStringList{QStringLiteral("-e"),
-                           QStringLiteral("with timeout of 2 seconds\n tell application id \"com.example.Kaset\" to get "
-                                          "player info\nend timeout")}));
+    EXPECT_EQ(
+        fakes.recordedArguments(QStringLiteral("osascript")),
+        (QStringList{QStringLiteral("-e"),
+                     QStringLiteral("with timeout of 2 seconds\n tell application id \"com.example.Kaset\" to get "
+                                    "player info\nend timeout")}));
     EXPECT_EQ(report->source, PlaybackSource::system);
     EXPECT_EQ(report->trackID, QStringLiteral("com.example.Kaset:v1"));
     EXPECT_EQ(report->title, QStringLiteral("Song"));
@@ -67,18 +70,21 @@ TEST(KasetBridgeTest, turnsRepliesIntoReports)
              EXPECT_DOUBLE_EQ(r->duration, 200);
              EXPECT_DOUBLE_EQ(r->position, 200);
          }},
-        {"playing but paused", info(R"("isPlaying":true,"isPaused":true)"), [](const auto& r) {
+        {"playing but paused", info(R"("isPlaying":true,"isPaused":true)"),
+         [](const auto& r) {
              ASSERT_TRUE(r);
              EXPECT_FALSE(r->isPlaying);
          }},
-        {"no repeat, no shuffle, no video id", info("", R"("name":"Title Only")"), [](const auto& r) {
+        {"no repeat, no shuffle, no video id", info("", R"("name":"Title Only")"),
+         [](const auto& r) {
              ASSERT_TRUE(r);
              EXPECT_FALSE(r->repeatEnabled || r->repeatOne || r->supportsRepeat || r->supportsShuffle);
              EXPECT_EQ(r->trackID, QStringLiteral("com.example.Kaset:Title Only"));
              EXPECT_EQ(r->artist, QStringLiteral("Unknown artist"));
              EXPECT_FALSE(r->isPlaying);
          }},
-        {"repeat all", info(R"("repeating":"all","position":-5)"), [](const auto& r) {
+        {"repeat all", info(R"("repeating":"all","position":-5)"),
+         [](const auto& r) {
              ASSERT_TRUE(r);
              EXPECT_TRUE(r->repeatEnabled);
              EXPECT_FALSE(r->repeatOne);
@@ -128,9 +134,12 @@ TEST(KasetBridgeTest, commandsAreAddressedByBundleIdentifierAndNeedExitZero)
     const QString osascript = fakes.writeRecording(QStringLiteral("osascript"), "");
     KasetBridge bridge(apps({{QStringLiteral("Other"), kaset}}), ChildProcess::system(), osascript);
     EXPECT_TRUE(vt::test::await(bridge.command(KasetBridge::Command::cycleRepeat, kaset)));
-    EXPECT_EQ(fakes.recordedArguments(QStringLiteral("osascript")).value(1),
-              QStringLiteral("with timeout of 2 seconds\n tell application id \"com.example.Kaset\" to cycle repeat\nend timeout"));
-    EXPECT_FALSE(vt::test::await(bridge.command(KasetBridge::Command::playPause, QStringLiteral("com.example.Missing"))));
+    EXPECT_EQ(
+        fakes.recordedArguments(QStringLiteral("osascript")).value(1),
+        QStringLiteral(
+            "with timeout of 2 seconds\n tell application id \"com.example.Kaset\" to cycle repeat\nend timeout"));
+    EXPECT_FALSE(
+        vt::test::await(bridge.command(KasetBridge::Command::playPause, QStringLiteral("com.example.Missing"))));
 
     KasetBridge refusing(apps({{QStringLiteral("Kaset"), kaset}}), ChildProcess::system(),
                          fakes.writeRecording(QStringLiteral("refusing"), "", 1));

@@ -1,6 +1,6 @@
+#include "playback/NativePlayerAutomation.h"
 #include "core/PlatformWording.h"
 #include "playback/AutomationError.h"
-#include "playback/NativePlayerAutomation.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedAppleEventTransport.h"
@@ -213,62 +213,116 @@ TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
         std::function<void(const MusicSnapshot&)> check;
     };
     const std::vector<Case> cases = {
-        {"spotify 36000 s stays", Player::spotify, "pTrk/pDur", {.value = Desc::number(36000)},
+        {"spotify 36000 s stays",
+         Player::spotify,
+         "pTrk/pDur",
+         {.value = Desc::number(36000)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 36000); }},
-        {"spotify 36001 is ms", Player::spotify, "pTrk/pDur", {.value = Desc::number(36001)},
+        {"spotify 36001 is ms",
+         Player::spotify,
+         "pTrk/pDur",
+         {.value = Desc::number(36001)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 36.001); }},
-        {"spotify 180000 ms", Player::spotify, "pTrk/pDur", {.value = Desc::int32(180000)},
+        {"spotify 180000 ms",
+         Player::spotify,
+         "pTrk/pDur",
+         {.value = Desc::int32(180000)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 180); }},
-        {"music 40000 stays", Player::music, "pTrk/pDur", {.value = Desc::number(40000)},
+        {"music 40000 stays",
+         Player::music,
+         "pTrk/pDur",
+         {.value = Desc::number(40000)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 40000); }},
-        {"music repeat one", Player::music, "pRpt", {.value = Desc::enumeration(fourCharCode("kRp1"))},
+        {"music repeat one",
+         Player::music,
+         "pRpt",
+         {.value = Desc::enumeration(fourCharCode("kRp1"))},
          [](const MusicSnapshot& r) {
              EXPECT_TRUE(r.repeatEnabled);
              EXPECT_TRUE(r.repeatOne);
          }},
-        {"music repeat all", Player::music, "pRpt", {.value = Desc::enumeration(fourCharCode("kAll"))},
+        {"music repeat all",
+         Player::music,
+         "pRpt",
+         {.value = Desc::enumeration(fourCharCode("kAll"))},
          [](const MusicSnapshot& r) {
              EXPECT_TRUE(r.repeatEnabled);
              EXPECT_FALSE(r.repeatOne);
          }},
-        {"music repeat off", Player::music, "pRpt", {.value = Desc::enumeration(fourCharCode("kRpO"))},
+        {"music repeat off",
+         Player::music,
+         "pRpt",
+         {.value = Desc::enumeration(fourCharCode("kRpO"))},
          [](const MusicSnapshot& r) {
              EXPECT_FALSE(r.repeatEnabled);
              EXPECT_FALSE(r.repeatOne);
              EXPECT_TRUE(r.supportsRepeat);
          }},
-        {"music repeat unreadable", Player::music, "pRpt", {.errorNumber = -1728},
+        {"music repeat unreadable",
+         Player::music,
+         "pRpt",
+         {.errorNumber = -1728},
          [](const MusicSnapshot& r) {
              EXPECT_FALSE(r.repeatEnabled);
              EXPECT_FALSE(r.supportsRepeat);
              EXPECT_TRUE(r.supportsShuffle);
          }},
-        {"spotify shuffle unreadable", Player::spotify, "pShu", {.systemError = -1712},
+        {"spotify shuffle unreadable",
+         Player::spotify,
+         "pShu",
+         {.systemError = -1712},
          [](const MusicSnapshot& r) {
              EXPECT_FALSE(r.shuffleEnabled);
              EXPECT_FALSE(r.supportsShuffle);
              EXPECT_TRUE(r.repeatEnabled);
          }},
-        {"empty identifier", Player::music, "pTrk/pPIS", {.value = Desc::text("")},
+        {"empty identifier",
+         Player::music,
+         "pTrk/pPIS",
+         {.value = Desc::text("")},
          [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "Halo"); }},
-        {"identifier without a value", Player::spotify, "pTrk/ID  ", {},
+        {"identifier without a value",
+         Player::spotify,
+         "pTrk/ID  ",
+         {},
          [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "Halo"); }},
-        {"empty artist", Player::music, "pTrk/pArt", {.value = Desc::text("")},
+        {"empty artist",
+         Player::music,
+         "pTrk/pArt",
+         {.value = Desc::text("")},
          [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, "Unknown artist"); }},
-        {"empty album", Player::spotify, "pTrk/pAlb", {.value = Desc::text("")},
+        {"empty album",
+         Player::spotify,
+         "pTrk/pAlb",
+         {.value = Desc::text("")},
          [](const MusicSnapshot& r) { EXPECT_EQ(r.album, ""); }},
-        {"paused", Player::music, "pPlS", {.value = Desc::enumeration(fourCharCode("kPSp"))},
+        {"paused",
+         Player::music,
+         "pPlS",
+         {.value = Desc::enumeration(fourCharCode("kPSp"))},
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.isPlaying); }},
-        {"artwork text no URL", Player::spotify, "pTrk/aUrl", {.value = Desc::text("")},
+        {"artwork text no URL",
+         Player::spotify,
+         "pTrk/aUrl",
+         {.value = Desc::text("")},
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.artworkURL); }},
-        {"lyrics unreadable, composer still read", Player::music, "pTrk/pLyr", {.errorNumber = -1728},
+        {"lyrics unreadable, composer still read",
+         Player::music,
+         "pTrk/pLyr",
+         {.errorNumber = -1728},
          [](const MusicSnapshot& r) {
              EXPECT_EQ(r.staticLyrics, "");
              EXPECT_EQ(r.composerCredits, QString("Ryan Tedder"));
          }},
-        {"composer unreadable", Player::music, "pTrk/pCmp", {.errorNumber = -1728},
+        {"composer unreadable",
+         Player::music,
+         "pTrk/pCmp",
+         {.errorNumber = -1728},
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.composerCredits); }},
-        {"composer empty", Player::music, "pTrk/pCmp", {.value = Desc::text("")},
+        {"composer empty",
+         Player::music,
+         "pTrk/pCmp",
+         {.value = Desc::text("")},
          [](const MusicSnapshot& r) { EXPECT_EQ(r.composerCredits, QString("")); }},
     };
     for (const Case& c : cases) {
@@ -295,13 +349,21 @@ TEST_F(NativePlayerAutomationTest, RequiredReadFailuresFailTheSnapshot)
     const QByteArray invalid = PlatformWording::eventSystemFailed(-609).toUtf8();
     const QByteArray timedOut = PlatformWording::eventSystemFailed(-1712).toUtf8();
     const std::vector<Case> cases = {
-        {"stopped", Player::music, "pPlS", {.value = Desc::enumeration(fourCharCode("kPSS"))},
-         "Music has no current track.", 1},
+        {"stopped",
+         Player::music,
+         "pPlS",
+         {.value = Desc::enumeration(fourCharCode("kPSS"))},
+         "Music has no current track.",
+         1},
         {"empty title", Player::spotify, "pTrk/pnam", {.value = Desc::text("")}, "Spotify has no current track.", 1},
         {"errn on artist", Player::music, "pTrk/pArt", {.errorNumber = -10004}, requestFailed.constData(), -10004},
         {"no position", Player::spotify, "pPos", {.systemError = -609}, invalid.constData(), 0},
-        {"duration timed out", Player::music, "pTrk/pDur", {.value = Desc::number(1), .delay = 0.6},
-         timedOut.constData(), 0},
+        {"duration timed out",
+         Player::music,
+         "pTrk/pDur",
+         {.value = Desc::number(1), .delay = 0.6},
+         timedOut.constData(),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,9 +408,12 @@ TEST_F(NativePlayerAutomationTest, SpentBudgetSkipsExtrasButFailsRequiredReads)
 {
     {
         scriptPlayer(transport, Player::music);
-        for (const auto& [path, delay] : std::vector<std::pair<QString, double>>{
-                 {"pTrk/pnam", 0.5}, {"pTrk/pPIS", 0.5}, {"pTrk/pArt", 0.5}, {"pTrk/pAlb", 0.25},
-                 {"pTrk/pDur", 0.125}, {"pPos", 0.125}}) {
+        for (const auto& [path, delay] : std::vector<std::pair<QString, double>>{{"pTrk/pnam", 0.5},
+                                                                                 {"pTrk/pPIS", 0.5},
+                                                                                 {"pTrk/pArt", 0.5},
+                                                                                 {"pTrk/pAlb", 0.25},
+                                                                                 {"pTrk/pDur", 0.125},
+                                                                                 {"pPos", 0.125}}) {
             transport.setProperty(music, path, Answer{.value = transport.propertyValue(music, path), .delay = delay});
         }
         NativePlayerAutomation automation(transport, clock);
@@ -405,12 +470,29 @@ TEST_F(NativePlayerAutomationTest, CommandsSendTheirEvents)
         {Player::spotify, Command::next, {}, {"spfy/Next"}},
         {Player::music, Command::previous, {}, {"hook/Back"}},
         {Player::spotify, Command::previous, {}, {"spfy/Prev"}},
-        {Player::music, Command::advanceShuffle, {}, {"core/getd pShE", "core/setd pShE"}, "pShE", Desc::boolean(false)},
-        {Player::spotify, Command::advanceShuffle, {}, {"core/getd pShu", "core/setd pShu"}, "pShu",
+        {Player::music,
+         Command::advanceShuffle,
+         {},
+         {"core/getd pShE", "core/setd pShE"},
+         "pShE",
          Desc::boolean(false)},
-        {Player::spotify, Command::advanceRepeat, {}, {"core/getd pRep", "core/setd pRep"}, "pRep",
+        {Player::spotify,
+         Command::advanceShuffle,
+         {},
+         {"core/getd pShu", "core/setd pShu"},
+         "pShu",
          Desc::boolean(false)},
-        {Player::music, Command::advanceRepeat, {}, {"core/getd pRpt", "core/setd pRpt"}, "pRpt",
+        {Player::spotify,
+         Command::advanceRepeat,
+         {},
+         {"core/getd pRep", "core/setd pRep"},
+         "pRep",
+         Desc::boolean(false)},
+        {Player::music,
+         Command::advanceRepeat,
+         {},
+         {"core/getd pRpt", "core/setd pRpt"},
+         "pRpt",
          Desc::enumeration(fourCharCode("kRp1"))},
         {Player::music, Command::seek, 95.5, {"core/setd pPos"}, "pPos", Desc::number(95.5)},
         {Player::spotify, Command::seek, 0.0, {"core/setd pPos"}, "pPos", Desc::number(0)},
@@ -458,8 +540,8 @@ TEST_F(NativePlayerAutomationTest, CommandFailures)
     scriptPlayer(transport, Player::spotify);
     NativePlayerAutomation automation(transport, clock, {}, [](const QString&, bool) { return 0; });
     for (const std::optional<double> position :
-         {std::optional<double>(), std::optional<double>(-1), std::optional<double>(std::numeric_limits<double>::infinity()),
-          std::optional<double>(std::nan(""))}) {
+         {std::optional<double>(), std::optional<double>(-1),
+          std::optional<double>(std::numeric_limits<double>::infinity()), std::optional<double>(std::nan(""))}) {
         const auto failure = failureOf(automation.command(Command::seek, Player::spotify, position));
         EXPECT_EQ(messageOf(failure), "Invalid seek position.");
         EXPECT_EQ(automationCodeOf(failure), 1);
@@ -489,8 +571,9 @@ TEST_F(NativePlayerAutomationTest, MusicArtworkChecksTheTrackBeforeAndAfter)
     NativePlayerAutomation automation(transport, clock);
 
     EXPECT_EQ(test::await(automation.musicArtwork("TRACK-1")), QByteArray("\x89PNG art", 8));
-    EXPECT_EQ(transport.sentSummaries(),
-              (QStringList{"core/getd pPlS", "core/getd pTrk/pPIS", "core/getd pTrk/cArt1/pRaw", "core/getd pTrk/pPIS"}));
+    EXPECT_EQ(
+        transport.sentSummaries(),
+        (QStringList{"core/getd pPlS", "core/getd pTrk/pPIS", "core/getd pTrk/cArt1/pRaw", "core/getd pTrk/pPIS"}));
 
     transport.clearSent();
     EXPECT_EQ(test::await(automation.musicArtwork("")), std::nullopt);

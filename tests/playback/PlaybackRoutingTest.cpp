@@ -1,5 +1,5 @@
-#include "playback/PlaybackReportContinuity.h"
 #include "playback/PlaybackRouting.h"
+#include "playback/PlaybackReportContinuity.h"
 #include "playback/PlayerSourcePreference.h"
 
 #include <gtest/gtest.h>
@@ -205,12 +205,9 @@ TEST(PlayerSourcePreferenceTest, SavedChoice)
         MusicProviderChoice expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, MusicProviderChoice::automatic},
-        {"system", MusicProviderChoice::automatic},
-        {"Spotify", MusicProviderChoice::automatic},
-        {"", MusicProviderChoice::automatic},
-        {"automatic", MusicProviderChoice::automatic},
-        {"appleMusic", MusicProviderChoice::appleMusic},
+        {std::nullopt, MusicProviderChoice::automatic}, {"system", MusicProviderChoice::automatic},
+        {"Spotify", MusicProviderChoice::automatic},    {"", MusicProviderChoice::automatic},
+        {"automatic", MusicProviderChoice::automatic},  {"appleMusic", MusicProviderChoice::appleMusic},
         {"spotify", MusicProviderChoice::spotify},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include "playback/PlayerCommandService.h"
 
 #include "core/PlatformWording.h"
+#include "platform/MprisNowPlayingSession.h"
 #include "playback/AutomationError.h"
 #include "playback/SystemMediaBridge.h"
-#include "platform/MprisNowPlayingSession.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeExecutable.h"
@@ -100,18 +100,23 @@ bool nothingSentTo(const FakeMprisPlayer& player)
 TEST(LegacyPlayerCommandTest, writesEachCommandAsAScriptInATimeoutBlock)
 {
     using Player = NativePlayerAutomation::Player;
-    EXPECT_EQ(LegacyPlayerCommand::source(Command::togglePlayback, Player::music, std::nullopt),
-              QStringLiteral("with timeout of 2 seconds\ntell application \"Music\"\nplaypause\nend tell\nend timeout"));
+    EXPECT_EQ(
+        LegacyPlayerCommand::source(Command::togglePlayback, Player::music, std::nullopt),
+        QStringLiteral("with timeout of 2 seconds\ntell application \"Music\"\nplaypause\nend tell\nend timeout"));
     EXPECT_EQ(LegacyPlayerCommand::source(Command::advanceShuffle, Player::spotify, std::nullopt),
-              QStringLiteral("with timeout of 2 seconds\ntell application \"Spotify\"\nset shuffling to not shuffling\nend tell\nend timeout"));
-    EXPECT_EQ(LegacyPlayerCommand::source(Command::advanceRepeat, Player::music, std::nullopt),
-              QStringLiteral("with timeout of 2 seconds\ntell application \"Music\"\nif song repeat is off then\nset song "
-                             "repeat to all\nelse if song repeat is all then\nset song repeat to one\nelse\nset song repeat "
-                             "to off\nend if\nend tell\nend timeout"));
+              QStringLiteral("with timeout of 2 seconds\ntell application \"Spotify\"\nset shuffling to not "
+                             "shuffling\nend tell\nend timeout"));
+    EXPECT_EQ(
+        LegacyPlayerCommand::source(Command::advanceRepeat, Player::music, std::nullopt),
+        QStringLiteral("with timeout of 2 seconds\ntell application \"Music\"\nif song repeat is off then\nset song "
+                       "repeat to all\nelse if song repeat is all then\nset song repeat to one\nelse\nset song repeat "
+                       "to off\nend if\nend tell\nend timeout"));
     EXPECT_EQ(LegacyPlayerCommand::source(Command::seek, Player::spotify, 42.0),
-              QStringLiteral("with timeout of 2 seconds\ntell application \"Spotify\"\nset player position to 42.0\nend tell\nend timeout"));
+              QStringLiteral("with timeout of 2 seconds\ntell application \"Spotify\"\nset player position to "
+                             "42.0\nend tell\nend timeout"));
     EXPECT_TRUE(LegacyPlayerCommand::source(Command::seek, Player::music, 0.1).contains(QStringLiteral("to 0.1\n")));
-    for (const std::optional<double> bad : {std::optional<double>(), std::optional<double>(-1), std::optional<double>(std::nan(""))}) {
+    for (const std::optional<double> bad :
+         {std::optional<double>(), std::optional<double>(-1), std::optional<double>(std::nan(""))}) {
         EXPECT_THROW(LegacyPlayerCommand::source(Command::seek, Player::music, bad), NetworkError);
     }
 }
@@ -122,8 +127,10 @@ TEST_F(PlayerCommandServiceTest, refusesImpossibleCommandsBeforeReachingAnyPlaye
     Routes routes;
     MusicSnapshot noShuffle = report(PlaybackSource::system, QStringLiteral("org.example.browser"));
     noShuffle.supportsShuffle = false;
-    EXPECT_EQ(routes.failure(Command::advanceShuffle, noShuffle), "Shuffle is unavailable from this player connection.");
-    EXPECT_EQ(routes.failure(Command::seek, report(PlaybackSource::system), 250.0), "Choose a position within the current song.");
+    EXPECT_EQ(routes.failure(Command::advanceShuffle, noShuffle),
+              "Shuffle is unavailable from this player connection.");
+    EXPECT_EQ(routes.failure(Command::seek, report(PlaybackSource::system), 250.0),
+              "Choose a position within the current song.");
     MusicSnapshot spotifast = report(PlaybackSource::system, QStringLiteral("spotifast.local-ipc"));
     spotifast.supportsRepeat = false;
     EXPECT_EQ(routes.failure(Command::advanceRepeat, spotifast), "Repeat is unavailable from this player connection.");
@@ -139,10 +146,13 @@ TEST_F(PlayerCommandServiceTest, spotifastReportsGoOnlyToSpotifast)
     routes.send(Command::seek, spotifast, 12.0);
     EXPECT_EQ(routes.fakes.recordedArguments(QStringLiteral("Spotifast")),
               (QStringList{QStringLiteral("seek-to"), QStringLiteral("12.0")}));
-    routes.workspace.setProcesses({{10, QStringLiteral("Spotifast"), routes.fakes.writeRecording(QStringLiteral("broken"), "", 1)}});
-    EXPECT_EQ(routes.failure(Command::next, spotifast), "Spotifast did not accept the command. Make sure it is running.");
+    routes.workspace.setProcesses(
+        {{10, QStringLiteral("Spotifast"), routes.fakes.writeRecording(QStringLiteral("broken"), "", 1)}});
+    EXPECT_EQ(routes.failure(Command::next, spotifast),
+              "Spotifast did not accept the command. Make sure it is running.");
     routes.workspace.setProcesses({});
-    EXPECT_EQ(routes.failure(Command::togglePlayback, spotifast), "Spotifast did not accept the command. Make sure it is running.");
+    EXPECT_EQ(routes.failure(Command::togglePlayback, spotifast),
+              "Spotifast did not accept the command. Make sure it is running.");
     EXPECT_TRUE(nothingSentTo(player));
 }
 
@@ -153,8 +163,8 @@ TEST_F(PlayerCommandServiceTest, kasetTakesItsVerbsAndSeeksThroughNowPlaying)
     const MusicSnapshot kaset = report(PlaybackSource::system, KasetBridge::configuredBundleIdentifier());
     routes.send(Command::togglePlayback, kaset);
     EXPECT_EQ(routes.fakes.recordedArguments(QStringLiteral("osascript")).value(1),
-              QStringLiteral("with timeout of 2 seconds\n tell application id \"") + KasetBridge::configuredBundleIdentifier() +
-                  QStringLiteral("\" to playpause\nend timeout"));
+              QStringLiteral("with timeout of 2 seconds\n tell application id \"")
+                  + KasetBridge::configuredBundleIdentifier() + QStringLiteral("\" to playpause\nend timeout"));
     EXPECT_TRUE(nothingSentTo(player));
 
     routes.send(Command::seek, kaset, 30.5);
@@ -174,9 +184,11 @@ TEST_F(PlayerCommandServiceTest, desktopPlayersFallBackToAScriptOnlyWhenEventsTi
     routes.scripts.setOutcome(vt::test::ScriptedScriptRunner::returning(AppleEventDescriptor::text(QString())));
     routes.send(Command::togglePlayback, report(PlaybackSource::appleMusic));
     EXPECT_EQ(routes.scripts.sources(),
-              QStringList{QStringLiteral("with timeout of 2 seconds\ntell application \"Music\"\nplaypause\nend tell\nend timeout")});
+              QStringList{QStringLiteral(
+                  "with timeout of 2 seconds\ntell application \"Music\"\nplaypause\nend tell\nend timeout")});
 
-    routes.scripts.setOutcome(vt::test::ScriptedScriptRunner::failing(AppleEventDescriptor::text(QStringLiteral("Music got an error."))));
+    routes.scripts.setOutcome(
+        vt::test::ScriptedScriptRunner::failing(AppleEventDescriptor::text(QStringLiteral("Music got an error."))));
     EXPECT_EQ(routes.failure(Command::next, report(PlaybackSource::appleMusic)), "Music got an error.");
     routes.scripts.setOutcome(vt::test::ScriptedScriptRunner::failing(std::nullopt));
     EXPECT_EQ(routes.failure(Command::next, report(PlaybackSource::appleMusic)), "Player did not accept the command.");
@@ -210,15 +222,15 @@ TEST_F(PlayerCommandServiceTest, drivesMpvThroughNowPlaying)
     vt::test::MpvPeer mpv(QStringLiteral("Command Tone"), QStringLiteral("Test Artist"), 20);
     ASSERT_TRUE(mpv.start());
     Routes routes;
-    SystemMediaBridge bridge(routes.session, Clock::system(), ChildProcess::system(), QStringLiteral("/nonexistent/osascript"));
+    SystemMediaBridge bridge(routes.session, Clock::system(), ChildProcess::system(),
+                             QStringLiteral("/nonexistent/osascript"));
     const auto current = vt::test::await(bridge.readSnapshot());
     ASSERT_TRUE(current);
     ASSERT_EQ(current->title, QStringLiteral("Command Tone"));
 
     routes.send(Command::togglePlayback, *current);
-    EXPECT_TRUE(vt::test::pumpUntil([&] {
-        return mpv.playerProperty(QStringLiteral("PlaybackStatus")).toString() == QStringLiteral("Paused");
-    }));
+    EXPECT_TRUE(vt::test::pumpUntil(
+        [&] { return mpv.playerProperty(QStringLiteral("PlaybackStatus")).toString() == QStringLiteral("Paused"); }));
     routes.send(Command::seek, *current, 5.0);
     EXPECT_TRUE(vt::test::pumpUntil([&] {
         return std::abs(mpv.playerProperty(QStringLiteral("Position")).toLongLong() / 1e6 - 5.0) < 0.25;

@@ -37,7 +37,8 @@ TEST(PlayerCompatibilityTest, describesEachConnectionWithItsExactTexts)
               "Available controls appear when a player connects.");
 
     const MusicSnapshot spotifast = report(PlaybackSource::system, QStringLiteral("spotifast.local-ipc"));
-    EXPECT_EQ(text(PlayerCompatibility::connectionDescription(spotifast)), "Spotifast \u00b7 local playback connection");
+    EXPECT_EQ(text(PlayerCompatibility::connectionDescription(spotifast)),
+              "Spotifast \u00b7 local playback connection");
     EXPECT_EQ(text(PlayerCompatibility::controlDescription(spotifast)),
               "Playback controls use Spotifast\u2019s local connection. The optional Spotify account connection helps "
               "identify the exact track for lyrics; it is not needed for basic playback.");

@@ -23,9 +23,10 @@ TEST(SpotifastBridgeTest, readsTheNowPlayingLineFromTheProcessExecutable)
     FakeExecutable fakes;
     const QString spotifast = fakes.writeRecording(QStringLiteral("Spotifast"), fullLine);
     const QString other = fakes.writeRecording(QStringLiteral("other"), fullLine);
-    FixedWorkspace workspace({}, {{900, QStringLiteral("spotifast-late"), other},
-                                  {12, QStringLiteral("bash"), QStringLiteral("/bin/bash")},
-                                  {40, QStringLiteral("SpotiFast"), spotifast}});
+    FixedWorkspace workspace({},
+                             {{900, QStringLiteral("spotifast-late"), other},
+                              {12, QStringLiteral("bash"), QStringLiteral("/bin/bash")},
+                              {40, QStringLiteral("SpotiFast"), spotifast}});
     SpotifastBridge bridge(workspace);
     const auto report = vt::test::await(bridge.readSnapshot());
     ASSERT_TRUE(report);
@@ -81,7 +82,8 @@ TEST(SpotifastBridgeTest, commandsNeedExitZeroAndNothingHangsTheBridge)
     FixedWorkspace workspace({}, {{7, QStringLiteral("spotifast"), fakes.writeRecording(QStringLiteral("ok"), "")}});
     SpotifastBridge bridge(workspace);
     EXPECT_TRUE(vt::test::await(bridge.command({QStringLiteral("seek-to"), QStringLiteral("12.0")})));
-    EXPECT_EQ(fakes.recordedArguments(QStringLiteral("ok")), (QStringList{QStringLiteral("seek-to"), QStringLiteral("12.0")}));
+    EXPECT_EQ(fakes.recordedArguments(QStringLiteral("ok")),
+              (QStringList{QStringLiteral("seek-to"), QStringLiteral("12.0")}));
 
     struct Case {
         const char* what;
@@ -90,7 +92,8 @@ TEST(SpotifastBridgeTest, commandsNeedExitZeroAndNothingHangsTheBridge)
     const QList<Case> cases{
         {"non-zero exit", fakes.writeRecording(QStringLiteral("refuses"), fullLine, 2)},
         {"hang", fakes.write(QStringLiteral("hangs"), "exec sleep 30")},
-        {"grandchild holding stdout", fakes.write(QStringLiteral("forks"), "sleep 30 &\nprintf 'playing\\tS\\tA\\tB\\t1\\t0\\tx\\ton\\toff\\t'")},
+        {"grandchild holding stdout",
+         fakes.write(QStringLiteral("forks"), "sleep 30 &\nprintf 'playing\\tS\\tA\\tB\\t1\\t0\\tx\\ton\\toff\\t'")},
         {"oversized output", fakes.write(QStringLiteral("floods"), "exec yes")},
         {"no executable path", QString()},
     };

@@ -58,9 +58,10 @@ NowPlayingItem item(const QString& title = QStringLiteral("Song"))
 QString countingHelper(FakeExecutable& fakes, const QByteArray& json)
 {
     fakes.writeRecording(QStringLiteral("payload"), json);
-    return fakes.write(QStringLiteral("osascript"),
-                       "echo run >> \"$0.runs\"\n[ \"$1\" = -l ] && [ \"$2\" = JavaScript ] && [ \"$3\" = -e ] || exit 9\n"
-                       "cat \"$(dirname \"$0\")/payload.out\"");
+    return fakes.write(
+        QStringLiteral("osascript"),
+        "echo run >> \"$0.runs\"\n[ \"$1\" = -l ] && [ \"$2\" = JavaScript ] && [ \"$3\" = -e ] || exit 9\n"
+        "cat \"$(dirname \"$0\")/payload.out\"");
 }
 
 int runsOf(const QString& helper)
@@ -101,12 +102,14 @@ TEST(SystemMediaBridgeTest, buildsNativeReportsByTheNowPlayingRules)
          }},
         {"past the end", [](NowPlayingItem& i) { i.info.elapsedTime = 179; }, 5,
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.position, 180); }},
-        {"repeat one, shuffle on, content id", [](NowPlayingItem& i) {
+        {"repeat one, shuffle on, content id",
+         [](NowPlayingItem& i) {
              i.info.repeatMode = 1;
              i.info.shuffleMode = 3;
              i.info.contentItemIdentifier = QStringLiteral("item-7");
              i.info.composer = QStringLiteral("Writer");
-         }, 0,
+         },
+         0,
          [](const MusicSnapshot& r) {
              EXPECT_TRUE(r.repeatEnabled);
              EXPECT_TRUE(r.repeatOne);
@@ -115,10 +118,12 @@ TEST(SystemMediaBridgeTest, buildsNativeReportsByTheNowPlayingRules)
              EXPECT_EQ(r.trackID, QStringLiteral("org.example.browser:item-7"));
              EXPECT_EQ(r.composerCredits, QStringLiteral("Writer"));
          }},
-        {"repeat all, shuffle off", [](NowPlayingItem& i) {
+        {"repeat all, shuffle off",
+         [](NowPlayingItem& i) {
              i.info.repeatMode = 2;
              i.info.shuffleMode = 0;
-         }, 0,
+         },
+         0,
          [](const MusicSnapshot& r) {
              EXPECT_TRUE(r.repeatEnabled);
              EXPECT_FALSE(r.repeatOne);
@@ -126,13 +131,15 @@ TEST(SystemMediaBridgeTest, buildsNativeReportsByTheNowPlayingRules)
              EXPECT_TRUE(r.supportsShuffle);
              EXPECT_TRUE(r.supportsRepeat);
          }},
-        {"a browser tab without album or player", [](NowPlayingItem& i) {
+        {"a browser tab without album or player",
+         [](NowPlayingItem& i) {
              i.info.album.reset();
              i.info.artist.reset();
              i.player = {};
              i.info.duration = -4;
              i.info.elapsedTime = std::nan("");
-         }, 0,
+         },
+         0,
          [](const MusicSnapshot& r) {
              EXPECT_EQ(r.trackID, QStringLiteral("Music player:Song|Unknown artist|"));
              EXPECT_EQ(r.artist, QStringLiteral("Unknown artist"));
@@ -198,7 +205,8 @@ TEST(SystemMediaBridgeTest, decodesTheHelperReply)
     EXPECT_FALSE(full->shuffleEnabled);
     EXPECT_TRUE(full->repeatOne);
 
-    const auto bare = SystemMediaBridge::helperReport(R"({"title":"Song","player":"Web","artwork":"@@","duration":-3,"bundle":null})", now);
+    const auto bare = SystemMediaBridge::helperReport(
+        R"({"title":"Song","player":"Web","artwork":"@@","duration":-3,"bundle":null})", now);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->trackID, QStringLiteral("Web:Song|Unknown artist|"));
     EXPECT_EQ(bare->sourceBundleIdentifier, QStringLiteral("Web"));
@@ -222,7 +230,8 @@ TEST(SystemMediaBridgeTest, theHelperRunsAtMostOnceASecondOnTheMonotonicClock)
     vt::test::ManualClock clock;
     FixedSession session;
     FakeExecutable fakes;
-    const QString helper = countingHelper(fakes, R"({"title":"Song","artist":"A","duration":180,"elapsed":10,"rate":1})");
+    const QString helper =
+        countingHelper(fakes, R"({"title":"Song","artist":"A","duration":180,"elapsed":10,"rate":1})");
     SystemMediaBridge bridge(session, clock, ChildProcess::system(), helper);
 
     auto first = vt::test::await(bridge.readSnapshot());
@@ -273,7 +282,8 @@ TEST(SystemMediaBridgeTest, theHelperGetsItsScriptAndFailuresGiveNoReport)
     const QStringList arguments = fakes.recordedArguments(QStringLiteral("osascript"));
     EXPECT_EQ(arguments, SystemMediaBridge::helperArguments());
     ASSERT_EQ(arguments.size(), 4);
-    EXPECT_EQ(arguments.mid(0, 3), (QStringList{QStringLiteral("-l"), QStringLiteral("JavaScript"), QStringLiteral("-e")}));
+    EXPECT_EQ(arguments.mid(0, 3),
+              (QStringList{QStringLiteral("-l"), QStringLiteral("JavaScript"), QStringLiteral("-e")}));
     EXPECT_TRUE(arguments[3].contains(QStringLiteral("MRNowPlayingRequest")));
     EXPECT_TRUE(arguments[3].contains(QStringLiteral("localNowPlayingPlayerPath")));
 
@@ -299,7 +309,8 @@ TEST(SystemMediaBridgeTest, readsMpvPlayingATaggedTone)
     vt::test::MpvPeer mpv(QStringLiteral("Versetide Tone"), QStringLiteral("Test Artist"), 20);
     ASSERT_TRUE(mpv.start());
     MprisNowPlayingSession session;
-    SystemMediaBridge bridge(session, Clock::system(), ChildProcess::system(), QStringLiteral("/nonexistent/osascript"));
+    SystemMediaBridge bridge(session, Clock::system(), ChildProcess::system(),
+                             QStringLiteral("/nonexistent/osascript"));
     const auto first = vt::test::await(bridge.readSnapshot());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->source, PlaybackSource::system);

@@ -90,8 +90,7 @@ TEST(GaussianBlurTest, WideStepsGiveThePortablePixels)
         const QImage large = noise(QSize(40, 30));
         const auto [wide, portable] = test::wideAndPortable([&] {
             QImage image = large.copy();
-            QImage view(image.bits() + 3 * image.bytesPerLine() + 5 * 4, 21, 19, image.bytesPerLine(),
-                        image.format());
+            QImage view(image.bits() + 3 * image.bytesPerLine() + 5 * 4, 21, 19, image.bytesPerLine(), image.format());
             GaussianBlur(deviation).apply(view);
             return image;
         });

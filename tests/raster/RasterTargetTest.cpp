@@ -113,15 +113,9 @@ TEST(RasterTarget, DrawnAtWholePixelsTheImageLooksAsSmoothlyDrawn)
         QSizeF into;
     };
     const Case cases[] = {
-        {{5, 9}, {0, 0}, 1, 1, {}},
-        {{-4, 3}, {0, 0}, 0.45, 1, {}},
-        {{2.5, 3}, {0.5, 0}, 0.7, 1, {}},
-        {{3.25, 7.5}, {0, 0}, 1, 1, {}},
-        {{6, 2}, {0.3, 0.1}, 0.8, 1, {}},
-        {{4, 6}, {0, 0}, 0.6, 2, {}},
-        {{1.5, 2.5}, {0, 0}, 1, 2, {}},
-        {{7, 4}, {0, 0}, 0.9, 1, {37, 23}},
-        {{7, 4}, {0, 0}, 1, 1, {52, 30}},
+        {{5, 9}, {0, 0}, 1, 1, {}},       {{-4, 3}, {0, 0}, 0.45, 1, {}},     {{2.5, 3}, {0.5, 0}, 0.7, 1, {}},
+        {{3.25, 7.5}, {0, 0}, 1, 1, {}},  {{6, 2}, {0.3, 0.1}, 0.8, 1, {}},   {{4, 6}, {0, 0}, 0.6, 2, {}},
+        {{1.5, 2.5}, {0, 0}, 1, 2, {}},   {{7, 4}, {0, 0}, 0.9, 1, {37, 23}}, {{7, 4}, {0, 0}, 1, 1, {52, 30}},
         {{3, 5}, {0, 0}, 1, 2, {37, 23}},
     };
     for (const Case& c : cases) {
@@ -146,8 +140,8 @@ TEST(RasterTarget, DrawnAtWholePixelsTheImageLooksAsSmoothlyDrawn)
             EXPECT_TRUE(painter.testRenderHint(QPainter::SmoothPixmapTransform));
             return target;
         };
-        EXPECT_EQ(draw(true), draw(false)) << "at " << c.at.x() << ", " << c.at.y() << " moved " << c.translate.x()
-                                           << ", " << c.translate.y() << " ratio " << c.ratio
-                                           << " into " << c.into.width() << " x " << c.into.height();
+        EXPECT_EQ(draw(true), draw(false))
+            << "at " << c.at.x() << ", " << c.at.y() << " moved " << c.translate.x() << ", " << c.translate.y()
+            << " ratio " << c.ratio << " into " << c.into.width() << " x " << c.into.height();
     }
 }

@@ -1,5 +1,5 @@
-#include "raster/RasterTarget.h"
 #include "raster/SoftImage.h"
+#include "raster/RasterTarget.h"
 #include "support/ImageDifference.h"
 
 #include <QPainter>
@@ -127,8 +127,7 @@ TEST(SoftImageTest, GivesTheSamePixelsAtEveryOffsetAndAlignmentNearWhite)
             target.fill(Qt::black);
             SoftImage scaler;
             for (const QRect& part : parts) {
-                scaler.drawScaledUp(RasterTarget{&target, QPoint(dx, 0), QRegion(part.translated(dx, 0))}, size,
-                                    image);
+                scaler.drawScaledUp(RasterTarget{&target, QPoint(dx, 0), QRegion(part.translated(dx, 0))}, size, image);
             }
             return target.copy(QRect(QPoint(dx, 0), size));
         };
@@ -138,8 +137,7 @@ TEST(SoftImageTest, GivesTheSamePixelsAtEveryOffsetAndAlignmentNearWhite)
             EXPECT_EQ(test::largestDifference(draw(dx, whole), expected), 0) << source.width() << " at " << dx;
         }
         // Parts whose edges fall inside the wide runs.
-        const std::vector<QRect> parts{QRect(0, 0, 3, 8), QRect(3, 0, 10, 8), QRect(13, 0, 1, 8),
-                                       QRect(14, 0, 50, 8)};
+        const std::vector<QRect> parts{QRect(0, 0, 3, 8), QRect(3, 0, 10, 8), QRect(13, 0, 1, 8), QRect(14, 0, 50, 8)};
         for (int dx : {0, 1, 5}) {
             EXPECT_EQ(test::largestDifference(draw(dx, parts), expected), 0) << source.width() << " in parts at " << dx;
         }

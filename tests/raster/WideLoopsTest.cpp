@@ -34,8 +34,9 @@ QImage picture(QSize size, quint32 seed, double opacity)
             const int run = (x / 8 + y) % 3;
             int alpha = run == 0 ? 0 : run == 1 ? 255 : int(random.bounded(256));
             alpha = int(std::lround(alpha * opacity));
-            image.setPixel(x, y, qPremultiply(qRgba(int(random.bounded(256)), int(random.bounded(256)),
-                                                    int(random.bounded(256)), alpha)));
+            image.setPixel(x, y,
+                           qPremultiply(qRgba(int(random.bounded(256)), int(random.bounded(256)),
+                                              int(random.bounded(256)), alpha)));
         }
     }
     return image;
@@ -68,8 +69,8 @@ TEST(WideLoopsTest, GiveThePortablePixels)
                         target.lay(QPoint(offset - 1, 0), over, QRect(1, 5, width, 4));
                         return image;
                     });
-                    EXPECT_EQ(laid, laidPortable) << "lay " << width << " at " << offset << " padded by " << padding
-                                                  << " at opacity " << opacity;
+                    EXPECT_EQ(laid, laidPortable)
+                        << "lay " << width << " at " << offset << " padded by " << padding << " at opacity " << opacity;
                 }
                 // Scaling up from the rendered size and from another, dimmed
                 // as a window under a sheet is.
@@ -81,13 +82,12 @@ TEST(WideLoopsTest, GiveThePortablePixels)
                             QImage image(area, QImage::Format_RGB32);
                             image.fill(Qt::black);
                             SoftImage().drawScaledUp(
-                                RasterTarget{&image, QPoint(offset, 0), QRegion(QRect(QPoint(offset, 0), size))},
-                                size, small, dim);
+                                RasterTarget{&image, QPoint(offset, 0), QRegion(QRect(QPoint(offset, 0), size))}, size,
+                                small, dim);
                             return image;
                         });
-                        EXPECT_EQ(scaled, scaledPortable) << "scale " << width << " from " << source.width()
-                                                          << " at " << offset << " padded by " << padding
-                                                          << " dimmed by " << dim;
+                        EXPECT_EQ(scaled, scaledPortable) << "scale " << width << " from " << source.width() << " at "
+                                                          << offset << " padded by " << padding << " dimmed by " << dim;
                     }
                     for (const qreal ratio : {1.0, 2.0}) {
                         const auto [drawn, drawnPortable] = test::wideAndPortable([&] {
@@ -114,8 +114,8 @@ TEST(WideLoopsTest, GiveThePortablePixels)
                         GaussianBlur(deviation).apply(view);
                         return image;
                     });
-                    EXPECT_EQ(blurred, blurredPortable) << "blur " << width << " at " << offset << " padded by "
-                                                        << padding << " by " << deviation;
+                    EXPECT_EQ(blurred, blurredPortable)
+                        << "blur " << width << " at " << offset << " padded by " << padding << " by " << deviation;
                 }
             }
         }

@@ -51,7 +51,11 @@ Endpoints testEndpoints()
 // Every message logged while it lives.
 class LogCapture {
 public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QString all() const { return s_lines.join(u'\n'); }
 
@@ -66,7 +70,8 @@ TEST(AboutSettingsTest, VersionLineVariants)
     using V = AboutSettings::Version;
     EXPECT_EQ(AboutSettings::versionLine(V{QStringLiteral("1.2"), QStringLiteral("7")}), "Version 1.2 · Build 7");
     EXPECT_EQ(AboutSettings::versionLine(V{std::nullopt, QStringLiteral("7")}), "Version Development · Build 7");
-    EXPECT_EQ(AboutSettings::versionLine(V{QStringLiteral("1.2"), std::nullopt}), QStringLiteral("Version 1.2 · Build —"));
+    EXPECT_EQ(AboutSettings::versionLine(V{QStringLiteral("1.2"), std::nullopt}),
+              QStringLiteral("Version 1.2 · Build —"));
     EXPECT_EQ(AboutSettings::versionLine(V{}), QStringLiteral("Version Development · Build —"));
 
     test::FakeSettingsHost model;

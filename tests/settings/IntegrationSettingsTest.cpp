@@ -121,8 +121,9 @@ TEST_F(IntegrationSettingsTest, CardsComeInTheirOrderWithTheirSummaries)
     for (QWidget* card : page.cards()) {
         titles.append(groupTitle(card));
     }
-    EXPECT_EQ(titles, (QStringList{"Choose your connection", "Apple Music", "Spotify", "Spotifast", "YouTube Music",
-                                   "Kaset", "Amazon Music", "Tidal", "Deezer", PlatformWording::nowPlayingCardTitle()}));
+    EXPECT_EQ(titles,
+              (QStringList{"Choose your connection", "Apple Music", "Spotify", "Spotifast", "YouTube Music", "Kaset",
+                           "Amazon Music", "Tidal", "Deezer", PlatformWording::nowPlayingCardTitle()}));
 
     // Each Now Playing service: its name and the same line, its own symbol.
     for (int i = 4; i < 9; ++i) {

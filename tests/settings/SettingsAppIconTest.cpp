@@ -28,8 +28,7 @@ namespace {
 // else, restored afterwards.
 class XdgData {
 public:
-    XdgData()
-        : m_home(qgetenv("XDG_DATA_HOME")), m_dirs(qgetenv("XDG_DATA_DIRS"))
+    XdgData() : m_home(qgetenv("XDG_DATA_HOME")), m_dirs(qgetenv("XDG_DATA_DIRS"))
     {
         QDir(m_root.path()).mkpath(QStringLiteral("home/applications"));
         QDir(m_root.path()).mkpath(QStringLiteral("shared/applications"));
@@ -156,8 +155,8 @@ TEST(SettingsAppIconTest, ApplicationsAreFoundByDesktopEntryAndFlatpakExport)
 
     // The media session is never an application, even with an entry named so.
     const QString nowPlaying = PlatformWording::nowPlayingName();
-    xdg.entry(xdg.home() + QStringLiteral("/applications"), QString(nowPlaying).remove(u' ') + QStringLiteral(".desktop"),
-              QString());
+    xdg.entry(xdg.home() + QStringLiteral("/applications"),
+              QString(nowPlaying).remove(u' ') + QStringLiteral(".desktop"), QString());
     EXPECT_FALSE(Icon::applicationURL(nowPlaying, workspace));
 
     // Names that are no desktop-file identifiers are never looked up.
@@ -165,8 +164,10 @@ TEST(SettingsAppIconTest, ApplicationsAreFoundByDesktopEntryAndFlatpakExport)
     for (const char* name : {"../evil/x.desktop", "a b.desktop", "x", ".desktop", "/etc/x.desktop"}) {
         EXPECT_FALSE(Workspace::locateDesktopEntry(QString::fromUtf8(name))) << name;
     }
-    EXPECT_TRUE(Workspace::applicationFolders().contains(xdg.home() + QStringLiteral("/flatpak/exports/share/applications")));
-    EXPECT_TRUE(Workspace::applicationFolders().contains(QStringLiteral("/var/lib/flatpak/exports/share/applications")));
+    EXPECT_TRUE(
+        Workspace::applicationFolders().contains(xdg.home() + QStringLiteral("/flatpak/exports/share/applications")));
+    EXPECT_TRUE(
+        Workspace::applicationFolders().contains(QStringLiteral("/var/lib/flatpak/exports/share/applications")));
 }
 
 TEST(SettingsAppIconTest, PicturesComeFromTheStoreIconTheApplicationOrTheSymbol)
@@ -201,9 +202,9 @@ TEST(SettingsAppIconTest, PicturesComeFromTheStoreIconTheApplicationOrTheSymbol)
         const QString large = xdg.icon(QStringLiteral("large.png"), QSize(256, 256), 32);
         QFile::copy(small, exportRoot + QStringLiteral("/icons/hicolor/64x64/apps/com.spotify.Client.png"));
         QFile::copy(large, exportRoot + QStringLiteral("/icons/hicolor/256x256/apps/com.spotify.Client.png"));
-        const QString entry = xdg.entry(exportRoot + QStringLiteral("/applications"),
-                                        QStringLiteral("com.spotify.Client.desktop"),
-                                        QStringLiteral("com.spotify.Client"));
+        const QString entry =
+            xdg.entry(exportRoot + QStringLiteral("/applications"), QStringLiteral("com.spotify.Client.desktop"),
+                      QStringLiteral("com.spotify.Client"));
         Icon flatpak(QStringLiteral("Spotify"), QStringLiteral("music.note"), &workspace);
         ASSERT_TRUE(shows(flatpak, Icon::Picture::applicationIcon));
         // The largest bitmap, drawn at 128 pixels and trimmed of its margin

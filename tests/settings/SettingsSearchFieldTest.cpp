@@ -1,6 +1,6 @@
+#include "settings/SettingsSearchField.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/PlayerSettings.h"
-#include "settings/SettingsSearchField.h"
 
 #include "support/FakeSettingsHost.h"
 #include "support/FixedAccessibility.h"
@@ -25,9 +25,9 @@ protected:
     test::ManualFrameClock frameClock;
     test::FixedWorkspace workspace;
     test::FixedAccessibility accessibility;
-    PlayerSettings window{{.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace,
-                             .frameClock = &frameClock},
-                            &accessibility};
+    PlayerSettings window{
+        {.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .frameClock = &frameClock},
+        &accessibility};
 
     SettingsSearchField* field() { return window.searchField(); }
 

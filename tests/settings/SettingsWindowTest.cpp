@@ -1,6 +1,6 @@
+#include "settings/SettingsWindow.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/SettingsAppearance.h"
-#include "settings/SettingsWindow.h"
 
 #include "support/FixedAccessibility.h"
 #include "support/RenderWidget.h"
@@ -47,11 +47,11 @@ TEST_F(SettingsWindowTest, PaletteGreysInBothAppearances)
         double light;
         double dark;
     } table[] = {
-        {sidebar(), "sidebar", 0.93, 0.13},     {canvas(), "canvas", 1.0, 0.1},
-        {card(), "card", 0.965, 0.15},          {text(), "text", 0.12, 0.94},
-        {secondary(), "secondary", 0.4, 0.72},  {selection(), "selection", 0.83, 0.28},
-        {action(), "action", 0.85, 0.29},       {pressed(), "pressed", 0.78, 0.25},
-        {outline(), "outline", 0.8, 0.34},      {divider(), "divider", 0.83, 0.29},
+        {sidebar(), "sidebar", 0.93, 0.13},    {canvas(), "canvas", 1.0, 0.1},
+        {card(), "card", 0.965, 0.15},         {text(), "text", 0.12, 0.94},
+        {secondary(), "secondary", 0.4, 0.72}, {selection(), "selection", 0.83, 0.28},
+        {action(), "action", 0.85, 0.29},      {pressed(), "pressed", 0.78, 0.25},
+        {outline(), "outline", 0.8, 0.34},     {divider(), "divider", 0.83, 0.29},
     };
     for (const auto& row : table) {
         EXPECT_EQ(row.neutral.name, QStringLiteral("Versetide.Settings.") + QString::fromLatin1(row.suffix));
@@ -96,14 +96,18 @@ TEST_F(SettingsWindowTest, BackdropSolidAndGlassInLightAndDark)
         bool glass;
     };
     const Case cases[] = {
-        {false, false, false, true, false}, {true, false, false, true, false},
+        {false, false, false, true, false},
+        {true, false, false, true, false},
         // A compositor that blurs.
-        {false, true, false, true, true}, {true, true, false, true, true},
+        {false, true, false, true, true},
+        {true, true, false, true, true},
         // Reduce Transparency, or no compositor at all.
-        {false, true, true, true, false}, {true, true, true, false, false},
+        {false, true, true, true, false},
+        {true, true, true, false, false},
         // A compositor that does not blur: the player's lyrics would be read
         // through the settings.
-        {false, true, false, false, false}, {true, true, false, false, false},
+        {false, true, false, false, false},
+        {true, true, false, false, false},
     };
     for (const Case& c : cases) {
         accessibility.setDarkAppearance(c.dark);

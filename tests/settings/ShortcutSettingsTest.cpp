@@ -1,12 +1,12 @@
 // The Shortcuts page over the real shortcut store, and the settings scene's
 // menus that show the same bindings.
 
+#include "settings/ShortcutSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsScene.h"
-#include "settings/ShortcutSettings.h"
 
 #include "appstate/PlayerShortcuts.h"
 #include "core/PlatformWording.h"
@@ -54,7 +54,10 @@ protected:
 
     SettingsServices services()
     {
-        return {.model = &model, .liquidGlass = &liquidGlass, .workspace = &workspace, .frameClock = &frameClock,
+        return {.model = &model,
+                .liquidGlass = &liquidGlass,
+                .workspace = &workspace,
+                .frameClock = &frameClock,
                 .shortcuts = &shortcuts};
     }
 
@@ -68,8 +71,8 @@ protected:
 
     QJsonObject stored()
     {
-        return QJsonDocument::fromJson(temp.defaults().object(QString::fromLatin1(PlayerShortcuts::storageKey))
-                                           .toByteArray())
+        return QJsonDocument::fromJson(
+                   temp.defaults().object(QString::fromLatin1(PlayerShortcuts::storageKey)).toByteArray())
             .object();
     }
 
@@ -95,10 +98,11 @@ TEST_F(ShortcutSettingsTest, RowsListTheTenActionsWithTheirSymbolsAndLabels)
         A action;
         const char* symbol;
     } rows[] = {
-        {A::lyrics, "text.alignleft"},  {A::controls, "play.rectangle.fill"}, {A::layout, "rectangle.split.2x1"},
-        {A::pin, "pin.fill"},           {A::larger, "text.alignleft"},        {A::smaller, "text.alignleft"},
-        {A::resetSize, "textformat.size"}, {A::playPause, "playpause.fill"},  {A::next, "forward.fill"},
-        {A::previous, "backward.fill"},
+        {A::lyrics, "text.alignleft"},      {A::controls, "play.rectangle.fill"},
+        {A::layout, "rectangle.split.2x1"}, {A::pin, "pin.fill"},
+        {A::larger, "text.alignleft"},      {A::smaller, "text.alignleft"},
+        {A::resetSize, "textformat.size"},  {A::playPause, "playpause.fill"},
+        {A::next, "forward.fill"},          {A::previous, "backward.fill"},
     };
     ASSERT_EQ(page.rows().size(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -141,7 +145,8 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     press(window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(shortcuts.recording(), A::lyrics);
     ASSERT_FALSE(page->messageLabel()->isHidden());
-    EXPECT_EQ(page->messageLabel()->text(), "Already used by Pin or unpin player. Clear or change that shortcut first.");
+    EXPECT_EQ(page->messageLabel()->text(),
+              "Already used by Pin or unpin player. Clear or change that shortcut first.");
     EXPECT_EQ(page->messageLabel()->palette().color(QPalette::WindowText), QColor(255, 149, 0));
 
     // A free one is stored.
@@ -150,7 +155,8 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     EXPECT_TRUE(page->messageLabel()->isHidden());
     EXPECT_EQ(lyrics->recorderText(), keys("⌥⌘K", "Ctrl+Alt+K")) << "the keys just pressed";
     EXPECT_EQ(stored().value("lyrics").toObject(),
-              (QJsonObject{{"key", "k"}, {"modifiers", double(PlayerShortcutBinding::option | PlayerShortcutBinding::command)}}));
+              (QJsonObject{{"key", "k"},
+                           {"modifiers", double(PlayerShortcutBinding::option | PlayerShortcutBinding::command)}}));
 
     // Escape ends a recording and keeps the binding.
     QTest::mouseClick(pin->recorder(), Qt::LeftButton);
@@ -189,7 +195,8 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
 
 TEST_F(ShortcutSettingsTest, SceneMenusShowTheBindingsAndLoseThemWhileRecording)
 {
-    SettingsScene scene(services(), nullptr, [this](A action) { performed.append(action); }, &accessibility);
+    SettingsScene scene(
+        services(), nullptr, [this](A action) { performed.append(action); }, &accessibility);
     scene.open(SettingsPage::about);
     ASSERT_NE(scene.window(), nullptr);
     EXPECT_EQ(scene.window()->page(), SettingsPage::about);

@@ -95,8 +95,8 @@ protected:
     QString window() const
     {
         const QStringList ids = run(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                     QStringLiteral("^Versetide$")})
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^Versetide$")})
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return ids.isEmpty() ? QString() : ids.constFirst();
     }
@@ -146,8 +146,9 @@ protected:
     bool pick(QPoint at, int index)
     {
         const int before = shownWindows();
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                        QStringLiteral("click"), QStringLiteral("3")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("3")});
         if (!pumpUntil([&] { return shownWindows() > before; }, 5000)) {
             return false;
         }
@@ -161,11 +162,13 @@ protected:
     }
     void drag(QPoint from, QPoint by)
     {
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                                        QStringLiteral("mousedown"), QStringLiteral("1")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
         for (int step = 1; step <= 10; ++step) {
             const QPoint to = from + by * step / 10;
-            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
         }
         run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
     }
@@ -400,8 +403,8 @@ class PlayerUnderShadowsTest : public PlayerDesktopTest {
 protected:
     void SetUp() override
     {
-        compositor = {QStringLiteral("picom"), QStringLiteral("--backend"), QStringLiteral("xrender"),
-                      QStringLiteral("--shadow"), QStringLiteral("--config"), QStringLiteral("/dev/null")};
+        compositor = {QStringLiteral("picom"),    QStringLiteral("--backend"), QStringLiteral("xrender"),
+                      QStringLiteral("--shadow"), QStringLiteral("--config"),  QStringLiteral("/dev/null")};
         PlayerDesktopTest::SetUp();
     }
 };
@@ -430,8 +433,9 @@ TEST_F(PlayerUnderShadowsTest, ShadowAndPointerFollowTheRoundedCorners)
         << "the shadow follows the curve into the corner";
 
     const auto windowUnder = [&](QPoint p) {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()),
-                                              QString::number(p.y()), QStringLiteral("getmouselocation")})
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                    QStringLiteral("getmouselocation")})
             .section(QStringLiteral("window:"), 1)
             .trimmed();
     };

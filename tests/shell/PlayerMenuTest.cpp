@@ -52,10 +52,11 @@ TEST(PlayerMenuTest, ItemsFollowTheSong)
 {
     FakePlayerMenuHost host;
     PlayerMenu menu(host);
-    EXPECT_EQ(items(menu), (QStringList{QStringLiteral("Show Player"), QStringLiteral("Play (off)"),
-                                        QStringLiteral("Next Track (off)"), QStringLiteral("Previous Track (off)"),
-                                        QStringLiteral("-"), QStringLiteral("Settings…"), QStringLiteral("-"),
-                                        QStringLiteral("Quit Versetide")}));
+    EXPECT_EQ(
+        items(menu),
+        (QStringList{QStringLiteral("Show Player"), QStringLiteral("Play (off)"), QStringLiteral("Next Track (off)"),
+                     QStringLiteral("Previous Track (off)"), QStringLiteral("-"), QStringLiteral("Settings…"),
+                     QStringLiteral("-"), QStringLiteral("Quit Versetide")}));
 
     host.song = song(QStringLiteral("Afterglow"), QStringLiteral("Neon Atlas"));
     host.playing = true;

@@ -15,11 +15,12 @@ TEST(PlayerModelMenuHostTest, MenuFollowsTheModel)
     ModelHarness h;
     auto model = h.make();
     QStringList calls;
-    PlayerModelMenuHost host(*model, {
-                                         [&](const QString& id) { calls.append(QStringLiteral("open ") + id); },
-                                         [&] { calls.append(QStringLiteral("activate")); },
-                                         [&] { calls.append(QStringLiteral("quit")); },
-                                     });
+    PlayerModelMenuHost host(*model,
+                             {
+                                 [&](const QString& id) { calls.append(QStringLiteral("open ") + id); },
+                                 [&] { calls.append(QStringLiteral("activate")); },
+                                 [&] { calls.append(QStringLiteral("quit")); },
+                             });
     PlayerMenu menu(host);
     int changes = 0;
     QObject::connect(&host, &PlayerMenuHost::changed, [&] { ++changes; });

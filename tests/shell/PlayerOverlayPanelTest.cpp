@@ -81,8 +81,8 @@ TEST(PlayerOverlayPanelTest, AdoptionRestoresTheFrameOrTheDefault)
         auto& panel = rig.make();
         panel.adopt();
         EXPECT_EQ(rig.model.window(), &panel.playerWindow());
-        const QRectF expected = PlayerWindowGeometry::constrained(PlayerOverlayPanel::defaultFrame(rig.visible()),
-                                                                  rig.visible(), false);
+        const QRectF expected =
+            PlayerWindowGeometry::constrained(PlayerOverlayPanel::defaultFrame(rig.visible()), rig.visible(), false);
         EXPECT_EQ(QRectF(panel.geometry()), expected);
         EXPECT_EQ(panel.size(), QSize(640, 440));
         EXPECT_TRUE(panel.isVisible()) << "adoption shows the panel";

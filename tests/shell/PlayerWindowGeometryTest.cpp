@@ -42,8 +42,7 @@ TEST(PlayerWindowGeometryTest, ConstrainedKeepsThePanelOnScreen)
         {"offset visible area", {0, 0, 640, 440}, {100, 30, 1340, 845}, false, {100, 30, 640, 440}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(G::constrained(c.frame, c.visible, c.centered), c.expected)
-            << c.name;
+        EXPECT_EQ(G::constrained(c.frame, c.visible, c.centered), c.expected) << c.name;
     }
 }
 
@@ -86,7 +85,6 @@ TEST(PlayerWindowGeometryTest, GripDragsMoveTheirEdges)
         {"about the centre at the minimum", G::bottom, {0, -200}, true, {100, 140, 400, 220}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(G::resized(start, c.edges, c.delta, c.centered), c.expected)
-            << c.name;
+        EXPECT_EQ(G::resized(start, c.edges, c.delta, c.centered), c.expected) << c.name;
     }
 }

@@ -28,7 +28,8 @@ TEST(SingleInstanceTest, TheFirstOwnsTheNameAndASecondLaunchReopensIt)
     QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
     EXPECT_EQ(first.claim(), Claim::primary);
     EXPECT_EQ(first.claim(), Claim::primary) << "asked again, the answer stands";
-    EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.versetide.Versetide")));
+    EXPECT_TRUE(
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.versetide.Versetide")));
 
     {
         SingleInstance second(otherLaunch(QStringLiteral("second")));
@@ -39,8 +40,9 @@ TEST(SingleInstanceTest, TheFirstOwnsTheNameAndASecondLaunchReopensIt)
         EXPECT_EQ(reopened, 2);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
-    EXPECT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(QStringLiteral("app.versetide.Versetide")).value(),
-              QDBusConnection::sessionBus().baseService())
+    EXPECT_EQ(
+        QDBusConnection::sessionBus().interface()->serviceOwner(QStringLiteral("app.versetide.Versetide")).value(),
+        QDBusConnection::sessionBus().baseService())
         << "a second launch going away leaves the first the owner";
 }
 
@@ -52,17 +54,17 @@ TEST(SingleInstanceTest, ReopenTakesNoArguments)
     QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
 
     QDBusConnection caller = otherLaunch(QStringLiteral("caller"));
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("app.versetide.Versetide"),
-                                                       QStringLiteral("/app/versetide/Versetide"),
-                                                       QStringLiteral("app.versetide.Versetide"), QStringLiteral("Reopen"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("app.versetide.Versetide"), QStringLiteral("/app/versetide/Versetide"),
+        QStringLiteral("app.versetide.Versetide"), QStringLiteral("Reopen"));
     call << QStringLiteral("--evil");
     const QDBusMessage answer = caller.call(call, QDBus::BlockWithGui, 5000);
     EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(reopened, 0);
 
-    QDBusMessage other = QDBusMessage::createMethodCall(QStringLiteral("app.versetide.Versetide"),
-                                                        QStringLiteral("/app/versetide/Versetide"),
-                                                        QStringLiteral("app.versetide.Versetide"), QStringLiteral("deleteLater"));
+    QDBusMessage other = QDBusMessage::createMethodCall(
+        QStringLiteral("app.versetide.Versetide"), QStringLiteral("/app/versetide/Versetide"),
+        QStringLiteral("app.versetide.Versetide"), QStringLiteral("deleteLater"));
     EXPECT_EQ(caller.call(other, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ErrorMessage)
         << "nothing else of the object is exported";
     QDBusConnection::disconnectFromBus(QStringLiteral("caller"));

@@ -72,7 +72,8 @@ TEST(VersetideAppTest, MenuBarItemFollowsThePresence)
     };
     for (const Case& c : cases) {
         AppFixture f(c.stored);
-        EXPECT_EQ(f.app->menuBarExtra().isInserted(), c.inserted) << c.stored.value_or(QStringLiteral("-")).toStdString();
+        EXPECT_EQ(f.app->menuBarExtra().isInserted(), c.inserted)
+            << c.stored.value_or(QStringLiteral("-")).toStdString();
     }
 
     AppFixture f;

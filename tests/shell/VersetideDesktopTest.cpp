@@ -63,8 +63,7 @@ QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(5000)
-        || !pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+    if (!process.waitForStarted(5000) || !pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
         process.kill();
         process.waitForFinished(3000);
         return {};
@@ -75,21 +74,23 @@ QString run(const QString& program, const QStringList& arguments)
 void screenshot(const QString& name)
 {
     QDir().mkpath(shotsFolder());
-    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                   shotsFolder() + QLatin1Char('/') + name + QStringLiteral(".png")});
+    run(QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"),
+         shotsFolder() + QLatin1Char('/') + name + QStringLiteral(".png")});
 }
 
 void click(QPoint global, int button = 1)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                    QString::number(global.y()), QStringLiteral("click"), QString::number(button)});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()), QStringLiteral("click"),
+         QString::number(button)});
 }
 
 // How many windows of ours the tray's panel holds, as xwininfo shows it.
 int trayIcons()
 {
-    const QStringList lines = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
-                                  .split(QLatin1Char('\n'));
+    const QStringList lines =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split(QLatin1Char('\n'));
     const auto indent = [](const QString& line) { return line.indexOf(QRegularExpression(QStringLiteral("\\S"))); };
     int icons = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -116,9 +117,10 @@ struct Tray {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(QStringLiteral("trayer"),
-                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                       QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                       QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                       QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                       QStringLiteral("true")});
         return process.waitForStarted(5000)
             && pumpUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
     }
@@ -173,9 +175,9 @@ void chooseFromNextMenu(const QString& text)
 // A click that does not wait, for one that opens a context menu.
 void clickAndGo(QPoint global, int button)
 {
-    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                                        QString::number(global.y()), QStringLiteral("click"),
-                                                        QString::number(button)});
+    QProcess::startDetached(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                             QStringLiteral("click"), QString::number(button)});
 }
 
 QString netWmState(const QWidget& window)
@@ -193,8 +195,8 @@ void runOuter(const QString& inner)
     }
     XDisplay display(QSize(1024, 768));
     ASSERT_TRUE(display.start()) << display.failure().toStdString();
-    const auto result = display.runInside(QStringLiteral("VersetideDesktopTest.") + inner,
-                                          QString::fromLatin1(insideVariable));
+    const auto result =
+        display.runInside(QStringLiteral("VersetideDesktopTest.") + inner, QString::fromLatin1(insideVariable));
     EXPECT_TRUE(result.passed()) << result.output.toStdString();
 }
 
@@ -245,8 +247,8 @@ TEST(VersetideDesktopTest, InsideXInProcess)
     PlayerMenu& menu = app.menuBarExtra().menu();
     click(icon.geometry().center());
     ASSERT_TRUE(pumpUntil([&] { return menu.isVisible(); }));
-    EXPECT_EQ(visibleTexts(menu).mid(0, 3), (QStringList{QStringLiteral("Afterglow"), QStringLiteral("Neon Atlas"),
-                                                         QStringLiteral("Show Player")}));
+    EXPECT_EQ(visibleTexts(menu).mid(0, 3),
+              (QStringList{QStringLiteral("Afterglow"), QStringLiteral("Neon Atlas"), QStringLiteral("Show Player")}));
     pumpUntil([] { return false; }, 300);
     screenshot(QStringLiteral("2-tray-menu"));
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
@@ -324,8 +326,9 @@ TEST(VersetideDesktopTest, InsideXExecutable)
     first.start(executable(), {QStringLiteral("--preview")});
     ASSERT_TRUE(first.waitForStarted(5000));
     const auto playerWindow = [] {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--class"), QStringLiteral("versetide")})
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                    QStringLiteral("versetide")})
             .trimmed();
     };
     EXPECT_TRUE(pumpUntil(trayHoldsIcon, 20000)) << "the tray shows the icon";

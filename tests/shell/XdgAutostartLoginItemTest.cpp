@@ -107,28 +107,17 @@ TEST(XdgAutostartLoginItemTest, ExecArgumentsFollowTheDesktopEntryRules)
 TEST(XdgAutostartLoginItemTest, GLibLaunchesTheEntryForEveryPath)
 {
     AutostartFixture f;
-    const char* names[] = {"plain",
-                           "with space",
-                           "q\"uote",
-                           "single'quote",
-                           "100%",
-                           "%u %f",
-                           "a=b%c",
-                           "%=",
-                           "x=1 %% y=2",
-                           "k=v",
-                           "$HOME",
-                           "$0 $1 %",
-                           "back\\slash",
-                           "back\\\\slash% \\\"",
-                           "tick`s",
-                           "all %% \"$x\" \\ 'y' `z`",
-                           "$(touch X)",
-                           "%$(touch Y)=",
-                           "`touch Z` %",
-                           "'; touch W; '%",
-                           "line\nbreak %",
-                           "é ü"};
+    const char* names[] = {"plain",         "with space",
+                           "q\"uote",       "single'quote",
+                           "100%",          "%u %f",
+                           "a=b%c",         "%=",
+                           "x=1 %% y=2",    "k=v",
+                           "$HOME",         "$0 $1 %",
+                           "back\\slash",   "back\\\\slash% \\\"",
+                           "tick`s",        "all %% \"$x\" \\ 'y' `z`",
+                           "$(touch X)",    "%$(touch Y)=",
+                           "`touch Z` %",   "'; touch W; '%",
+                           "line\nbreak %", "é ü"};
     // Whatever a name says, nothing but the program may run: a command in it
     // would leave its file in the launcher's working folder.
     const QString work = f.dir.path() + QStringLiteral("/work");
@@ -204,8 +193,8 @@ TEST(XdgAutostartLoginItemTest, AnUnknownExecutableIsNotFound)
     AutostartFixture f;
     const QString plain = f.dir.path() + QStringLiteral("/plain");
     AutostartFixture::write(plain, "data");
-    for (const QString& path : {QString(), QStringLiteral("versetide"), f.dir.path() + QStringLiteral("/missing"),
-                                plain, f.dir.path()}) {
+    for (const QString& path :
+         {QString(), QStringLiteral("versetide"), f.dir.path() + QStringLiteral("/missing"), plain, f.dir.path()}) {
         auto item = std::make_shared<XdgAutostartLoginItem>(path, f.opener);
         LoginItemSettings settings(item);
         EXPECT_EQ(settings.status(), Status::notFound) << path.toStdString();
@@ -235,8 +224,9 @@ TEST(XdgAutostartLoginItemTest, AnUnwritableFolderGivesTheReason)
         auto item = std::make_shared<XdgAutostartLoginItem>(f.executable, f.opener);
         LoginItemSettings settings(item);
         vt::test::await(settings.setEnabled(true));
-        EXPECT_EQ(settings.error(), prefix + QStringLiteral("The folder ") + f.config()
-                                        + QStringLiteral("/autostart could not be created."));
+        EXPECT_EQ(settings.error(),
+                  prefix + QStringLiteral("The folder ") + f.config()
+                      + QStringLiteral("/autostart could not be created."));
         EXPECT_EQ(settings.status(), Status::notRegistered);
         EXPECT_FALSE(settings.changing());
     }

@@ -42,8 +42,9 @@ QString FakeExecutable::writeRecording(const QString& name, const QByteArray& ou
     }
     const QByteArray argsFile = quoted(path(name + QStringLiteral(".args")));
     const QByteArray outFile = quoted(fixture.fileName());
-    return write(name, "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > " + argsFile + ".tmp\nmv " + argsFile +
-                           ".tmp " + argsFile + "\ncat " + outFile + "\nexit " + QByteArray::number(status));
+    return write(name,
+                 "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > " + argsFile + ".tmp\nmv " + argsFile + ".tmp "
+                     + argsFile + "\ncat " + outFile + "\nexit " + QByteArray::number(status));
 }
 
 QStringList FakeExecutable::recordedArguments(const QString& name) const

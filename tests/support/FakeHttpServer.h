@@ -19,7 +19,7 @@ namespace vt::test {
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;   // as sent: path and query
+    QByteArray target; // as sent: path and query
     QByteArray path;
     QByteArray rawQuery; // without the "?", still percent-encoded
     HttpHeaders headers; // in the order received

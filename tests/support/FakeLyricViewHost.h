@@ -8,7 +8,7 @@
 namespace vt {
 class Clock;
 class FrameClock;
-}
+} // namespace vt
 
 namespace vt::test {
 

@@ -1,11 +1,11 @@
 #include "FakeMprisPlayer.h"
 
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUuid>
@@ -42,15 +42,13 @@ private:
 };
 
 FakeMprisPlayer::FakeMprisPlayer(const QString& name, const QString& identity, const QString& desktopEntry)
-    : m_name(name)
-    , m_connectionName(QStringLiteral("fake-mpris-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
+    : m_name(name),
+      m_connectionName(QStringLiteral("fake-mpris-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
 {
     m_root = {
-        {QStringLiteral("Identity"), identity},
-        {QStringLiteral("DesktopEntry"), desktopEntry},
-        {QStringLiteral("CanQuit"), false},
-        {QStringLiteral("CanRaise"), false},
+        {QStringLiteral("Identity"), identity},  {QStringLiteral("DesktopEntry"), desktopEntry},
+        {QStringLiteral("CanQuit"), false},      {QStringLiteral("CanRaise"), false},
         {QStringLiteral("HasTrackList"), false},
     };
     m_player = {
@@ -76,8 +74,8 @@ FakeMprisPlayer::FakeMprisPlayer(const QString& name, const QString& identity, c
     m_thread.start();
     m_endpoint->moveToThread(&m_thread);
     if (m_bus.isConnected()) {
-        m_registered = m_bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), m_endpoint.get()) &&
-                       m_bus.registerService(busName());
+        m_registered = m_bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), m_endpoint.get())
+            && m_bus.registerService(busName());
     }
 }
 
@@ -235,7 +233,8 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
             return fail();
         }
         if (member == QLatin1StringView("PlayPause")) {
-            const bool playing = m_player.value(QStringLiteral("PlaybackStatus")).toString() == QLatin1StringView("Playing");
+            const bool playing =
+                m_player.value(QStringLiteral("PlaybackStatus")).toString() == QLatin1StringView("Playing");
             const QString status = playing ? QStringLiteral("Paused") : QStringLiteral("Playing");
             m_player.insert(QStringLiteral("PlaybackStatus"), status);
             signalChange(playerInterface, QStringLiteral("PlaybackStatus"), status);
@@ -245,9 +244,9 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
             m_player.insert(QStringLiteral("Position"), arguments.value(1).toLongLong());
             return reply();
         }
-        if (member == QLatin1StringView("Next") || member == QLatin1StringView("Previous") ||
-            member == QLatin1StringView("Play") || member == QLatin1StringView("Pause") ||
-            member == QLatin1StringView("Stop")) {
+        if (member == QLatin1StringView("Next") || member == QLatin1StringView("Previous")
+            || member == QLatin1StringView("Play") || member == QLatin1StringView("Pause")
+            || member == QLatin1StringView("Stop")) {
             return reply();
         }
         return fail();
@@ -262,8 +261,8 @@ namespace {
 
 QString mprisPlugin()
 {
-    for (const char* candidate : {"/usr/lib/mpv-mpris/mpris.so", "/usr/lib/x86_64-linux-gnu/mpv-mpris/mpris.so",
-                                  "/etc/mpv/scripts/mpris.so"}) {
+    for (const char* candidate :
+         {"/usr/lib/mpv-mpris/mpris.so", "/usr/lib/x86_64-linux-gnu/mpv-mpris/mpris.so", "/etc/mpv/scripts/mpris.so"}) {
         if (QFile::exists(QString::fromLatin1(candidate))) {
             return QString::fromLatin1(candidate);
         }
@@ -274,9 +273,7 @@ QString mprisPlugin()
 } // namespace
 
 MpvPeer::MpvPeer(const QString& title, const QString& artist, int seconds)
-    : m_title(title)
-    , m_artist(artist)
-    , m_seconds(seconds)
+    : m_title(title), m_artist(artist), m_seconds(seconds)
 {
 }
 
@@ -309,11 +306,11 @@ bool MpvPeer::start(int timeoutMs)
 {
     const QString tone = m_dir.filePath(QStringLiteral("tone.ogg"));
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                      QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--comment"),
-                                      QStringLiteral("TITLE=") + m_title, QStringLiteral("--add-comment"),
-                                      QStringLiteral("ARTIST=") + m_artist, tone, QStringLiteral("synth"),
-                                      QString::number(m_seconds), QStringLiteral("sine"), QStringLiteral("440")});
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+               QStringLiteral("1"), QStringLiteral("--comment"), QStringLiteral("TITLE=") + m_title,
+               QStringLiteral("--add-comment"), QStringLiteral("ARTIST=") + m_artist, tone, QStringLiteral("synth"),
+               QString::number(m_seconds), QStringLiteral("sine"), QStringLiteral("440")});
     if (!sox.waitForFinished(15000) || sox.exitCode() != 0) {
         return false;
     }
@@ -333,12 +330,13 @@ bool MpvPeer::start(int timeoutMs)
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     return pumpUntil(
         [&] {
-            return bus->isServiceRegistered(QStringLiteral("org.mpris.MediaPlayer2.mpv")).value() &&
-                   playerProperty(QStringLiteral("PlaybackStatus")).toString() == QLatin1StringView("Playing") &&
-                   // Until the file is open mpv names the track after it.
-                   qdbus_cast<QVariantMap>(playerProperty(QStringLiteral("Metadata")).value<QDBusArgument>())
-                           .value(QStringLiteral("xesam:title"))
-                           .toString() == m_title;
+            return bus->isServiceRegistered(QStringLiteral("org.mpris.MediaPlayer2.mpv")).value()
+                && playerProperty(QStringLiteral("PlaybackStatus")).toString() == QLatin1StringView("Playing") &&
+                // Until the file is open mpv names the track after it.
+                qdbus_cast<QVariantMap>(playerProperty(QStringLiteral("Metadata")).value<QDBusArgument>())
+                    .value(QStringLiteral("xesam:title"))
+                    .toString()
+                == m_title;
         },
         timeoutMs);
 }

@@ -5,10 +5,10 @@
 #include <QList>
 #include <QMutex>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QString>
-#include <QVariantList>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>

@@ -19,12 +19,24 @@ public:
     void perform(Command command) override
     {
         switch (command) {
-        case Command::togglePlayback: calls.append(QStringLiteral("perform togglePlayback")); return;
-        case Command::next: calls.append(QStringLiteral("perform next")); return;
-        case Command::previous: calls.append(QStringLiteral("perform previous")); return;
-        case Command::advanceShuffle: calls.append(QStringLiteral("perform advanceShuffle")); return;
-        case Command::advanceRepeat: calls.append(QStringLiteral("perform advanceRepeat")); return;
-        case Command::seek: calls.append(QStringLiteral("perform seek")); return;
+        case Command::togglePlayback:
+            calls.append(QStringLiteral("perform togglePlayback"));
+            return;
+        case Command::next:
+            calls.append(QStringLiteral("perform next"));
+            return;
+        case Command::previous:
+            calls.append(QStringLiteral("perform previous"));
+            return;
+        case Command::advanceShuffle:
+            calls.append(QStringLiteral("perform advanceShuffle"));
+            return;
+        case Command::advanceRepeat:
+            calls.append(QStringLiteral("perform advanceRepeat"));
+            return;
+        case Command::seek:
+            calls.append(QStringLiteral("perform seek"));
+            return;
         }
     }
     void showPlayer() override { calls.append(QStringLiteral("showPlayer")); }

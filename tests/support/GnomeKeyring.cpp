@@ -2,12 +2,12 @@
 
 #include "EventLoop.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -21,9 +21,9 @@ const QString secretsName = QStringLiteral("org.freedesktop.secrets");
 // The path of the default collection, or "/" while there is none.
 QString defaultCollection()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(secretsName, QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                                       QStringLiteral("ReadAlias"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(secretsName, QStringLiteral("/org/freedesktop/secrets"),
+                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
     call << QStringLiteral("default");
     const QDBusReply<QDBusObjectPath> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
     return reply.isValid() ? reply.value().path() : QString();
@@ -63,9 +63,10 @@ bool GnomeKeyring::start(int timeoutMs)
         m_error = QStringLiteral("gnome-keyring-daemon is not installed");
         return false;
     }
-    const QByteArray bus = QCryptographicHash::hash(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QCryptographicHash::Sha1).toHex();
-    m_busLock = std::make_unique<QLockFile>(QDir::temp().filePath(
-        QStringLiteral("versetide-keyring-%1.lock").arg(QString::fromLatin1(bus.left(16)))));
+    const QByteArray bus =
+        QCryptographicHash::hash(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QCryptographicHash::Sha1).toHex();
+    m_busLock = std::make_unique<QLockFile>(
+        QDir::temp().filePath(QStringLiteral("versetide-keyring-%1.lock").arg(QString::fromLatin1(bus.left(16)))));
     m_busLock->setStaleLockTime(0);
     if (!m_busLock->tryLock(180000)) {
         m_error = QStringLiteral("another keyring test held the session bus for too long");

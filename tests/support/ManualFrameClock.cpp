@@ -2,7 +2,9 @@
 
 namespace vt::test {
 
-ManualFrameClock::ManualFrameClock(double start, QObject* parent) : FrameClock(parent), m_now(start) {}
+ManualFrameClock::ManualFrameClock(double start, QObject* parent) : FrameClock(parent), m_now(start)
+{
+}
 
 void ManualFrameClock::advance(double seconds)
 {

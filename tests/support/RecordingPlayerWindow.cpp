@@ -2,7 +2,9 @@
 
 namespace vt::test {
 
-RecordingPlayerWindow::RecordingPlayerWindow(bool panel, QObject* parent) : PlayerWindow(parent), m_panel(panel) {}
+RecordingPlayerWindow::RecordingPlayerWindow(bool panel, QObject* parent) : PlayerWindow(parent), m_panel(panel)
+{
+}
 
 void RecordingPlayerWindow::setFloatingPanel(bool floating)
 {

@@ -15,7 +15,9 @@ QString key(const QString& bundle, const QString& path)
 
 } // namespace
 
-ScriptedAppleEventTransport::ScriptedAppleEventTransport(ManualClock* clock) : m_clock(clock) {}
+ScriptedAppleEventTransport::ScriptedAppleEventTransport(ManualClock* clock) : m_clock(clock)
+{
+}
 
 void ScriptedAppleEventTransport::addApplication(const QString& bundleIdentifier)
 {
@@ -95,8 +97,8 @@ QString ScriptedAppleEventTransport::path(const AppleEventDescriptor& specifier)
     const QString container = from ? path(*from) : QString();
     QString segment;
     if (form && form->enumCodeValue() == fourCharCode("indx") && want && seld) {
-        segment = fourCharText(want->enumCodeValue().value_or(0))
-            + QString::number(int(seld->doubleValue().value_or(0)));
+        segment =
+            fourCharText(want->enumCodeValue().value_or(0)) + QString::number(int(seld->doubleValue().value_or(0)));
     } else if (seld) {
         segment = fourCharText(seld->enumCodeValue().value_or(0));
     }
@@ -136,8 +138,7 @@ AppleEventDescriptor ScriptedAppleEventTransport::send(const AppleEvent& event, 
     Answer answer;
     {
         std::lock_guard lock(m_mutex);
-        m_sent.push_back({event, options, timeoutSeconds,
-                          (isGet || isSet) ? eventName + u' ' + target : eventName});
+        m_sent.push_back({event, options, timeoutSeconds, (isGet || isSet) ? eventName + u' ' + target : eventName});
         if (!m_applications.contains(event.targetBundleIdentifier)) {
             throw AppleEventError(notRunning);
         }

@@ -4,7 +4,9 @@
 
 namespace vt::test {
 
-TempDefaults::TempDefaults() : m_defaults(std::make_unique<UserDefaults>(path())) {}
+TempDefaults::TempDefaults() : m_defaults(std::make_unique<UserDefaults>(path()))
+{
+}
 
 QString TempDefaults::path() const
 {

@@ -20,8 +20,7 @@ void runOpenssl(const QString& folder, const QStringList& arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qFatal("openssl %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))),
-               process.readAll().constData());
+        qFatal("openssl %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))), process.readAll().constData());
     }
 }
 
@@ -53,22 +52,24 @@ TestCertificates make()
     }
     const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    runOpenssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey
-                           + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                                         QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("30"),
-                                         QStringLiteral("-subj"), QStringLiteral("/CN=Versetide Test Authority"),
-                                         QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                         QStringLiteral("-addext"),
-                                         QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
-    runOpenssl(folder, QStringList{QStringLiteral("req")} + ecKey
-                           + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                                         QStringLiteral("server.csr"), QStringLiteral("-subj"),
-                                         QStringLiteral("/CN=127.0.0.1")});
-    runOpenssl(folder, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                        QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                        QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
-                        QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"),
-                        QStringLiteral("server.ext")});
+    runOpenssl(folder,
+               QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey
+                   + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                                 QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("30"),
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=Versetide Test Authority"),
+                                 QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                 QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+    runOpenssl(folder,
+               QStringList{QStringLiteral("req")} + ecKey
+                   + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                                 QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                                 QStringLiteral("/CN=127.0.0.1")});
+    runOpenssl(folder,
+               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
+                QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"),
+                QStringLiteral("server.ext")});
 
     TestCertificates certificates;
     certificates.authority = QSslCertificate(readFile(dir.filePath(QStringLiteral("ca.pem"))), QSsl::Pem);

@@ -29,7 +29,9 @@ QString windowProperty(const QWidget& widget, const QString& property)
     return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property});
 }
 
-XDisplay::XDisplay(QSize screen) : m_screen(screen) {}
+XDisplay::XDisplay(QSize screen) : m_screen(screen)
+{
+}
 
 XDisplay::~XDisplay()
 {
@@ -76,8 +78,9 @@ bool XDisplay::start()
 bool XDisplay::startOnce()
 {
     const QString geometry = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
-    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted(5000)
         || !pumpUntil([&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 10000)) {
         m_failure = QStringLiteral("Xvfb named no display");
@@ -109,10 +112,11 @@ bool XDisplay::startOnce()
         // A loaded machine can keep openbox from its first request for a while.
         20000);
     if (!managed || m_openbox.state() == QProcess::NotRunning) {
-        m_failure = QStringLiteral("openbox did not take the display %1 (%2): %3")
-                        .arg(m_name, m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended")
-                                                                               : QStringLiteral("running"),
-                             QString::fromUtf8(m_openbox.readAllStandardError()));
+        m_failure =
+            QStringLiteral("openbox did not take the display %1 (%2): %3")
+                .arg(m_name,
+                     m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
+                     QString::fromUtf8(m_openbox.readAllStandardError()));
         return false;
     }
     return true;
