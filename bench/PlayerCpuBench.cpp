@@ -526,6 +526,23 @@ void reportSpread(benchmark::State& state, const std::vector<AgainstFloor>& resu
     }
 }
 
+// The two sides of a run side by side: `one` names the player's side and
+// `other` the side it is measured against.
+void reportSides(benchmark::State& state, const std::vector<AgainstFloor>& results, const std::string& one,
+                 const std::string& other)
+{
+    const auto report = [&](const std::string& name, const auto& figure) {
+        reportSpread(state, results, name, figure);
+    };
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    report(other + "_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
+    report(one + "_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
+    report("ratio", [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
+    report("server_ratio", [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
+    report(other + "_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
+    report(one + "_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
+}
+
 // One run against the floor over several rounds: each share and each ratio
 // as its median with its lowest and highest round.
 void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&)>& startPlayer,
@@ -823,16 +840,7 @@ static void coverPlayerAgainstLeastWork(benchmark::State& state)
         if (results.empty()) {
             return;
         }
-        const auto report = [&](const std::string& name, const auto& figure) {
-            reportSpread(state, results, name, figure);
-        };
-        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-        report("least_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
-        report("player_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
-        report("ratio", [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
-        report("server_ratio", [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
-        report("least_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
-        report("player_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
+        reportSides(state, results, "player", "least");
     }
 }
 BENCHMARK(coverPlayerAgainstLeastWork)
@@ -893,16 +901,7 @@ static void longSongAgainstShort(benchmark::State& state)
         if (results.empty()) {
             return;
         }
-        const auto report = [&](const std::string& name, const auto& figure) {
-            reportSpread(state, results, name, figure);
-        };
-        const auto ratio = [](double player, double floor) { return floor > 0 ? player / floor : 0; };
-        report("long_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
-        report("short_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
-        report("ratio", [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
-        report("server_ratio", [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
-        report("long_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
-        report("short_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
+        reportSides(state, results, "long", "short");
     }
 }
 BENCHMARK(longSongAgainstShort)
