@@ -77,8 +77,8 @@ TEST(InstallTest, DesktopEntryValidatesAndNamesTheProgramAndItsWindows)
     ASSERT_TRUE(tree.install().isEmpty());
     const QString path = tree.path(QStringLiteral("share/applications/app.versetide.Versetide.desktop"));
     const Ran validated = run(QStringLiteral("desktop-file-validate"), {path});
-    // This validator knows the Desktop Entry specification up to 1.4, and
-    // SingleMainWindow came with 1.5: that complaint alone is allowed.
+    // Debian 12's validator predates the SingleMainWindow key and takes it
+    // for an unknown one: that complaint alone is allowed.
     QStringList complaints = validated.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     complaints.removeAll(path
                          + QStringLiteral(": error: file contains key \"SingleMainWindow\" in group \"Desktop "

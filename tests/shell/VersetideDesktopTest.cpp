@@ -35,6 +35,9 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,41 @@ struct Tray {
     }
 };
 
+// The application as main starts it, showing the preview, its icon
+// embedded in the tray.
+struct AppInTray {
+    Tray tray;
+    vt::test::ModelHarness h;
+    std::unique_ptr<PlayerModel> model = h.make();
+    SingleInstance instance;
+    std::unique_ptr<VersetideApp> app;
+    PlayerOverlayPanel* panel = nullptr;
+
+    // What did not come up, or nothing when everything did.
+    std::optional<std::string> start()
+    {
+        if (!tray.start()) {
+            return "the tray did not start";
+        }
+        if (instance.claim() != SingleInstance::Claim::primary) {
+            return "the single-instance name is taken";
+        }
+        app.reset(new VersetideApp(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {}));
+        QObject::connect(&instance, &SingleInstance::reopenRequested, app.get(), &VersetideApp::reopen);
+        panel = test::launchPreview(*model, *app);
+        if (!panel) {
+            return "the player did not show";
+        }
+        if (!pumpUntil(trayHoldsIcon)) {
+            return "the tray did not embed the icon";
+        }
+        if (!pumpUntil([&] { return app->menuBarExtra().icon().geometry().width() > 0; })) {
+            return "the tray icon has no place";
+        }
+        return std::nullopt;
+    }
+};
+
 QStringList visibleTexts(const QMenu& menu)
 {
     QStringList out;
@@ -228,19 +266,14 @@ TEST(VersetideDesktopTest, InsideXInProcess)
     if (!inside()) {
         GTEST_SKIP() << "runs on the display its outer case starts";
     }
-    Tray tray;
-    ASSERT_TRUE(tray.start());
-    vt::test::ModelHarness h;
-    auto model = h.make();
-    SingleInstance instance;
-    ASSERT_EQ(instance.claim(), SingleInstance::Claim::primary);
-    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, &VersetideApp::reopen);
-    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
-    ASSERT_NE(panel, nullptr) << "the player shows";
-    ASSERT_TRUE(pumpUntil(trayHoldsIcon)) << "the tray embeds the icon";
+    AppInTray started;
+    if (const std::optional<std::string> failure = started.start()) {
+        FAIL() << *failure;
+    }
+    std::unique_ptr<PlayerModel>& model = started.model;
+    VersetideApp& app = *started.app;
+    PlayerOverlayPanel* panel = started.panel;
     QSystemTrayIcon& icon = app.menuBarExtra().icon();
-    ASSERT_TRUE(pumpUntil([&] { return icon.geometry().width() > 0; }));
     screenshot(QStringLiteral("1-preview-with-tray"));
 
     // A click on the tray icon opens the player menu with the song.
@@ -361,19 +394,14 @@ TEST(VersetideDesktopTest, MinimiseInsideX)
     if (!inside()) {
         GTEST_SKIP() << "runs on the display its outer case starts";
     }
-    Tray tray;
-    ASSERT_TRUE(tray.start());
-    vt::test::ModelHarness h;
-    auto model = h.make();
-    SingleInstance instance;
-    ASSERT_EQ(instance.claim(), SingleInstance::Claim::primary);
-    VersetideApp app(*model, h.temp.defaults(), h.clock, ActivationPolicy::application(), {});
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, &VersetideApp::reopen);
-    PlayerOverlayPanel* panel = test::launchPreview(*model, app);
-    ASSERT_NE(panel, nullptr) << "the player shows";
-    ASSERT_TRUE(pumpUntil(trayHoldsIcon)) << "the tray embeds the icon";
+    AppInTray started;
+    if (const std::optional<std::string> failure = started.start()) {
+        FAIL() << *failure;
+    }
+    std::unique_ptr<PlayerModel>& model = started.model;
+    VersetideApp& app = *started.app;
+    PlayerOverlayPanel* panel = started.panel;
     QSystemTrayIcon& icon = app.menuBarExtra().icon();
-    ASSERT_TRUE(pumpUntil([&] { return icon.geometry().width() > 0; }));
     const QString panelID = QString::number(panel->winId());
     const auto wmState = [&] { return vt::test::windowProperty(*panel, QStringLiteral("WM_STATE")); };
 
