@@ -649,6 +649,31 @@ BENCHMARK(wholePlayerAgainstFloor)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// The song with a cover that the player and the least-work contender play,
+// followed by a model of its own. It moves on between the model's reads, as
+// a player's song does.
+struct CoverSong {
+    test::ModelHarness h;
+    QElapsedTimer playing;
+    std::unique_ptr<PlayerModel> model;
+
+    explicit CoverSong(int lines)
+    {
+        h.nowPlaying = test::systemReport(QStringLiteral("Cover Song"), true, 10);
+        h.lrclib = wordTimeline(lines);
+        h.artworkAnswer = cover();
+        playing.start();
+        PlayerServices services = h.services();
+        services.readNowPlaying = [this] {
+            MusicSnapshot now = *h.nowPlaying;
+            now.position = 10 + double(playing.elapsed()) / 1000;
+            return test::ModelHarness::answer(now);
+        };
+        model = std::make_unique<PlayerModel>(services, h.temp.defaults(), Clock::system());
+        model->start(StartupOptions());
+    }
+};
+
 // The player with a cover in its own process: the model following a playing
 // song from a fake player, word-timed lyrics, and the cover the background
 // warps at 60 frames a second. Only runs when coverPlayerAgainstFloor starts
@@ -661,22 +686,10 @@ static void coverPlayerWindow(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        test::ModelHarness h;
-        h.nowPlaying = test::systemReport(QStringLiteral("Cover Song"), true, 10);
         const int lines = qEnvironmentVariableIntValue(linesVariable);
-        h.lrclib = wordTimeline(lines > 0 ? lines : 80);
-        h.artworkAnswer = cover();
-        QElapsedTimer playing;
-        playing.start();
-        PlayerServices services = h.services();
-        // The song moves on between the model's reads, as a player's does.
-        services.readNowPlaying = [&] {
-            MusicSnapshot now = *h.nowPlaying;
-            now.position = 10 + double(playing.elapsed()) / 1000;
-            return test::ModelHarness::answer(now);
-        };
-        PlayerModel model(services, h.temp.defaults(), Clock::system());
-        model.start(StartupOptions());
+        CoverSong song(lines > 0 ? lines : 80);
+        test::ModelHarness& h = song.h;
+        PlayerModel& model = *song.model;
         const int width = benchWidth();
         h.temp.defaults().set(QString::fromLatin1(PlayerOverlayPanel::autosaveName),
                               PlayerOverlayPanel::frameText(QRectF(QPointF(0, 0), QSizeF(windowSize(width)))));
@@ -723,20 +736,8 @@ static void leastWorkWindow(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        test::ModelHarness h;
-        h.nowPlaying = test::systemReport(QStringLiteral("Cover Song"), true, 10);
-        h.lrclib = wordTimeline(80);
-        h.artworkAnswer = cover();
-        QElapsedTimer playing;
-        playing.start();
-        PlayerServices services = h.services();
-        services.readNowPlaying = [&] {
-            MusicSnapshot now = *h.nowPlaying;
-            now.position = 10 + double(playing.elapsed()) / 1000;
-            return test::ModelHarness::answer(now);
-        };
-        PlayerModel model(services, h.temp.defaults(), Clock::system());
-        model.start(StartupOptions());
+        CoverSong song(80);
+        PlayerModel& model = *song.model;
         PlayerCinemaHost cinema(model, Clock::system());
         PlayerBackgroundHost background(model);
         PlayerModelLyricHost lyrics(model, Clock::system());
