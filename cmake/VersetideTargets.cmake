@@ -10,9 +10,8 @@ function(vt_warnings target)
   endif()
 endfunction()
 
-# The product's code builds as KDE builds Qt code: a C string never turns
-# into text unnoticed, and joined text is built once. (The tests compare
-# with plain literals throughout and keep Qt's default casts.)
+# Every target builds as KDE builds Qt code: a C string never turns into
+# text unnoticed, and joined text is built once.
 function(vt_qt_text_rules target)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER)
 endfunction()
