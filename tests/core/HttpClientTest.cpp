@@ -102,13 +102,13 @@ Pending sendAndWait(HttpClient& client, HttpRequest request, CancelToken token =
 TEST(HttpClientTest, RefusingRedirectsDeliversTheRedirectItself)
 {
     FakeHttpServer server;
-    server.route("/start", FakeResponse::redirect(302, server.url("/elsewhere").toEncoded()));
+    server.route("/start", FakeResponse::redirect(302, server.url(QStringLiteral("/elsewhere")).toEncoded()));
     server.route("/elsewhere", FakeResponse::json("{}"));
 
     HttpClient client(RedirectPolicy::refuse);
-    const HttpResponse response = test::await(client.send(get(server.url("/start"))));
+    const HttpResponse response = test::await(client.send(get(server.url(QStringLiteral("/start")))));
     EXPECT_EQ(response.status, 302);
-    EXPECT_EQ(response.header("location"), server.url("/elsewhere").toEncoded());
+    EXPECT_EQ(response.header("location"), server.url(QStringLiteral("/elsewhere")).toEncoded());
     EXPECT_EQ(server.requestCount("/elsewhere"), 0);
     EXPECT_EQ(server.requests().size(), 1);
 }
@@ -120,7 +120,7 @@ TEST(HttpClientTest, FollowingRedirectsReachesTheTarget)
     server.route("/elsewhere", FakeResponse::json("{\"ok\":true}"));
 
     HttpClient client(RedirectPolicy::follow);
-    const HttpResponse response = test::await(client.send(get(server.url("/start"))));
+    const HttpResponse response = test::await(client.send(get(server.url(QStringLiteral("/start")))));
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "{\"ok\":true}");
     EXPECT_EQ(server.requestCount("/elsewhere"), 1);
@@ -133,7 +133,7 @@ TEST(HttpClientTest, HttpsOnlyRefusesAPlainAddressWithoutConnecting)
     EXPECT_THROW(
         {
             try {
-                test::await(client.send(get(server.url("/cover.jpg"))));
+                test::await(client.send(get(server.url(QStringLiteral("/cover.jpg")))));
             } catch (const NetworkError& e) {
                 EXPECT_EQ(e.kind(), NetworkError::Kind::insecureAddress);
                 throw;
@@ -148,7 +148,7 @@ TEST(HttpClientTest, PlainHttpGoesOnlyToLoopback)
 {
     HttpClient client;
     Pending pending;
-    run(client, get(QUrl("http://example.com/api")), {}, &pending);
+    run(client, get(QUrl(QStringLiteral("http://example.com/api"))), {}, &pending);
     ASSERT_TRUE(test::pumpUntil([&] { return pending.done; }));
     EXPECT_EQ(pending.error, NetworkError::Kind::insecureAddress);
 }
@@ -162,7 +162,7 @@ TEST(HttpClientTest, StatusesAreRepliesAndRequestsGoOutAsGiven)
     server.route("/broken", FakeResponse::json("oops", 502));
 
     HttpClient client;
-    HttpRequest request = get(server.url("/missing?q=a%2Bb"));
+    HttpRequest request = get(server.url(QStringLiteral("/missing?q=a%2Bb")));
     request.method = "POST";
     request.headers = {{"User-Agent", "Versetide/1.2 (Quillo Quillet)"}, {"Content-Type", "application/json"}};
     request.body = "{\"x\":1}";
@@ -179,7 +179,7 @@ TEST(HttpClientTest, StatusesAreRepliesAndRequestsGoOutAsGiven)
     EXPECT_EQ(recorded.body, "{\"x\":1}");
     EXPECT_FALSE(recorded.header("Cookie"));
 
-    EXPECT_EQ(test::await(client.send(get(server.url("/broken")))).status, 502);
+    EXPECT_EQ(test::await(client.send(get(server.url(QStringLiteral("/broken"))))).status, 502);
 }
 
 TEST(HttpClientTest, CookiesAreNeitherKeptNorSent)
@@ -191,8 +191,8 @@ TEST(HttpClientTest, CookiesAreNeitherKeptNorSent)
     server.route("/second", FakeResponse::json("{}"));
 
     HttpClient client;
-    test::await(client.send(get(server.url("/first"))));
-    test::await(client.send(get(server.url("/second"))));
+    test::await(client.send(get(server.url(QStringLiteral("/first")))));
+    test::await(client.send(get(server.url(QStringLiteral("/second")))));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_FALSE(server.requests().at(1).header("Cookie"));
 }
@@ -206,7 +206,7 @@ TEST(HttpClientTest, IdleTimeoutComesFromTheClock)
 
     test::ManualClock clock;
     HttpClient client(RedirectPolicy::follow, clock);
-    HttpRequest request = get(server.url("/slow"));
+    HttpRequest request = get(server.url(QStringLiteral("/slow")));
     request.idleTimeout = 10;
     Pending pending;
     run(client, request, {}, &pending);
@@ -240,7 +240,7 @@ TEST(HttpClientTest, BodyCapStopsTheTransferEarly)
         FakeHttpServer server;
         server.route("/big", c.response);
         HttpClient client;
-        HttpRequest request = get(server.url("/big"));
+        HttpRequest request = get(server.url(QStringLiteral("/big")));
         request.maxBodyBytes = cap;
         Pending pending;
         run(client, request, {}, &pending);
@@ -258,7 +258,7 @@ TEST(HttpClientTest, BodyAtTheCapIsAccepted)
     exact.streamed = true;
     server.route("/exact", exact);
     HttpClient client;
-    HttpRequest request = get(server.url("/exact"));
+    HttpRequest request = get(server.url(QStringLiteral("/exact")));
     request.maxBodyBytes = 4096;
     EXPECT_EQ(test::await(client.send(request)).body.size(), 4096);
 }
@@ -273,7 +273,7 @@ TEST(HttpClientTest, CancelAbortsAndClosesTheConnection)
     HttpClient client;
     CancelToken token;
     Pending pending;
-    run(client, get(server.url("/slow")), token, &pending);
+    run(client, get(server.url(QStringLiteral("/slow"))), token, &pending);
     ASSERT_TRUE(test::pumpUntil([&] { return server.requests().size() == 1; }));
     token.cancel();
     ASSERT_TRUE(test::pumpUntil([&] { return pending.done; }));
@@ -287,7 +287,7 @@ TEST(HttpClientTest, AnAlreadyCancelledTokenSendsNothing)
     HttpClient client;
     CancelToken token;
     token.cancel();
-    EXPECT_THROW(test::await(client.send(get(server.url("/x")), token)), Cancelled);
+    EXPECT_THROW(test::await(client.send(get(server.url(QStringLiteral("/x"))), token)), Cancelled);
     EXPECT_EQ(server.requests().size(), 0);
 }
 
@@ -308,7 +308,7 @@ TEST(HttpClientTest, TransportFailuresHaveTheirSentences)
 
     HttpClient client;
     Pending lost;
-    run(client, get(server.url("/drop")), {}, &lost);
+    run(client, get(server.url(QStringLiteral("/drop"))), {}, &lost);
     Pending refused;
     run(client, get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort))), {}, &refused);
     ASSERT_TRUE(test::pumpUntil([&] { return lost.done && refused.done; }));
@@ -368,7 +368,8 @@ TEST(HttpClientTest, ARedirectFromHttpsToPlainHttpFailsAndNothingGoesOutInClear)
     for (RedirectPolicy policy : {RedirectPolicy::follow, RedirectPolicy::httpsOnly}) {
         FakeHttpServer clear;
         clear.route("/cover.jpg", FakeResponse::json("{}"));
-        ChainRig rig(policy, {{"/hop/1", FakeResponse::redirect(302, clear.url("/cover.jpg").toEncoded())}});
+        ChainRig rig(policy,
+                     {{"/hop/1", FakeResponse::redirect(302, clear.url(QStringLiteral("/cover.jpg")).toEncoded())}});
         const Pending pending = sendAndWait(rig.client, get(rig.hop(3)));
         EXPECT_FALSE(pending.response);
         EXPECT_EQ(pending.error, NetworkError::Kind::insecureAddress);

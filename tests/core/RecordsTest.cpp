@@ -56,10 +56,10 @@ TEST(EnumTextTest, Titles)
 TEST(MusicSnapshotTest, LaterFieldsHaveTheirDefaults)
 {
     const MusicSnapshot snapshot{.source = PlaybackSource::spotify,
-                                 .trackID = "id",
-                                 .title = "Title",
-                                 .artist = "Artist",
-                                 .album = "Album",
+                                 .trackID = QStringLiteral("id"),
+                                 .title = QStringLiteral("Title"),
+                                 .artist = QStringLiteral("Artist"),
+                                 .album = QStringLiteral("Album"),
                                  .duration = 200,
                                  .position = 10,
                                  .isPlaying = true};
@@ -155,9 +155,10 @@ TEST(LyricsTimelineTest, LinesAreEqualOnlyToCopiesOfThemselves)
 
 TEST(PlaybackPresentationTest, EqualityComparesCaseAndText)
 {
-    EXPECT_EQ(PlaybackPresentation::failed("x"), PlaybackPresentation::failed("x"));
-    EXPECT_NE(PlaybackPresentation::failed("x"), PlaybackPresentation::failed("y"));
-    EXPECT_NE(PlaybackPresentation::failed("x"), PlaybackPresentation::playerUnavailable("x"));
+    EXPECT_EQ(PlaybackPresentation::failed(QStringLiteral("x")), PlaybackPresentation::failed(QStringLiteral("x")));
+    EXPECT_NE(PlaybackPresentation::failed(QStringLiteral("x")), PlaybackPresentation::failed(QStringLiteral("y")));
+    EXPECT_NE(PlaybackPresentation::failed(QStringLiteral("x")),
+              PlaybackPresentation::playerUnavailable(QStringLiteral("x")));
     EXPECT_EQ(PlaybackPresentation::ready(), PlaybackPresentation::ready());
     EXPECT_NE(PlaybackPresentation::ready(), PlaybackPresentation::loadingLyrics());
     EXPECT_EQ(PlaybackPresentation(), PlaybackPresentation::noTrack());
@@ -182,7 +183,8 @@ TEST(LyricsAnimationTest, SavedMigratesOlderStyles)
         if (c.stored) {
             temp->set(QStringLiteral("lyricsAnimation"), *c.stored);
         }
-        EXPECT_EQ(LyricsAnimations::saved(temp.defaults()), c.expected) << c.stored.value_or("(none)").toStdString();
+        EXPECT_EQ(LyricsAnimations::saved(temp.defaults()), c.expected)
+            << c.stored.value_or(QStringLiteral("(none)")).toStdString();
         const auto reread = temp.reopen();
         EXPECT_EQ(reread->string(QStringLiteral("lyricsAnimation")), rawValue(c.expected));
         EXPECT_EQ(reread->string(QStringLiteral("wordLyricsStyle")), QStringLiteral("soft"));

@@ -123,60 +123,61 @@ private:
 TEST(UserDefaultsTest, LooseReadsSurviveTheFile)
 {
     test::TempDefaults temp;
-    temp->set("flag", true);
-    temp->set("yesText", "yes");
-    temp->set("oneText", "1");
-    temp->set("otherText", "maybe");
-    temp->set("dim", 0.25);
-    temp->set("numericText", "1.7");
-    temp->set("word", "balanced");
+    temp->set(QStringLiteral("flag"), true);
+    temp->set(QStringLiteral("yesText"), QStringLiteral("yes"));
+    temp->set(QStringLiteral("oneText"), QStringLiteral("1"));
+    temp->set(QStringLiteral("otherText"), QStringLiteral("maybe"));
+    temp->set(QStringLiteral("dim"), 0.25);
+    temp->set(QStringLiteral("numericText"), QStringLiteral("1.7"));
+    temp->set(QStringLiteral("word"), QStringLiteral("balanced"));
 
     // Read back through a second store, as after a restart: everything comes
     // from the file as text.
     const auto reread = temp.reopen();
-    EXPECT_TRUE(reread->boolean("flag"));
-    EXPECT_TRUE(reread->boolean("yesText"));
-    EXPECT_TRUE(reread->boolean("oneText"));
-    EXPECT_FALSE(reread->boolean("otherText"));
-    EXPECT_EQ(reread->optionalBoolean("otherText"), std::nullopt);
-    EXPECT_FALSE(reread->boolean("absent"));
-    EXPECT_DOUBLE_EQ(reread->number("dim"), 0.25);
-    EXPECT_DOUBLE_EQ(reread->number("numericText"), 1.7);
-    EXPECT_DOUBLE_EQ(reread->number("word"), 0);
-    EXPECT_EQ(reread->optionalNumber("word"), std::nullopt);
-    EXPECT_EQ(reread->optionalNumber("absent"), std::nullopt);
-    EXPECT_EQ(reread->string("word"), QStringLiteral("balanced"));
-    EXPECT_EQ(reread->string("absent"), std::nullopt);
-    EXPECT_TRUE(reread->contains("dim"));
-    EXPECT_FALSE(reread->contains("absent"));
+    EXPECT_TRUE(reread->boolean(QStringLiteral("flag")));
+    EXPECT_TRUE(reread->boolean(QStringLiteral("yesText")));
+    EXPECT_TRUE(reread->boolean(QStringLiteral("oneText")));
+    EXPECT_FALSE(reread->boolean(QStringLiteral("otherText")));
+    EXPECT_EQ(reread->optionalBoolean(QStringLiteral("otherText")), std::nullopt);
+    EXPECT_FALSE(reread->boolean(QStringLiteral("absent")));
+    EXPECT_DOUBLE_EQ(reread->number(QStringLiteral("dim")), 0.25);
+    EXPECT_DOUBLE_EQ(reread->number(QStringLiteral("numericText")), 1.7);
+    EXPECT_DOUBLE_EQ(reread->number(QStringLiteral("word")), 0);
+    EXPECT_EQ(reread->optionalNumber(QStringLiteral("word")), std::nullopt);
+    EXPECT_EQ(reread->optionalNumber(QStringLiteral("absent")), std::nullopt);
+    EXPECT_EQ(reread->string(QStringLiteral("word")), QStringLiteral("balanced"));
+    EXPECT_EQ(reread->string(QStringLiteral("absent")), std::nullopt);
+    EXPECT_TRUE(reread->contains(QStringLiteral("dim")));
+    EXPECT_FALSE(reread->contains(QStringLiteral("absent")));
 }
 
 TEST(UserDefaultsTest, AMapIsOneValue)
 {
     test::TempDefaults temp;
     QVariantMap mappings;
-    mappings.insert("spotify:abc|1.00", "4uLU6hMCjMI75M1A2tKUQC");
-    mappings.insert("key/with/slashes", "x");
-    temp->set("spicyTrackMappings", mappings);
+    mappings.insert(QStringLiteral("spotify:abc|1.00"), QStringLiteral("4uLU6hMCjMI75M1A2tKUQC"));
+    mappings.insert(QStringLiteral("key/with/slashes"), QStringLiteral("x"));
+    temp->set(QStringLiteral("spicyTrackMappings"), mappings);
 
     const auto reread = temp.reopen();
-    EXPECT_EQ(reread->map("spicyTrackMappings"), mappings);
-    EXPECT_FALSE(reread->contains("spicyTrackMappings/key"));
-    EXPECT_TRUE(reread->map("absent").isEmpty());
+    EXPECT_EQ(reread->map(QStringLiteral("spicyTrackMappings")), mappings);
+    EXPECT_FALSE(reread->contains(QStringLiteral("spicyTrackMappings/key")));
+    EXPECT_TRUE(reread->map(QStringLiteral("absent")).isEmpty());
 
-    reread->remove("spicyTrackMappings");
-    EXPECT_FALSE(temp.reopen()->contains("spicyTrackMappings"));
+    reread->remove(QStringLiteral("spicyTrackMappings"));
+    EXPECT_FALSE(temp.reopen()->contains(QStringLiteral("spicyTrackMappings")));
 }
 
 TEST(EndpointsTest, ShippedDefaultsAndUsableBases)
 {
     const Endpoints& shipped = Endpoints::shipped();
-    EXPECT_EQ(shipped.lrclib, QUrl("https://lrclib.net"));
-    EXPECT_EQ(shipped.spotifyAccounts, QUrl("https://accounts.spotify.com"));
-    EXPECT_EQ(shipped.spotifyApi, QUrl("https://api.spotify.com"));
-    EXPECT_EQ(shipped.catalogSearch, QUrl("https://itunes.apple.com"));
+    EXPECT_EQ(shipped.lrclib, QUrl(QStringLiteral("https://lrclib.net")));
+    EXPECT_EQ(shipped.spotifyAccounts, QUrl(QStringLiteral("https://accounts.spotify.com")));
+    EXPECT_EQ(shipped.spotifyApi, QUrl(QStringLiteral("https://api.spotify.com")));
+    EXPECT_EQ(shipped.catalogSearch, QUrl(QStringLiteral("https://itunes.apple.com")));
     EXPECT_EQ(shipped.spotifyTrackLinkHost, QStringLiteral("open.spotify.com"));
-    EXPECT_EQ(shipped.imageHosts, (QStringList{"googleusercontent.com", "yt3.ggpht.com"}));
+    EXPECT_EQ(shipped.imageHosts,
+              (QStringList{QStringLiteral("googleusercontent.com"), QStringLiteral("yt3.ggpht.com")}));
 
     struct Case {
         const char* url;
@@ -186,7 +187,7 @@ TEST(EndpointsTest, ShippedDefaultsAndUsableBases)
          {Case{"https://lrclib.net", true}, Case{"http://127.0.0.1:8080", true}, Case{"http://localhost:1", true},
           Case{"http://[::1]:9/", true}, Case{"http://lrclib.net", false}, Case{"ftp://127.0.0.1", false},
           Case{"", false}, Case{"https://", false}}) {
-        EXPECT_EQ(Endpoints::isUsableBase(QUrl(c.url)), c.usable) << c.url;
+        EXPECT_EQ(Endpoints::isUsableBase(QUrl(QString::fromUtf8(c.url))), c.usable) << c.url;
     }
 }
 
