@@ -50,8 +50,8 @@ class SpicyClientTest : public ::testing::Test {
 protected:
     SpicyClientTest()
     {
-        endpoints.lyricsBackend = server.url("/");
-        endpoints.spicyApi = server.url("/api");
+        endpoints.lyricsBackend = server.url(QStringLiteral("/"));
+        endpoints.spicyApi = server.url(QStringLiteral("/api"));
         endpoints.spicyProfileSite = QUrl(QStringLiteral("https://profiles.spicy.test"));
         endpoints.spicyKeyPrefix = QStringLiteral("pk_tst");
         endpoints.spicyKeyPrefixAlt = QStringLiteral("sk_tst");
@@ -120,14 +120,14 @@ TEST_F(SpicyClientTest, DirectAccessSendsTheKeyAsBearer)
 TEST_F(SpicyClientTest, PrivateBackendGoesToAnAddressThatNeverResolves)
 {
     const Outcome out = load(ID, TOKEN, true, false);
-    EXPECT_EQ(out.error, "network");
+    EXPECT_EQ(out.error, QStringLiteral("network"));
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_EQ(SpicyLyricsService::privateBackendURL().host().section(QLatin1Char('.'), -1), "invalid");
+    EXPECT_EQ(SpicyLyricsService::privateBackendURL().host().section(QLatin1Char('.'), -1), QStringLiteral("invalid"));
 }
 
 TEST_F(SpicyClientTest, InvalidInputSendsNothing)
 {
-    const QString invalid = "A valid Spotify track ID and publishable key are required.";
+    const QString invalid = QStringLiteral("A valid Spotify track ID and publishable key are required.");
     struct Case {
         const char* name;
         QString trackID;
@@ -136,19 +136,19 @@ TEST_F(SpicyClientTest, InvalidInputSendsNothing)
         bool publicAccess;
     };
     const std::vector<Case> cases{
-        {"uri as track id", "spotify:track:" + ID, QString(), true, true},
-        {"padded track id", ID + " ", QString(), true, true},
+        {"uri as track id", QStringLiteral("spotify:track:") + ID, QString(), true, true},
+        {"padded track id", ID + QStringLiteral(" "), QString(), true, true},
         {"public with a key", ID, KEY, true, true},
         {"public without backend", ID, QString(), false, true},
-        {"direct without prefix", ID, "xx_tst_0123", false, false},
-        {"direct with secret key", ID, "sk_tst_0123", false, false},
+        {"direct without prefix", ID, QStringLiteral("xx_tst_0123"), false, false},
+        {"direct with secret key", ID, QStringLiteral("sk_tst_0123"), false, false},
         {"direct without key", ID, QString(), false, false},
-        {"direct key with space", ID, KEY + " x", false, false},
-        {"direct key with line break", ID, KEY + "\r\nX-Injected: 1", false, false},
+        {"direct key with space", ID, KEY + QStringLiteral(" x"), false, false},
+        {"direct key with line break", ID, KEY + QStringLiteral("\r\nX-Injected: 1"), false, false},
         {"direct key with non-ASCII", ID, KEY + QChar(0x00E9), false, false},
         {"private with 42 characters", ID, QString(42, QLatin1Char('t')), true, false},
-        {"private with secret prefix", ID, "sk_tst" + QString(40, QLatin1Char('t')), true, false},
-        {"private with a tab", ID, TOKEN + "\t", true, false},
+        {"private with secret prefix", ID, QStringLiteral("sk_tst") + QString(40, QLatin1Char('t')), true, false},
+        {"private with a tab", ID, TOKEN + QStringLiteral("\t"), true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(load(c.trackID, c.key, c.viaBackend, c.publicAccess).error, invalid) << c.name;
@@ -159,7 +159,7 @@ TEST_F(SpicyClientTest, InvalidInputSendsNothing)
 
 TEST_F(SpicyClientTest, UnsetPrefixesAcceptNoKey)
 {
-    const QString invalid = "A valid Spotify track ID and publishable key are required.";
+    const QString invalid = QStringLiteral("A valid Spotify track ID and publishable key are required.");
     endpoints.spicyKeyPrefix.clear();
     EXPECT_EQ(loadDirect().error, invalid);
     endpoints.spicyKeyPrefixAlt.clear();
@@ -170,9 +170,9 @@ TEST_F(SpicyClientTest, UnsetPrefixesAcceptNoKey)
 TEST_F(SpicyClientTest, UnsetHostsSendNothingAndSaySo)
 {
     endpoints.lyricsBackend = QUrl();
-    EXPECT_EQ(loadPublic().error, "The lyrics backend is not configured.");
+    EXPECT_EQ(loadPublic().error, QStringLiteral("The lyrics backend is not configured."));
     endpoints.spicyApi = QUrl(QStringLiteral("http://lyrics.example.org"));
-    EXPECT_EQ(loadDirect().error, "The Spicy Lyrics API is not configured.");
+    EXPECT_EQ(loadDirect().error, QStringLiteral("The Spicy Lyrics API is not configured."));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(SpicyClientTest, ResultsAreCachedPerModeKeyAndTrackForADay)
     EXPECT_EQ(server.requestCount(publicPath()), 1);
 
     ASSERT_TRUE(loadDirect().result);
-    ASSERT_TRUE(loadDirect(ID, KEY + "2").result);
+    ASSERT_TRUE(loadDirect(ID, KEY + QStringLiteral("2")).result);
     EXPECT_EQ(server.requestCount(directPath()), 2);
 
     clock.advance(1);
@@ -215,15 +215,17 @@ TEST_F(SpicyClientTest, RateLimitSetsACooldownForTheKey)
     FakeResponse limited = FakeResponse::json("{}", 429);
     limited.headers.append(qMakePair(QByteArray("retry-after"), QByteArray("120")));
     server.route(directPath(OTHER), limited);
-    EXPECT_EQ(loadDirect(OTHER).error, "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 120 seconds.");
+    EXPECT_EQ(loadDirect(OTHER).error,
+              QStringLiteral("Spicy Lyrics rate limit reached. Using LRCLIB; retry in 120 seconds."));
 
     clock.advance(30);
     const int before = int(server.requests().size());
-    EXPECT_EQ(loadDirect(OTHER).error, "Spicy Lyrics rate limit: retry in 90 seconds. Using LRCLIB.");
+    EXPECT_EQ(loadDirect(OTHER).error, QStringLiteral("Spicy Lyrics rate limit: retry in 90 seconds. Using LRCLIB."));
     // The cooldown covers every mode of the key, but not other keys.
-    EXPECT_EQ(load(ID, KEY, true, false).error, "Spicy Lyrics rate limit: retry in 90 seconds. Using LRCLIB.");
-    EXPECT_EQ(loadDirect(OTHER, KEY + "2").error,
-              "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 120 seconds.");
+    EXPECT_EQ(load(ID, KEY, true, false).error,
+              QStringLiteral("Spicy Lyrics rate limit: retry in 90 seconds. Using LRCLIB."));
+    EXPECT_EQ(loadDirect(OTHER, KEY + QStringLiteral("2")).error,
+              QStringLiteral("Spicy Lyrics rate limit reached. Using LRCLIB; retry in 120 seconds."));
     EXPECT_EQ(int(server.requests().size()), before + 1);
     // A cached track of that key is still served.
     EXPECT_TRUE(loadDirect().result);
@@ -242,9 +244,10 @@ TEST_F(SpicyClientTest, RetryAfterAsADate)
         qMakePair(QByteArray("Retry-After"),
                   QLocale::c().toString(later, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1()));
     server.route(publicPath(), limited);
-    EXPECT_EQ(loadPublic().error, "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 600 seconds.");
+    EXPECT_EQ(loadPublic().error,
+              QStringLiteral("Spicy Lyrics rate limit reached. Using LRCLIB; retry in 600 seconds."));
     clock.advance(0.5);
-    EXPECT_EQ(loadPublic().error, "Spicy Lyrics rate limit: retry in 600 seconds. Using LRCLIB.");
+    EXPECT_EQ(loadPublic().error, QStringLiteral("Spicy Lyrics rate limit: retry in 600 seconds. Using LRCLIB."));
 }
 
 TEST_F(SpicyClientTest, RetryDelayReadsSecondsAndDates)
@@ -258,29 +261,29 @@ TEST_F(SpicyClientTest, RetryDelayReadsSecondsAndDates)
         double expected;
     };
     const std::vector<Case> cases{
-        {"120", 120},
-        {"0", 1},
-        {"1.2", 1.2},
-        {"200000", 86400},
-        {"-5", 1},
-        {"1e3", 1000},
-        {"+2.5", 2.5},
-        {".5", 1},
-        {" 5", 60},
-        {"5s", 60},
-        {"inf", 60},
-        {"nan", 60},
-        {"1e999", 60},
-        {"", 60},
+        {QStringLiteral("120"), 120},
+        {QStringLiteral("0"), 1},
+        {QStringLiteral("1.2"), 1.2},
+        {QStringLiteral("200000"), 86400},
+        {QStringLiteral("-5"), 1},
+        {QStringLiteral("1e3"), 1000},
+        {QStringLiteral("+2.5"), 2.5},
+        {QStringLiteral(".5"), 1},
+        {QStringLiteral(" 5"), 60},
+        {QStringLiteral("5s"), 60},
+        {QStringLiteral("inf"), 60},
+        {QStringLiteral("nan"), 60},
+        {QStringLiteral("1e999"), 60},
+        {QStringLiteral(""), 60},
         {std::nullopt, 60},
         {date(600), 600},
         {date(-600), 1},
         {date(200000), 86400},
-        {"Tue, 15 Dec 2026", 60},
+        {QStringLiteral("Tue, 15 Dec 2026"), 60},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(SpicyLyricsService::retryDelay(c.value, now), c.expected)
-            << c.value.value_or("none").toStdString();
+            << c.value.value_or(QStringLiteral("none")).toStdString();
     }
 }
 
@@ -289,11 +292,12 @@ TEST_F(SpicyClientTest, RoundsTheRateLimitUp)
     FakeResponse limited = FakeResponse::json("{}", 429);
     limited.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1.2")));
     server.route(publicPath(), limited);
-    EXPECT_EQ(loadPublic().error, "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 2 seconds.");
+    EXPECT_EQ(loadPublic().error, QStringLiteral("Spicy Lyrics rate limit reached. Using LRCLIB; retry in 2 seconds."));
     FakeResponse bare = FakeResponse::json("{}", 429);
     server.route(publicPath(OTHER), bare);
     clock.advance(2);
-    EXPECT_EQ(loadPublic(OTHER).error, "Spicy Lyrics rate limit reached. Using LRCLIB; retry in 60 seconds.");
+    EXPECT_EQ(loadPublic(OTHER).error,
+              QStringLiteral("Spicy Lyrics rate limit reached. Using LRCLIB; retry in 60 seconds."));
 }
 
 TEST_F(SpicyClientTest, StatusesMapToTheirSentences)
@@ -306,27 +310,28 @@ TEST_F(SpicyClientTest, StatusesMapToTheirSentences)
         QString expected;
     };
     const std::vector<Case> cases{
-        {"403 backend", FakeResponse::json("{}", 403), false, "Lyrics backend denied access."},
+        {"403 backend", FakeResponse::json("{}", 403), false, QStringLiteral("Lyrics backend denied access.")},
         {"403 direct", FakeResponse::json("{}", 403), true,
-         "Spicy Lyrics denied access. Enable native/no-Origin access for this client key."},
+         QStringLiteral("Spicy Lyrics denied access. Enable native/no-Origin access for this client key.")},
         {"401 backend", FakeResponse::json("{}", 401), false,
-         "Private backend access was rejected. Using fallback lyrics."},
+         QStringLiteral("Private backend access was rejected. Using fallback lyrics.")},
         {"401 direct", FakeResponse::json("{}", 401), true,
-         "Spicy Lyrics key was rejected. Check or replace it in Settings."},
-        {"502 mismatch backend", FakeResponse::json(mismatch, 502), false, "mismatch"},
-        {"502 mismatch direct", FakeResponse::json(mismatch, 502), true, "Spicy Lyrics is unavailable (HTTP 502)."},
+         QStringLiteral("Spicy Lyrics key was rejected. Check or replace it in Settings.")},
+        {"502 mismatch backend", FakeResponse::json(mismatch, 502), false, QStringLiteral("mismatch")},
+        {"502 mismatch direct", FakeResponse::json(mismatch, 502), true,
+         QStringLiteral("Spicy Lyrics is unavailable (HTTP 502).")},
         {"502 other message", FakeResponse::json(R"({"message":"Bad gateway"})", 502), false,
-         "Spicy Lyrics is unavailable (HTTP 502)."},
+         QStringLiteral("Spicy Lyrics is unavailable (HTTP 502).")},
         {"502 long body", FakeResponse::json(mismatch + QByteArray(4096, ' '), 502), false,
-         "Spicy Lyrics is unavailable (HTTP 502)."},
+         QStringLiteral("Spicy Lyrics is unavailable (HTTP 502).")},
         {"502 not json", FakeResponse::json("Mismatched provider response", 502), false,
-         "Spicy Lyrics is unavailable (HTTP 502)."},
-        {"500", FakeResponse::json("{}", 500), false, "Spicy Lyrics is unavailable (HTTP 500)."},
-        {"204", FakeResponse::json("", 204), true, "Spicy Lyrics is unavailable (HTTP 204)."},
-        {"redirect", FakeResponse::redirect(302, server.url(publicPath(OTHER)).toEncoded()), false,
-         "Spicy Lyrics is unavailable (HTTP 302)."},
-        {"200 of another track", FakeResponse::json(fixture(OTHER)), false, "mismatch"},
-        {"200 not json", FakeResponse::json("<html>"), false, "json"},
+         QStringLiteral("Spicy Lyrics is unavailable (HTTP 502).")},
+        {"500", FakeResponse::json("{}", 500), false, QStringLiteral("Spicy Lyrics is unavailable (HTTP 500).")},
+        {"204", FakeResponse::json("", 204), true, QStringLiteral("Spicy Lyrics is unavailable (HTTP 204).")},
+        {"redirect", FakeResponse::redirect(302, server.url(QString::fromLatin1(publicPath(OTHER))).toEncoded()), false,
+         QStringLiteral("Spicy Lyrics is unavailable (HTTP 302).")},
+        {"200 of another track", FakeResponse::json(fixture(OTHER)), false, QStringLiteral("mismatch")},
+        {"200 not json", FakeResponse::json("<html>"), false, QStringLiteral("json")},
     };
     server.route(publicPath(OTHER), FakeResponse::json(fixture(OTHER)));
     for (const auto& c : cases) {
@@ -350,7 +355,7 @@ TEST_F(SpicyClientTest, BodiesAreCappedAtFiveMebibytes)
     EXPECT_TRUE(loadPublic().result);
 
     server.route(publicPath(OTHER), FakeResponse::json(exact + ' '));
-    EXPECT_EQ(loadPublic(OTHER).error, "Lyrics response exceeded the size limit.");
+    EXPECT_EQ(loadPublic(OTHER).error, QStringLiteral("Lyrics response exceeded the size limit."));
 
     // A body without a length is cut off as soon as it passes the limit.
     FakeResponse endless = FakeResponse::json("");
@@ -358,7 +363,7 @@ TEST_F(SpicyClientTest, BodiesAreCappedAtFiveMebibytes)
     const QString third = QStringLiteral("2123456789abcdefABCDEF");
     server.route(publicPath(third), endless);
     // The body never ends, so only the cap can have ended the load.
-    EXPECT_EQ(loadPublic(third).error, "Lyrics response exceeded the size limit.");
+    EXPECT_EQ(loadPublic(third).error, QStringLiteral("Lyrics response exceeded the size limit."));
     EXPECT_EQ(cache.count(), 1);
 }
 
@@ -370,7 +375,7 @@ TEST_F(SpicyClientTest, CancellationCachesNothing)
     CancelToken token;
     QObject context;
     QObject::connect(&server, &FakeHttpServer::requestReceived, &context, [token] { token.cancel(); });
-    EXPECT_EQ(load(ID, QString(), true, true, token).error, "cancelled");
+    EXPECT_EQ(load(ID, QString(), true, true, token).error, QStringLiteral("cancelled"));
     EXPECT_EQ(cache.count(), 0);
 }
 

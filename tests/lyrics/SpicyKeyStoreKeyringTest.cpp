@@ -51,7 +51,8 @@ ChildRun readInChild(const QString& defaultsPath, const QByteArray& expected)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=SpicyKeyStoreChild.DISABLED_ReadsTheKey"});
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=SpicyKeyStoreChild.DISABLED_ReadsTheKey")});
     child.waitForFinished(60000);
     ChildRun run{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, child.readAll()};
     // A filter that matched nothing would pass too.
@@ -63,7 +64,8 @@ ChildRun readInChild(const QString& defaultsPath, const QByteArray& expected)
 
 QStringList itemArguments()
 {
-    return {"service", SpicyKeyStore::item.service, "account", SpicyKeyStore::item.account};
+    return {QStringLiteral("service"), SpicyKeyStore::item.service, QStringLiteral("account"),
+            SpicyKeyStore::item.account};
 }
 
 } // namespace
@@ -90,8 +92,9 @@ TEST(SpicyKeyStoreKeyringTest, SavedKeyIsReadByANewProcessAndRemoved)
     keys.save(KEY);
     keys.save(KEY);
     // One item, under the names the settings of other tools see.
-    EXPECT_TRUE(secretTool(QStringList{"lookup"} + itemArguments()) == KEY.toUtf8());
-    const QByteArray search = secretTool(QStringList{"search", "--all"} + itemArguments());
+    EXPECT_TRUE(secretTool(QStringList{QStringLiteral("lookup")} + itemArguments()) == KEY.toUtf8());
+    const QByteArray search =
+        secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + itemArguments());
     EXPECT_EQ(search.count("\nlabel = "), 1);
 
     const ChildRun reading = readInChild(defaults.path(), digest(KEY));
@@ -103,7 +106,7 @@ TEST(SpicyKeyStoreKeyringTest, SavedKeyIsReadByANewProcessAndRemoved)
     EXPECT_FALSE(settings.contains(KEY.toUtf8()));
 
     keys.remove();
-    EXPECT_TRUE(secretTool(QStringList{"lookup"} + itemArguments()).isEmpty());
+    EXPECT_TRUE(secretTool(QStringList{QStringLiteral("lookup")} + itemArguments()).isEmpty());
     EXPECT_FALSE(defaults->boolean(SpicyKeyStore::savedFlagKey));
     EXPECT_EQ(readInChild(defaults.path(), "none").exitCode, 0);
     // Removing again is no error.
@@ -120,7 +123,7 @@ TEST(SpicyKeyStoreKeyringTest, AKeyDeletedElsewhereReadsAsNothing)
     const SpicyKeyStore keys(defaults.defaults(), store, e);
 
     keys.save(KEY);
-    secretTool(QStringList{"clear"} + itemArguments());
+    secretTool(QStringList{QStringLiteral("clear")} + itemArguments());
     EXPECT_EQ(readInChild(defaults.path(), "none").exitCode, 0);
     EXPECT_EQ(keys.read(), std::nullopt);
     EXPECT_TRUE(defaults->boolean(SpicyKeyStore::savedFlagKey));

@@ -53,8 +53,8 @@ TEST_F(SpicyKeyStoreTest, SaveThenReadGivesTheKeyBack)
     const auto item = store.item(SpicyKeyStore::item);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->data, KEY.toUtf8());
-    EXPECT_EQ(SpicyKeyStore::item.service, "lgz.tbsqievtc.hysve.tstovb.z5");
-    EXPECT_EQ(SpicyKeyStore::item.account, "publishable-key");
+    EXPECT_EQ(SpicyKeyStore::item.service, QStringLiteral("lgz.tbsqievtc.hysve.tstovb.z5"));
+    EXPECT_EQ(SpicyKeyStore::item.account, QStringLiteral("publishable-key"));
     // Only the flag lands in the settings, never the key.
     EXPECT_FALSE(defaults.fileContents().contains(KEY.toUtf8()));
     EXPECT_TRUE(defaults.fileContents().contains("publicSpicyKeySaved.v1"));
@@ -63,24 +63,24 @@ TEST_F(SpicyKeyStoreTest, SaveThenReadGivesTheKeyBack)
 TEST_F(SpicyKeyStoreTest, SavingTwiceUpdatesTheOneItem)
 {
     ASSERT_EQ(saveError(KEY), std::nullopt);
-    ASSERT_EQ(saveError(KEY + "2"), std::nullopt);
+    ASSERT_EQ(saveError(KEY + QStringLiteral("2")), std::nullopt);
     EXPECT_EQ(store.itemCount(), 1);
     EXPECT_EQ(store.adds, 1);
     EXPECT_EQ(store.updates, 2);
-    EXPECT_EQ(keys().read(), KEY + "2");
+    EXPECT_EQ(keys().read(), KEY + QStringLiteral("2"));
     EXPECT_TRUE(flag());
 }
 
 TEST_F(SpicyKeyStoreTest, RefusedKeysChangeNothing)
 {
     const std::vector<std::pair<const char*, QString>> cases{
-        {"space inside", "pk_tst_01 23"},
-        {"trailing line break", KEY + "\n"},
-        {"leading space", " " + KEY},
+        {"space inside", QStringLiteral("pk_tst_01 23")},
+        {"trailing line break", KEY + QStringLiteral("\n")},
+        {"leading space", QStringLiteral(" ") + KEY},
         {"no-break space", KEY + QChar(0x00A0)},
-        {"tab", KEY + "\t"},
-        {"secret key", "sk_tst_0123456789abcdef"},
-        {"other prefix", "pk_live_0123"},
+        {"tab", KEY + QStringLiteral("\t")},
+        {"secret key", QStringLiteral("sk_tst_0123456789abcdef")},
+        {"other prefix", QStringLiteral("pk_live_0123")},
         {"non-ASCII", KEY + QChar(0x00E9)},
         {"control character", KEY + QChar(0x7F)},
         {"empty", QString()},
@@ -95,7 +95,7 @@ TEST_F(SpicyKeyStoreTest, RefusedKeysChangeNothing)
 TEST_F(SpicyKeyStoreTest, WithoutAPrefixNoKeyIsAccepted)
 {
     endpoints.spicyKeyPrefix.clear();
-    EXPECT_EQ(saveError(KEY), "Use a Spicy Lyrics publishable key, not a secret key.");
+    EXPECT_EQ(saveError(KEY), QStringLiteral("Use a Spicy Lyrics publishable key, not a secret key."));
     EXPECT_EQ(store.updates + store.adds, 0);
 }
 

@@ -147,7 +147,9 @@ TEST(TrackIdentityTest, RecordingKeyKeepsFieldsUnchanged)
     snapshot.album = QStringLiteral("album\t");
     snapshot.duration = 61;
     const QString key = SpicyLyricsService::recordingKey(snapshot);
-    EXPECT_EQ(key.split(QChar(0x1F)), QStringList({" Title ", "ARTIST", "album\t", "61"}));
+    EXPECT_EQ(key.split(QChar(0x1F)),
+              QStringList({QStringLiteral(" Title "), QStringLiteral("ARTIST"), QStringLiteral("album\t"),
+                           QStringLiteral("61")}));
 }
 
 TEST(TrackIdentityTest, PublicBackendURLEndsInItsFixedPath)
