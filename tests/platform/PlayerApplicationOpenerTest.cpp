@@ -133,7 +133,8 @@ TEST(PlayerApplicationOpenerTest, BringsForwardTheWindowOfAPlayerThatCannotRaise
     if (const QString reason = MpvPeer::unavailableReason(); !reason.isEmpty()) {
         GTEST_SKIP() << reason.toStdString();
     }
-    if (const QString missing = XDisplay::missingProgram({"xdotool", "gio"}); !missing.isEmpty()) {
+    if (const QString missing = XDisplay::missingProgram({QStringLiteral("xdotool"), QStringLiteral("gio")});
+        !missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
     const auto result = XDisplay::runCase(QStringLiteral("PlayerApplicationOpenerTest.InsideX"), insideVariable);

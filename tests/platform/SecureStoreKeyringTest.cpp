@@ -52,7 +52,9 @@ TEST_F(SecureStoreKeyringTest, AddReadUpdateRemove)
     const SecureStore::Lookup first = store.copyMatching(item);
     EXPECT_EQ(first.status, SecureStore::success);
     EXPECT_EQ(first.data, QByteArray("one"));
-    EXPECT_EQ(secretTool({"lookup", "service", item.service, "account", item.account}), "one");
+    EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("service"), item.service, QStringLiteral("account"),
+                          item.account}),
+              "one");
 
     EXPECT_EQ(store.update(item, QByteArray("two\0bytes", 9)), SecureStore::success);
     EXPECT_EQ(OptionalCredentialRead::data(item, store), QByteArray("two\0bytes", 9));
@@ -61,14 +63,17 @@ TEST_F(SecureStoreKeyringTest, AddReadUpdateRemove)
 
     EXPECT_EQ(store.remove(item), SecureStore::success);
     EXPECT_EQ(store.copyMatching(item).status, SecureStore::itemNotFound);
-    EXPECT_TRUE(secretTool({"lookup", "service", item.service, "account", item.account}).isEmpty());
+    EXPECT_TRUE(secretTool({QStringLiteral("lookup"), QStringLiteral("service"), item.service,
+                            QStringLiteral("account"), item.account})
+                    .isEmpty());
 }
 
 TEST_F(SecureStoreKeyringTest, ItemsMadeByOtherToolsAreFound)
 {
     QProcess tool;
     tool.start(QStandardPaths::findExecutable(QStringLiteral("secret-tool")),
-               {"store", "--label=made elsewhere", "service", item.service, "account", item.account});
+               {QStringLiteral("store"), QStringLiteral("--label=made elsewhere"), QStringLiteral("service"),
+                item.service, QStringLiteral("account"), item.account});
     ASSERT_TRUE(tool.waitForStarted());
     tool.write("from the tool");
     tool.closeWriteChannel();
@@ -109,7 +114,8 @@ TEST(SecretServiceStoreTest, NoSecretServiceMeansNotAvailable)
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=SecureStoreKeyringChild.DISABLED_WithoutABus"});
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=SecureStoreKeyringChild.DISABLED_WithoutABus")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
@@ -139,11 +145,15 @@ TEST_F(SecureStoreKeyringTest, SavesAfterTheKeyringRestartsSucceed)
     EXPECT_EQ(onWorker([&] { return store.add(other, "after", QStringLiteral("Versetide test item")); }),
               SecureStore::success);
     EXPECT_EQ(onWorker([&] { return store.copyMatching(other).data; }), QByteArray("after"));
-    EXPECT_EQ(secretTool({"lookup", "service", other.service, "account", other.account}), "after");
+    EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("service"), other.service, QStringLiteral("account"),
+                          other.account}),
+              "after");
 
     keyring.stop();
     ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
     EXPECT_EQ(onWorker([&] { return store.update(item, "updated"); }), SecureStore::success);
     EXPECT_EQ(onWorker([&] { return store.copyMatching(item).data; }), QByteArray("updated"));
-    EXPECT_EQ(secretTool({"lookup", "service", item.service, "account", item.account}), "updated");
+    EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("service"), item.service, QStringLiteral("account"),
+                          item.account}),
+              "updated");
 }

@@ -42,14 +42,14 @@ TEST(WorkspaceTest, BundleIdentifiersAreValidatedBeforeAnyLookup)
     EXPECT_FALSE(Workspace::isValidBundleIdentifier(QString(256, u'a')));
     EXPECT_TRUE(Workspace::isValidBundleIdentifier(QString(255, u'a')));
 
-    test::FixedWorkspace fixed({"com.apple.Music"});
-    EXPECT_TRUE(fixed.isRunning("com.apple.Music"));
-    EXPECT_FALSE(fixed.isRunning("com..apple"));
-    EXPECT_EQ(fixed.lookups(), QStringList{"com.apple.Music"});
+    test::FixedWorkspace fixed({QStringLiteral("com.apple.Music")});
+    EXPECT_TRUE(fixed.isRunning(QStringLiteral("com.apple.Music")));
+    EXPECT_FALSE(fixed.isRunning(QStringLiteral("com..apple")));
+    EXPECT_EQ(fixed.lookups(), QStringList{QStringLiteral("com.apple.Music")});
 
     LinuxWorkspace platform;
-    EXPECT_FALSE(platform.isRunning("../proc"));
-    EXPECT_FALSE(platform.isRunning(""));
+    EXPECT_FALSE(platform.isRunning(QStringLiteral("../proc")));
+    EXPECT_FALSE(platform.isRunning(QStringLiteral("")));
 }
 
 TEST(WorkspaceTest, ProcessesComeFromProcForTheCurrentUser)
@@ -58,27 +58,27 @@ TEST(WorkspaceTest, ProcessesComeFromProcForTheCurrentUser)
     ASSERT_TRUE(proc.isValid());
     const QDir root(proc.path());
     auto addProcess = [&](const char* pid, const char* comm, const QString& exe) {
-        root.mkpath(pid);
-        QFile file(root.filePath(QString(pid) + "/comm"));
+        root.mkpath(QString::fromLatin1(pid));
+        QFile file(root.filePath(QString::fromLatin1(pid) + QStringLiteral("/comm")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(comm);
         if (!exe.isEmpty()) {
-            ASSERT_TRUE(QFile::link(exe, root.filePath(QString(pid) + "/exe")));
+            ASSERT_TRUE(QFile::link(exe, root.filePath(QString::fromLatin1(pid) + QStringLiteral("/exe"))));
         }
     };
-    const QString binary = root.filePath("Spotifast");
+    const QString binary = root.filePath(QStringLiteral("Spotifast"));
     QFile(binary).open(QIODevice::WriteOnly);
     addProcess("4242", "Spotifast\n", binary);
     addProcess("17", "bash\n", QString());
-    root.mkpath("self");
-    root.mkpath("99"); // ended before its name was read: no comm
+    root.mkpath(QStringLiteral("self"));
+    root.mkpath(QStringLiteral("99")); // ended before its name was read: no comm
 
     LinuxWorkspace workspace(proc.path());
     auto processes = workspace.runningProcesses();
     std::sort(processes.begin(), processes.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
     const std::vector<Workspace::RunningProcess> expected{
-        {17, "bash", ""},
-        {4242, "Spotifast", QFileInfo(binary).canonicalFilePath()},
+        {17, QStringLiteral("bash"), QStringLiteral("")},
+        {4242, QStringLiteral("Spotifast"), QFileInfo(binary).canonicalFilePath()},
     };
     EXPECT_EQ(processes, expected);
 }
@@ -101,19 +101,19 @@ TEST(WorkspaceTest, AnMprisPlayerOnTheSessionBusCountsAsRunning)
         GTEST_SKIP() << "no session bus";
     }
     LinuxWorkspace workspace;
-    EXPECT_FALSE(workspace.isRunning("com.spotify.client"));
-    EXPECT_FALSE(workspace.isRunning("com.apple.Music"));
+    EXPECT_FALSE(workspace.isRunning(QStringLiteral("com.spotify.client")));
+    EXPECT_FALSE(workspace.isRunning(QStringLiteral("com.apple.Music")));
 
-    ASSERT_TRUE(bus.registerService("org.mpris.MediaPlayer2.spotify.instance4242"));
-    EXPECT_TRUE(workspace.isRunning("com.spotify.client"));
-    EXPECT_FALSE(workspace.isRunning("com.apple.Music"));
-    bus.unregisterService("org.mpris.MediaPlayer2.spotify.instance4242");
-    EXPECT_FALSE(workspace.isRunning("com.spotify.client"));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.spotify.instance4242")));
+    EXPECT_TRUE(workspace.isRunning(QStringLiteral("com.spotify.client")));
+    EXPECT_FALSE(workspace.isRunning(QStringLiteral("com.apple.Music")));
+    bus.unregisterService(QStringLiteral("org.mpris.MediaPlayer2.spotify.instance4242"));
+    EXPECT_FALSE(workspace.isRunning(QStringLiteral("com.spotify.client")));
 
     // Any other application is found under its own identifier.
-    ASSERT_TRUE(bus.registerService("org.mpris.MediaPlayer2.com.example.Player"));
-    EXPECT_TRUE(workspace.isRunning("com.example.Player"));
-    bus.unregisterService("org.mpris.MediaPlayer2.com.example.Player");
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.com.example.Player")));
+    EXPECT_TRUE(workspace.isRunning(QStringLiteral("com.example.Player")));
+    bus.unregisterService(QStringLiteral("org.mpris.MediaPlayer2.com.example.Player"));
 }
 
 TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResolveOnlyMatches)
@@ -121,10 +121,10 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
     using Process = Workspace::RunningProcess;
     test::FakeProcessTable table;
     for (qint64 pid = 100; pid < 300; ++pid) {
-        table.add(pid, "sleep", "/usr/bin/sleep");
+        table.add(pid, QStringLiteral("sleep"), QStringLiteral("/usr/bin/sleep"));
     }
-    table.add(40, "Spotifast", "/opt/Spotifast/Spotifast");
-    table.add(41, "spotifast", "/home/other/spotifast", false); // another user's
+    table.add(40, QStringLiteral("Spotifast"), QStringLiteral("/opt/Spotifast/Spotifast"));
+    table.add(41, QStringLiteral("spotifast"), QStringLiteral("/home/other/spotifast"), false); // another user's
     test::ManualClock clock;
     LinuxWorkspace workspace(table, clock);
     auto idleReads = [&] {
@@ -135,8 +135,8 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
         return reads;
     };
 
-    EXPECT_EQ(workspace.processesNamed("spotifast"),
-              (std::vector<Process>{{40, "Spotifast", "/opt/Spotifast/Spotifast"}}));
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")),
+              (std::vector<Process>{{40, QStringLiteral("Spotifast"), QStringLiteral("/opt/Spotifast/Spotifast")}}));
     EXPECT_EQ(table.listings(), 1);
     EXPECT_EQ(idleReads(), 200) << "each name once, no executable";
 
@@ -144,7 +144,7 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
     // look again only at what matched.
     for (int pass = 0; pass < 12; ++pass) {
         clock.advance(LinuxWorkspace::discoveryInterval / 2);
-        EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
+        EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")).size(), 1u);
     }
     EXPECT_EQ(table.listings(), 1);
     EXPECT_EQ(idleReads(), 200);
@@ -153,46 +153,46 @@ TEST(WorkspaceTest, LookupsByNameListProcessesOnlyAtTheDiscoveryIntervalAndResol
     // A new process is found at the next discovery. A listing reads the
     // names of the processes it did not know and, once more, of those the
     // one before it found; no others.
-    table.add(500, "spotifast-agent", "/opt/Spotifast/agent");
-    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
+    table.add(500, QStringLiteral("spotifast-agent"), QStringLiteral("/opt/Spotifast/agent"));
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")).size(), 1u);
     clock.advance(LinuxWorkspace::discoveryInterval);
-    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")).size(), 2u);
     EXPECT_EQ(table.listings(), 2);
     EXPECT_EQ(idleReads(), 400);
-    table.add(501, "bash", "/usr/bin/bash");
+    table.add(501, QStringLiteral("bash"), QStringLiteral("/usr/bin/bash"));
     clock.advance(LinuxWorkspace::discoveryInterval);
-    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")).size(), 2u);
     EXPECT_EQ(table.listings(), 3);
     EXPECT_EQ(idleReads(), 400);
 
     // One that ends is gone at once, whatever the interval.
     table.remove(40);
-    EXPECT_EQ(workspace.processesNamed("spotifast"),
-              (std::vector<Process>{{500, "spotifast-agent", "/opt/Spotifast/agent"}}));
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")),
+              (std::vector<Process>{{500, QStringLiteral("spotifast-agent"), QStringLiteral("/opt/Spotifast/agent")}}));
 
     // A new process takes its own name once it starts its program, under
     // the same id: the second look at it finds that.
-    table.add(502, "bash", "/usr/bin/bash");
+    table.add(502, QStringLiteral("bash"), QStringLiteral("/usr/bin/bash"));
     clock.advance(LinuxWorkspace::discoveryInterval);
-    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 1u);
-    table.rename(502, "Spotifast");
-    table.add(503, "bash", "/usr/bin/bash");
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")).size(), 1u);
+    table.rename(502, QStringLiteral("Spotifast"));
+    table.add(503, QStringLiteral("bash"), QStringLiteral("/usr/bin/bash"));
     clock.advance(LinuxWorkspace::discoveryInterval);
-    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 2u);
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")).size(), 2u);
 
     // An old process that replaced its program is found once every name is
     // read again.
-    table.rename(150, "Spotifast");
+    table.rename(150, QStringLiteral("Spotifast"));
     clock.advance(LinuxWorkspace::renamingInterval);
-    EXPECT_EQ(workspace.processesNamed("spotifast").size(), 3u);
+    EXPECT_EQ(workspace.processesNamed(QStringLiteral("spotifast")).size(), 3u);
     EXPECT_EQ(table.nameReads(151), 3);
 
     // "Is it running" asks for names alone.
-    table.add(60, "spotify", "/usr/share/spotify/spotify");
+    table.add(60, QStringLiteral("spotify"), QStringLiteral("/usr/share/spotify/spotify"));
     clock.advance(LinuxWorkspace::discoveryInterval);
-    EXPECT_TRUE(workspace.isRunning("com.spotify.client"));
+    EXPECT_TRUE(workspace.isRunning(QStringLiteral("com.spotify.client")));
     table.remove(60);
-    EXPECT_FALSE(workspace.isRunning("com.spotify.client"));
+    EXPECT_FALSE(workspace.isRunning(QStringLiteral("com.spotify.client")));
     EXPECT_EQ(table.executableReads(60), 0);
     EXPECT_EQ(table.executableReads(41), 0);
     EXPECT_EQ(table.executableReads(151), 0);
@@ -202,10 +202,10 @@ TEST(WorkspaceTest, ARealProcessIsFoundAtTheNextDiscoveryAndLostWhenItEnds)
 {
     test::FakeExecutable fakes;
     // A shell builtin waits, so the script's own process is the only one.
-    const QString script = fakes.write("SpotifastProbe", "read line");
+    const QString script = fakes.write(QStringLiteral("SpotifastProbe"), "read line");
     test::ManualClock clock;
-    LinuxWorkspace workspace("/proc", clock);
-    const QString probe = "SpotifastProbe";
+    LinuxWorkspace workspace(QStringLiteral("/proc"), clock);
+    const QString probe = QStringLiteral("SpotifastProbe");
     EXPECT_TRUE(workspace.processesNamed(probe).empty());
 
     QProcess child;
@@ -216,7 +216,7 @@ TEST(WorkspaceTest, ARealProcessIsFoundAtTheNextDiscoveryAndLostWhenItEnds)
     const auto found = workspace.processesNamed(probe);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front().pid, child.processId());
-    EXPECT_EQ(found.front().executablePath, QFileInfo("/bin/sh").canonicalFilePath());
+    EXPECT_EQ(found.front().executablePath, QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath());
 
     child.kill();
     ASSERT_TRUE(child.waitForFinished(5000));
