@@ -42,13 +42,13 @@ TEST(AppleEventConnectionTest, ReadFillsAValueFromTheDirectObject)
 {
     test::ScriptedAppleEventTransport transport;
     transport.addApplication(music);
-    transport.setProperty(music, "pTrk/pDur", Desc::number(201.25));
-    transport.setProperty(music, "pRpt", Desc::enumeration(fourCharCode("kRp1")));
-    transport.setProperty(music, "pTrk/pnam", Answer{});
+    transport.setProperty(music, QStringLiteral("pTrk/pDur"), Desc::number(201.25));
+    transport.setProperty(music, QStringLiteral("pRpt"), Desc::enumeration(fourCharCode("kRp1")));
+    transport.setProperty(music, QStringLiteral("pTrk/pnam"), Answer{});
 
-    const AppleEventValue duration = AppleEventConnection::read(transport, music, u"pDur", QString("pTrk"), 0.3);
+    const AppleEventValue duration = AppleEventConnection::read(transport, music, u"pDur", QStringLiteral("pTrk"), 0.3);
     EXPECT_DOUBLE_EQ(duration.number, 201.25);
-    EXPECT_EQ(duration.text, "201.25");
+    EXPECT_EQ(duration.text, QStringLiteral("201.25"));
     const auto sent = transport.sent().back();
     EXPECT_EQ(sent.event.eventClass, fourCharCode("core"));
     EXPECT_EQ(sent.event.eventID, fourCharCode("getd"));
@@ -62,8 +62,8 @@ TEST(AppleEventConnectionTest, ReadFillsAValueFromTheDirectObject)
     EXPECT_EQ(AppleEventConnection::read(transport, music, u"pRpt", std::nullopt, 0.5).code, fourCharCode("kRp1"));
 
     // A reply without a direct object reads as the empty descriptor.
-    const AppleEventValue none = AppleEventConnection::read(transport, music, u"pnam", QString("pTrk"), 0.5);
-    EXPECT_EQ(none.text, "");
+    const AppleEventValue none = AppleEventConnection::read(transport, music, u"pnam", QStringLiteral("pTrk"), 0.5);
+    EXPECT_EQ(none.text, QStringLiteral(""));
     EXPECT_EQ(none.number, 0);
     EXPECT_FALSE(none.boolean);
     EXPECT_EQ(none.code, 0u);
@@ -74,7 +74,7 @@ TEST(AppleEventConnectionTest, RepliesWithErrorNumbersAndUndeliveredEvents)
 {
     test::ScriptedAppleEventTransport transport;
     transport.addApplication(music);
-    transport.setProperty(music, "pPos", Answer{.errorNumber = -1728});
+    transport.setProperty(music, QStringLiteral("pPos"), Answer{.errorNumber = -1728});
     try {
         AppleEventConnection::read(transport, music, u"pPos", std::nullopt, 0.5);
         ADD_FAILURE() << "no failure";
@@ -82,10 +82,11 @@ TEST(AppleEventConnectionTest, RepliesWithErrorNumbersAndUndeliveredEvents)
         EXPECT_EQ(error.code(), -1728);
         EXPECT_EQ(error.message(), PlatformWording::playerRequestFailed().arg(-1728));
     }
-    EXPECT_THROW(AppleEventConnection::read(transport, "com.spotify.client", u"pPos", std::nullopt, 0.5),
-                 AppleEventError);
+    EXPECT_THROW(
+        AppleEventConnection::read(transport, QStringLiteral("com.spotify.client"), u"pPos", std::nullopt, 0.5),
+        AppleEventError);
     // An "errn" of zero is no error.
-    transport.setEventAnswer(music, "hook/Next", Answer{.value = Desc::text("ok")});
+    transport.setEventAnswer(music, QStringLiteral("hook/Next"), Answer{.value = Desc::text(QStringLiteral("ok"))});
     EXPECT_NO_THROW(AppleEventConnection::send(transport, music, u"hook", u"Next"));
 }
 
@@ -93,8 +94,8 @@ TEST(AppleEventConnectionTest, SetSendAndArtworkEvents)
 {
     test::ScriptedAppleEventTransport transport;
     transport.addApplication(music);
-    transport.setProperty(music, "pPos", Desc::number(0));
-    transport.setProperty(music, "pTrk/cArt1/pRaw", Desc::data("JPEGDATA", fourCharCode("JPEG")));
+    transport.setProperty(music, QStringLiteral("pPos"), Desc::number(0));
+    transport.setProperty(music, QStringLiteral("pTrk/cArt1/pRaw"), Desc::data("JPEGDATA", fourCharCode("JPEG")));
 
     AppleEventConnection::set(transport, music, u"pPos", Desc::number(42.5));
     AppleEventConnection::send(transport, music, u"hook", u"PlPs");
@@ -102,7 +103,7 @@ TEST(AppleEventConnectionTest, SetSendAndArtworkEvents)
 
     const auto sent = transport.sent();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].summary, "core/setd pPos");
+    EXPECT_EQ(sent[0].summary, QStringLiteral("core/setd pPos"));
     EXPECT_EQ(sent[0].event.parameter(fourCharCode("data")), Desc::number(42.5));
     EXPECT_DOUBLE_EQ(sent[0].timeout, 0.5);
     EXPECT_EQ(sent[1].event.eventClass, fourCharCode("hook"));
@@ -120,7 +121,7 @@ TEST(AppleEventConnectionTest, SetSendAndArtworkEvents)
     EXPECT_EQ(field(artwork, "from"), AppleEventConnection::property(u"pTrk"));
     EXPECT_DOUBLE_EQ(sent[2].timeout, 0.5);
 
-    transport.setProperty(music, "pTrk/cArt1/pRaw", Answer{});
+    transport.setProperty(music, QStringLiteral("pTrk/cArt1/pRaw"), Answer{});
     EXPECT_EQ(AppleEventConnection::artwork(transport, music), std::nullopt);
 }
 
@@ -128,11 +129,11 @@ TEST(AppleEventConnectionTest, PermissionProbeAndRequest)
 {
     test::ScriptedAppleEventTransport transport;
     transport.addApplication(music);
-    transport.setProperty(music, "pPlS", Desc::enumeration(fourCharCode("kPSS")));
+    transport.setProperty(music, QStringLiteral("pPlS"), Desc::enumeration(fourCharCode("kPSS")));
     EXPECT_EQ(AppleEventConnection::permission(transport, music, false), 0);
-    EXPECT_EQ(transport.sentSummaries(), QStringList{"core/getd pPlS"});
-    EXPECT_EQ(AppleEventConnection::permission(transport, "com.spotify.client", false), -600);
-    transport.setProperty(music, "pPlS", Answer{.errorNumber = -1743});
+    EXPECT_EQ(transport.sentSummaries(), QStringList{QStringLiteral("core/getd pPlS")});
+    EXPECT_EQ(AppleEventConnection::permission(transport, QStringLiteral("com.spotify.client"), false), -600);
+    transport.setProperty(music, QStringLiteral("pPlS"), Answer{.errorNumber = -1743});
     EXPECT_EQ(AppleEventConnection::permission(transport, music, false), -1743);
 
     transport.setPermissionStatus(music, -1744);
@@ -142,14 +143,14 @@ TEST(AppleEventConnectionTest, PermissionProbeAndRequest)
     // Injected probe and request replace the defaults.
     QStringList calls;
     const auto probe = [&](const QString& bundle) {
-        calls << "probe " + bundle;
-        throw AutomationError(-1712, "slow");
+        calls << QStringLiteral("probe ") + bundle;
+        throw AutomationError(-1712, QStringLiteral("slow"));
     };
     const auto request = [&](const QString& bundle) {
-        calls << "request " + bundle;
+        calls << QStringLiteral("request ") + bundle;
         return std::int32_t(0);
     };
     EXPECT_EQ(AppleEventConnection::permission(transport, music, false, probe, request), -1712);
     EXPECT_EQ(AppleEventConnection::permission(transport, music, true, probe, request), 0);
-    EXPECT_EQ(calls, (QStringList{"probe " + music, "request " + music}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("probe ") + music, QStringLiteral("request ") + music}));
 }

@@ -90,21 +90,30 @@ end timeout)");
 
 std::vector<Desc> musicItems()
 {
-    return {Desc::text("8C1F00AA"), Desc::text("Halo"),  Desc::text("Beyoncé"), Desc::text("Sasha Fierce"),
-            Desc::number(261.5),    Desc::number(30.25), Desc::boolean(true),   Desc::text("Remember"),
-            Desc::text("Tedder"),   Desc::boolean(true), Desc::boolean(true),   Desc::boolean(false)};
+    return {Desc::text(QStringLiteral("8C1F00AA")),
+            Desc::text(QStringLiteral("Halo")),
+            Desc::text(QStringLiteral("Beyoncé")),
+            Desc::text(QStringLiteral("Sasha Fierce")),
+            Desc::number(261.5),
+            Desc::number(30.25),
+            Desc::boolean(true),
+            Desc::text(QStringLiteral("Remember")),
+            Desc::text(QStringLiteral("Tedder")),
+            Desc::boolean(true),
+            Desc::boolean(true),
+            Desc::boolean(false)};
 }
 
 std::vector<Desc> spotifyItems()
 {
-    return {Desc::text("4JehYebiI9JE8sR8MisGVb"),
-            Desc::text("Halo"),
-            Desc::text("Beyoncé"),
-            Desc::text("Sasha Fierce"),
+    return {Desc::text(QStringLiteral("4JehYebiI9JE8sR8MisGVb")),
+            Desc::text(QStringLiteral("Halo")),
+            Desc::text(QStringLiteral("Beyoncé")),
+            Desc::text(QStringLiteral("Sasha Fierce")),
             Desc::number(261500),
             Desc::number(30.25),
             Desc::boolean(false),
-            Desc::text("https://i.scdn.co/image/ab67"),
+            Desc::text(QStringLiteral("https://i.scdn.co/image/ab67")),
             Desc::boolean(true),
             Desc::boolean(false)};
 }
@@ -136,14 +145,14 @@ protected:
     {
         for (const QString& bundle : {music, spotify}) {
             transport.addApplication(bundle);
-            transport.setProperty(bundle, "pPlS", Desc::enumeration(fourCharCode("kPSP")));
-            transport.setProperty(bundle, "pTrk/pnam", Desc::text("Direct title"));
-            transport.setProperty(bundle, "pTrk/pPIS", Desc::text("DIRECT"));
-            transport.setProperty(bundle, "pTrk/ID  ", Desc::text("DIRECT"));
-            transport.setProperty(bundle, "pTrk/pArt", Desc::text("Artist"));
-            transport.setProperty(bundle, "pTrk/pAlb", Desc::text("Album"));
-            transport.setProperty(bundle, "pTrk/pDur", Desc::number(200));
-            transport.setProperty(bundle, "pPos", Desc::number(1));
+            transport.setProperty(bundle, QStringLiteral("pPlS"), Desc::enumeration(fourCharCode("kPSP")));
+            transport.setProperty(bundle, QStringLiteral("pTrk/pnam"), Desc::text(QStringLiteral("Direct title")));
+            transport.setProperty(bundle, QStringLiteral("pTrk/pPIS"), Desc::text(QStringLiteral("DIRECT")));
+            transport.setProperty(bundle, QStringLiteral("pTrk/ID  "), Desc::text(QStringLiteral("DIRECT")));
+            transport.setProperty(bundle, QStringLiteral("pTrk/pArt"), Desc::text(QStringLiteral("Artist")));
+            transport.setProperty(bundle, QStringLiteral("pTrk/pAlb"), Desc::text(QStringLiteral("Album")));
+            transport.setProperty(bundle, QStringLiteral("pTrk/pDur"), Desc::number(200));
+            transport.setProperty(bundle, QStringLiteral("pPos"), Desc::number(1));
         }
         runner.setOutcome(test::ScriptedScriptRunner::returning(Desc::list(musicItems())));
     }
@@ -151,7 +160,8 @@ protected:
     // The permission probe times out: the -1712 message that sends the read to AppleScript.
     void silence(const QString& bundle)
     {
-        transport.setProperty(bundle, "pPlS", Answer{.value = Desc::enumeration(fourCharCode("kPSP")), .delay = 0.75});
+        transport.setProperty(bundle, QStringLiteral("pPlS"),
+                              Answer{.value = Desc::enumeration(fourCharCode("kPSP")), .delay = 0.75});
     }
 
     test::ManualClock clock{1000};
@@ -167,15 +177,15 @@ protected:
 TEST_F(DirectPlayerSnapshotTest, APlayerThatIsNotRunningIsNeverAsked)
 {
     workspace.setRunning({});
-    for (const auto& [player, message] :
-         {std::pair{Player::music, "Music is not running."}, std::pair{Player::spotify, "Spotify is not running."}}) {
+    for (const auto& [player, message] : {std::pair{Player::music, QStringLiteral("Music is not running.")},
+                                          std::pair{Player::spotify, QStringLiteral("Spotify is not running.")}}) {
         const auto failure = failureOf(direct.read(player));
         try {
             std::rethrow_exception(failure);
         } catch (const AutomationError& error) {
             EXPECT_EQ(error.message(), message);
             EXPECT_EQ(error.code(), -600);
-            EXPECT_EQ(error.domain(), "Versetide.Automation");
+            EXPECT_EQ(error.domain(), QStringLiteral("Versetide.Automation"));
         } catch (...) {
             ADD_FAILURE() << "not an AutomationError";
         }
@@ -188,7 +198,7 @@ TEST_F(DirectPlayerSnapshotTest, APlayerThatIsNotRunningIsNeverAsked)
 TEST_F(DirectPlayerSnapshotTest, AnsweringPlayerIsReadOverAppleEvents)
 {
     const MusicSnapshot report = test::await(direct.read(Player::music));
-    EXPECT_EQ(report.title, "Direct title");
+    EXPECT_EQ(report.title, QStringLiteral("Direct title"));
     EXPECT_EQ(report.source, PlaybackSource::appleMusic);
     EXPECT_TRUE(runner.sources().isEmpty());
 }
@@ -197,19 +207,21 @@ TEST_F(DirectPlayerSnapshotTest, TimedOutPermissionProbeFallsBackToAppleScript)
 {
     silence(music);
     const MusicSnapshot report = test::await(direct.read(Player::music));
-    EXPECT_EQ(report.title, "Halo");
-    EXPECT_EQ(report.trackID, "8C1F00AA");
+    EXPECT_EQ(report.title, QStringLiteral("Halo"));
+    EXPECT_EQ(report.trackID, QStringLiteral("8C1F00AA"));
     EXPECT_EQ(runner.sources(), QStringList{musicSource});
 
     silence(spotify);
     runner.setOutcome(test::ScriptedScriptRunner::returning(Desc::list(spotifyItems())));
     const MusicSnapshot spotifyReport = test::await(direct.read(Player::spotify));
-    EXPECT_EQ(spotifyReport.trackID, "4JehYebiI9JE8sR8MisGVb");
+    EXPECT_EQ(spotifyReport.trackID, QStringLiteral("4JehYebiI9JE8sR8MisGVb"));
     EXPECT_EQ(runner.sources().last(), spotifySource);
 
     // The fallback's own failure is the result.
-    runner.setOutcome(test::ScriptedScriptRunner::failing(Desc::text("Spotify got an error: AppleEvent timed out.")));
-    EXPECT_EQ(errorDescription(failureOf(direct.read(Player::spotify))), "Spotify got an error: AppleEvent timed out.");
+    runner.setOutcome(
+        test::ScriptedScriptRunner::failing(Desc::text(QStringLiteral("Spotify got an error: AppleEvent timed out."))));
+    EXPECT_EQ(errorDescription(failureOf(direct.read(Player::spotify))),
+              QStringLiteral("Spotify got an error: AppleEvent timed out."));
 }
 
 TEST_F(DirectPlayerSnapshotTest, OtherFailuresPassOnWithoutAppleScript)
@@ -219,23 +231,25 @@ TEST_F(DirectPlayerSnapshotTest, OtherFailuresPassOnWithoutAppleScript)
         Answer answer;
         const char* message;
     };
-    const QByteArray refused = PlatformWording::permissionRefused().arg("Music").arg(-1743).toUtf8();
-    const QByteArray unavailable = PlatformWording::playerConnectionUnavailable("Music", -600).toUtf8();
+    const QByteArray refused = PlatformWording::permissionRefused().arg(QStringLiteral("Music")).arg(-1743).toUtf8();
+    const QByteArray unavailable = PlatformWording::playerConnectionUnavailable(QStringLiteral("Music"), -600).toUtf8();
     const QByteArray timedOut = PlatformWording::eventSystemFailed(-1712).toUtf8();
     const Case cases[] = {
         {"pPlS", {.errorNumber = -1743}, refused.constData()},
         {"pPlS", {.systemError = -600}, unavailable.constData()},
         // A read that times out after the probe is not the probe's timeout message.
-        {"pTrk/pArt", {.value = Desc::text("x"), .delay = 0.75}, timedOut.constData()},
-        {"pTrk/pnam", {.value = Desc::text("")}, "Music has no current track."},
+        {"pTrk/pArt", {.value = Desc::text(QStringLiteral("x")), .delay = 0.75}, timedOut.constData()},
+        {"pTrk/pnam", {.value = Desc::text(QStringLiteral(""))}, "Music has no current track."},
     };
     for (const Case& c : cases) {
         test::ScriptedAppleEventTransport player(&clock);
         player.addApplication(music);
-        for (const char* path : {"pPlS", "pTrk/pnam", "pTrk/pPIS", "pTrk/pArt", "pTrk/pAlb", "pTrk/pDur", "pPos"}) {
+        for (const QString& path : {QStringLiteral("pPlS"), QStringLiteral("pTrk/pnam"), QStringLiteral("pTrk/pPIS"),
+                                    QStringLiteral("pTrk/pArt"), QStringLiteral("pTrk/pAlb"),
+                                    QStringLiteral("pTrk/pDur"), QStringLiteral("pPos")}) {
             player.setProperty(music, path, *transport.propertyValue(music, path));
         }
-        player.setProperty(music, c.path, c.answer);
+        player.setProperty(music, QString::fromUtf8(c.path), c.answer);
         NativePlayerAutomation other(player, clock);
         DirectPlayerSnapshot read(workspace, other, runner);
         EXPECT_EQ(errorDescription(failureOf(read.read(Player::music))), QString::fromUtf8(c.message));
@@ -254,15 +268,15 @@ TEST_F(DirectPlayerSnapshotTest, MusicListMapping)
         {"full", musicItems(),
          [](const MusicSnapshot& r) {
              EXPECT_EQ(r.source, PlaybackSource::appleMusic);
-             EXPECT_EQ(r.trackID, "8C1F00AA");
-             EXPECT_EQ(r.title, "Halo");
-             EXPECT_EQ(r.artist, "Beyoncé");
-             EXPECT_EQ(r.album, "Sasha Fierce");
+             EXPECT_EQ(r.trackID, QStringLiteral("8C1F00AA"));
+             EXPECT_EQ(r.title, QStringLiteral("Halo"));
+             EXPECT_EQ(r.artist, QStringLiteral("Beyoncé"));
+             EXPECT_EQ(r.album, QStringLiteral("Sasha Fierce"));
              EXPECT_DOUBLE_EQ(r.duration, 261.5);
              EXPECT_DOUBLE_EQ(r.position, 30.25);
              EXPECT_TRUE(r.isPlaying);
-             EXPECT_EQ(r.staticLyrics, "Remember");
-             EXPECT_EQ(r.composerCredits, QString("Tedder"));
+             EXPECT_EQ(r.staticLyrics, QStringLiteral("Remember"));
+             EXPECT_EQ(r.composerCredits, QStringLiteral("Tedder"));
              EXPECT_TRUE(r.shuffleEnabled);
              EXPECT_TRUE(r.repeatEnabled);
              EXPECT_FALSE(r.repeatOne);
@@ -278,15 +292,15 @@ TEST_F(DirectPlayerSnapshotTest, MusicListMapping)
          }},
         {"repeat one", with(musicItems(), 12, Desc::boolean(true)),
          [](const MusicSnapshot& r) { EXPECT_TRUE(r.repeatOne); }},
-        {"empty identifier", with(musicItems(), 1, Desc::text("")),
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "Halo"); }},
-        {"empty artist stays empty", with(musicItems(), 3, Desc::text("")),
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, ""); }},
+        {"empty identifier", with(musicItems(), 1, Desc::text(QStringLiteral(""))),
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, QStringLiteral("Halo")); }},
+        {"empty artist stays empty", with(musicItems(), 3, Desc::text(QStringLiteral(""))),
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, QStringLiteral("")); }},
         {"artist without text", with(musicItems(), 3, Desc::list({})),
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, "Unknown artist"); }},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, QStringLiteral("Unknown artist")); }},
         {"composer without text", with(musicItems(), 9, Desc::list({})),
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.composerCredits); }},
-        {"number as text", with(musicItems(), 5, Desc::text("12.5")),
+        {"number as text", with(musicItems(), 5, Desc::text(QStringLiteral("12.5"))),
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 12.5); }},
     };
     for (const Case& c : cases) {
@@ -307,16 +321,16 @@ TEST_F(DirectPlayerSnapshotTest, SpotifyListMapping)
         {"full", spotifyItems(),
          [](const MusicSnapshot& r) {
              EXPECT_EQ(r.source, PlaybackSource::spotify);
-             EXPECT_EQ(r.trackID, "4JehYebiI9JE8sR8MisGVb");
-             EXPECT_EQ(r.artist, "Beyoncé");
+             EXPECT_EQ(r.trackID, QStringLiteral("4JehYebiI9JE8sR8MisGVb"));
+             EXPECT_EQ(r.artist, QStringLiteral("Beyoncé"));
              EXPECT_DOUBLE_EQ(r.duration, 261.5);
              EXPECT_DOUBLE_EQ(r.position, 30.25);
              EXPECT_FALSE(r.isPlaying);
-             EXPECT_EQ(r.artworkURL, QUrl("https://i.scdn.co/image/ab67"));
+             EXPECT_EQ(r.artworkURL, QUrl(QStringLiteral("https://i.scdn.co/image/ab67")));
              EXPECT_TRUE(r.shuffleEnabled);
              EXPECT_FALSE(r.repeatEnabled);
              EXPECT_FALSE(r.repeatOne);
-             EXPECT_EQ(r.staticLyrics, "");
+             EXPECT_EQ(r.staticLyrics, QStringLiteral(""));
              EXPECT_FALSE(r.composerCredits);
              EXPECT_TRUE(r.supportsShuffle);
              EXPECT_TRUE(r.supportsRepeat);
@@ -326,13 +340,13 @@ TEST_F(DirectPlayerSnapshotTest, SpotifyListMapping)
         {"180 stays", with(spotifyItems(), 5, Desc::number(180)),
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 180); }},
         {"identifier without text", with(spotifyItems(), 1, Desc::list({})),
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "spotify:Halo"); }},
-        {"empty identifier is kept", with(spotifyItems(), 1, Desc::text("")),
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, ""); }},
-        {"artwork no URL", with(spotifyItems(), 8, Desc::text("")),
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, QStringLiteral("spotify:Halo")); }},
+        {"empty identifier is kept", with(spotifyItems(), 1, Desc::text(QStringLiteral(""))),
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, QStringLiteral("")); }},
+        {"artwork no URL", with(spotifyItems(), 8, Desc::text(QStringLiteral(""))),
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.artworkURL); }},
         {"artist without text", with(spotifyItems(), 3, Desc::list({})),
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, "Unknown artist"); }},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, QStringLiteral("Unknown artist")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,7 +366,8 @@ TEST_F(DirectPlayerSnapshotTest, BridgeFailures)
     const std::vector<Case> cases = {
         {"does not compile", ScriptRunner::Outcome{}, "Could not create Apple Music script",
          "Could not create Spotify script"},
-        {"error message", test::ScriptedScriptRunner::failing(Desc::text("Music got an error: timed out.")),
+        {"error message",
+         test::ScriptedScriptRunner::failing(Desc::text(QStringLiteral("Music got an error: timed out."))),
          "Music got an error: timed out.", "Music got an error: timed out."},
         {"no message", test::ScriptedScriptRunner::failing(std::nullopt), "Apple Music automation failed",
          "Spotify automation failed"},
@@ -362,18 +377,23 @@ TEST_F(DirectPlayerSnapshotTest, BridgeFailures)
          "Spotify has no current track"},
         {"too short", test::ScriptedScriptRunner::returning(Desc::list(with(spotifyItems(), 10, std::nullopt))),
          "Apple Music has no current track", "Spotify has no current track"},
-        {"empty title", test::ScriptedScriptRunner::returning(Desc::list(with(musicItems(), 2, Desc::text("")))),
+        {"empty title",
+         test::ScriptedScriptRunner::returning(Desc::list(with(musicItems(), 2, Desc::text(QStringLiteral(""))))),
          "Apple Music has no current track", "Spotify has no current track"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runner.setOutcome(c.outcome);
-        EXPECT_EQ(failureMessage([&] { AppleMusicBridge::readSnapshot(workspace, runner); }), c.musicMessage);
-        EXPECT_EQ(failureMessage([&] { SpotifyBridge::readSnapshot(workspace, runner); }), c.spotifyMessage);
+        EXPECT_EQ(failureMessage([&] { AppleMusicBridge::readSnapshot(workspace, runner); }),
+                  QString::fromUtf8(c.musicMessage));
+        EXPECT_EQ(failureMessage([&] { SpotifyBridge::readSnapshot(workspace, runner); }),
+                  QString::fromUtf8(c.spotifyMessage));
     }
     workspace.setRunning({});
-    EXPECT_EQ(failureMessage([&] { AppleMusicBridge::readSnapshot(workspace, runner); }), "Apple Music is not running");
-    EXPECT_EQ(failureMessage([&] { SpotifyBridge::readSnapshot(workspace, runner); }), "Spotify is not running");
+    EXPECT_EQ(failureMessage([&] { AppleMusicBridge::readSnapshot(workspace, runner); }),
+              QStringLiteral("Apple Music is not running"));
+    EXPECT_EQ(failureMessage([&] { SpotifyBridge::readSnapshot(workspace, runner); }),
+              QStringLiteral("Spotify is not running"));
 }
 
 TEST_F(DirectPlayerSnapshotTest, SlowLookupAndScriptLeaveTheMainThreadFree)
@@ -413,7 +433,7 @@ TEST_F(DirectPlayerSnapshotTest, SlowLookupAndScriptLeaveTheMainThreadFree)
     releaseScript.set_value();
     EXPECT_TRUE(test::pumpUntil([&] { return done; }));
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->title, "Halo");
+    EXPECT_EQ(report->title, QStringLiteral("Halo"));
 }
 
 namespace {
@@ -466,7 +486,7 @@ TEST(DirectPlayerSnapshotOnLinux, MusicIsNotRunning)
     EXPECT_FALSE(done);
     release.set_value();
     EXPECT_TRUE(test::pumpUntil([&] { return done; }));
-    EXPECT_EQ(message, "Music is not running.");
+    EXPECT_EQ(message, QStringLiteral("Music is not running."));
     EXPECT_EQ(code, -600);
 
     // The shared reader answers the same.
@@ -474,5 +494,5 @@ TEST(DirectPlayerSnapshotOnLinux, MusicIsNotRunning)
     message.clear();
     auto shared = readMusic(DirectPlayerSnapshot::shared(), &done, &message, &code);
     EXPECT_TRUE(test::pumpUntil([&] { return done; }));
-    EXPECT_EQ(message, "Music is not running.");
+    EXPECT_EQ(message, QStringLiteral("Music is not running."));
 }

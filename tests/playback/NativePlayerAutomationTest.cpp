@@ -37,22 +37,24 @@ void scriptPlayer(test::ScriptedAppleEventTransport& transport, Player player)
 {
     const QString bundle = bundleOf(player);
     transport.addApplication(bundle);
-    transport.setProperty(bundle, "pPlS", Desc::enumeration(fourCharCode("kPSP")));
-    transport.setProperty(bundle, "pTrk/pnam", Desc::text("Halo"));
-    transport.setProperty(bundle, "pTrk/" + idCode(player), Desc::text("TRACK-1"));
-    transport.setProperty(bundle, "pTrk/pArt", Desc::text("Beyoncé"));
-    transport.setProperty(bundle, "pTrk/pAlb", Desc::text("I Am... Sasha Fierce"));
-    transport.setProperty(bundle, "pTrk/pDur", Desc::number(261.5));
-    transport.setProperty(bundle, "pPos", Desc::number(12.25));
+    transport.setProperty(bundle, QStringLiteral("pPlS"), Desc::enumeration(fourCharCode("kPSP")));
+    transport.setProperty(bundle, QStringLiteral("pTrk/pnam"), Desc::text(QStringLiteral("Halo")));
+    transport.setProperty(bundle, QStringLiteral("pTrk/") + idCode(player), Desc::text(QStringLiteral("TRACK-1")));
+    transport.setProperty(bundle, QStringLiteral("pTrk/pArt"), Desc::text(QStringLiteral("Beyoncé")));
+    transport.setProperty(bundle, QStringLiteral("pTrk/pAlb"), Desc::text(QStringLiteral("I Am... Sasha Fierce")));
+    transport.setProperty(bundle, QStringLiteral("pTrk/pDur"), Desc::number(261.5));
+    transport.setProperty(bundle, QStringLiteral("pPos"), Desc::number(12.25));
     if (player == Player::music) {
-        transport.setProperty(bundle, "pShE", Desc::boolean(true));
-        transport.setProperty(bundle, "pRpt", Desc::enumeration(fourCharCode("kAll")));
-        transport.setProperty(bundle, "pTrk/pLyr", Desc::text("Remember those walls I built"));
-        transport.setProperty(bundle, "pTrk/pCmp", Desc::text("Ryan Tedder"));
+        transport.setProperty(bundle, QStringLiteral("pShE"), Desc::boolean(true));
+        transport.setProperty(bundle, QStringLiteral("pRpt"), Desc::enumeration(fourCharCode("kAll")));
+        transport.setProperty(bundle, QStringLiteral("pTrk/pLyr"),
+                              Desc::text(QStringLiteral("Remember those walls I built")));
+        transport.setProperty(bundle, QStringLiteral("pTrk/pCmp"), Desc::text(QStringLiteral("Ryan Tedder")));
     } else {
-        transport.setProperty(bundle, "pShu", Desc::boolean(true));
-        transport.setProperty(bundle, "pRep", Desc::boolean(true));
-        transport.setProperty(bundle, "pTrk/aUrl", Desc::text("https://i.scdn.co/image/ab67616d0000b273"));
+        transport.setProperty(bundle, QStringLiteral("pShu"), Desc::boolean(true));
+        transport.setProperty(bundle, QStringLiteral("pRep"), Desc::boolean(true));
+        transport.setProperty(bundle, QStringLiteral("pTrk/aUrl"),
+                              Desc::text(QStringLiteral("https://i.scdn.co/image/ab67616d0000b273")));
     }
 }
 
@@ -88,14 +90,16 @@ TEST_F(NativePlayerAutomationTest, PermissionMessagesNameThePlayerAndStatus)
         QString message;
     };
     const Case cases[] = {
-        {Player::spotify, -1743, PlatformWording::permissionRefused().arg("Spotify").arg(-1743)},
-        {Player::music, -1744, PlatformWording::permissionRefused().arg("Music").arg(-1744)},
-        {Player::music, -1712, PlatformWording::permissionTimedOut().arg("Music").arg(-1712)},
-        {Player::spotify, -1712, PlatformWording::permissionTimedOut().arg("Spotify").arg(-1712)},
-        {Player::music, -609, PlatformWording::playerConnectionUnavailable("Music", -609)},
-        {Player::spotify, -600, PlatformWording::playerConnectionUnavailable("Spotify", -600)},
-        {Player::music, -1708, "Could not communicate with Music (-1708). Reopen the player or choose Automatic."},
-        {Player::spotify, 42, "Could not communicate with Spotify (42). Reopen the player or choose Automatic."},
+        {Player::spotify, -1743, PlatformWording::permissionRefused().arg(QStringLiteral("Spotify")).arg(-1743)},
+        {Player::music, -1744, PlatformWording::permissionRefused().arg(QStringLiteral("Music")).arg(-1744)},
+        {Player::music, -1712, PlatformWording::permissionTimedOut().arg(QStringLiteral("Music")).arg(-1712)},
+        {Player::spotify, -1712, PlatformWording::permissionTimedOut().arg(QStringLiteral("Spotify")).arg(-1712)},
+        {Player::music, -609, PlatformWording::playerConnectionUnavailable(QStringLiteral("Music"), -609)},
+        {Player::spotify, -600, PlatformWording::playerConnectionUnavailable(QStringLiteral("Spotify"), -600)},
+        {Player::music, -1708,
+         QStringLiteral("Could not communicate with Music (-1708). Reopen the player or choose Automatic.")},
+        {Player::spotify, 42,
+         QStringLiteral("Could not communicate with Spotify (42). Reopen the player or choose Automatic.")},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<QString, bool>> asked;
@@ -119,28 +123,29 @@ TEST_F(NativePlayerAutomationTest, DefaultPermissionProbesWithoutPromptingAndAsk
     NativePlayerAutomation automation(transport, clock);
     // Not running: the probe fails with the system's -600.
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::music, false))),
-              PlatformWording::playerConnectionUnavailable("Music", -600));
+              PlatformWording::playerConnectionUnavailable(QStringLiteral("Music"), -600));
 
     scriptPlayer(transport, Player::spotify);
-    transport.setProperty(spotify, "pPlS", Answer{.errorNumber = -1743});
+    transport.setProperty(spotify, QStringLiteral("pPlS"), Answer{.errorNumber = -1743});
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, false))),
-              PlatformWording::permissionRefused().arg("Spotify").arg(-1743));
+              PlatformWording::permissionRefused().arg(QStringLiteral("Spotify")).arg(-1743));
     const auto sent = transport.sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].summary, "core/getd pPlS");
+    EXPECT_EQ(sent[0].summary, QStringLiteral("core/getd pPlS"));
     EXPECT_DOUBLE_EQ(sent[0].timeout, 0.5);
     EXPECT_EQ(sent[0].options, 0x20013);
     EXPECT_TRUE(transport.permissionRequests().isEmpty());
 
-    transport.setProperty(spotify, "pPlS", Answer{.value = Desc::enumeration(fourCharCode("kPSP")), .delay = 0.75});
+    transport.setProperty(spotify, QStringLiteral("pPlS"),
+                          Answer{.value = Desc::enumeration(fourCharCode("kPSP")), .delay = 0.75});
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, false))),
-              PlatformWording::permissionTimedOut().arg("Spotify").arg(-1712));
+              PlatformWording::permissionTimedOut().arg(QStringLiteral("Spotify")).arg(-1712));
 
     transport.setPermissionStatus(spotify, -1744);
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(automation.requirePermission(Player::spotify, true))),
-              PlatformWording::permissionRefused().arg("Spotify").arg(-1744));
+              PlatformWording::permissionRefused().arg(QStringLiteral("Spotify")).arg(-1744));
     EXPECT_EQ(transport.permissionRequests(), QStringList{spotify});
     EXPECT_TRUE(transport.sent().empty());
 }
@@ -153,13 +158,17 @@ TEST_F(NativePlayerAutomationTest, SnapshotReadsInOrderFromTheRightContainers)
     };
     const Case cases[] = {
         {Player::music,
-         {"core/getd pPlS", "core/getd pPlS", "core/getd pTrk/pnam", "core/getd pTrk/pPIS", "core/getd pTrk/pArt",
-          "core/getd pTrk/pAlb", "core/getd pTrk/pDur", "core/getd pPos", "core/getd pShE", "core/getd pRpt",
-          "core/getd pTrk/pLyr", "core/getd pTrk/pCmp"}},
+         {QStringLiteral("core/getd pPlS"), QStringLiteral("core/getd pPlS"), QStringLiteral("core/getd pTrk/pnam"),
+          QStringLiteral("core/getd pTrk/pPIS"), QStringLiteral("core/getd pTrk/pArt"),
+          QStringLiteral("core/getd pTrk/pAlb"), QStringLiteral("core/getd pTrk/pDur"),
+          QStringLiteral("core/getd pPos"), QStringLiteral("core/getd pShE"), QStringLiteral("core/getd pRpt"),
+          QStringLiteral("core/getd pTrk/pLyr"), QStringLiteral("core/getd pTrk/pCmp")}},
         {Player::spotify,
-         {"core/getd pPlS", "core/getd pPlS", "core/getd pTrk/pnam", "core/getd pTrk/ID  ", "core/getd pTrk/pArt",
-          "core/getd pTrk/pAlb", "core/getd pTrk/pDur", "core/getd pPos", "core/getd pShu", "core/getd pRep",
-          "core/getd pTrk/aUrl"}},
+         {QStringLiteral("core/getd pPlS"), QStringLiteral("core/getd pPlS"), QStringLiteral("core/getd pTrk/pnam"),
+          QStringLiteral("core/getd pTrk/ID  "), QStringLiteral("core/getd pTrk/pArt"),
+          QStringLiteral("core/getd pTrk/pAlb"), QStringLiteral("core/getd pTrk/pDur"),
+          QStringLiteral("core/getd pPos"), QStringLiteral("core/getd pShu"), QStringLiteral("core/getd pRep"),
+          QStringLiteral("core/getd pTrk/aUrl")}},
     };
     for (const Case& c : cases) {
         test::ScriptedAppleEventTransport player(&clock);
@@ -176,10 +185,10 @@ TEST_F(NativePlayerAutomationTest, SnapshotReadsInOrderFromTheRightContainers)
         }
 
         EXPECT_EQ(report.source, c.player == Player::music ? PlaybackSource::appleMusic : PlaybackSource::spotify);
-        EXPECT_EQ(report.trackID, "TRACK-1");
-        EXPECT_EQ(report.title, "Halo");
-        EXPECT_EQ(report.artist, "Beyoncé");
-        EXPECT_EQ(report.album, "I Am... Sasha Fierce");
+        EXPECT_EQ(report.trackID, QStringLiteral("TRACK-1"));
+        EXPECT_EQ(report.title, QStringLiteral("Halo"));
+        EXPECT_EQ(report.artist, QStringLiteral("Beyoncé"));
+        EXPECT_EQ(report.album, QStringLiteral("I Am... Sasha Fierce"));
         EXPECT_DOUBLE_EQ(report.duration, 261.5);
         EXPECT_DOUBLE_EQ(report.position, 12.25);
         EXPECT_TRUE(report.isPlaying);
@@ -192,13 +201,13 @@ TEST_F(NativePlayerAutomationTest, SnapshotReadsInOrderFromTheRightContainers)
         EXPECT_FALSE(report.sourceName);
         EXPECT_FALSE(report.artworkData);
         if (c.player == Player::music) {
-            EXPECT_EQ(report.staticLyrics, "Remember those walls I built");
-            EXPECT_EQ(report.composerCredits, QString("Ryan Tedder"));
+            EXPECT_EQ(report.staticLyrics, QStringLiteral("Remember those walls I built"));
+            EXPECT_EQ(report.composerCredits, QStringLiteral("Ryan Tedder"));
             EXPECT_FALSE(report.artworkURL);
         } else {
-            EXPECT_EQ(report.staticLyrics, "");
+            EXPECT_EQ(report.staticLyrics, QStringLiteral(""));
             EXPECT_FALSE(report.composerCredits);
-            EXPECT_EQ(report.artworkURL, QUrl("https://i.scdn.co/image/ab67616d0000b273"));
+            EXPECT_EQ(report.artworkURL, QUrl(QStringLiteral("https://i.scdn.co/image/ab67616d0000b273")));
         }
     }
 }
@@ -215,27 +224,27 @@ TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
     const std::vector<Case> cases = {
         {"spotify 36000 s stays",
          Player::spotify,
-         "pTrk/pDur",
+         QStringLiteral("pTrk/pDur"),
          {.value = Desc::number(36000)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 36000); }},
         {"spotify 36001 is ms",
          Player::spotify,
-         "pTrk/pDur",
+         QStringLiteral("pTrk/pDur"),
          {.value = Desc::number(36001)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 36.001); }},
         {"spotify 180000 ms",
          Player::spotify,
-         "pTrk/pDur",
+         QStringLiteral("pTrk/pDur"),
          {.value = Desc::int32(180000)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 180); }},
         {"music 40000 stays",
          Player::music,
-         "pTrk/pDur",
+         QStringLiteral("pTrk/pDur"),
          {.value = Desc::number(40000)},
          [](const MusicSnapshot& r) { EXPECT_DOUBLE_EQ(r.duration, 40000); }},
         {"music repeat one",
          Player::music,
-         "pRpt",
+         QStringLiteral("pRpt"),
          {.value = Desc::enumeration(fourCharCode("kRp1"))},
          [](const MusicSnapshot& r) {
              EXPECT_TRUE(r.repeatEnabled);
@@ -243,7 +252,7 @@ TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
          }},
         {"music repeat all",
          Player::music,
-         "pRpt",
+         QStringLiteral("pRpt"),
          {.value = Desc::enumeration(fourCharCode("kAll"))},
          [](const MusicSnapshot& r) {
              EXPECT_TRUE(r.repeatEnabled);
@@ -251,7 +260,7 @@ TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
          }},
         {"music repeat off",
          Player::music,
-         "pRpt",
+         QStringLiteral("pRpt"),
          {.value = Desc::enumeration(fourCharCode("kRpO"))},
          [](const MusicSnapshot& r) {
              EXPECT_FALSE(r.repeatEnabled);
@@ -260,7 +269,7 @@ TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
          }},
         {"music repeat unreadable",
          Player::music,
-         "pRpt",
+         QStringLiteral("pRpt"),
          {.errorNumber = -1728},
          [](const MusicSnapshot& r) {
              EXPECT_FALSE(r.repeatEnabled);
@@ -269,7 +278,7 @@ TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
          }},
         {"spotify shuffle unreadable",
          Player::spotify,
-         "pShu",
+         QStringLiteral("pShu"),
          {.systemError = -1712},
          [](const MusicSnapshot& r) {
              EXPECT_FALSE(r.shuffleEnabled);
@@ -278,52 +287,52 @@ TEST_F(NativePlayerAutomationTest, ReportFieldsFollowThePlayersRules)
          }},
         {"empty identifier",
          Player::music,
-         "pTrk/pPIS",
-         {.value = Desc::text("")},
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "Halo"); }},
+         QStringLiteral("pTrk/pPIS"),
+         {.value = Desc::text(QStringLiteral(""))},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, QStringLiteral("Halo")); }},
         {"identifier without a value",
          Player::spotify,
-         "pTrk/ID  ",
+         QStringLiteral("pTrk/ID  "),
          {},
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, "Halo"); }},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.trackID, QStringLiteral("Halo")); }},
         {"empty artist",
          Player::music,
-         "pTrk/pArt",
-         {.value = Desc::text("")},
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, "Unknown artist"); }},
+         QStringLiteral("pTrk/pArt"),
+         {.value = Desc::text(QStringLiteral(""))},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.artist, QStringLiteral("Unknown artist")); }},
         {"empty album",
          Player::spotify,
-         "pTrk/pAlb",
-         {.value = Desc::text("")},
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.album, ""); }},
+         QStringLiteral("pTrk/pAlb"),
+         {.value = Desc::text(QStringLiteral(""))},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.album, QStringLiteral("")); }},
         {"paused",
          Player::music,
-         "pPlS",
+         QStringLiteral("pPlS"),
          {.value = Desc::enumeration(fourCharCode("kPSp"))},
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.isPlaying); }},
         {"artwork text no URL",
          Player::spotify,
-         "pTrk/aUrl",
-         {.value = Desc::text("")},
+         QStringLiteral("pTrk/aUrl"),
+         {.value = Desc::text(QStringLiteral(""))},
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.artworkURL); }},
         {"lyrics unreadable, composer still read",
          Player::music,
-         "pTrk/pLyr",
+         QStringLiteral("pTrk/pLyr"),
          {.errorNumber = -1728},
          [](const MusicSnapshot& r) {
-             EXPECT_EQ(r.staticLyrics, "");
-             EXPECT_EQ(r.composerCredits, QString("Ryan Tedder"));
+             EXPECT_EQ(r.staticLyrics, QStringLiteral(""));
+             EXPECT_EQ(r.composerCredits, QStringLiteral("Ryan Tedder"));
          }},
         {"composer unreadable",
          Player::music,
-         "pTrk/pCmp",
+         QStringLiteral("pTrk/pCmp"),
          {.errorNumber = -1728},
          [](const MusicSnapshot& r) { EXPECT_FALSE(r.composerCredits); }},
         {"composer empty",
          Player::music,
-         "pTrk/pCmp",
-         {.value = Desc::text("")},
-         [](const MusicSnapshot& r) { EXPECT_EQ(r.composerCredits, QString("")); }},
+         QStringLiteral("pTrk/pCmp"),
+         {.value = Desc::text(QStringLiteral(""))},
+         [](const MusicSnapshot& r) { EXPECT_EQ(r.composerCredits, QStringLiteral("")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,16 +360,26 @@ TEST_F(NativePlayerAutomationTest, RequiredReadFailuresFailTheSnapshot)
     const std::vector<Case> cases = {
         {"stopped",
          Player::music,
-         "pPlS",
+         QStringLiteral("pPlS"),
          {.value = Desc::enumeration(fourCharCode("kPSS"))},
          "Music has no current track.",
          1},
-        {"empty title", Player::spotify, "pTrk/pnam", {.value = Desc::text("")}, "Spotify has no current track.", 1},
-        {"errn on artist", Player::music, "pTrk/pArt", {.errorNumber = -10004}, requestFailed.constData(), -10004},
-        {"no position", Player::spotify, "pPos", {.systemError = -609}, invalid.constData(), 0},
+        {"empty title",
+         Player::spotify,
+         QStringLiteral("pTrk/pnam"),
+         {.value = Desc::text(QStringLiteral(""))},
+         "Spotify has no current track.",
+         1},
+        {"errn on artist",
+         Player::music,
+         QStringLiteral("pTrk/pArt"),
+         {.errorNumber = -10004},
+         requestFailed.constData(),
+         -10004},
+        {"no position", Player::spotify, QStringLiteral("pPos"), {.systemError = -609}, invalid.constData(), 0},
         {"duration timed out",
          Player::music,
-         "pTrk/pDur",
+         QStringLiteral("pTrk/pDur"),
          {.value = Desc::number(1), .delay = 0.6},
          timedOut.constData(),
          0},
@@ -372,7 +391,7 @@ TEST_F(NativePlayerAutomationTest, RequiredReadFailuresFailTheSnapshot)
         player.setProperty(bundleOf(c.player), c.path, c.answer);
         NativePlayerAutomation automation(player, clock);
         const auto failure = failureOf(automation.snapshot(c.player));
-        EXPECT_EQ(messageOf(failure), c.message);
+        EXPECT_EQ(messageOf(failure), QString::fromUtf8(c.message));
         EXPECT_EQ(automationCodeOf(failure), c.automationCode);
     }
 }
@@ -380,16 +399,16 @@ TEST_F(NativePlayerAutomationTest, RequiredReadFailuresFailTheSnapshot)
 TEST_F(NativePlayerAutomationTest, ReadsShareATwoSecondBudget)
 {
     scriptPlayer(transport, Player::music);
-    auto slow = [&](const char* path, double delay) {
+    auto slow = [&](const QString& path, double delay) {
         transport.setProperty(music, path, Answer{.value = transport.propertyValue(music, path), .delay = delay});
     };
     // Permission probe and state read take 0.5 s each; the budget starts after the probe.
-    slow("pPlS", 0.5);
-    slow("pTrk/pnam", 0.5);
-    slow("pTrk/pPIS", 0.25);
-    slow("pTrk/pArt", 0.25);
-    slow("pTrk/pAlb", 0.25); // 1.75 s spent
-    slow("pShE", 0.125);
+    slow(QStringLiteral("pPlS"), 0.5);
+    slow(QStringLiteral("pTrk/pnam"), 0.5);
+    slow(QStringLiteral("pTrk/pPIS"), 0.25);
+    slow(QStringLiteral("pTrk/pArt"), 0.25);
+    slow(QStringLiteral("pTrk/pAlb"), 0.25); // 1.75 s spent
+    slow(QStringLiteral("pShE"), 0.125);
     NativePlayerAutomation automation(transport, clock);
     const MusicSnapshot report = test::await(automation.snapshot(Player::music));
 
@@ -408,36 +427,37 @@ TEST_F(NativePlayerAutomationTest, SpentBudgetSkipsExtrasButFailsRequiredReads)
 {
     {
         scriptPlayer(transport, Player::music);
-        for (const auto& [path, delay] : std::vector<std::pair<QString, double>>{{"pTrk/pnam", 0.5},
-                                                                                 {"pTrk/pPIS", 0.5},
-                                                                                 {"pTrk/pArt", 0.5},
-                                                                                 {"pTrk/pAlb", 0.25},
-                                                                                 {"pTrk/pDur", 0.125},
-                                                                                 {"pPos", 0.125}}) {
+        for (const auto& [path, delay] : std::vector<std::pair<QString, double>>{{QStringLiteral("pTrk/pnam"), 0.5},
+                                                                                 {QStringLiteral("pTrk/pPIS"), 0.5},
+                                                                                 {QStringLiteral("pTrk/pArt"), 0.5},
+                                                                                 {QStringLiteral("pTrk/pAlb"), 0.25},
+                                                                                 {QStringLiteral("pTrk/pDur"), 0.125},
+                                                                                 {QStringLiteral("pPos"), 0.125}}) {
             transport.setProperty(music, path, Answer{.value = transport.propertyValue(music, path), .delay = delay});
         }
         NativePlayerAutomation automation(transport, clock);
         const MusicSnapshot report = test::await(automation.snapshot(Player::music));
-        EXPECT_EQ(transport.sentSummaries().last(), "core/getd pPos");
-        EXPECT_EQ(report.title, "Halo");
+        EXPECT_EQ(transport.sentSummaries().last(), QStringLiteral("core/getd pPos"));
+        EXPECT_EQ(report.title, QStringLiteral("Halo"));
         EXPECT_FALSE(report.supportsShuffle);
         EXPECT_FALSE(report.supportsRepeat);
         EXPECT_FALSE(report.shuffleEnabled);
         EXPECT_FALSE(report.repeatEnabled);
-        EXPECT_EQ(report.staticLyrics, "");
+        EXPECT_EQ(report.staticLyrics, QStringLiteral(""));
         EXPECT_FALSE(report.composerCredits);
     }
     {
         test::ScriptedAppleEventTransport player(&clock);
         scriptPlayer(player, Player::spotify);
-        for (const QString path : {"pPlS", "pTrk/pnam", "pTrk/ID  ", "pTrk/pArt"}) {
+        for (const QString& path : {QStringLiteral("pPlS"), QStringLiteral("pTrk/pnam"), QStringLiteral("pTrk/ID  "),
+                                    QStringLiteral("pTrk/pArt")}) {
             player.setProperty(spotify, path, Answer{.value = player.propertyValue(spotify, path), .delay = 0.5});
         }
         NativePlayerAutomation automation(player, clock);
         const auto failure = failureOf(automation.snapshot(Player::spotify));
-        EXPECT_EQ(messageOf(failure), "Spotify did not respond in time. Try again.");
+        EXPECT_EQ(messageOf(failure), QStringLiteral("Spotify did not respond in time. Try again."));
         EXPECT_EQ(automationCodeOf(failure), 1);
-        EXPECT_EQ(player.sentSummaries().last(), "core/getd pTrk/pArt");
+        EXPECT_EQ(player.sentSummaries().last(), QStringLiteral("core/getd pTrk/pArt"));
     }
 }
 
@@ -449,7 +469,7 @@ TEST_F(NativePlayerAutomationTest, CancelledOperationsSendNothing)
     token.cancel();
     EXPECT_THROW(test::await(automation.snapshot(Player::music, token)), Cancelled);
     EXPECT_THROW(test::await(automation.command(Command::next, Player::music, std::nullopt, token)), Cancelled);
-    EXPECT_THROW(test::await(automation.musicArtwork("TRACK-1", token)), Cancelled);
+    EXPECT_THROW(test::await(automation.musicArtwork(QStringLiteral("TRACK-1"), token)), Cancelled);
     EXPECT_TRUE(transport.sent().empty());
 }
 
@@ -464,46 +484,56 @@ TEST_F(NativePlayerAutomationTest, CommandsSendTheirEvents)
         std::optional<Desc> setValue;
     };
     const std::vector<Case> cases = {
-        {Player::music, Command::togglePlayback, {}, {"hook/PlPs"}},
-        {Player::spotify, Command::togglePlayback, {}, {"spfy/PlPs"}},
-        {Player::music, Command::next, {}, {"hook/Next"}},
-        {Player::spotify, Command::next, {}, {"spfy/Next"}},
-        {Player::music, Command::previous, {}, {"hook/Back"}},
-        {Player::spotify, Command::previous, {}, {"spfy/Prev"}},
+        {Player::music, Command::togglePlayback, {}, {QStringLiteral("hook/PlPs")}},
+        {Player::spotify, Command::togglePlayback, {}, {QStringLiteral("spfy/PlPs")}},
+        {Player::music, Command::next, {}, {QStringLiteral("hook/Next")}},
+        {Player::spotify, Command::next, {}, {QStringLiteral("spfy/Next")}},
+        {Player::music, Command::previous, {}, {QStringLiteral("hook/Back")}},
+        {Player::spotify, Command::previous, {}, {QStringLiteral("spfy/Prev")}},
         {Player::music,
          Command::advanceShuffle,
          {},
-         {"core/getd pShE", "core/setd pShE"},
-         "pShE",
+         {QStringLiteral("core/getd pShE"), QStringLiteral("core/setd pShE")},
+         QStringLiteral("pShE"),
          Desc::boolean(false)},
         {Player::spotify,
          Command::advanceShuffle,
          {},
-         {"core/getd pShu", "core/setd pShu"},
-         "pShu",
+         {QStringLiteral("core/getd pShu"), QStringLiteral("core/setd pShu")},
+         QStringLiteral("pShu"),
          Desc::boolean(false)},
         {Player::spotify,
          Command::advanceRepeat,
          {},
-         {"core/getd pRep", "core/setd pRep"},
-         "pRep",
+         {QStringLiteral("core/getd pRep"), QStringLiteral("core/setd pRep")},
+         QStringLiteral("pRep"),
          Desc::boolean(false)},
         {Player::music,
          Command::advanceRepeat,
          {},
-         {"core/getd pRpt", "core/setd pRpt"},
-         "pRpt",
+         {QStringLiteral("core/getd pRpt"), QStringLiteral("core/setd pRpt")},
+         QStringLiteral("pRpt"),
          Desc::enumeration(fourCharCode("kRp1"))},
-        {Player::music, Command::seek, 95.5, {"core/setd pPos"}, "pPos", Desc::number(95.5)},
-        {Player::spotify, Command::seek, 0.0, {"core/setd pPos"}, "pPos", Desc::number(0)},
+        {Player::music,
+         Command::seek,
+         95.5,
+         {QStringLiteral("core/setd pPos")},
+         QStringLiteral("pPos"),
+         Desc::number(95.5)},
+        {Player::spotify,
+         Command::seek,
+         0.0,
+         {QStringLiteral("core/setd pPos")},
+         QStringLiteral("pPos"),
+         Desc::number(0)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.events.join(", ").toStdString());
+        SCOPED_TRACE(c.events.join(QStringLiteral(", ")).toStdString());
         test::ScriptedAppleEventTransport player(&clock);
         scriptPlayer(player, c.player);
         NativePlayerAutomation automation(player, clock);
         test::await(automation.command(c.command, c.player, c.position));
-        EXPECT_EQ(player.sentSummaries(), QStringList{"core/getd pPlS"} + c.events);
+        EXPECT_EQ(player.sentSummaries(), QStringList{QStringLiteral("core/getd pPlS")} + c.events);
         for (const auto& sent : player.sent()) {
             EXPECT_DOUBLE_EQ(sent.timeout, 0.5);
             EXPECT_EQ(sent.options, 0x20013);
@@ -521,18 +551,18 @@ TEST_F(NativePlayerAutomationTest, CommandsSendTheirEvents)
 TEST_F(NativePlayerAutomationTest, MusicRepeatCyclesOffAllOne)
 {
     scriptPlayer(transport, Player::music);
-    transport.setProperty(music, "pRpt", Desc::enumeration(fourCharCode("kRpO")));
+    transport.setProperty(music, QStringLiteral("pRpt"), Desc::enumeration(fourCharCode("kRpO")));
     NativePlayerAutomation automation(transport, clock, {}, [](const QString&, bool) { return 0; });
     QStringList seen;
     for (int i = 0; i < 3; ++i) {
         test::await(automation.command(Command::advanceRepeat, Player::music, std::nullopt));
-        seen << fourCharText(transport.propertyValue(music, "pRpt")->enumCodeValue().value_or(0));
+        seen << fourCharText(transport.propertyValue(music, QStringLiteral("pRpt"))->enumCodeValue().value_or(0));
     }
-    EXPECT_EQ(seen, (QStringList{"kAll", "kRp1", "kRpO"}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("kAll"), QStringLiteral("kRp1"), QStringLiteral("kRpO")}));
     // An unknown value restarts the cycle at off.
-    transport.setProperty(music, "pRpt", Desc::enumeration(fourCharCode("xxxx")));
+    transport.setProperty(music, QStringLiteral("pRpt"), Desc::enumeration(fourCharCode("xxxx")));
     test::await(automation.command(Command::advanceRepeat, Player::music, std::nullopt));
-    EXPECT_EQ(transport.propertyValue(music, "pRpt"), Desc::enumeration(fourCharCode("kRpO")));
+    EXPECT_EQ(transport.propertyValue(music, QStringLiteral("pRpt")), Desc::enumeration(fourCharCode("kRpO")));
 }
 
 TEST_F(NativePlayerAutomationTest, CommandFailures)
@@ -543,52 +573,55 @@ TEST_F(NativePlayerAutomationTest, CommandFailures)
          {std::optional<double>(), std::optional<double>(-1),
           std::optional<double>(std::numeric_limits<double>::infinity()), std::optional<double>(std::nan(""))}) {
         const auto failure = failureOf(automation.command(Command::seek, Player::spotify, position));
-        EXPECT_EQ(messageOf(failure), "Invalid seek position.");
+        EXPECT_EQ(messageOf(failure), QStringLiteral("Invalid seek position."));
         EXPECT_EQ(automationCodeOf(failure), 1);
     }
     EXPECT_TRUE(transport.sent().empty());
 
-    transport.setProperty(spotify, "pShu", Answer{.errorNumber = -1728});
+    transport.setProperty(spotify, QStringLiteral("pShu"), Answer{.errorNumber = -1728});
     EXPECT_EQ(messageOf(failureOf(automation.command(Command::advanceShuffle, Player::spotify, std::nullopt))),
               PlatformWording::playerRequestFailed().arg(-1728));
-    EXPECT_EQ(transport.sentSummaries(), QStringList{"core/getd pShu"});
+    EXPECT_EQ(transport.sentSummaries(), QStringList{QStringLiteral("core/getd pShu")});
 
-    transport.setEventAnswer(spotify, "spfy/Next", Answer{.systemError = -1712});
+    transport.setEventAnswer(spotify, QStringLiteral("spfy/Next"), Answer{.systemError = -1712});
     EXPECT_EQ(messageOf(failureOf(automation.command(Command::next, Player::spotify, std::nullopt))),
               PlatformWording::eventSystemFailed(-1712));
 
     NativePlayerAutomation refused(transport, clock, {}, [](const QString&, bool) { return -1743; });
     transport.clearSent();
     EXPECT_EQ(messageOf(failureOf(refused.command(Command::next, Player::spotify, std::nullopt))),
-              PlatformWording::permissionRefused().arg("Spotify").arg(-1743));
+              PlatformWording::permissionRefused().arg(QStringLiteral("Spotify")).arg(-1743));
     EXPECT_TRUE(transport.sent().empty());
 }
 
 TEST_F(NativePlayerAutomationTest, MusicArtworkChecksTheTrackBeforeAndAfter)
 {
     scriptPlayer(transport, Player::music);
-    transport.setProperty(music, "pTrk/cArt1/pRaw", Desc::data(QByteArray("\x89PNG art", 8), fourCharCode("PNGf")));
+    transport.setProperty(music, QStringLiteral("pTrk/cArt1/pRaw"),
+                          Desc::data(QByteArray("\x89PNG art", 8), fourCharCode("PNGf")));
     NativePlayerAutomation automation(transport, clock);
 
-    EXPECT_EQ(test::await(automation.musicArtwork("TRACK-1")), QByteArray("\x89PNG art", 8));
-    EXPECT_EQ(
-        transport.sentSummaries(),
-        (QStringList{"core/getd pPlS", "core/getd pTrk/pPIS", "core/getd pTrk/cArt1/pRaw", "core/getd pTrk/pPIS"}));
+    EXPECT_EQ(test::await(automation.musicArtwork(QStringLiteral("TRACK-1"))), QByteArray("\x89PNG art", 8));
+    EXPECT_EQ(transport.sentSummaries(),
+              (QStringList{QStringLiteral("core/getd pPlS"), QStringLiteral("core/getd pTrk/pPIS"),
+                           QStringLiteral("core/getd pTrk/cArt1/pRaw"), QStringLiteral("core/getd pTrk/pPIS")}));
 
     transport.clearSent();
-    EXPECT_EQ(test::await(automation.musicArtwork("")), std::nullopt);
-    EXPECT_EQ(transport.sentSummaries(), QStringList{"core/getd pPlS"});
+    EXPECT_EQ(test::await(automation.musicArtwork(QStringLiteral(""))), std::nullopt);
+    EXPECT_EQ(transport.sentSummaries(), QStringList{QStringLiteral("core/getd pPlS")});
 
     transport.clearSent();
-    EXPECT_EQ(test::await(automation.musicArtwork("OTHER")), std::nullopt);
-    EXPECT_EQ(transport.sentSummaries(), (QStringList{"core/getd pPlS", "core/getd pTrk/pPIS"}));
+    EXPECT_EQ(test::await(automation.musicArtwork(QStringLiteral("OTHER"))), std::nullopt);
+    EXPECT_EQ(transport.sentSummaries(),
+              (QStringList{QStringLiteral("core/getd pPlS"), QStringLiteral("core/getd pTrk/pPIS")}));
 
     // No artwork: the reply has no direct object.
-    transport.setProperty(music, "pTrk/cArt1/pRaw", Answer{});
-    EXPECT_EQ(test::await(automation.musicArtwork("TRACK-1")), std::nullopt);
+    transport.setProperty(music, QStringLiteral("pTrk/cArt1/pRaw"), Answer{});
+    EXPECT_EQ(test::await(automation.musicArtwork(QStringLiteral("TRACK-1"))), std::nullopt);
 
-    transport.setProperty(music, "pTrk/pPIS", Answer{.systemError = -1712});
-    EXPECT_EQ(messageOf(failureOf(automation.musicArtwork("TRACK-1"))), PlatformWording::eventSystemFailed(-1712));
+    transport.setProperty(music, QStringLiteral("pTrk/pPIS"), Answer{.systemError = -1712});
+    EXPECT_EQ(messageOf(failureOf(automation.musicArtwork(QStringLiteral("TRACK-1")))),
+              PlatformWording::eventSystemFailed(-1712));
 }
 
 TEST_F(NativePlayerAutomationTest, MusicArtworkLimitAndTrackChange)
@@ -605,17 +638,17 @@ TEST_F(NativePlayerAutomationTest, MusicArtworkLimitAndTrackChange)
         {1024, true, false},
     };
     for (const Case& c : cases) {
-        transport.setProperty(music, "pTrk/pPIS", Desc::text("TRACK-1"));
+        transport.setProperty(music, QStringLiteral("pTrk/pPIS"), Desc::text(QStringLiteral("TRACK-1")));
         int artworkReads = 0;
         NativePlayerAutomation automation(transport, clock, {}, {}, [&](const QString& bundle) {
             ++artworkReads;
             EXPECT_EQ(bundle, music);
             if (c.changesTrack) {
-                transport.setProperty(music, "pTrk/pPIS", Desc::text("TRACK-2"));
+                transport.setProperty(music, QStringLiteral("pTrk/pPIS"), Desc::text(QStringLiteral("TRACK-2")));
             }
             return std::optional<QByteArray>(QByteArray(c.size, 'x'));
         });
-        const auto art = test::await(automation.musicArtwork("TRACK-1"));
+        const auto art = test::await(automation.musicArtwork(QStringLiteral("TRACK-1")));
         EXPECT_EQ(art.has_value(), c.delivered) << c.size;
         if (art) {
             EXPECT_EQ(art->size(), c.size);

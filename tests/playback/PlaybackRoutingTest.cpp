@@ -38,14 +38,16 @@ const double infinity = std::numeric_limits<double>::infinity();
 TEST(PlaybackRoutingTest, SelectFollowsPlayingThenPreviousThenOrder)
 {
     const auto spotifyPaused = report(PlaybackSource::spotify, "spotify", false);
-    const auto spotifyEcho = report(PlaybackSource::system, "now playing spotify", true, "com.spotify.client");
+    const auto spotifyEcho =
+        report(PlaybackSource::system, "now playing spotify", true, QStringLiteral("com.spotify.client"));
     const auto kasetPaused = report(PlaybackSource::system, "kaset", false, kaset);
     const auto musicPaused = report(PlaybackSource::appleMusic, "music", false);
-    const auto musicEcho = report(PlaybackSource::system, "now playing music", true, "com.apple.Music");
+    const auto musicEcho = report(PlaybackSource::system, "now playing music", true, QStringLiteral("com.apple.Music"));
     const auto anonymous = report(PlaybackSource::system, "anonymous", false);
     const auto musicPlaying = report(PlaybackSource::appleMusic, "music playing", true);
     const auto kasetPlaying = report(PlaybackSource::system, "kaset playing", true, kaset);
-    const auto spotifastPaused = report(PlaybackSource::system, "spotifast", false, "spotifast.local-ipc");
+    const auto spotifastPaused =
+        report(PlaybackSource::system, "spotifast", false, QStringLiteral("spotifast.local-ipc"));
 
     struct Case {
         const char* name;
@@ -68,15 +70,15 @@ TEST(PlaybackRoutingTest, SelectFollowsPlayingThenPreviousThenOrder)
         {"empty", {}, std::nullopt, "<none>"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(titleOf(PlaybackRouting::select(c.reports, c.previous)), c.expected) << c.name;
+        EXPECT_EQ(titleOf(PlaybackRouting::select(c.reports, c.previous)), QString::fromUtf8(c.expected)) << c.name;
     }
 }
 
 TEST(PlaybackRoutingTest, SelectedPlayerFallbackOnlyForTheChosenPlayersOwnReport)
 {
-    const auto spotifyEcho = report(PlaybackSource::system, "spotify echo", true, "com.spotify.client");
-    const auto musicEcho = report(PlaybackSource::system, "music echo", true, "com.apple.Music");
-    const auto direct = report(PlaybackSource::spotify, "direct", true, "com.spotify.client");
+    const auto spotifyEcho = report(PlaybackSource::system, "spotify echo", true, QStringLiteral("com.spotify.client"));
+    const auto musicEcho = report(PlaybackSource::system, "music echo", true, QStringLiteral("com.apple.Music"));
+    const auto direct = report(PlaybackSource::spotify, "direct", true, QStringLiteral("com.spotify.client"));
     const auto anonymous = report(PlaybackSource::system, "anonymous", true);
     struct Case {
         std::optional<MusicSnapshot> report;
@@ -95,15 +97,17 @@ TEST(PlaybackRoutingTest, SelectedPlayerFallbackOnlyForTheChosenPlayersOwnReport
         {std::nullopt, MusicProviderChoice::appleMusic, "<none>"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(titleOf(PlaybackRouting::selectedPlayerFallback(c.report, c.preference)), c.expected)
+        EXPECT_EQ(titleOf(PlaybackRouting::selectedPlayerFallback(c.report, c.preference)),
+                  QString::fromUtf8(c.expected))
             << titleOf(c.report).toStdString() << " / " << rawValue(c.preference).toStdString();
     }
 }
 
 TEST(PlaybackRoutingTest, UnavailableReasons)
 {
-    const QString noDuration = "This player has not supplied a song duration, so seeking is unavailable.";
-    const QString outOfSong = "Choose a position within the current song.";
+    const QString noDuration =
+        QStringLiteral("This player has not supplied a song duration, so seeking is unavailable.");
+    const QString outOfSong = QStringLiteral("Choose a position within the current song.");
     struct Case {
         Command command;
         double duration;
@@ -124,9 +128,11 @@ TEST(PlaybackRoutingTest, UnavailableReasons)
         {Command::seek, 200, std::nullopt, true, true, outOfSong},
         {Command::seek, 200, notANumber, true, true, outOfSong},
         {Command::seek, 200, infinity, true, true, outOfSong},
-        {Command::advanceRepeat, 0, std::nullopt, true, false, "Repeat is unavailable from this player connection."},
+        {Command::advanceRepeat, 0, std::nullopt, true, false,
+         QStringLiteral("Repeat is unavailable from this player connection.")},
         {Command::advanceRepeat, 0, std::nullopt, false, true, std::nullopt},
-        {Command::advanceShuffle, 0, std::nullopt, false, true, "Shuffle is unavailable from this player connection."},
+        {Command::advanceShuffle, 0, std::nullopt, false, true,
+         QStringLiteral("Shuffle is unavailable from this player connection.")},
         {Command::advanceShuffle, 0, std::nullopt, true, false, std::nullopt},
         {Command::togglePlayback, 0, std::nullopt, false, false, std::nullopt},
         {Command::next, notANumber, std::nullopt, false, false, std::nullopt},
@@ -150,27 +156,27 @@ TEST(PlaybackRoutingTest, SpotifastArguments)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {Command::togglePlayback, std::nullopt, {"play-pause"}},
-        {Command::next, 3, {"next"}},
-        {Command::previous, std::nullopt, {"previous"}},
-        {Command::advanceShuffle, std::nullopt, {"shuffle"}},
-        {Command::advanceRepeat, std::nullopt, {"repeat"}},
-        {Command::seek, 12, {"seek-to", "12.0"}},
-        {Command::seek, 0, {"seek-to", "0.0"}},
-        {Command::seek, 12.5, {"seek-to", "12.5"}},
-        {Command::seek, 0.1, {"seek-to", "0.1"}},
-        {Command::seek, 1.0 / 3.0, {"seek-to", "0.3333333333333333"}},
-        {Command::seek, 95.123, {"seek-to", "95.123"}},
-        {Command::seek, 1e-7, {"seek-to", "0.0000001"}},
-        {Command::seek, 3600, {"seek-to", "3600.0"}},
-        {Command::seek, std::nullopt, {"seek-to", "0.0"}},
-        {Command::seek, -4, {"seek-to", "0.0"}},
-        {Command::seek, notANumber, {"seek-to", "0.0"}},
-        {Command::seek, infinity, {"seek-to", "0.0"}},
+        {Command::togglePlayback, std::nullopt, {QStringLiteral("play-pause")}},
+        {Command::next, 3, {QStringLiteral("next")}},
+        {Command::previous, std::nullopt, {QStringLiteral("previous")}},
+        {Command::advanceShuffle, std::nullopt, {QStringLiteral("shuffle")}},
+        {Command::advanceRepeat, std::nullopt, {QStringLiteral("repeat")}},
+        {Command::seek, 12, {QStringLiteral("seek-to"), QStringLiteral("12.0")}},
+        {Command::seek, 0, {QStringLiteral("seek-to"), QStringLiteral("0.0")}},
+        {Command::seek, 12.5, {QStringLiteral("seek-to"), QStringLiteral("12.5")}},
+        {Command::seek, 0.1, {QStringLiteral("seek-to"), QStringLiteral("0.1")}},
+        {Command::seek, 1.0 / 3.0, {QStringLiteral("seek-to"), QStringLiteral("0.3333333333333333")}},
+        {Command::seek, 95.123, {QStringLiteral("seek-to"), QStringLiteral("95.123")}},
+        {Command::seek, 1e-7, {QStringLiteral("seek-to"), QStringLiteral("0.0000001")}},
+        {Command::seek, 3600, {QStringLiteral("seek-to"), QStringLiteral("3600.0")}},
+        {Command::seek, std::nullopt, {QStringLiteral("seek-to"), QStringLiteral("0.0")}},
+        {Command::seek, -4, {QStringLiteral("seek-to"), QStringLiteral("0.0")}},
+        {Command::seek, notANumber, {QStringLiteral("seek-to"), QStringLiteral("0.0")}},
+        {Command::seek, infinity, {QStringLiteral("seek-to"), QStringLiteral("0.0")}},
     };
     for (const Case& c : cases) {
         const QStringList arguments = PlaybackRouting::spotifastArguments(c.command, c.position);
-        EXPECT_EQ(arguments, c.expected) << arguments.join(' ').toStdString();
+        EXPECT_EQ(arguments, c.expected) << arguments.join(u' ').toStdString();
         if (c.command == Command::seek && c.position && std::isfinite(*c.position) && *c.position > 0) {
             EXPECT_EQ(arguments[1].toDouble(), *c.position) << "reads back as the same double";
         }
@@ -205,12 +211,16 @@ TEST(PlayerSourcePreferenceTest, SavedChoice)
         MusicProviderChoice expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, MusicProviderChoice::automatic}, {"system", MusicProviderChoice::automatic},
-        {"Spotify", MusicProviderChoice::automatic},    {"", MusicProviderChoice::automatic},
-        {"automatic", MusicProviderChoice::automatic},  {"appleMusic", MusicProviderChoice::appleMusic},
-        {"spotify", MusicProviderChoice::spotify},
+        {std::nullopt, MusicProviderChoice::automatic},
+        {QStringLiteral("system"), MusicProviderChoice::automatic},
+        {QStringLiteral("Spotify"), MusicProviderChoice::automatic},
+        {QStringLiteral(""), MusicProviderChoice::automatic},
+        {QStringLiteral("automatic"), MusicProviderChoice::automatic},
+        {QStringLiteral("appleMusic"), MusicProviderChoice::appleMusic},
+        {QStringLiteral("spotify"), MusicProviderChoice::spotify},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PlayerSourcePreference::saved(c.stored), c.expected) << c.stored.value_or("<none>").toStdString();
+        EXPECT_EQ(PlayerSourcePreference::saved(c.stored), c.expected)
+            << c.stored.value_or(QStringLiteral("<none>")).toStdString();
     }
 }
