@@ -315,7 +315,7 @@ TEST(XdgAutostartLoginItemTest, AnInstalledProgramStartsByItsNameAsItsDesktopEnt
     const QByteArray savedPath = qgetenv("PATH");
     // Found before the cases change the search path.
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gio"));
-    const auto entry = [](const QString& exec) {
+    const auto entry = [](const QString& exec) -> QByteArray {
         return "[Desktop Entry]\nType=Application\nName=Versetide\nExec=" + exec.toUtf8() + "\n";
     };
     const QString bin = prefix + QStringLiteral("/bin");
