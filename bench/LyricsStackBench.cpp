@@ -31,7 +31,8 @@ namespace {
 LyricLine wordLine(double start)
 {
     LyricLine line;
-    const QStringList words = QStringLiteral("never gonna give you up never gonna let you down").split(' ');
+    const QStringList words =
+        QStringLiteral("never gonna give you up never gonna let you down").split(QLatin1Char(' '));
     for (int i = 0; i < words.size(); ++i) {
         const QString text = words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString());
         line.words.append(LyricWord{QUuid::createUuid(), text, start + 0.3 * i, start + 0.3 * (i + 1)});

@@ -374,7 +374,7 @@ Spread spreadOf(std::vector<double> values)
 LyricsTimeline wordTimeline(int count)
 {
     LyricsTimeline timeline{LyricSyncKind::word, {}, QStringLiteral("Spicy Lyrics")};
-    const QStringList words = QStringLiteral("Stay with me inside the glow").split(' ');
+    const QStringList words = QStringLiteral("Stay with me inside the glow").split(QLatin1Char(' '));
     for (int i = 0; i < count; ++i) {
         LyricLine line;
         line.start = i * 3.0;
@@ -549,7 +549,7 @@ void runAgainstFloor(benchmark::State& state, const std::function<void(QProcess&
                      const QProcessEnvironment& playerExtras = {}, bool playerCounts = false, int width = defaultWidth)
 {
     const bool compositor = state.range(1) != 0;
-    QStringList programs{"Xvfb", "openbox", "xprop"};
+    QStringList programs{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop")};
     if (compositor) {
         programs.append(QStringLiteral("xcompmgr"));
     }
@@ -780,7 +780,8 @@ void startCoverPlayer(QProcess& app)
 std::vector<AgainstFloor> coverPlayerBesideItself(benchmark::State& state, const QProcessEnvironment& player,
                                                   const QProcessEnvironment& other)
 {
-    if (!test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop"}).isEmpty()) {
+    if (!test::XDisplay::missingProgram({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop")})
+             .isEmpty()) {
         state.SkipWithError("Xvfb or openbox is not installed");
         return {};
     }
@@ -818,11 +819,12 @@ BENCHMARK(coverPlayerAgainstFloor)
 static void coverPlayerAgainstLeastWork(benchmark::State& state)
 {
     const int width = int(state.range(2));
-    if (!test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop"}).isEmpty()) {
+    if (!test::XDisplay::missingProgram({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop")})
+             .isEmpty()) {
         state.SkipWithError("Xvfb or openbox is not installed");
         return;
     }
-    if (state.range(1) != 0 && !test::XDisplay::missingProgram({"xcompmgr"}).isEmpty()) {
+    if (state.range(1) != 0 && !test::XDisplay::missingProgram({QStringLiteral("xcompmgr")}).isEmpty()) {
         state.SkipWithError("xcompmgr is not installed");
         return;
     }

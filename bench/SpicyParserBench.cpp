@@ -26,13 +26,15 @@ QJsonObject group(double start, int syllables, const QString& word)
     for (int i = 0; i < syllables; ++i) {
         const double at = start + i * 0.3;
         parts.append(QJsonObject{
-            {"Text", word + QString::number(i)},
-            {"StartTime", ms(at)},
-            {"EndTime", ms(at + 0.28)},
-            {"IsPartOfWord", i % 3 == 0},
+            {QStringLiteral("Text"), QString(word + QString::number(i))},
+            {QStringLiteral("StartTime"), ms(at)},
+            {QStringLiteral("EndTime"), ms(at + 0.28)},
+            {QStringLiteral("IsPartOfWord"), i % 3 == 0},
         });
     }
-    return QJsonObject{{"StartTime", ms(start)}, {"EndTime", ms(start + syllables * 0.3)}, {"Syllables", parts}};
+    return QJsonObject{{QStringLiteral("StartTime"), ms(start)},
+                       {QStringLiteral("EndTime"), ms(start + syllables * 0.3)},
+                       {QStringLiteral("Syllables"), parts}};
 }
 
 // A long song: 100 sung lines of 10 syllables, each with a background line.
@@ -42,22 +44,24 @@ QByteArray longSyllableReply()
     for (int line = 0; line < 100; ++line) {
         const double start = line * 3.5;
         content.append(QJsonObject{
-            {"Type", "Vocal"},
-            {"OppositeAligned", line % 4 == 0},
-            {"Lead", group(start, 10, QStringLiteral("word"))},
-            {"Background", QJsonArray{group(start + 1, 4, QStringLiteral("ooh"))}},
+            {QStringLiteral("Type"), QStringLiteral("Vocal")},
+            {QStringLiteral("OppositeAligned"), line % 4 == 0},
+            {QStringLiteral("Lead"), group(start, 10, QStringLiteral("word"))},
+            {QStringLiteral("Background"), QJsonArray{group(start + 1, 4, QStringLiteral("ooh"))}},
         });
     }
     const QJsonObject body{
-        {"id", ID},
-        {"Type", "Syllable"},
-        {"source", "spicy_lyrics"},
-        {"SongWriters", QJsonArray{"Writer One", "Writer Two"}},
-        {"UploadAttribution",
-         QJsonObject{{"Uploader", QJsonObject{{"username", "uploader"}, {"url", "https://profiles.example/u"}}}}},
-        {"Content", content},
+        {QStringLiteral("id"), ID},
+        {QStringLiteral("Type"), QStringLiteral("Syllable")},
+        {QStringLiteral("source"), QStringLiteral("spicy_lyrics")},
+        {QStringLiteral("SongWriters"), QJsonArray{QStringLiteral("Writer One"), QStringLiteral("Writer Two")}},
+        {QStringLiteral("UploadAttribution"),
+         QJsonObject{{QStringLiteral("Uploader"),
+                      QJsonObject{{QStringLiteral("username"), QStringLiteral("uploader")},
+                                  {QStringLiteral("url"), QStringLiteral("https://profiles.example/u")}}}}},
+        {QStringLiteral("Content"), content},
     };
-    return QJsonDocument(QJsonObject{{"Body", body}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{QStringLiteral("Body"), body}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace

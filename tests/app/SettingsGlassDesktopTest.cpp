@@ -85,7 +85,9 @@ TEST(SettingsGlassDesktopTest, ThePlayerCannotBeReadThroughTheSettingsUnlessTheC
     if (qEnvironmentVariableIsSet(insideVariable)) {
         GTEST_SKIP() << "the inner case runs instead";
     }
-    const QString missing = test::XDisplay::missingProgram({"Xvfb", "openbox", "xcompmgr", "xprop", "import"});
+    const QString missing =
+        test::XDisplay::missingProgram({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xcompmgr"),
+                                        QStringLiteral("xprop"), QStringLiteral("import")});
     if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }

@@ -101,7 +101,8 @@ TEST(SettingsSceneDesktopTest, MenusRecordingAndSearchOnTheDesktop)
     if (qEnvironmentVariableIsSet(insideVariable)) {
         GTEST_SKIP() << "the inner case runs instead";
     }
-    const QString missing = test::XDisplay::missingProgram({"Xvfb", "openbox", "xdotool", "import"});
+    const QString missing = test::XDisplay::missingProgram(
+        {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("import")});
     if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
@@ -158,8 +159,9 @@ TEST(SettingsSceneDesktopTest, InsideX)
         return false;
     };
     ASSERT_TRUE(openPlayerMenu());
-    EXPECT_EQ(scene.playerMenu()->actions().first()->text(), "Show or hide lyrics");
-    EXPECT_EQ(scene.playerMenu()->actions().first()->shortcut().toString(QKeySequence::PortableText), "Ctrl+L");
+    EXPECT_EQ(scene.playerMenu()->actions().first()->text(), QStringLiteral("Show or hide lyrics"));
+    EXPECT_EQ(scene.playerMenu()->actions().first()->shortcut().toString(QKeySequence::PortableText),
+              QStringLiteral("Ctrl+L"));
     shoot(QStringLiteral("scene-player-menu"));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(test::pumpUntil([&] { return !scene.playerMenu()->isVisible(); }, 5000));
@@ -186,9 +188,11 @@ TEST(SettingsSceneDesktopTest, InsideX)
     // ...and Escape to the window ends it and brings them back.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(test::pumpUntil([&] { return !shortcuts.recording(); }, 5000));
-    EXPECT_EQ(keysShown(scene.playerMenu()).first(), "Ctrl+L");
-    EXPECT_EQ(keysShown(scene.playbackMenu()), (QStringList{"Space", "Ctrl+Right", "Ctrl+Left"}));
-    EXPECT_EQ(shortcuts.binding(PlayerShortcutAction::pin), PlayerShortcuts::defaultBindings().value("pin"));
+    EXPECT_EQ(keysShown(scene.playerMenu()).first(), QStringLiteral("Ctrl+L"));
+    EXPECT_EQ(keysShown(scene.playbackMenu()),
+              (QStringList{QStringLiteral("Space"), QStringLiteral("Ctrl+Right"), QStringLiteral("Ctrl+Left")}));
+    EXPECT_EQ(shortcuts.binding(PlayerShortcutAction::pin),
+              PlayerShortcuts::defaultBindings().value(QStringLiteral("pin")));
 
     // Typing "lrclib" into the search leaves only the About row.
     ASSERT_TRUE(click(window->searchField()));
@@ -288,7 +292,8 @@ TEST(SettingsSceneDesktopTest, OpensCentredInFrontOfThePinnedPlayer)
         GTEST_SKIP() << "the inner case runs instead";
     }
     const QString missing =
-        test::XDisplay::missingProgram({"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"});
+        test::XDisplay::missingProgram({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
+                                        QStringLiteral("xprop"), QStringLiteral("xwininfo"), QStringLiteral("import")});
     if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
@@ -318,7 +323,10 @@ TEST(SettingsSceneDesktopTest, InFrontInsideX)
     model->applyPin();
     panel->move(320, 230);
     ASSERT_TRUE(test::pumpUntil(
-        [&] { return test::windowProperty(*panel, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"); },
+        [&] {
+            return test::windowProperty(*panel, QStringLiteral("_NET_WM_STATE"))
+                .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        },
         5000));
 
     const QString panelID = QString::number(panel->windowHandle()->winId());
@@ -356,11 +364,11 @@ TEST(SettingsSceneDesktopTest, InFrontInsideX)
     // Minimising it leaves the player where it is, and the player's
     // minimising leaves it.
     window->showMinimized();
-    ASSERT_TRUE(test::pumpUntil([&] { return wmState(*window).contains("Iconic"); }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return wmState(*window).contains(QStringLiteral("Iconic")); }, 5000));
     QTest::qWait(300);
-    EXPECT_TRUE(wmState(*panel).contains("Normal")) << wmState(*panel).toStdString();
+    EXPECT_TRUE(wmState(*panel).contains(QStringLiteral("Normal"))) << wmState(*panel).toStdString();
     app.openWindow(QStringLiteral("settings"));
-    ASSERT_TRUE(test::pumpUntil([&] { return wmState(*window).contains("Normal"); }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return wmState(*window).contains(QStringLiteral("Normal")); }, 5000));
 
     // Moved away, closed and opened again: centred again, still in front.
     window->move(0, 0);
@@ -437,7 +445,8 @@ TEST(SettingsSceneDesktopTest, PopoversOpenInFrontOfThePinnedPlayer)
         GTEST_SKIP() << "the inner case runs instead";
     }
     const QString missing =
-        test::XDisplay::missingProgram({"Xvfb", "openbox", "xcompmgr", "xdotool", "xprop", "import"});
+        test::XDisplay::missingProgram({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xcompmgr"),
+                                        QStringLiteral("xdotool"), QStringLiteral("xprop"), QStringLiteral("import")});
     if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
@@ -473,7 +482,10 @@ TEST(SettingsSceneDesktopTest, PopoversInsideX)
     model->setPinned(true);
     model->applyPin();
     ASSERT_TRUE(test::pumpUntil(
-        [&] { return test::windowProperty(*panel, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"); },
+        [&] {
+            return test::windowProperty(*panel, QStringLiteral("_NET_WM_STATE"))
+                .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        },
         5000));
     // Opened as the tray opens it.
     app.openWindow(QStringLiteral("settings"));

@@ -595,7 +595,7 @@ const char* insideVariable = "VT_SHORTCUTS_INSIDE_X";
 
 TEST(PlayerShortcutsTest, AKeyHeldOnTheDesktopActsOnce)
 {
-    if (const QString missing = XDisplay::missingProgram({"xdotool"}); !missing.isEmpty()) {
+    if (const QString missing = XDisplay::missingProgram({QStringLiteral("xdotool")}); !missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
     const auto result = XDisplay::runCase(QStringLiteral("PlayerShortcutsTest.InsideX"), insideVariable);

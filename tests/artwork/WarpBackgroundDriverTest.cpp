@@ -57,7 +57,7 @@ TEST(WarpBackgroundDriverTest, SendsNothingBeforeTheLoadThenTheCoverAndTheState)
     ASSERT_EQ(rig.page.texts.size(), 2);
     EXPECT_TRUE(rig.page.texts[0].startsWith(artworkHead));
     EXPECT_TRUE(rig.page.texts[0].endsWith(QStringLiteral("')")));
-    EXPECT_EQ(rig.page.texts[1], "window.setState(1.5, true)");
+    EXPECT_EQ(rig.page.texts[1], QStringLiteral("window.setState(1.5, true)"));
     EXPECT_EQ(rig.page.covers.at(0).pixel(0, 0), QColor(Qt::red).rgb());
 }
 
@@ -68,8 +68,10 @@ TEST(WarpBackgroundDriverTest, StateTextCarriesThePageSaturation)
         QString text;
     };
     const double nan = std::nan("");
-    for (const Case& c : {Case{4, "1.5"}, Case{8, "3.0"}, Case{12, "3.0"}, Case{1, "0.375"}, Case{0.5, "0.375"},
-                          Case{nan, "1.5"}, Case{2.6, "0.9750000000000001"}}) {
+    for (const Case& c :
+         {Case{4, QStringLiteral("1.5")}, Case{8, QStringLiteral("3.0")}, Case{12, QStringLiteral("3.0")},
+          Case{1, QStringLiteral("0.375")}, Case{0.5, QStringLiteral("0.375")}, Case{nan, QStringLiteral("1.5")},
+          Case{2.6, QStringLiteral("0.9750000000000001")}}) {
         Rig rig;
         rig.start(cover(Qt::red), c.setting);
         EXPECT_EQ(rig.page.texts.last(), QStringLiteral("window.setState(%1, true)").arg(c.text)) << c.setting;
@@ -99,9 +101,9 @@ TEST(WarpBackgroundDriverTest, SendsTheStateAndTheCoverOnlyWhenTheyChange)
     EXPECT_EQ(rig.page.texts.size(), before + 1);
 
     rig.driver.update(std::nullopt, 8, true, BackgroundFrameRate::fps60);
-    EXPECT_EQ(rig.page.texts.last(), "window.setState(3.0, true)");
+    EXPECT_EQ(rig.page.texts.last(), QStringLiteral("window.setState(3.0, true)"));
     rig.driver.update(std::nullopt, 8, false, BackgroundFrameRate::fps60);
-    EXPECT_EQ(rig.page.texts.last(), "window.setState(3.0, false)");
+    EXPECT_EQ(rig.page.texts.last(), QStringLiteral("window.setState(3.0, false)"));
     EXPECT_EQ(rig.page.texts.size(), before + 3);
 }
 
@@ -129,15 +131,15 @@ TEST(WarpBackgroundDriverTest, PausedOrHiddenSendsAStillStateAndNoFrames)
     Rig rig;
     rig.start();
     rig.driver.update(cover(Qt::blue), 4, false, BackgroundFrameRate::fps60);
-    EXPECT_EQ(rig.page.texts.last(), "window.setState(1.5, false)");
+    EXPECT_EQ(rig.page.texts.last(), QStringLiteral("window.setState(1.5, false)"));
     EXPECT_TRUE(rig.driver.linkPaused());
     rig.clock.advance(1);
     EXPECT_EQ(rig.frames(), 0);
 
     rig.driver.update(cover(Qt::blue), 4, true, BackgroundFrameRate::fps60);
-    EXPECT_EQ(rig.page.texts.last(), "window.setState(1.5, true)");
+    EXPECT_EQ(rig.page.texts.last(), QStringLiteral("window.setState(1.5, true)"));
     rig.driver.setSurface({.hasWindow = true, .visible = false, .screenRate = 60});
-    EXPECT_EQ(rig.page.texts.last(), "window.setState(1.5, false)");
+    EXPECT_EQ(rig.page.texts.last(), QStringLiteral("window.setState(1.5, false)"));
     rig.clock.advance(1);
     EXPECT_EQ(rig.frames(), 0);
 
@@ -197,7 +199,7 @@ TEST(WarpBackgroundDriverTest, StopDisposesAndSendsNothingAfter)
     rig.start();
     rig.clock.advance(1.0 / 60);
     rig.driver.stop();
-    EXPECT_EQ(rig.page.texts.last(), "window.disposeBackground()");
+    EXPECT_EQ(rig.page.texts.last(), QStringLiteral("window.disposeBackground()"));
     const int count = int(rig.page.texts.size());
     rig.page.completeNext();
     rig.driver.update(cover(Qt::green), 8, true, BackgroundFrameRate::fps60);

@@ -10,19 +10,19 @@ using namespace vt;
 
 TEST(WarpPageCallTest, NumbersUseTheShortestFormThatReadsBack)
 {
-    EXPECT_EQ(WarpPageCall::number(1.5), "1.5");
-    EXPECT_EQ(WarpPageCall::number(0.375), "0.375");
-    EXPECT_EQ(WarpPageCall::number(3), "3.0");
-    EXPECT_EQ(WarpPageCall::number(0.1 + 0.2), "0.30000000000000004");
-    EXPECT_EQ(WarpPageCall::number(2.6 * 0.375), "0.9750000000000001");
+    EXPECT_EQ(WarpPageCall::number(1.5), QStringLiteral("1.5"));
+    EXPECT_EQ(WarpPageCall::number(0.375), QStringLiteral("0.375"));
+    EXPECT_EQ(WarpPageCall::number(3), QStringLiteral("3.0"));
+    EXPECT_EQ(WarpPageCall::number(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(WarpPageCall::number(2.6 * 0.375), QStringLiteral("0.9750000000000001"));
 }
 
 TEST(WarpPageCallTest, TextsAreThePageFunctions)
 {
-    EXPECT_EQ(WarpPageCall::setState(1.5, true).text(), "window.setState(1.5, true)");
-    EXPECT_EQ(WarpPageCall::setState(3, false).text(), "window.setState(3.0, false)");
-    EXPECT_EQ(WarpPageCall::renderBackgroundFrame().text(), "window.renderBackgroundFrame()");
-    EXPECT_EQ(WarpPageCall::disposeBackground().text(), "window.disposeBackground()");
+    EXPECT_EQ(WarpPageCall::setState(1.5, true).text(), QStringLiteral("window.setState(1.5, true)"));
+    EXPECT_EQ(WarpPageCall::setState(3, false).text(), QStringLiteral("window.setState(3.0, false)"));
+    EXPECT_EQ(WarpPageCall::renderBackgroundFrame().text(), QStringLiteral("window.renderBackgroundFrame()"));
+    EXPECT_EQ(WarpPageCall::disposeBackground().text(), QStringLiteral("window.disposeBackground()"));
 }
 
 TEST(WarpPageCallTest, ArtworkTextCarriesTheCoverAsPng)

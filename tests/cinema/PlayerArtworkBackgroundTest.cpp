@@ -205,25 +205,25 @@ TEST(PlayerArtworkBackgroundTest, DynamicWithACoverRunsTheWarpOverTheStillCover)
     ASSERT_NE(page, nullptr);
     page->finishLoading();
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0], "window.setArtwork('data:image/png;base64,");
-    EXPECT_EQ(calls[1], "window.setState(3.0, true)");
+    EXPECT_EQ(calls[0], QStringLiteral("window.setArtwork('data:image/png;base64,"));
+    EXPECT_EQ(calls[1], QStringLiteral("window.setState(3.0, true)"));
     rig.clock.advance(1.0 / 60);
-    EXPECT_EQ(calls.last(), "window.renderBackgroundFrame()");
+    EXPECT_EQ(calls.last(), QStringLiteral("window.renderBackgroundFrame()"));
 
     // Pausing, or the window going out of sight, stops the warp.
     rig.set([](auto& h) { h.playing = false; });
-    EXPECT_EQ(calls.last(), "window.setState(3.0, false)");
+    EXPECT_EQ(calls.last(), QStringLiteral("window.setState(3.0, false)"));
     rig.set([](auto& h) { h.playing = true; });
-    EXPECT_EQ(calls.last(), "window.setState(3.0, true)");
+    EXPECT_EQ(calls.last(), QStringLiteral("window.setState(3.0, true)"));
     rig.set([](auto& h) { h.visible = false; });
-    EXPECT_EQ(calls.last(), "window.setState(3.0, false)");
+    EXPECT_EQ(calls.last(), QStringLiteral("window.setState(3.0, false)"));
     const int count = int(calls.size());
     rig.clock.advance(1.0 / 60);
     EXPECT_EQ(calls.size(), count);
 
     // Losing the cover swaps the warp for the fields; the warp is disposed.
     rig.set([](auto& h) { h.image.reset(); });
-    EXPECT_EQ(calls.last(), "window.disposeBackground()");
+    EXPECT_EQ(calls.last(), QStringLiteral("window.disposeBackground()"));
     EXPECT_EQ(rig.view.warpForeground(), nullptr);
     EXPECT_NE(rig.view.ambientForeground(), nullptr);
 }
@@ -305,7 +305,7 @@ TEST(PlayerArtworkBackgroundTest, LeavingTheDynamicStyleTearsItsLayersDown)
     rig.set([](auto& h) { h.stored.widgetBackground = WidgetBackground::glass; });
     EXPECT_EQ(rig.view.stillLayer(), nullptr);
     EXPECT_EQ(rig.view.warpForeground(), nullptr);
-    EXPECT_EQ(calls.last(), "window.disposeBackground()");
+    EXPECT_EQ(calls.last(), QStringLiteral("window.disposeBackground()"));
     EXPECT_FALSE(rig.clock.isTicking());
 }
 

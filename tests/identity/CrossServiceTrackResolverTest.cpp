@@ -71,11 +71,11 @@ TEST(CrossServiceTrackResolverTest, ItPostsTheSongAndCachesTheAnswerForAnHour)
     EXPECT_EQ(request.header("content-type"), "application/json");
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     EXPECT_EQ(body.size(), 4);
-    EXPECT_EQ(body.value("title").toString(), QStringLiteral("Song"));
-    EXPECT_EQ(body.value("artist").toString(), QStringLiteral("Artist"));
-    EXPECT_TRUE(body.value("album").isString());
-    EXPECT_EQ(body.value("album").toString(), QString());
-    EXPECT_EQ(body.value("duration").toDouble(), 200.5);
+    EXPECT_EQ(body.value(QStringLiteral("title")).toString(), QStringLiteral("Song"));
+    EXPECT_EQ(body.value(QStringLiteral("artist")).toString(), QStringLiteral("Artist"));
+    EXPECT_TRUE(body.value(QStringLiteral("album")).isString());
+    EXPECT_EQ(body.value(QStringLiteral("album")).toString(), QString());
+    EXPECT_EQ(body.value(QStringLiteral("duration")).toDouble(), 200.5);
 
     f.clock.advance(3599);
     EXPECT_EQ(f.ask(song()), ids({idA, idB}));

@@ -99,8 +99,8 @@ TEST(SpotifastTrackResolverTest, MatchingNormalisesTextAndNeedsOneUnambiguousTra
     other.track.uri = QStringLiteral("spotify:track:") + idB;
     EXPECT_EQ(SpotifastTrackResolver::match(report, {good, other}), std::nullopt);
 
-    for (const QString& uri : {QStringLiteral("spotify:episode:") + idA, QStringLiteral("spotify:track:short"),
-                               QStringLiteral("Spotify:track:") + idA}) {
+    for (const QString& uri : {QString(QStringLiteral("spotify:episode:") + idA), QStringLiteral("spotify:track:short"),
+                               QString(QStringLiteral("Spotify:track:") + idA)}) {
         Entry bad = good;
         bad.track.uri = uri;
         EXPECT_EQ(SpotifastTrackResolver::match(report, {bad}), std::nullopt) << uri.toStdString();

@@ -201,13 +201,13 @@ TEST(SpotifyAccountTest, SignInRunsThroughTheBrowserAndTheLoopbackCallback)
     EXPECT_EQ(authorize.path(), QStringLiteral("/authorize"));
     const QUrlQuery query(authorize);
     EXPECT_EQ(query.queryItems().size(), 7);
-    EXPECT_EQ(query.queryItemValue("client_id"), clientId);
-    EXPECT_EQ(query.queryItemValue("response_type"), QStringLiteral("code"));
-    EXPECT_EQ(query.queryItemValue("redirect_uri", QUrl::FullyDecoded),
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("client_id")), clientId);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("response_type")), QStringLiteral("code"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
               QStringLiteral("http://127.0.0.1:%1/spotify/callback").arg(f.environment.callbackPort));
-    EXPECT_EQ(query.queryItemValue("scope"), QStringLiteral("user-read-currently-playing"));
-    EXPECT_EQ(query.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
-    EXPECT_EQ(query.queryItemValue("state").size(), 43);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("scope")), QStringLiteral("user-read-currently-playing"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("state")).size(), 43);
 
     // The browser landed on the listener's success page.
     ASSERT_FALSE(f.opener.pages().isEmpty());
@@ -223,12 +223,14 @@ TEST(SpotifyAccountTest, SignInRunsThroughTheBrowserAndTheLoopbackCallback)
     EXPECT_EQ(exchange.header("authorization"), std::nullopt);
     EXPECT_TRUE(exchange.body.contains("co%2Bde%2F1"));
     const auto form = formOf(exchange.body);
-    EXPECT_EQ(form.value("grant_type"), QStringLiteral("authorization_code"));
-    EXPECT_EQ(form.value("code"), QStringLiteral("co+de/1"));
-    EXPECT_EQ(form.value("client_id"), clientId);
-    EXPECT_EQ(form.value("redirect_uri"), query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
-    EXPECT_EQ(form.value("code_verifier").size(), 43);
-    EXPECT_EQ(SpotifyOAuth::challenge(form.value("code_verifier")), query.queryItemValue("code_challenge"));
+    EXPECT_EQ(form.value(QStringLiteral("grant_type")), QStringLiteral("authorization_code"));
+    EXPECT_EQ(form.value(QStringLiteral("code")), QStringLiteral("co+de/1"));
+    EXPECT_EQ(form.value(QStringLiteral("client_id")), clientId);
+    EXPECT_EQ(form.value(QStringLiteral("redirect_uri")),
+              query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    EXPECT_EQ(form.value(QStringLiteral("code_verifier")).size(), 43);
+    EXPECT_EQ(SpotifyOAuth::challenge(form.value(QStringLiteral("code_verifier"))),
+              query.queryItemValue(QStringLiteral("code_challenge")));
     EXPECT_EQ(form.size(), 5);
 
     // Stored, connected, and one poll run with the new token.
@@ -336,9 +338,9 @@ TEST(SpotifyAccountTest, StartUpRestoresOnlyAReadableLoginAndRunsOnce)
         const auto renewal = f.spotify.requestsTo(tokenPath);
         ASSERT_EQ(renewal.size(), 1);
         const auto form = formOf(renewal.front().body);
-        EXPECT_EQ(form.value("grant_type"), QStringLiteral("refresh_token"));
-        EXPECT_EQ(form.value("refresh_token"), QStringLiteral("stored-refresh"));
-        EXPECT_EQ(form.value("client_id"), clientId);
+        EXPECT_EQ(form.value(QStringLiteral("grant_type")), QStringLiteral("refresh_token"));
+        EXPECT_EQ(form.value(QStringLiteral("refresh_token")), QStringLiteral("stored-refresh"));
+        EXPECT_EQ(form.value(QStringLiteral("client_id")), clientId);
         EXPECT_EQ(f.spotify.requestsTo(pollPath).front().header("authorization"), "Bearer renewed");
         // No refresh token in the reply: the old one stays.
         const auto stored = SpotifyAccount::Tokens::fromJson(f.memory.item(f.tokenStore.query())->data);
@@ -581,7 +583,8 @@ TEST(SpotifyAccountTest, CancelAndSignOut)
     // A store that cannot remove keeps the user signed in.
     f.memory.removeStatus = SecureStore::failure;
     f.account->disconnect();
-    ASSERT_TRUE(test::pumpUntil([&] { return f.memory.removes == 1 && f.account->status().startsWith("Could"); }));
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return f.memory.removes == 1 && f.account->status().startsWith(QStringLiteral("Could")); }));
     EXPECT_EQ(f.account->status(), PlatformWording::spotifyLoginRemoveFailed());
     EXPECT_TRUE(f.account->connected());
 

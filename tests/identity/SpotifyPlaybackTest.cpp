@@ -62,8 +62,8 @@ TEST(SpotifyPlaybackTest, AReplyMatchesExactlyOrLikeTheHistory)
 
     for (const QByteArray& item :
          {QByteArray(currentlyPlaying()).replace("\"is_local\":false", "\"is_local\":true"),
-          QByteArray(currentlyPlaying()).replace("\"id\":\"" + spotifyTrackId + "\",", ""),
-          QByteArray(currentlyPlaying()).replace("\"id\":\"" + spotifyTrackId + "\"", "\"id\":null"),
+          QByteArray(currentlyPlaying()).replace(QByteArray("\"id\":\"" + spotifyTrackId + "\","), ""),
+          QByteArray(currentlyPlaying()).replace(QByteArray("\"id\":\"" + spotifyTrackId + "\""), "\"id\":null"),
           currentlyPlaying("spotify:track:" + spotifyTrackId)}) {
         const auto other = SpotifyPlayback::decode(item);
         EXPECT_EQ(other.matchingID(exact), std::nullopt) << item.constData();

@@ -80,13 +80,13 @@ TEST(BuildVersionTest, NamesTheCommitTheTreeStandsAt)
         GTEST_SKIP() << "git is not installed";
     }
     ASSERT_TRUE(QDir().mkpath(v.repository()));
-    EXPECT_EQ(v.write(v.repository()), "") << "not a repository yet";
+    EXPECT_EQ(v.write(v.repository()), QStringLiteral("")) << "not a repository yet";
     v.inRepository({QStringLiteral("init"), QStringLiteral("-q")});
     v.commit("one");
     EXPECT_EQ(v.write(v.repository()),
               v.inRepository({QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")}));
     v.inRepository({QStringLiteral("tag"), QStringLiteral("v1.2")});
-    EXPECT_EQ(v.write(v.repository()), "v1.2");
+    EXPECT_EQ(v.write(v.repository()), QStringLiteral("v1.2"));
     v.commit("two");
     const QString after = v.write(v.repository());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^v1\\.2-1-g[0-9a-f]{7,}$")).match(after).hasMatch())
@@ -107,25 +107,26 @@ TEST(BuildVersionTest, AGivenNumberWinsAndNoGitNamesNone)
     ASSERT_TRUE(QDir().mkpath(v.repository() + QStringLiteral("/unpacked")));
     v.inRepository({QStringLiteral("init"), QStringLiteral("-q")});
     v.commit("one");
-    EXPECT_EQ(v.write(v.repository(), QStringLiteral("42")), "42");
-    EXPECT_EQ(v.write(v.repository(), {}, QString()), "") << "a build without git";
-    EXPECT_EQ(v.write(v.repository() + QStringLiteral("/unpacked")), "") << "a tree inside another repository";
+    EXPECT_EQ(v.write(v.repository(), QStringLiteral("42")), QStringLiteral("42"));
+    EXPECT_EQ(v.write(v.repository(), {}, QString()), QStringLiteral("")) << "a build without git";
+    EXPECT_EQ(v.write(v.repository() + QStringLiteral("/unpacked")), QStringLiteral(""))
+        << "a tree inside another repository";
     // Written as a C string, whatever the packager gave.
-    EXPECT_EQ(v.write(v.repository(), QStringLiteral("a\"b\\c")), "a\\\"b\\\\c");
+    EXPECT_EQ(v.write(v.repository(), QStringLiteral("a\"b\\c")), QStringLiteral("a\\\"b\\\\c"));
 }
 
 TEST(BuildVersionTest, RewritesTheHeaderOnlyWhenTheNumberChanges)
 {
     BuildVersion v;
-    EXPECT_EQ(v.write(v.dir.path(), QStringLiteral("7")), "7");
+    EXPECT_EQ(v.write(v.dir.path(), QStringLiteral("7")), QStringLiteral("7"));
     const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);
     {
         QFile file(v.header());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    EXPECT_EQ(v.write(v.dir.path(), QStringLiteral("7")), "7");
+    EXPECT_EQ(v.write(v.dir.path(), QStringLiteral("7")), QStringLiteral("7"));
     EXPECT_EQ(QFileInfo(v.header()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch()) << "left alone";
-    EXPECT_EQ(v.write(v.dir.path(), QStringLiteral("8")), "8");
+    EXPECT_EQ(v.write(v.dir.path(), QStringLiteral("8")), QStringLiteral("8"));
     EXPECT_NE(QFileInfo(v.header()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
 }

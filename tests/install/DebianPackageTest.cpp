@@ -53,10 +53,10 @@ TEST(DebianPackageTest, BuildsFromThisBuildWithItsFieldsAndLintianFindsNoErrors)
         out.path() + QStringLiteral("/versetide_%1_%2.deb").arg(QStringLiteral(VT_PROJECT_VERSION), architecture);
     ASSERT_TRUE(QFileInfo(deb).isFile()) << packed.output.toStdString();
 
-    EXPECT_EQ(field(deb, QStringLiteral("Package")), "versetide");
-    EXPECT_EQ(field(deb, QStringLiteral("Version")), VT_PROJECT_VERSION);
+    EXPECT_EQ(field(deb, QStringLiteral("Package")), QStringLiteral("versetide"));
+    EXPECT_EQ(field(deb, QStringLiteral("Version")), QStringLiteral(VT_PROJECT_VERSION));
     EXPECT_EQ(field(deb, QStringLiteral("Architecture")), architecture);
-    EXPECT_EQ(field(deb, QStringLiteral("Section")), "sound");
+    EXPECT_EQ(field(deb, QStringLiteral("Section")), QStringLiteral("sound"));
     EXPECT_TRUE(field(deb, QStringLiteral("Maintainer")).contains(QRegularExpression(QStringLiteral(".+ <.+@.+>"))));
     // Worked out from the binary, beside the plugin no library names.
     const QString depends = field(deb, QStringLiteral("Depends"));

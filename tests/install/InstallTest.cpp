@@ -86,16 +86,16 @@ TEST(InstallTest, DesktopEntryValidatesAndNamesTheProgramAndItsWindows)
     EXPECT_TRUE(complaints.isEmpty()) << validated.output.toStdString();
 
     const QString entry = read(path);
-    EXPECT_EQ(entryValue(entry, QStringLiteral("Type")), "Application");
-    EXPECT_EQ(entryValue(entry, QStringLiteral("Name")), "Versetide");
+    EXPECT_EQ(entryValue(entry, QStringLiteral("Type")), QStringLiteral("Application"));
+    EXPECT_EQ(entryValue(entry, QStringLiteral("Name")), QStringLiteral("Versetide"));
     EXPECT_FALSE(entryValue(entry, QStringLiteral("GenericName")).isEmpty());
     EXPECT_FALSE(entryValue(entry, QStringLiteral("Comment")).isEmpty());
     EXPECT_FALSE(entryValue(entry, QStringLiteral("Keywords")).isEmpty());
-    EXPECT_EQ(entryValue(entry, QStringLiteral("Categories")), "AudioVideo;Audio;");
-    EXPECT_EQ(entryValue(entry, QStringLiteral("Exec")), "versetide");
-    EXPECT_EQ(entryValue(entry, QStringLiteral("Icon")), "app.versetide.Versetide");
-    EXPECT_EQ(entryValue(entry, QStringLiteral("StartupWMClass")), "Versetide");
-    EXPECT_EQ(entryValue(entry, QStringLiteral("SingleMainWindow")), "true");
+    EXPECT_EQ(entryValue(entry, QStringLiteral("Categories")), QStringLiteral("AudioVideo;Audio;"));
+    EXPECT_EQ(entryValue(entry, QStringLiteral("Exec")), QStringLiteral("versetide"));
+    EXPECT_EQ(entryValue(entry, QStringLiteral("Icon")), QStringLiteral("app.versetide.Versetide"));
+    EXPECT_EQ(entryValue(entry, QStringLiteral("StartupWMClass")), QStringLiteral("Versetide"));
+    EXPECT_EQ(entryValue(entry, QStringLiteral("SingleMainWindow")), QStringLiteral("true"));
 }
 
 TEST(InstallTest, MetainfoValidatesWithoutErrorsOrWarnings)

@@ -20,7 +20,8 @@ using namespace vt::test;
 
 namespace {
 
-const QStringList programs = {"Xvfb", "openbox", "xprop", "xdotool", "gio", "import"};
+const QStringList programs = {QStringLiteral("Xvfb"),    QStringLiteral("openbox"), QStringLiteral("xprop"),
+                              QStringLiteral("xdotool"), QStringLiteral("gio"),     QStringLiteral("import")};
 const QString entryName = QStringLiteral("app.versetide.Versetide.desktop");
 
 struct Desktop {
@@ -130,9 +131,10 @@ struct Desktop {
     {
         qint64 pid = 0;
         for (const QString& window : shown) {
-            SCOPED_TRACE((window + QLatin1Char(' ') + property(window, {QStringLiteral("WM_NAME")})).toStdString());
+            SCOPED_TRACE(
+                QString(window + QLatin1Char(' ') + property(window, {QStringLiteral("WM_NAME")})).toStdString());
             EXPECT_EQ(property(window, {QStringLiteral("WM_CLASS")}),
-                      "WM_CLASS(STRING) = \"versetide\", \"Versetide\"");
+                      QStringLiteral("WM_CLASS(STRING) = \"versetide\", \"Versetide\""));
             // Every icon it offers is whole and shows the brand's blue.
             const QList<QSize> sizes = icons(window);
             EXPECT_FALSE(sizes.isEmpty());

@@ -54,7 +54,8 @@ inline LyricsTimeline twoSecondLines(int count)
 inline LyricLine tenWordLine(double start = 0)
 {
     LyricLine line;
-    const QStringList words = QStringLiteral("never gonna give you up never gonna let you down").split(' ');
+    const QStringList words =
+        QStringLiteral("never gonna give you up never gonna let you down").split(QLatin1Char(' '));
     for (int i = 0; i < words.size(); ++i) {
         const QString text = words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString());
         line.words.append(syllable(text, start + 0.5 * i, start + 0.5 * (i + 1)));

@@ -34,10 +34,10 @@ std::vector<std::vector<std::pair<QString, int>>> shape(const QList<LyricVocalGr
 
 TEST(LyricVocalGroups, LeadLinesGatherTheirUsableBackgroundLines)
 {
-    const LyricLine a = named("A");
-    const LyricLine b = named("B");
-    const LyricLine c = named("C");
-    const LyricLine d = named("D");
+    const LyricLine a = named(QStringLiteral("A"));
+    const LyricLine b = named(QStringLiteral("B"));
+    const LyricLine c = named(QStringLiteral("C"));
+    const LyricLine d = named(QStringLiteral("D"));
     const QUuid stranger = QUuid::createUuid();
     using Shape = std::vector<std::vector<std::pair<QString, int>>>;
     struct Case {
@@ -47,16 +47,25 @@ TEST(LyricVocalGroups, LeadLinesGatherTheirUsableBackgroundLines)
         Shape expected;
     };
     const Case cases[] = {
-        {"no map", {a, b, c}, {}, {{{"A", 0}}, {{"B", 1}}, {{"C", 2}}}},
-        {"B behind A", {a, b, c}, {{b.id, a.id}}, {{{"A", 0}, {"B", 1}}, {{"C", 2}}}},
-        {"background listed first", {b, a}, {{b.id, a.id}}, {{{"A", 1}, {"B", 0}}}},
-        {"chains are cut", {a, b, c}, {{a.id, b.id}, {b.id, c.id}}, {{{"A", 0}}, {{"C", 2}, {"B", 1}}}},
-        {"a line behind itself", {a, b}, {{a.id, a.id}}, {{{"A", 0}}, {{"B", 1}}}},
-        {"a lead that is not shown", {a, b}, {{a.id, stranger}}, {{{"A", 0}}, {{"B", 1}}}},
+        {"no map", {a, b, c}, {}, {{{QStringLiteral("A"), 0}}, {{QStringLiteral("B"), 1}}, {{QStringLiteral("C"), 2}}}},
+        {"B behind A",
+         {a, b, c},
+         {{b.id, a.id}},
+         {{{QStringLiteral("A"), 0}, {QStringLiteral("B"), 1}}, {{QStringLiteral("C"), 2}}}},
+        {"background listed first", {b, a}, {{b.id, a.id}}, {{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 0}}}},
+        {"chains are cut",
+         {a, b, c},
+         {{a.id, b.id}, {b.id, c.id}},
+         {{{QStringLiteral("A"), 0}}, {{QStringLiteral("C"), 2}, {QStringLiteral("B"), 1}}}},
+        {"a line behind itself", {a, b}, {{a.id, a.id}}, {{{QStringLiteral("A"), 0}}, {{QStringLiteral("B"), 1}}}},
+        {"a lead that is not shown",
+         {a, b},
+         {{a.id, stranger}},
+         {{{QStringLiteral("A"), 0}}, {{QStringLiteral("B"), 1}}}},
         {"two backgrounds keep their order",
          {a, c, b, d},
          {{d.id, a.id}, {b.id, a.id}},
-         {{{"A", 0}, {"B", 2}, {"D", 3}}, {{"C", 1}}}},
+         {{{QStringLiteral("A"), 0}, {QStringLiteral("B"), 2}, {QStringLiteral("D"), 3}}, {{QStringLiteral("C"), 1}}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shape(LyricVocalGroups::make(c.lines, c.parents)), c.expected) << c.what;
@@ -65,9 +74,9 @@ TEST(LyricVocalGroups, LeadLinesGatherTheirUsableBackgroundLines)
 
 TEST(LyricVocalGroups, TheFollowIndexIsTheLeadOfTheSungLinesGroup)
 {
-    const LyricLine a = named("A");
-    const LyricLine b = named("B");
-    const LyricLine c = named("C");
+    const LyricLine a = named(QStringLiteral("A"));
+    const LyricLine b = named(QStringLiteral("B"));
+    const LyricLine c = named(QStringLiteral("C"));
     const auto groups = LyricVocalGroups::make({a, b, c}, {{b.id, a.id}});
     const std::pair<int, int> cases[] = {{1, 0}, {0, 0}, {2, 2}, {-1, -1}, {7, 7}};
     for (const auto& [active, expected] : cases) {
@@ -78,10 +87,10 @@ TEST(LyricVocalGroups, TheFollowIndexIsTheLeadOfTheSungLinesGroup)
 
 TEST(LyricVocalGroups, TheLeadTableFollowsAsTheWalkOverEveryGroupDoes)
 {
-    const LyricLine a = named("A");
-    const LyricLine b = named("B");
-    const LyricLine c = named("C");
-    const LyricLine d = named("D");
+    const LyricLine a = named(QStringLiteral("A"));
+    const LyricLine b = named(QStringLiteral("B"));
+    const LyricLine c = named(QStringLiteral("C"));
+    const LyricLine d = named(QStringLiteral("D"));
     using Group = LyricVocalGroups::Group;
     using Row = LyricVocalGroups::Row;
     const QList<QList<Group>> lists{

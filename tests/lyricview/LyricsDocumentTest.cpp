@@ -126,10 +126,13 @@ TEST(LyricsDocumentTest, CreditsBlockLines)
 {
     using Lines = QList<CreditLine>;
     const QString lrclib = QStringLiteral("LRCLIB");
-    EXPECT_EQ(LyricsDocument::songCredits({}, std::nullopt, lrclib), (Lines{{"Provided by: LRCLIB", std::nullopt}}));
+    EXPECT_EQ(LyricsDocument::songCredits({}, std::nullopt, lrclib),
+              (Lines{{QStringLiteral("Provided by: LRCLIB"), std::nullopt}}));
     EXPECT_EQ(LyricsDocument::songCredits({}, QStringLiteral("Ann Lee"), lrclib),
-              (Lines{{"Written by: Ann Lee", std::nullopt}, {"Provided by: LRCLIB", std::nullopt}}));
-    EXPECT_EQ(LyricsDocument::songCredits({}, QString(), lrclib), (Lines{{"Provided by: LRCLIB", std::nullopt}}));
+              (Lines{{QStringLiteral("Written by: Ann Lee"), std::nullopt},
+                     {QStringLiteral("Provided by: LRCLIB"), std::nullopt}}));
+    EXPECT_EQ(LyricsDocument::songCredits({}, QString(), lrclib),
+              (Lines{{QStringLiteral("Provided by: LRCLIB"), std::nullopt}}));
 
     const QUrl profile(QStringLiteral("https://example.org/u/7"));
     const QList<SpicyCredit> credits{
@@ -140,14 +143,14 @@ TEST(LyricsDocumentTest, CreditsBlockLines)
         {QStringLiteral("Uploader: Di"), QUrl(QStringLiteral("https:///nohost"))},
     };
     const Lines expected{
-        {"Written by: Ann Lee, Cy", std::nullopt},
-        {"Provided by: Spicy Lyrics", std::nullopt},
-        {"These lyrics have been provided by the Spicy Lyrics community.", std::nullopt},
-        {"Made by: Bo", profile},
+        {QStringLiteral("Written by: Ann Lee, Cy"), std::nullopt},
+        {QStringLiteral("Provided by: Spicy Lyrics"), std::nullopt},
+        {QStringLiteral("These lyrics have been provided by the Spicy Lyrics community."), std::nullopt},
+        {QStringLiteral("Made by: Bo"), profile},
         // Only the leading role is spelled out, and a link that is not
         // https with a host is shown as plain text.
-        {"Uploaded by: Maker:Joe", std::nullopt},
-        {"Uploaded by: Di", std::nullopt},
+        {QStringLiteral("Uploaded by: Maker:Joe"), std::nullopt},
+        {QStringLiteral("Uploaded by: Di"), std::nullopt},
     };
     EXPECT_EQ(LyricsDocument::songCredits(credits, QStringLiteral("Composer"), QStringLiteral("Spicy Lyrics")),
               expected)
@@ -208,7 +211,7 @@ TEST(LyricsDocumentTest, IntroRowBreaksAndGroups)
     EXPECT_DOUBLE_EQ(document.rows[2].fontSize, 36);
     EXPECT_NEAR(document.rows[2].frame.top(), document.rows[1].frame.bottom() + 0.12 * 48, 1e-9);
     EXPECT_FALSE(document.contains(2)) << "the break is hidden while it is not active";
-    EXPECT_EQ(texts(document, Row::Kind::credit), QStringList({"Provided by: LRCLIB"}));
+    EXPECT_EQ(texts(document, Row::Kind::credit), QStringList({QStringLiteral("Provided by: LRCLIB")}));
 
     // Once the break is the active line the intro is gone and the break is
     // a dots row at the full font size.

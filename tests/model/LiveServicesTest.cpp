@@ -161,7 +161,7 @@ TEST(LiveServicesTest, AStoredKeyAsksSpicyLyricsDirectlyForTheSecondCandidate)
     const auto direct = std::find_if(rig.server.requests().begin(), rig.server.requests().end(),
                                      [](const auto& r) { return r.path.startsWith("/api/v1/lyrics/"); });
     ASSERT_NE(direct, rig.server.requests().end());
-    EXPECT_EQ(direct->header("Authorization"), ("Bearer " + key).toLatin1());
+    EXPECT_EQ(direct->header("Authorization"), (QStringLiteral("Bearer ") + key).toLatin1());
     EXPECT_FALSE(rig.temp.fileContents().contains(key.toLatin1())) << "the key stays out of the settings file";
 }
 

@@ -39,7 +39,7 @@ TEST(LyricMotionTest, IntroAndActiveIndex)
     EXPECT_EQ(LyricMotion::activeIndex(timeline({line(5.0, 6)}), 5.0), 0) << "at the first start the intro is over";
 
     LyricLine wordsOnly = line(std::nullopt, std::nullopt);
-    wordsOnly.words = {word("a ", 7, 8), word("b", -2, 9)};
+    wordsOnly.words = {word(QStringLiteral("a "), 7, 8), word(QStringLiteral("b"), -2, 9)};
     EXPECT_EQ(LyricMotion::firstLyricStart(timeline({wordsOnly}, LyricSyncKind::word)), 7.0)
         << "the first word's start stands in; negative starts are ignored";
     EXPECT_EQ(LyricMotion::activeIndex(timeline({wordsOnly}, LyricSyncKind::word), 6), -1);
@@ -120,13 +120,13 @@ TEST(LyricMotionTest, SettledPosition)
     EXPECT_EQ(LyricMotion::settledPosition(ending, 31), 30);
     EXPECT_EQ(LyricMotion::settledPosition(ending, notANumber), 0);
     LyricLine byWords = line(std::nullopt, std::nullopt);
-    byWords.words = {word("a ", 1, 2), word("b", 2, 4)};
+    byWords.words = {word(QStringLiteral("a "), 1, 2), word(QStringLiteral("b"), 2, 4)};
     EXPECT_EQ(LyricMotion::settledPosition(byWords, 5), 4);
 }
 
 TEST(LyricMotionTest, LettersShareTheSpanLessAHoldTail)
 {
-    const LyricWord held = word("word", 10, 12);
+    const LyricWord held = word(QStringLiteral("word"), 10, 12);
     const auto letters = LyricMotion::letters(held);
     ASSERT_EQ(letters.size(), 4);
     const QString prefix = held.id.toString(QUuid::WithoutBraces).toUpper();
@@ -138,17 +138,19 @@ TEST(LyricMotionTest, LettersShareTheSpanLessAHoldTail)
     EXPECT_EQ(letters[2].text, QStringLiteral("r"));
     EXPECT_DOUBLE_EQ(letters.back().end, 11.75);
 
-    const auto single = LyricMotion::letters(word("a", 1, 1.4));
+    const auto single = LyricMotion::letters(word(QStringLiteral("a"), 1, 1.4));
     ASSERT_EQ(single.size(), 1);
     EXPECT_DOUBLE_EQ(single[0].end, 1.3);
-    EXPECT_TRUE(LyricMotion::letters(word("", 1, 2)).isEmpty());
-    EXPECT_EQ(LyricMotion::letters(word("e\u0301a", 0, 1)).size(), 2) << "a letter is a grapheme cluster";
+    EXPECT_TRUE(LyricMotion::letters(word(QStringLiteral(""), 1, 2)).isEmpty());
+    EXPECT_EQ(LyricMotion::letters(word(QStringLiteral("e\u0301a"), 0, 1)).size(), 2)
+        << "a letter is a grapheme cluster";
 }
 
 TEST(LyricMotionTest, GroupsFollowTheLinesSpacing)
 {
     LyricLine hello = line(0, 3, QStringLiteral("Hello world"));
-    hello.words = {word("Hel", 0, 0.5), word("lo ", 0.5, 1), word("world", 1, 3)};
+    hello.words = {word(QStringLiteral("Hel"), 0, 0.5), word(QStringLiteral("lo "), 0.5, 1),
+                   word(QStringLiteral("world"), 1, 3)};
     const auto groups = LyricMotion::groups(hello);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].syllables.size(), 2);
@@ -166,20 +168,20 @@ TEST(LyricMotionTest, GroupsFollowTheLinesSpacing)
     EXPECT_TRUE(LyricMotion::groups(line(0, 1)).isEmpty());
 
     LyricLine accented = line(0, 2, QStringLiteral("café"));
-    accented.words = {word("café", 0, 2)};
+    accented.words = {word(QStringLiteral("café"), 0, 2)};
     EXPECT_TRUE(LyricMotion::groups(accented)[0].heldLetters.isEmpty());
     LyricLine plain = line(0, 2, QStringLiteral("cafe"));
-    plain.words = {word("cafe", 0, 2)};
+    plain.words = {word(QStringLiteral("cafe"), 0, 2)};
     EXPECT_EQ(LyricMotion::groups(plain)[0].heldLetters.value(plain.words[0].id).size(), 4);
 }
 
 TEST(LyricMotionTest, LetterAnimationNeedsASecondAcrossTheGroup)
 {
-    LyricMotion::WordGroup quick({word("ab", 0, 0.45), word("cd", 0.45, 0.9)});
+    LyricMotion::WordGroup quick({word(QStringLiteral("ab"), 0, 0.45), word(QStringLiteral("cd"), 0.45, 0.9)});
     EXPECT_EQ(quick.heldLetters.size(), 2);
     EXPECT_FALSE(LyricMotion::usesLetterAnimation(quick));
-    LyricMotion::WordGroup held({word("ab", 0, 0.5), word("cd", 0.5, 1.0)});
+    LyricMotion::WordGroup held({word(QStringLiteral("ab"), 0, 0.5), word(QStringLiteral("cd"), 0.5, 1.0)});
     EXPECT_TRUE(LyricMotion::usesLetterAnimation(held));
-    LyricMotion::WordGroup broken({word("ab", notANumber, 2)});
+    LyricMotion::WordGroup broken({word(QStringLiteral("ab"), notANumber, 2)});
     EXPECT_FALSE(LyricMotion::usesLetterAnimation(broken));
 }

@@ -106,7 +106,7 @@ TEST(PlayerModelKeysTest, TrackLinks)
     auto model = h.make();
     model->setSpicyTrackLink(QStringLiteral("https://open.spotify.com/track/") + firstID);
     EXPECT_EQ(model->spicyStatus(), instruction) << "nothing plays";
-    EXPECT_FALSE(h.temp->contains("spicyTrackMappings"));
+    EXPECT_FALSE(h.temp->contains(QStringLiteral("spicyTrackMappings")));
 
     h.nowPlaying = systemReport(QStringLiteral("Song"));
     h.refresh(*model);
@@ -114,9 +114,10 @@ TEST(PlayerModelKeysTest, TrackLinks)
     ASSERT_TRUE(pumpUntil([&] { return model->presentation() == PlaybackPresentation::ready(); }));
     model->setSpicyTrackLink(QStringLiteral("not a link"));
     EXPECT_EQ(model->spicyStatus(), instruction);
-    EXPECT_FALSE(h.temp->contains("spicyTrackMappings"));
+    EXPECT_FALSE(h.temp->contains(QStringLiteral("spicyTrackMappings")));
 
-    h.temp->set("spicyTrackMappings", QVariantMap{{QStringLiteral("other"), secondID}, {QStringLiteral("odd"), 7}});
+    h.temp->set(QStringLiteral("spicyTrackMappings"),
+                QVariantMap{{QStringLiteral("other"), secondID}, {QStringLiteral("odd"), 7}});
     const int loads = h.lyricsLoads;
     model->setSpicyTrackLink(QStringLiteral("  https://open.spotify.com/track/%1?si=x\n").arg(firstID));
     model->setSpicyTrackLink(QStringLiteral("spotify:track:") + secondID);

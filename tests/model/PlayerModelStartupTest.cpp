@@ -44,7 +44,7 @@ TEST(PlayerModelStartupTest, Modes)
         ModelHarness h;
         auto model = h.make();
         EXPECT_EQ(model->start(launch(c.arguments, c.preview, c.idleKey)), c.mode)
-            << c.arguments.join(' ').toStdString();
+            << c.arguments.join(QLatin1Char(' ')).toStdString();
         h.settle();
         const bool live = c.mode == StartupMode::live;
         EXPECT_EQ(model->polling(), live);
@@ -60,7 +60,7 @@ TEST(PlayerModelStartupTest, Modes)
 TEST(PlayerModelStartupTest, IdleLeavesTheRestoredStateAlone)
 {
     ModelHarness h;
-    h.temp->set("provider", "spotify");
+    h.temp->set(QStringLiteral("provider"), QStringLiteral("spotify"));
     auto model = h.make();
     model->start(launch({QStringLiteral("--idle-preview")}));
     h.advance(5);
@@ -169,12 +169,12 @@ TEST(PlayerModelStartupTest, SettingFollowUps)
     model->setProvider(model->provider());
     h.settle();
     EXPECT_EQ(h.passes, 1) << "assigning the current provider still runs a pass";
-    EXPECT_EQ(h.temp->string("provider"), QStringLiteral("automatic"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("provider")), QStringLiteral("automatic"));
 
     model->enable();
     h.settle();
     EXPECT_TRUE(model->enabled());
-    EXPECT_TRUE(h.temp->boolean("directIntegration"));
+    EXPECT_TRUE(h.temp->boolean(QStringLiteral("directIntegration")));
     // With direct integration a pass that finds nothing reads Spotifast
     // twice: first in the automatic chain, then in the fallback chain.
     EXPECT_EQ(h.passes, 3);

@@ -143,8 +143,8 @@ struct Harness {
     static QCoro::Task<std::optional<SpicyLyricsResult>> bestSync(Harness* h, QStringList candidates,
                                                                   std::optional<QString> key, CancelToken token)
     {
-        h->calls.append(key ? QStringLiteral("spicy keyed %1").arg(candidates.join(','))
-                            : QStringLiteral("spicy public %1").arg(candidates.join(',')));
+        h->calls.append(key ? QStringLiteral("spicy keyed %1").arg(candidates.join(QLatin1Char(',')))
+                            : QStringLiteral("spicy public %1").arg(candidates.join(QLatin1Char(','))));
         if (h->spicyDelay > 0) {
             co_await h->clock.sleep(h->spicyDelay, token);
         }
@@ -249,17 +249,17 @@ struct Harness {
 TEST(PlayerModelTest, RestoresSettingsWithoutWritingThemBack)
 {
     Harness h;
-    h.temp->set("lyricsAnimation", "balanced");
-    h.temp->set("wordLyricsStyle", "balanced");
-    h.temp->set("dynamicBackgroundDim", 2.5);
-    h.temp->set("dynamicBackgroundSaturation", "not a number");
-    h.temp->set("backgroundFrameRate", "fps75");
-    h.temp->set("dynamicGlassTone", "colored");
-    h.temp->set("appArtworkSource", "Spotify");
-    h.temp->set("directIntegration", "yes");
-    h.temp->set("widgetBackground", "Glass");
-    h.temp->set("hideWhenInactive", true);
-    h.temp->set("provider", "system");
+    h.temp->set(QStringLiteral("lyricsAnimation"), QStringLiteral("balanced"));
+    h.temp->set(QStringLiteral("wordLyricsStyle"), QStringLiteral("balanced"));
+    h.temp->set(QStringLiteral("dynamicBackgroundDim"), 2.5);
+    h.temp->set(QStringLiteral("dynamicBackgroundSaturation"), QStringLiteral("not a number"));
+    h.temp->set(QStringLiteral("backgroundFrameRate"), QStringLiteral("fps75"));
+    h.temp->set(QStringLiteral("dynamicGlassTone"), QStringLiteral("colored"));
+    h.temp->set(QStringLiteral("appArtworkSource"), QStringLiteral("Spotify"));
+    h.temp->set(QStringLiteral("directIntegration"), QStringLiteral("yes"));
+    h.temp->set(QStringLiteral("widgetBackground"), QStringLiteral("Glass"));
+    h.temp->set(QStringLiteral("hideWhenInactive"), true);
+    h.temp->set(QStringLiteral("provider"), QStringLiteral("system"));
     auto model = h.make();
 
     EXPECT_EQ(model->lyricsAnimation(), LyricsAnimation::soft);
@@ -274,11 +274,11 @@ TEST(PlayerModelTest, RestoresSettingsWithoutWritingThemBack)
     EXPECT_EQ(model->provider(), MusicProviderChoice::automatic);
 
     const auto stored = h.temp.reopen();
-    EXPECT_EQ(stored->string("provider"), QStringLiteral("system")) << "not rewritten until changed";
-    EXPECT_EQ(stored->string("widgetBackground"), QStringLiteral("Glass"));
-    EXPECT_DOUBLE_EQ(stored->number("dynamicBackgroundDim"), 2.5);
-    EXPECT_EQ(stored->string("lyricsAnimation"), QStringLiteral("soft"));
-    EXPECT_EQ(stored->string("wordLyricsStyle"), QStringLiteral("soft"));
+    EXPECT_EQ(stored->string(QStringLiteral("provider")), QStringLiteral("system")) << "not rewritten until changed";
+    EXPECT_EQ(stored->string(QStringLiteral("widgetBackground")), QStringLiteral("Glass"));
+    EXPECT_DOUBLE_EQ(stored->number(QStringLiteral("dynamicBackgroundDim")), 2.5);
+    EXPECT_EQ(stored->string(QStringLiteral("lyricsAnimation")), QStringLiteral("soft"));
+    EXPECT_EQ(stored->string(QStringLiteral("wordLyricsStyle")), QStringLiteral("soft"));
 
     EXPECT_TRUE(model->pinned());
     EXPECT_EQ(model->status(), QStringLiteral("Open your music player and start a song."));
@@ -307,41 +307,41 @@ TEST(PlayerModelTest, SettersStoreTheClampedValueAndKeepTheAssignedOne)
     auto model = h.make();
     model->setDynamicBackgroundDim(2.5);
     EXPECT_DOUBLE_EQ(model->dynamicBackgroundDim(), 2.5);
-    EXPECT_DOUBLE_EQ(h.temp->number("dynamicBackgroundDim"), 1);
+    EXPECT_DOUBLE_EQ(h.temp->number(QStringLiteral("dynamicBackgroundDim")), 1);
     model->setDynamicBackgroundDim(std::nan(""));
-    EXPECT_DOUBLE_EQ(h.temp->number("dynamicBackgroundDim"), 0.15);
+    EXPECT_DOUBLE_EQ(h.temp->number(QStringLiteral("dynamicBackgroundDim")), 0.15);
     model->setDynamicBackgroundSaturation(0);
-    EXPECT_DOUBLE_EQ(h.temp->number("dynamicBackgroundSaturation"), 1);
+    EXPECT_DOUBLE_EQ(h.temp->number(QStringLiteral("dynamicBackgroundSaturation")), 1);
     model->setDynamicBackgroundSaturation(INFINITY);
-    EXPECT_DOUBLE_EQ(h.temp->number("dynamicBackgroundSaturation"), 4);
+    EXPECT_DOUBLE_EQ(h.temp->number(QStringLiteral("dynamicBackgroundSaturation")), 4);
 
     model->setWidgetBackground(WidgetBackground::dynamicGlass);
-    EXPECT_EQ(h.temp->string("widgetBackground"), QStringLiteral("dynamicGlass"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("widgetBackground")), QStringLiteral("dynamicGlass"));
     model->setDynamicGlassTone(DynamicGlassTone::colored);
-    EXPECT_EQ(h.temp->string("dynamicGlassTone"), QStringLiteral("colored"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("dynamicGlassTone")), QStringLiteral("colored"));
     model->setBackgroundFrameRate(BackgroundFrameRate::fps144);
-    EXPECT_EQ(h.temp->string("backgroundFrameRate"), QStringLiteral("fps144"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("backgroundFrameRate")), QStringLiteral("fps144"));
     model->setShowInFullScreenSpaces(false);
-    EXPECT_TRUE(h.temp->contains("showInFullScreenSpaces")) << "stored on every assignment";
+    EXPECT_TRUE(h.temp->contains(QStringLiteral("showInFullScreenSpaces"))) << "stored on every assignment";
     model->setProvider(MusicProviderChoice::spotify);
-    EXPECT_EQ(h.temp->string("provider"), QStringLiteral("spotify"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("provider")), QStringLiteral("spotify"));
 }
 
 TEST(PlayerModelTest, WordByWordRemembersTheLastWordStyle)
 {
     Harness h;
-    h.temp->set("lyricsAnimation", "line");
-    h.temp->set("wordLyricsStyle", "balanced");
+    h.temp->set(QStringLiteral("lyricsAnimation"), QStringLiteral("line"));
+    h.temp->set(QStringLiteral("wordLyricsStyle"), QStringLiteral("balanced"));
     auto model = h.make();
     EXPECT_FALSE(model->wordByWordEnabled());
     model->setWordByWordEnabled(true);
     EXPECT_EQ(model->lyricsAnimation(), LyricsAnimation::soft) << "the remembered style starts as soft";
 
     model->setLyricsAnimation(LyricsAnimation::balanced);
-    EXPECT_EQ(h.temp->string("wordLyricsStyle"), QStringLiteral("balanced"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("wordLyricsStyle")), QStringLiteral("balanced"));
     model->setWordByWordEnabled(false);
-    EXPECT_EQ(h.temp->string("lyricsAnimation"), QStringLiteral("line"));
-    EXPECT_EQ(h.temp->string("wordLyricsStyle"), QStringLiteral("balanced"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("lyricsAnimation")), QStringLiteral("line"));
+    EXPECT_EQ(h.temp->string(QStringLiteral("wordLyricsStyle")), QStringLiteral("balanced"));
     model->setWordByWordEnabled(true);
     EXPECT_EQ(model->lyricsAnimation(), LyricsAnimation::balanced);
 }
@@ -360,12 +360,13 @@ TEST(PlayerModelTest, LayoutSelection)
 
 TEST(PlayerModelTest, RefreshReadsThePlayersTheChoiceAsksFor)
 {
-    const auto music = report(PlaybackSource::appleMusic, "m1", "Music song");
-    const auto spotifyPaused = report(PlaybackSource::spotify, "spotify:track:x", "Spotify song", false);
-    const auto browser = systemReport("org.chromium.Chromium", "Browser song");
-    const auto spotifyNowPlaying = systemReport("com.spotify.client", "Spotify song");
+    const auto music = report(PlaybackSource::appleMusic, QStringLiteral("m1"), QStringLiteral("Music song"));
+    const auto spotifyPaused =
+        report(PlaybackSource::spotify, QStringLiteral("spotify:track:x"), QStringLiteral("Spotify song"), false);
+    const auto browser = systemReport(QStringLiteral("org.chromium.Chromium"), QStringLiteral("Browser song"));
+    const auto spotifyNowPlaying = systemReport(QStringLiteral("com.spotify.client"), QStringLiteral("Spotify song"));
     const auto spotifastPlaying = [] {
-        MusicSnapshot r = systemReport("spotifast.local-ipc", "Fast song");
+        MusicSnapshot r = systemReport(QStringLiteral("spotifast.local-ipc"), QStringLiteral("Fast song"));
         return r;
     }();
 
@@ -391,7 +392,7 @@ TEST(PlayerModelTest, RefreshReadsThePlayersTheChoiceAsksFor)
          true,
          MusicProviderChoice::automatic,
          [&](Harness& h) { h.spotifast = spotifastPlaying; },
-         {"spotifast"},
+         {QStringLiteral("spotifast")},
          QStringLiteral("Fast song"),
          {}},
         {"automatic: a paused pick sends the pass to Now Playing",
@@ -401,21 +402,24 @@ TEST(PlayerModelTest, RefreshReadsThePlayersTheChoiceAsksFor)
              h.direct[Player::spotify] = spotifyPaused;
              h.nowPlaying = browser;
          },
-         {"spotifast", "music", "spotify", "kaset", "nowPlaying"},
+         {QStringLiteral("spotifast"), QStringLiteral("music"), QStringLiteral("spotify"), QStringLiteral("kaset"),
+          QStringLiteral("nowPlaying")},
          QStringLiteral("Browser song"),
          {}},
         {"automatic with nothing anywhere ends in the fallback chain",
          true,
          MusicProviderChoice::automatic,
          [](Harness&) {},
-         {"spotifast", "music", "spotify", "kaset", "nowPlaying", "spotifast", "nowPlaying", "kaset"},
+         {QStringLiteral("spotifast"), QStringLiteral("music"), QStringLiteral("spotify"), QStringLiteral("kaset"),
+          QStringLiteral("nowPlaying"), QStringLiteral("spotifast"), QStringLiteral("nowPlaying"),
+          QStringLiteral("kaset")},
          std::nullopt,
          noSong},
         {"Music chosen and playing",
          true,
          MusicProviderChoice::appleMusic,
          [&](Harness& h) { h.direct[Player::music] = music; },
-         {"music"},
+         {QStringLiteral("music")},
          QStringLiteral("Music song"),
          {}},
         {"Spotify chosen fails, Now Playing of Spotify stands in",
@@ -425,7 +429,7 @@ TEST(PlayerModelTest, RefreshReadsThePlayersTheChoiceAsksFor)
              h.directFailure[Player::spotify] = QStringLiteral("Spotify is not running.");
              h.nowPlaying = spotifyNowPlaying;
          },
-         {"spotify", "nowPlaying"},
+         {QStringLiteral("spotify"), QStringLiteral("nowPlaying")},
          QStringLiteral("Spotify song"),
          {}},
         {"Spotify chosen fails and Now Playing is another player: the error shows",
@@ -435,33 +439,34 @@ TEST(PlayerModelTest, RefreshReadsThePlayersTheChoiceAsksFor)
              h.directFailure[Player::spotify] = QStringLiteral("Spotify is not running.");
              h.nowPlaying = browser;
          },
-         {"spotify", "nowPlaying"},
+         {QStringLiteral("spotify"), QStringLiteral("nowPlaying")},
          std::nullopt,
          QStringLiteral("Player access unavailable: Spotify is not running.")},
         {"System chosen still reads Spotifast first",
          true,
          MusicProviderChoice::system,
          [&](Harness& h) { h.nowPlaying = browser; },
-         {"spotifast", "nowPlaying", "kaset"},
+         {QStringLiteral("spotifast"), QStringLiteral("nowPlaying"), QStringLiteral("kaset")},
          QStringLiteral("Browser song"),
          {}},
         {"direct off and automatic runs the fallback chain",
          false,
          MusicProviderChoice::automatic,
          [&](Harness& h) { h.kaset = browser; },
-         {"spotifast", "nowPlaying", "kaset"},
+         {QStringLiteral("spotifast"), QStringLiteral("nowPlaying"), QStringLiteral("kaset")},
          QStringLiteral("Browser song"),
          {}},
     };
     for (const Case& c : cases) {
         Harness h;
-        h.temp->set("directIntegration", c.enabled);
+        h.temp->set(QStringLiteral("directIntegration"), c.enabled);
         c.setUp(h);
         auto model = h.make();
         // Choosing a source runs one pass by itself.
         model->setProvider(c.provider);
         h.settle();
-        const QStringList reads = h.calls.filter(QRegularExpression("^(spotifast|music|spotify|kaset|nowPlaying)$"));
+        const QStringList reads =
+            h.calls.filter(QRegularExpression(QStringLiteral("^(spotifast|music|spotify|kaset|nowPlaying)$")));
         EXPECT_EQ(reads, c.reads) << c.name;
         EXPECT_EQ(model->snapshot() ? std::optional<QString>(model->snapshot()->title) : std::nullopt, c.title)
             << c.name;
@@ -476,12 +481,13 @@ TEST(PlayerModelTest, SpotifyRepeatOneComesFromNowPlaying)
 {
     for (bool repeatEnabled : {true, false}) {
         Harness h;
-        h.temp->set("directIntegration", true);
-        h.temp->set("provider", "spotify");
-        MusicSnapshot spotify = report(PlaybackSource::spotify, "spotify:track:x", "Song");
+        h.temp->set(QStringLiteral("directIntegration"), true);
+        h.temp->set(QStringLiteral("provider"), QStringLiteral("spotify"));
+        MusicSnapshot spotify =
+            report(PlaybackSource::spotify, QStringLiteral("spotify:track:x"), QStringLiteral("Song"));
         spotify.repeatEnabled = repeatEnabled;
         h.direct[Player::spotify] = spotify;
-        MusicSnapshot nowPlaying = systemReport("com.spotify.client", "Song");
+        MusicSnapshot nowPlaying = systemReport(QStringLiteral("com.spotify.client"), QStringLiteral("Song"));
         nowPlaying.repeatOne = true;
         h.nowPlaying = nowPlaying;
         auto model = h.make();
@@ -494,7 +500,7 @@ TEST(PlayerModelTest, SpotifyRepeatOneComesFromNowPlaying)
 TEST(PlayerModelTest, PassesNeverOverlapAndSleepDropsTheResult)
 {
     Harness h;
-    h.kaset = systemReport("com.kaset", "Song");
+    h.kaset = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
     h.readerDelay = 1;
     auto model = h.make();
     bool firstDone = false;
@@ -509,7 +515,7 @@ TEST(PlayerModelTest, PassesNeverOverlapAndSleepDropsTheResult)
         *d = true;
     }(model.get(), &secondDone);
     EXPECT_TRUE(secondDone) << "a call during a pass returns at once";
-    EXPECT_EQ(h.calls, QStringList{"spotifast"});
+    EXPECT_EQ(h.calls, QStringList{QStringLiteral("spotifast")});
 
     h.clock.advance(1);
     h.clock.advance(1);
@@ -524,8 +530,8 @@ TEST(PlayerModelTest, PassesNeverOverlapAndSleepDropsTheResult)
 TEST(PlayerModelTest, AVanishedReportIsKeptForThreeSeconds)
 {
     Harness h;
-    h.kaset = systemReport("com.kaset", "Song");
-    h.lrclib = lines("LRCLIB", 3);
+    h.kaset = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
+    h.lrclib = lines(QStringLiteral("LRCLIB"), 3);
     auto model = h.make();
     h.refresh(*model);
     ASSERT_TRUE(model->snapshot());
@@ -556,20 +562,20 @@ TEST(PlayerModelTest, AVanishedReportIsKeptForThreeSeconds)
 TEST(PlayerModelTest, SameSongReloadRules)
 {
     Harness h;
-    MusicSnapshot song = report(PlaybackSource::system, "np:1", "Song");
+    MusicSnapshot song = report(PlaybackSource::system, QStringLiteral("np:1"), QStringLiteral("Song"));
     song.sourceBundleIdentifier = QStringLiteral("com.kaset");
     h.kaset = song;
     h.catalog = {QStringLiteral("4uLU6hMCjMI75M1A2tKUQC")};
     auto model = h.make();
     h.refresh(*model);
-    EXPECT_EQ(h.calls.filter("spicy public").size(), 1);
+    EXPECT_EQ(h.calls.filter(QStringLiteral("spicy public")).size(), 1);
     EXPECT_EQ(model->status(), QStringLiteral("No matching lyrics for this version."));
 
     auto countAfter = [&](MusicSnapshot next) {
         h.kaset = next;
         h.clock.advance(0.5);
         h.refresh(*model);
-        return h.calls.filter("spicy public").size();
+        return h.calls.filter(QStringLiteral("spicy public")).size();
     };
     MusicSnapshot next = song;
     next.duration = 201;
@@ -585,15 +591,15 @@ TEST(PlayerModelTest, SameSongReloadRules)
     EXPECT_EQ(countAfter(next), 4) << "losing the identifier does not";
 
     next.title = QStringLiteral("Song (Live)");
-    const int artworkLoads = int(h.calls.filter("artwork").size());
+    const int artworkLoads = int(h.calls.filter(QStringLiteral("artwork")).size());
     countAfter(next);
-    EXPECT_EQ(h.calls.filter("artwork").size(), artworkLoads + 1) << "a new title is a new track key";
+    EXPECT_EQ(h.calls.filter(QStringLiteral("artwork")).size(), artworkLoads + 1) << "a new title is a new track key";
 }
 
 TEST(PlayerModelTest, ThePlayersOwnArtworkNeverNarrows)
 {
     Harness h;
-    MusicSnapshot song = systemReport("com.kaset", "Song");
+    MusicSnapshot song = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
     h.kaset = song;
     h.artworkAnswers = {std::nullopt, std::nullopt, std::nullopt};
     auto model = h.make();
@@ -603,7 +609,7 @@ TEST(PlayerModelTest, ThePlayersOwnArtworkNeverNarrows)
         MusicSnapshot next = song;
         next.artworkData = png(width);
         if (withURL) {
-            next.artworkURL = QUrl("https://example.invalid/cover.jpg");
+            next.artworkURL = QUrl(QStringLiteral("https://example.invalid/cover.jpg"));
         }
         h.kaset = next;
         h.clock.advance(0.5);
@@ -619,26 +625,27 @@ TEST(PlayerModelTest, ThePlayersOwnArtworkNeverNarrows)
     deliver(400, false);
     EXPECT_EQ(model->artwork()->width(), 1200) << "a narrower picture never replaces a wider one";
 
-    const int loads = int(h.calls.filter("artwork").size());
+    const int loads = int(h.calls.filter(QStringLiteral("artwork")).size());
     Harness other;
     other.kaset = song;
     auto second = other.make();
     other.refresh(*second);
-    const int before = int(other.calls.filter("artwork").size());
+    const int before = int(other.calls.filter(QStringLiteral("artwork")).size());
     MusicSnapshot small = song;
     small.artworkData = png(300);
-    small.artworkURL = QUrl("https://example.invalid/cover.jpg");
+    small.artworkURL = QUrl(QStringLiteral("https://example.invalid/cover.jpg"));
     other.kaset = small;
     other.clock.advance(0.5);
     other.refresh(*second);
-    EXPECT_EQ(other.calls.filter("artwork").size(), before + 1) << "a small cover with an address loads a better one";
-    EXPECT_EQ(h.calls.filter("artwork").size(), loads);
+    EXPECT_EQ(other.calls.filter(QStringLiteral("artwork")).size(), before + 1)
+        << "a small cover with an address loads a better one";
+    EXPECT_EQ(h.calls.filter(QStringLiteral("artwork")).size(), loads);
 }
 
 TEST(PlayerModelTest, APlayersCoverIsPreparedOffTheMainThread)
 {
     Harness h;
-    MusicSnapshot song = systemReport("com.kaset", "Song");
+    MusicSnapshot song = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
     h.kaset = song;
     auto model = h.make();
     h.refresh(*model);
@@ -669,14 +676,14 @@ TEST(PlayerModelTest, ACoverPreparedForAnOlderSongOrLoadIsDropped)
     {
         // A new song's cover is still being prepared when the next song comes.
         Harness h;
-        MusicSnapshot first = systemReport("com.kaset", "First");
+        MusicSnapshot first = systemReport(QStringLiteral("com.kaset"), QStringLiteral("First"));
         first.artworkData = png(640);
         h.kaset = first;
         auto model = h.make();
         PreparingGate gate;
         h.refresh(*model);
         EXPECT_EQ(model->artworkStatus(), QStringLiteral("Loading artwork…"));
-        h.kaset = systemReport("com.kaset", "Second");
+        h.kaset = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Second"));
         h.clock.advance(0.5);
         h.refresh(*model);
         gate.open();
@@ -690,7 +697,7 @@ TEST(PlayerModelTest, ACoverPreparedForAnOlderSongOrLoadIsDropped)
         // The same song's cover is being prepared in a pass when the user
         // picks another artwork source, which starts a new load.
         Harness h;
-        MusicSnapshot song = systemReport("com.kaset", "Song");
+        MusicSnapshot song = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
         h.kaset = song;
         auto model = h.make();
         h.refresh(*model);
@@ -729,68 +736,68 @@ TEST(PlayerModelTest, LyricsStatusSentences)
          [](Harness& h) {
              h.lrclib = LyricsTimeline{LyricSyncKind::staticText, {}, QStringLiteral("LRCLIB · No match")};
          },
-         "Private lyrics connection unavailable on this build; using LRCLIB. · LRCLIB · No match",
-         "No matching lyrics for this version."},
+         QStringLiteral("Private lyrics connection unavailable on this build; using LRCLIB. · LRCLIB · No match"),
+         QStringLiteral("No matching lyrics for this version.")},
         {"candidates, public backend has nothing, no key",
          [&](Harness& h) {
              h.catalog = {id};
-             h.lrclib = lines("LRCLIB", 2);
+             h.lrclib = lines(QStringLiteral("LRCLIB"), 2);
          },
-         "Add a publishable key; using LRCLIB.", ""},
+         QStringLiteral("Add a publishable key; using LRCLIB."), QStringLiteral("")},
         {"public backend finds lyrics",
          [&](Harness& h) {
              h.catalog = {id};
-             h.spicyPublic[id] = lines("Spicy Lyrics", 4);
+             h.spicyPublic[id] = lines(QStringLiteral("Spicy Lyrics"), 4);
          },
-         "Connected · Spicy Lyrics", ""},
+         QStringLiteral("Connected · Spicy Lyrics"), QStringLiteral("")},
         {"keyed attempt finds the second candidate",
          [&](Harness& h) {
              h.catalog = {QStringLiteral("0VjIjW4GlUZAMYd2vXMi3b"), id};
              h.storedKey = QStringLiteral("key");
-             h.spicyKeyed[id] = lines("Spicy Lyrics · Syllable", 4);
+             h.spicyKeyed[id] = lines(QStringLiteral("Spicy Lyrics · Syllable"), 4);
          },
-         "Connected · Spicy Lyrics · Syllable", ""},
+         QStringLiteral("Connected · Spicy Lyrics · Syllable"), QStringLiteral("")},
         {"keyed attempt finds nothing",
          [&](Harness& h) {
              h.catalog = {id};
              h.storedKey = QStringLiteral("key");
-             h.lrclib = lines("LRCLIB", 2);
+             h.lrclib = lines(QStringLiteral("LRCLIB"), 2);
          },
-         "No Spicy Lyrics match; using LRCLIB.", ""},
+         QStringLiteral("No Spicy Lyrics match; using LRCLIB."), QStringLiteral("")},
         {"public failure is replaced by the keyed outcome",
          [&](Harness& h) {
              h.catalog = {id};
              h.spicyPublicFailure = QStringLiteral("Spicy Lyrics is cooling down.");
              h.storedKey = QStringLiteral("key");
-             h.spicyKeyed[id] = lines("Spicy", 1);
+             h.spicyKeyed[id] = lines(QStringLiteral("Spicy"), 1);
          },
-         "Connected · Spicy", ""},
+         QStringLiteral("Connected · Spicy"), QStringLiteral("")},
         {"public failure without a key stays",
          [&](Harness& h) {
              h.catalog = {id};
              h.spicyPublicFailure = QStringLiteral("Spicy Lyrics is cooling down.");
-             h.lrclib = lines("LRCLIB", 1);
+             h.lrclib = lines(QStringLiteral("LRCLIB"), 1);
          },
-         "Spicy Lyrics is cooling down. · LRCLIB fallback", ""},
+         QStringLiteral("Spicy Lyrics is cooling down. · LRCLIB fallback"), QStringLiteral("")},
         {"catalog failure skips Spicy Lyrics even with a key",
          [&](Harness& h) {
              h.catalogFailure = QStringLiteral("The catalog is unavailable.");
              h.storedKey = QStringLiteral("key");
-             h.lrclib = lines("LRCLIB", 1);
+             h.lrclib = lines(QStringLiteral("LRCLIB"), 1);
          },
-         "The catalog is unavailable. · LRCLIB fallback", ""},
+         QStringLiteral("The catalog is unavailable. · LRCLIB fallback"), QStringLiteral("")},
     };
     for (const Case& c : cases) {
         Harness h;
-        h.kaset = systemReport("com.kaset", "Song");
+        h.kaset = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
         c.setUp(h);
         auto model = h.make();
         h.refresh(*model);
         EXPECT_EQ(model->spicyStatus(), c.spicyStatus) << c.name;
         EXPECT_EQ(model->status(), c.status) << c.name;
         EXPECT_EQ(model->presentation(), PlaybackPresentation::ready()) << c.name;
-        if (c.spicyStatus.startsWith("The catalog")) {
-            EXPECT_TRUE(h.calls.filter("spicy").isEmpty()) << c.name;
+        if (c.spicyStatus.startsWith(QStringLiteral("The catalog"))) {
+            EXPECT_TRUE(h.calls.filter(QStringLiteral("spicy")).isEmpty()) << c.name;
         }
     }
 }
@@ -800,30 +807,30 @@ TEST(PlayerModelTest, TrackLinksApplyOnlyToTheirOwnSong)
     const QString linked = QStringLiteral("4uLU6hMCjMI75M1A2tKUQC");
     const QString automatic = QStringLiteral("0VjIjW4GlUZAMYd2vXMi3b");
     Harness h;
-    const MusicSnapshot song = systemReport("com.kaset", "Song");
+    const MusicSnapshot song = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
     h.kaset = song;
     h.spotifastID = automatic;
     QVariantMap mappings;
     mappings.insert(QStringLiteral("another recording"), linked);
-    h.temp->set("spicyTrackMappings", mappings);
+    h.temp->set(QStringLiteral("spicyTrackMappings"), mappings);
     auto model = h.make();
     h.refresh(*model);
-    EXPECT_EQ(h.calls.filter("spicy public").value(0), QStringLiteral("spicy public ") + automatic)
+    EXPECT_EQ(h.calls.filter(QStringLiteral("spicy public")).value(0), QStringLiteral("spicy public ") + automatic)
         << "a link for another song leaves automatic identification alone";
 
     mappings.insert(SpicyLyricsService::recordingKey(song), linked);
-    h.temp->set("spicyTrackMappings", mappings);
+    h.temp->set(QStringLiteral("spicyTrackMappings"), mappings);
     model->reloadLyrics(false);
     h.settle();
-    EXPECT_EQ(h.calls.filter("spicy public").value(1), QStringLiteral("spicy public ") + linked);
+    EXPECT_EQ(h.calls.filter(QStringLiteral("spicy public")).value(1), QStringLiteral("spicy public ") + linked);
 }
 
 TEST(PlayerModelTest, OnlyTheNewestLyricsLoadPublishes)
 {
     Harness h;
-    h.kaset = systemReport("com.kaset", "Song");
+    h.kaset = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
     h.catalog = {QStringLiteral("4uLU6hMCjMI75M1A2tKUQC")};
-    h.spicyPublic[h.catalog[0]] = lines("first", 2);
+    h.spicyPublic[h.catalog[0]] = lines(QStringLiteral("first"), 2);
     h.spicyDelay = 1;
     auto model = h.make();
     h.refresh(*model);
@@ -831,14 +838,14 @@ TEST(PlayerModelTest, OnlyTheNewestLyricsLoadPublishes)
     EXPECT_EQ(model->status(), QStringLiteral("Finding lyrics…"));
     EXPECT_EQ(model->spicyStatus(), QStringLiteral("Connecting to Spicy Lyrics…"));
 
-    h.spicyPublic[h.catalog[0]] = lines("second", 5);
+    h.spicyPublic[h.catalog[0]] = lines(QStringLiteral("second"), 5);
     model->reloadLyrics(false);
     h.clock.advance(1);
     h.settle();
     EXPECT_EQ(model->lyrics().provider, QStringLiteral("second"));
     EXPECT_EQ(model->lyrics().lines.size(), 5);
     EXPECT_EQ(model->wordGroupsByLine().size(), 5);
-    EXPECT_EQ(h.calls.filter("lrclib").size(), 0);
+    EXPECT_EQ(h.calls.filter(QStringLiteral("lrclib")).size(), 0);
 }
 
 namespace {
@@ -862,7 +869,7 @@ TEST(PlayerModelTest, PendingLoadsEndWithTheModel)
 {
     for (const char* stalled : {"catalog", "spicy", "lrclib", "artwork"}) {
         Harness h;
-        h.kaset = systemReport("com.kaset", "Song");
+        h.kaset = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
         h.catalog = {QStringLiteral("4uLU6hMCjMI75M1A2tKUQC")};
         const CancelToken gate;
         int waiting = 0;
@@ -907,17 +914,17 @@ TEST(PlayerModelTest, PendingLoadsEndWithTheModel)
 TEST(PlayerModelTest, ArtworkLoadTriesThreeTimes)
 {
     Harness h;
-    h.kaset = systemReport("com.kaset", "Song");
+    h.kaset = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
     auto model = h.make();
     h.refresh(*model);
     EXPECT_EQ(model->artworkStatus(), QStringLiteral("Loading artwork…"));
-    EXPECT_EQ(h.calls.filter("artwork").size(), 1);
+    EXPECT_EQ(h.calls.filter(QStringLiteral("artwork")).size(), 1);
     h.clock.advance(1.9);
-    EXPECT_EQ(h.calls.filter("artwork").size(), 1);
+    EXPECT_EQ(h.calls.filter(QStringLiteral("artwork")).size(), 1);
     h.clock.advance(0.1);
-    EXPECT_EQ(h.calls.filter("artwork").size(), 2);
+    EXPECT_EQ(h.calls.filter(QStringLiteral("artwork")).size(), 2);
     h.clock.advance(4);
-    EXPECT_EQ(h.calls.filter("artwork").size(), 3);
+    EXPECT_EQ(h.calls.filter(QStringLiteral("artwork")).size(), 3);
     EXPECT_EQ(model->artworkStatus(), QStringLiteral("Artwork unavailable · showing Versetide identity"));
 
     QImage cover(800, 800, QImage::Format_RGB32);
@@ -932,7 +939,7 @@ TEST(PlayerModelTest, ArtworkLoadTriesThreeTimes)
 TEST(PlayerModelTest, ClockFollowsReportsAndCountsJumps)
 {
     Harness h;
-    MusicSnapshot song = systemReport("com.kaset", "Song");
+    MusicSnapshot song = systemReport(QStringLiteral("com.kaset"), QStringLiteral("Song"));
     song.position = 42;
     h.kaset = song;
     auto model = h.make();

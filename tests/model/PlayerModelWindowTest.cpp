@@ -52,7 +52,7 @@ TEST(PlayerModelWindowTest, FullScreenSuspendsPinAndAutoHide)
     model->applyPin();
     model->setHideWhenInactive(true);
     h.refresh(*model);
-    EXPECT_TRUE(window.orders.isEmpty()) << window.orders.join(',').toStdString();
+    EXPECT_TRUE(window.orders.isEmpty()) << window.orders.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(window.level, -1);
 }
 
@@ -90,7 +90,7 @@ TEST(PlayerModelWindowTest, RenderVisibilityFollowsTheWindow)
 TEST(PlayerModelWindowTest, HidesWhileNothingPlaysAndShowsForTheNextSong)
 {
     ModelHarness h;
-    h.temp->set("hideWhenInactive", true);
+    h.temp->set(QStringLiteral("hideWhenInactive"), true);
     auto model = h.make();
     RecordingPlayerWindow window;
     model->setWindow(&window);
@@ -127,13 +127,13 @@ TEST(PlayerModelWindowTest, HidesWhileNothingPlaysAndShowsForTheNextSong)
     model->setHideWhenInactive(true);
     EXPECT_FALSE(model->manuallyShowingInactive());
     EXPECT_FALSE(window.visible);
-    EXPECT_TRUE(h.temp->boolean("hideWhenInactive"));
+    EXPECT_TRUE(h.temp->boolean(QStringLiteral("hideWhenInactive")));
 }
 
 TEST(PlayerModelWindowTest, AutoHideOffShowsAnAutomaticallyHiddenWindow)
 {
     ModelHarness h;
-    h.temp->set("hideWhenInactive", true);
+    h.temp->set(QStringLiteral("hideWhenInactive"), true);
     auto model = h.make();
     RecordingPlayerWindow window;
     model->setWindow(&window);
@@ -164,8 +164,8 @@ TEST(PlayerModelWindowTest, PreferencesSetDirectlyAreFollowedUp)
 
     model->preferences().set<PlayerPreferences::Setting::hideWhenInactive>(false);
     EXPECT_TRUE(window.visible);
-    EXPECT_TRUE(h.temp->contains("hideWhenInactive"));
-    EXPECT_FALSE(h.temp->boolean("hideWhenInactive"));
+    EXPECT_TRUE(h.temp->contains(QStringLiteral("hideWhenInactive")));
+    EXPECT_FALSE(h.temp->boolean(QStringLiteral("hideWhenInactive")));
 }
 
 TEST(PlayerModelWindowTest, UsesFullArtwork)

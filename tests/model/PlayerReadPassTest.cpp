@@ -50,17 +50,19 @@ TEST(PlayerReadPassTest, AChosenPlayerWithoutASongIsExplainedInTheDesktopsWords)
         {"Spotify runs while mpv is the media session's player",
          MusicProviderChoice::spotify,
          {QStringLiteral("com.spotify.client")},
-         "Player access unavailable: Open Spotify and play a song, then try again. Versetide reads Spotify through "
-         "the desktop media session (MPRIS), where Spotify is not the current player."},
+         QStringLiteral(
+             "Player access unavailable: Open Spotify and play a song, then try again. Versetide reads Spotify through "
+             "the desktop media session (MPRIS), where Spotify is not the current player.")},
         {"Music is somehow running",
          MusicProviderChoice::appleMusic,
          {QStringLiteral("com.apple.Music")},
-         "Player access unavailable: Open Music and play a song, then try again. Versetide reads Music through the "
-         "desktop media session (MPRIS), where Music is not the current player."},
+         QStringLiteral(
+             "Player access unavailable: Open Music and play a song, then try again. Versetide reads Music through the "
+             "desktop media session (MPRIS), where Music is not the current player.")},
         {"Spotify is not running",
          MusicProviderChoice::spotify,
          {},
-         "Player access unavailable: Spotify is not running."},
+         QStringLiteral("Player access unavailable: Spotify is not running.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,8 +10,9 @@ using namespace vt;
 namespace {
 
 // Every symbol the player's views ask for.
-const QStringList used{"shuffle",      "backward.fill", "play.fill", "pause.fill",
-                       "forward.fill", "repeat",        "repeat.1",  "music.note"};
+const QStringList used{QStringLiteral("shuffle"),    QStringLiteral("backward.fill"), QStringLiteral("play.fill"),
+                       QStringLiteral("pause.fill"), QStringLiteral("forward.fill"),  QStringLiteral("repeat"),
+                       QStringLiteral("repeat.1"),   QStringLiteral("music.note")};
 
 int opaquePixels(const QImage& image)
 {

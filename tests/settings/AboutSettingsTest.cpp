@@ -68,8 +68,10 @@ private:
 TEST(AboutSettingsTest, VersionLineVariants)
 {
     using V = AboutSettings::Version;
-    EXPECT_EQ(AboutSettings::versionLine(V{QStringLiteral("1.2"), QStringLiteral("7")}), "Version 1.2 · Build 7");
-    EXPECT_EQ(AboutSettings::versionLine(V{std::nullopt, QStringLiteral("7")}), "Version Development · Build 7");
+    EXPECT_EQ(AboutSettings::versionLine(V{QStringLiteral("1.2"), QStringLiteral("7")}),
+              QStringLiteral("Version 1.2 · Build 7"));
+    EXPECT_EQ(AboutSettings::versionLine(V{std::nullopt, QStringLiteral("7")}),
+              QStringLiteral("Version Development · Build 7"));
     EXPECT_EQ(AboutSettings::versionLine(V{QStringLiteral("1.2"), std::nullopt}),
               QStringLiteral("Version 1.2 · Build —"));
     EXPECT_EQ(AboutSettings::versionLine(V{}), QStringLiteral("Version Development · Build —"));
@@ -205,14 +207,14 @@ TEST(AdvancedLyricsConnectionTest, FieldsHandTheirTextToTheModelAndEmpty)
     AdvancedLyricsConnection section({.model = &model, .endpoints = &e});
     EXPECT_FALSE(section.disclosure()->isExpanded());
     EXPECT_EQ(section.keyField()->placeholderText(), QStringLiteral("Publishable key (pk_tst…)"));
-    EXPECT_EQ(section.trackLinkField()->placeholderText(), "Exact Spotify track link (optional)");
+    EXPECT_EQ(section.trackLinkField()->placeholderText(), QStringLiteral("Exact Spotify track link (optional)"));
 
     // Save waits for text; one space is text, and the model trims it.
     EXPECT_FALSE(section.saveButton()->isEnabled());
     QTest::keyClicks(section.keyField(), QStringLiteral(" "));
     ASSERT_TRUE(section.saveButton()->isEnabled());
     section.saveButton()->click();
-    EXPECT_EQ(model.savedKeys, QStringList{" "});
+    EXPECT_EQ(model.savedKeys, QStringList{QStringLiteral(" ")});
     EXPECT_TRUE(section.keyField()->text().isEmpty());
     EXPECT_FALSE(section.saveButton()->isEnabled());
 
@@ -222,7 +224,7 @@ TEST(AdvancedLyricsConnectionTest, FieldsHandTheirTextToTheModelAndEmpty)
     model.change(model.spicyKeySavedValue, true);
     EXPECT_FALSE(section.storedLabel()->isHidden());
     section.removeButton()->click();
-    EXPECT_EQ(model.writes.last(), "removeSpicyKey=");
+    EXPECT_EQ(model.writes.last(), QStringLiteral("removeSpicyKey="));
 
     // The track link needs a song and text.
     QTest::keyClicks(section.trackLinkField(), QStringLiteral("https://open.spotify.com/track/abc"));
@@ -230,7 +232,7 @@ TEST(AdvancedLyricsConnectionTest, FieldsHandTheirTextToTheModelAndEmpty)
     model.change(model.snapshotValue, std::optional<MusicSnapshot>(MusicSnapshot{}));
     ASSERT_TRUE(section.useLinkButton()->isEnabled());
     section.useLinkButton()->click();
-    EXPECT_EQ(model.writes.last(), "setSpicyTrackLink=https://open.spotify.com/track/abc");
+    EXPECT_EQ(model.writes.last(), QStringLiteral("setSpicyTrackLink=https://open.spotify.com/track/abc"));
     EXPECT_TRUE(section.trackLinkField()->text().isEmpty());
     EXPECT_FALSE(section.useLinkButton()->isEnabled());
 
@@ -314,7 +316,7 @@ TEST(AdvancedLyricsConnectionTest, SavingAndRemovingTheKeyInGnomeKeyring)
     test::pumpUntil([&] { return !section.storedLabel()->isHidden(); }, 2000);
     EXPECT_FALSE(section.storedLabel()->isHidden());
     EXPECT_FALSE(section.removeButton()->isHidden());
-    EXPECT_EQ(f.model->spicyStatus(), "Key saved securely. Testing on the current track…");
+    EXPECT_EQ(f.model->spicyStatus(), QStringLiteral("Key saved securely. Testing on the current track…"));
     EXPECT_EQ(f.keys.read(), key) << "stored trimmed";
     EXPECT_FALSE(f.defaults.fileContents().contains(key.toUtf8()));
 
@@ -322,7 +324,7 @@ TEST(AdvancedLyricsConnectionTest, SavingAndRemovingTheKeyInGnomeKeyring)
     ASSERT_TRUE(test::pumpUntil([&] { return !f.model->spicyKeySaved(); }));
     test::pumpUntil([&] { return section.storedLabel()->isHidden(); }, 2000);
     EXPECT_TRUE(section.storedLabel()->isHidden());
-    EXPECT_EQ(f.model->spicyStatus(), "Key removed.");
+    EXPECT_EQ(f.model->spicyStatus(), QStringLiteral("Key removed."));
     EXPECT_EQ(f.keys.read(), std::nullopt);
     EXPECT_FALSE(log.all().contains(key));
 }

@@ -75,7 +75,7 @@ TEST_F(FloatingPlayerSettingsTest, BlocksBelowTheChooserFollowTheStyle)
     EXPECT_TRUE(model.writes.isEmpty());
 
     QTest::mouseClick(page->backgroundChoices()->tile(WidgetBackground::dynamicGlass), Qt::LeftButton);
-    EXPECT_EQ(model.writes, QStringList{"widgetBackground=dynamicGlass"});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("widgetBackground=dynamicGlass")});
     EXPECT_TRUE(page->tintBlock()->isVisible());
     QTest::mouseClick(page->backgroundChoices()->tile(WidgetBackground::dynamicGlass), Qt::LeftButton);
     EXPECT_EQ(model.writes.size(), 2);
@@ -83,36 +83,40 @@ TEST_F(FloatingPlayerSettingsTest, BlocksBelowTheChooserFollowTheStyle)
 
 TEST_F(FloatingPlayerSettingsTest, ValueTextsAndResets)
 {
-    const std::pair<double, const char*> percents[] = {{4, "400%"}, {1.5, "150%"}, {0.15, "15%"},  {1, "100%"},
-                                                       {0, "0%"},   {8, "800%"},   {0.999, "100%"}};
+    const std::pair<double, QString> percents[] = {{4, QStringLiteral("400%")},    {1.5, QStringLiteral("150%")},
+                                                   {0.15, QStringLiteral("15%")},  {1, QStringLiteral("100%")},
+                                                   {0, QStringLiteral("0%")},      {8, QStringLiteral("800%")},
+                                                   {0.999, QStringLiteral("100%")}};
     for (const auto& [value, text] : percents) {
         EXPECT_EQ(FloatingPlayerSettings::percentText(value), text) << value;
     }
-    EXPECT_EQ(FloatingPlayerSettings::percentAccessibleText(0.15), "15 percent");
+    EXPECT_EQ(FloatingPlayerSettings::percentAccessibleText(0.15), QStringLiteral("15 percent"));
 
     model.stored.dynamicBackgroundSaturation = 1.5;
     model.stored.dynamicBackgroundDim = 1;
     FloatingPlayerSettings* page = open(model);
-    EXPECT_EQ(page->saturationText()->text(), "150%");
-    EXPECT_EQ(page->dimmingText()->text(), "100%");
+    EXPECT_EQ(page->saturationText()->text(), QStringLiteral("150%"));
+    EXPECT_EQ(page->dimmingText()->text(), QStringLiteral("100%"));
     QTest::mouseClick(page->saturationReset(), Qt::LeftButton);
     QTest::mouseClick(page->dimmingReset(), Qt::LeftButton);
-    EXPECT_EQ(model.writes, (QStringList{"dynamicBackgroundSaturation=4", "dynamicBackgroundDim=0.15"}));
-    EXPECT_EQ(page->saturationText()->text(), "400%");
-    EXPECT_EQ(page->dimmingText()->text(), "15%");
-    EXPECT_EQ(page->dimmingSlider()->accessibleName(), "Background black overlay opacity");
-    EXPECT_EQ(page->dimmingReset()->accessibleName(), "Reset background dimming");
-    EXPECT_EQ(page->saturationSlider()->accessibleName(), "Dynamic background saturation");
+    EXPECT_EQ(
+        model.writes,
+        (QStringList{QStringLiteral("dynamicBackgroundSaturation=4"), QStringLiteral("dynamicBackgroundDim=0.15")}));
+    EXPECT_EQ(page->saturationText()->text(), QStringLiteral("400%"));
+    EXPECT_EQ(page->dimmingText()->text(), QStringLiteral("15%"));
+    EXPECT_EQ(page->dimmingSlider()->accessibleName(), QStringLiteral("Background black overlay opacity"));
+    EXPECT_EQ(page->dimmingReset()->accessibleName(), QStringLiteral("Reset background dimming"));
+    EXPECT_EQ(page->saturationSlider()->accessibleName(), QStringLiteral("Dynamic background saturation"));
 
     // The saturation slider moves in tenths between 1 and 8.
     EXPECT_DOUBLE_EQ(page->saturationSlider()->minimumValue(), 1);
     EXPECT_DOUBLE_EQ(page->saturationSlider()->maximumValue(), 8);
     page->saturationSlider()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(page->saturationSlider(), Qt::Key_End);
-    EXPECT_EQ(model.writes.last(), "dynamicBackgroundSaturation=8");
-    EXPECT_EQ(page->saturationText()->text(), "800%");
+    EXPECT_EQ(model.writes.last(), QStringLiteral("dynamicBackgroundSaturation=8"));
+    EXPECT_EQ(page->saturationText()->text(), QStringLiteral("800%"));
     QTest::keyClick(page->saturationSlider(), Qt::Key_Left);
-    EXPECT_EQ(model.writes.last(), "dynamicBackgroundSaturation=7.9");
+    EXPECT_EQ(model.writes.last(), QStringLiteral("dynamicBackgroundSaturation=7.9"));
 }
 
 TEST_F(FloatingPlayerSettingsTest, SlidersGiveAssistiveTechnologyTheirValue)
@@ -127,13 +131,13 @@ TEST_F(FloatingPlayerSettingsTest, SlidersGiveAssistiveTechnologyTheirValue)
     EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0);
     EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 1);
     EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 0.001);
-    EXPECT_EQ(dimming->text(QAccessible::Value), "15 percent");
+    EXPECT_EQ(dimming->text(QAccessible::Value), QStringLiteral("15 percent"));
     EXPECT_TRUE(dimming->text(QAccessible::Description).isEmpty()) << "the value is no description";
 
     // Set there, it is the user's move; the model's change reads back.
     value->setCurrentValue(0.4);
-    EXPECT_EQ(model.writes, QStringList{"dynamicBackgroundDim=0.4"});
-    EXPECT_EQ(dimming->text(QAccessible::Value), "40 percent");
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("dynamicBackgroundDim=0.4")});
+    EXPECT_EQ(dimming->text(QAccessible::Value), QStringLiteral("40 percent"));
     model.change(model.stored.dynamicBackgroundDim, 0.25);
     EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.25);
     EXPECT_EQ(model.writes.size(), 1);
@@ -151,26 +155,29 @@ TEST_F(FloatingPlayerSettingsTest, PickersListTheirItemsAndStoreTheChosenCase)
 {
     FloatingPlayerSettings* page = open(model);
     QComboBox* rates = page->frameRatePicker();
-    const QStringList expected{"Match monitor", "30 fps",  "60 fps",  "90 fps",
-                               "120 fps",       "144 fps", "165 fps", "240 fps"};
+    const QStringList expected{QStringLiteral("Match monitor"), QStringLiteral("30 fps"),  QStringLiteral("60 fps"),
+                               QStringLiteral("90 fps"),        QStringLiteral("120 fps"), QStringLiteral("144 fps"),
+                               QStringLiteral("165 fps"),       QStringLiteral("240 fps")};
     QStringList items;
     for (int i = 0; i < rates->count(); ++i) {
         items.append(rates->itemText(i));
     }
     EXPECT_EQ(items, expected);
-    EXPECT_EQ(rates->currentText(), "60 fps");
-    EXPECT_EQ(rates->accessibleName(), "Background frame rate");
+    EXPECT_EQ(rates->currentText(), QStringLiteral("60 fps"));
+    EXPECT_EQ(rates->accessibleName(), QStringLiteral("Background frame rate"));
     emit rates->activated(0);
     emit rates->activated(7);
-    EXPECT_EQ(model.writes, (QStringList{"backgroundFrameRate=monitor", "backgroundFrameRate=fps240"}));
-    EXPECT_EQ(rates->currentText(), "240 fps");
+    EXPECT_EQ(
+        model.writes,
+        (QStringList{QStringLiteral("backgroundFrameRate=monitor"), QStringLiteral("backgroundFrameRate=fps240")}));
+    EXPECT_EQ(rates->currentText(), QStringLiteral("240 fps"));
 
     QComboBox* tint = page->tintPicker();
     ASSERT_EQ(tint->count(), 2);
-    EXPECT_EQ(tint->itemText(0), "Black");
-    EXPECT_EQ(tint->itemText(1), "Artwork color");
+    EXPECT_EQ(tint->itemText(0), QStringLiteral("Black"));
+    EXPECT_EQ(tint->itemText(1), QStringLiteral("Artwork color"));
     emit tint->activated(1);
-    EXPECT_EQ(model.writes.last(), "dynamicGlassTone=colored");
+    EXPECT_EQ(model.writes.last(), QStringLiteral("dynamicGlassTone=colored"));
 }
 
 TEST_F(FloatingPlayerSettingsTest, LayoutChoiceAndSwitchesWriteTheirMembers)
@@ -179,8 +186,8 @@ TEST_F(FloatingPlayerSettingsTest, LayoutChoiceAndSwitchesWriteTheirMembers)
     model.stored.showInFullScreenSpaces = true;
     FloatingPlayerSettings* page = open(model);
     SettingsChoices* layout = page->layoutChoice();
-    EXPECT_EQ(layout->tile(0)->text(), "Full");
-    EXPECT_EQ(layout->tile(1)->text(), "Compact");
+    EXPECT_EQ(layout->tile(0)->text(), QStringLiteral("Full"));
+    EXPECT_EQ(layout->tile(1)->text(), QStringLiteral("Compact"));
     EXPECT_TRUE(layout->tile(1)->isChecked());
     // The desktop cannot show the widget over a full-screen app: off, and
     // no click reaches the model.
@@ -195,7 +202,8 @@ TEST_F(FloatingPlayerSettingsTest, LayoutChoiceAndSwitchesWriteTheirMembers)
     QTest::mouseClick(page->pinnedToggle()->switchControl(), Qt::LeftButton);
     QTest::mouseClick(page->fullScreenToggle()->switchControl(), Qt::LeftButton);
     QTest::mouseClick(page->hideWhenInactiveToggle()->switchControl(), Qt::LeftButton);
-    QStringList writes{"showLyrics=false", "selectLayout=full", "mediaControlsVisible=false", "pinned=false"};
+    QStringList writes{QStringLiteral("showLyrics=false"), QStringLiteral("selectLayout=full"),
+                       QStringLiteral("mediaControlsVisible=false"), QStringLiteral("pinned=false")};
     if constexpr (PlatformWording::macWording) {
         writes.append(QStringLiteral("showInFullScreenSpaces=false"));
     }
@@ -220,8 +228,8 @@ TEST_F(FloatingPlayerSettingsTest, OpeningThePageOverTheRealModelStoresNothing)
     EXPECT_EQ(harness.temp.fileContents(), before);
     EXPECT_DOUBLE_EQ(playerModel->dynamicBackgroundDim(), 0.123456);
     EXPECT_DOUBLE_EQ(playerModel->dynamicBackgroundSaturation(), 7.77);
-    EXPECT_EQ(page->dimmingText()->text(), "12%");
-    EXPECT_EQ(page->frameRatePicker()->currentText(), "144 fps");
+    EXPECT_EQ(page->dimmingText()->text(), QStringLiteral("12%"));
+    EXPECT_EQ(page->frameRatePicker()->currentText(), QStringLiteral("144 fps"));
     EXPECT_TRUE(page->dimmingBlock()->isVisible());
 
     // The model's own changes arrive once, on the next turn.
@@ -233,7 +241,7 @@ TEST_F(FloatingPlayerSettingsTest, OpeningThePageOverTheRealModelStoresNothing)
     ASSERT_TRUE(test::pumpUntil([&] { return changes > 0; }));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(page->tintBlock()->isVisible());
-    EXPECT_EQ(page->tintPicker()->currentText(), "Artwork color");
+    EXPECT_EQ(page->tintPicker()->currentText(), QStringLiteral("Artwork color"));
 
     // A user's action goes through the model, which stores it.
     QTest::mouseClick(page->hideWhenInactiveToggle()->switchControl(), Qt::LeftButton);

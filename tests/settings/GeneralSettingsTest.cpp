@@ -117,7 +117,7 @@ TEST_F(GeneralSettingsTest, LaunchAtLoginFollowsTheLoginItem)
     QTest::mouseClick(launch, Qt::LeftButton);
     login.complete(Status::notRegistered, QStringLiteral("Could not update Launch at Login: <b>denied</b>"));
     EXPECT_TRUE(startup->errorNote()->isVisible());
-    EXPECT_EQ(startup->errorNote()->text(), "Could not update Launch at Login: <b>denied</b>");
+    EXPECT_EQ(startup->errorNote()->text(), QStringLiteral("Could not update Launch at Login: <b>denied</b>"));
     EXPECT_EQ(startup->errorNote()->textFormat(), Qt::PlainText);
     QTest::mouseClick(launch, Qt::LeftButton);
     EXPECT_FALSE(startup->errorNote()->isVisible());
@@ -138,7 +138,7 @@ TEST_F(GeneralSettingsTest, VisibilityChoiceWritesThePresenceOnEveryClick)
 {
     GeneralSettings* page = open(services());
     SettingsChoices* choice = page->visibilityChoice();
-    EXPECT_EQ(choice->accessibleName(), "Show Versetide in");
+    EXPECT_EQ(choice->accessibleName(), QStringLiteral("Show Versetide in"));
     EXPECT_EQ(choice->selection().value<Location>(), Location::both);
     QTest::mouseClick(choice->tile(1), Qt::LeftButton);
     QTest::mouseClick(choice->tile(1), Qt::LeftButton);
@@ -149,7 +149,7 @@ TEST_F(GeneralSettingsTest, VisibilityChoiceWritesThePresenceOnEveryClick)
     EXPECT_TRUE(choice->tile(2)->isChecked());
     EXPECT_EQ(choice->tile(0)->text(), PlatformWording::menuBarOnly());
     EXPECT_EQ(choice->tile(1)->text(), PlatformWording::dockOnly());
-    EXPECT_EQ(choice->tile(2)->text(), "Both");
+    EXPECT_EQ(choice->tile(2)->text(), QStringLiteral("Both"));
 }
 
 TEST_F(GeneralSettingsTest, LiquidGlassSwitchTurnsTheWindowSolidAtOnce)
@@ -178,14 +178,14 @@ TEST_F(GeneralSettingsTest, MusicPlayerChoiceIntegrationAndManage)
     EXPECT_EQ(choice->options()[1].appIcon, QStringLiteral("com.apple.Music"));
     EXPECT_TRUE(choice->options()[2].spotifyIcon);
     QTest::mouseClick(choice->tile(2), Qt::LeftButton);
-    EXPECT_EQ(model.writes, QStringList{"provider=spotify"});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("provider=spotify")});
     EXPECT_TRUE(card->permissionMessage().isEmpty());
     EXPECT_FALSE(card->permissionNote()->isVisible());
 
     EXPECT_TRUE(card->enableButton()->isVisible());
     EXPECT_FALSE(card->enabledLabel()->isVisible());
     QTest::mouseClick(card->enableButton(), Qt::LeftButton);
-    EXPECT_EQ(model.writes.last(), "enable=true");
+    EXPECT_EQ(model.writes.last(), QStringLiteral("enable=true"));
     EXPECT_FALSE(card->enableButton()->isVisible());
     EXPECT_TRUE(card->enabledLabel()->isVisible());
 
@@ -193,7 +193,7 @@ TEST_F(GeneralSettingsTest, MusicPlayerChoiceIntegrationAndManage)
         QTest::mouseClick(card->manageButton(), Qt::LeftButton);
         ASSERT_EQ(urls.opened().size(), 1);
         EXPECT_EQ(urls.opened()[0].toString(),
-                  "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
+                  QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation"));
     } else {
         // The desktop has no pane to open: no button offers one.
         EXPECT_EQ(card->manageButton(), nullptr);
@@ -212,7 +212,7 @@ TEST_F(GeneralSettingsTest, PermissionFollowsTheMprisPlayerOnTheSessionBus)
 
     QTest::mouseClick(card->allowButton(Player::spotify), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return !card->permissionMessage().isEmpty(); }));
-    EXPECT_EQ(card->permissionMessage(), "Open Spotify first, then try again.");
+    EXPECT_EQ(card->permissionMessage(), QStringLiteral("Open Spotify first, then try again."));
     EXPECT_TRUE(card->allowButton(Player::spotify)->isEnabled());
     EXPECT_TRUE(card->permissionNote()->isVisible());
 
@@ -222,11 +222,12 @@ TEST_F(GeneralSettingsTest, PermissionFollowsTheMprisPlayerOnTheSessionBus)
     test::FakeMprisPlayer spotify(QStringLiteral("spotify"), QStringLiteral("Spotify"), QStringLiteral("spotify"));
     ASSERT_TRUE(spotify.isRegistered());
     QTest::mouseClick(card->allowButton(Player::spotify), Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return card->permissionMessage() == "Spotify control is allowed."; }));
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return card->permissionMessage() == QStringLiteral("Spotify control is allowed."); }));
     EXPECT_FALSE(card->requestingPermission());
     EXPECT_TRUE(card->allowButton(Player::spotify)->isEnabled());
     EXPECT_FALSE(card->allowButton(Player::music)->isEnabled());
-    EXPECT_EQ(model.writes, QStringList{"enable=true"});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("enable=true")});
     EXPECT_TRUE(card->enabledLabel()->isVisible());
 }
 
@@ -237,7 +238,7 @@ TEST_F(GeneralSettingsTest, ADeclinedPromptShowsTheSentenceAndLeavesIntegrationA
     test::ManualClock clock;
     NativePlayerAutomation automation(AppleEventTransport::system(), clock, {},
                                       [answered](const QString& bundle, bool ask) {
-                                          EXPECT_EQ(bundle, "com.spotify.client");
+                                          EXPECT_EQ(bundle, QStringLiteral("com.spotify.client"));
                                           EXPECT_TRUE(ask);
                                           return answered.get();
                                       });
@@ -253,7 +254,8 @@ TEST_F(GeneralSettingsTest, ADeclinedPromptShowsTheSentenceAndLeavesIntegrationA
 
     answer.set_value(-1743);
     ASSERT_TRUE(test::pumpUntil([&] { return !card->requestingPermission(); }));
-    EXPECT_EQ(card->permissionMessage(), PlatformWording::permissionRefused().arg("Spotify").arg(-1743));
+    EXPECT_EQ(card->permissionMessage(),
+              PlatformWording::permissionRefused().arg(QStringLiteral("Spotify")).arg(-1743));
     EXPECT_TRUE(card->allowButton(Player::spotify)->isEnabled());
     EXPECT_EQ(card->allowButton(Player::music)->isEnabled(), PlatformWording::macWording);
     EXPECT_TRUE(model.writes.isEmpty());
@@ -275,7 +277,7 @@ TEST_F(GeneralSettingsTest, AReplyAfterTheCardIsGoneStillEnablesTheModel)
     window.reset();
     answer.set_value(0);
     ASSERT_TRUE(test::pumpUntil([&] { return model.stored.directIntegration; }));
-    EXPECT_EQ(model.writes, QStringList{"enable=true"});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("enable=true")});
 }
 
 TEST_F(GeneralSettingsTest, ApprovalAndASlowUnregisterAgainstAScriptedLoginItem)

@@ -122,8 +122,10 @@ TEST_F(IntegrationSettingsTest, CardsComeInTheirOrderWithTheirSummaries)
         titles.append(groupTitle(card));
     }
     EXPECT_EQ(titles,
-              (QStringList{"Choose your connection", "Apple Music", "Spotify", "Spotifast", "YouTube Music", "Kaset",
-                           "Amazon Music", "Tidal", "Deezer", PlatformWording::nowPlayingCardTitle()}));
+              (QStringList{QStringLiteral("Choose your connection"), QStringLiteral("Apple Music"),
+                           QStringLiteral("Spotify"), QStringLiteral("Spotifast"), QStringLiteral("YouTube Music"),
+                           QStringLiteral("Kaset"), QStringLiteral("Amazon Music"), QStringLiteral("Tidal"),
+                           QStringLiteral("Deezer"), PlatformWording::nowPlayingCardTitle()}));
 
     // Each Now Playing service: its name and the same line, its own symbol.
     for (int i = 4; i < 9; ++i) {
@@ -132,11 +134,11 @@ TEST_F(IntegrationSettingsTest, CardsComeInTheirOrderWithTheirSummaries)
                   (QStringList{titles.at(i), titles.at(i), PlatformWording::nowPlayingServiceDetail()}));
         auto* icon = card->findChild<SettingsInstalledAppIcon*>();
         ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(icon->symbol(), i == 4 ? "play.rectangle" : "music.note");
+        EXPECT_EQ(icon->symbol(), i == 4 ? QStringLiteral("play.rectangle") : QStringLiteral("music.note"));
     }
     EXPECT_TRUE(labelTexts(page.cards().at(1)).contains(PlatformWording::directConnectionDetail()));
     auto* nowPlayingIcon = page.cards().last()->findChild<SettingsInstalledAppIcon*>();
-    EXPECT_EQ(nowPlayingIcon->symbol(), "play.rectangle.fill");
+    EXPECT_EQ(nowPlayingIcon->symbol(), QStringLiteral("play.rectangle.fill"));
     for (QLabel* label : page.findChildren<QLabel*>()) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
@@ -147,8 +149,9 @@ TEST_F(IntegrationSettingsTest, NowPlayingCardFollowsTheSnapshotAndShowsNamesLit
     IntegrationSettings page(services());
     SettingsInformation* connection = page.currentConnectionRow()->information();
     ASSERT_NE(connection, nullptr);
-    EXPECT_EQ(connection->detail(), "No player detected. Start a song and choose Automatic in General.");
-    EXPECT_EQ(page.controlNote()->text(), "Available controls appear when a player connects.");
+    EXPECT_EQ(connection->detail(),
+              QStringLiteral("No player detected. Start a song and choose Automatic in General."));
+    EXPECT_EQ(page.controlNote()->text(), QStringLiteral("Available controls appear when a player connects."));
 
     const QString hostile = QStringLiteral("<img src=x> <b>Evil</b> &amp; Co");
     model.change(model.snapshotValue, std::optional<MusicSnapshot>(report(QStringLiteral("org.example"), hostile)));
@@ -169,21 +172,22 @@ TEST_F(IntegrationSettingsTest, NowPlayingCardFollowsTheSnapshotAndShowsNamesLit
 
     // Spotifast playing: the row and the Spotifast card agree.
     model.change(model.snapshotValue, std::optional<MusicSnapshot>(report(QStringLiteral("spotifast.local-ipc"))));
-    EXPECT_EQ(connection->detail(), "Spotifast · local playback connection");
-    EXPECT_EQ(page.spotifast()->statusLabel()->text(), "Connected · local playback active");
+    EXPECT_EQ(connection->detail(), QStringLiteral("Spotifast · local playback connection"));
+    EXPECT_EQ(page.spotifast()->statusLabel()->text(), QStringLiteral("Connected · local playback active"));
 }
 
 TEST_F(IntegrationSettingsTest, SpotifastStatusAndOpenFollowTheSnapshotAndTheInstall)
 {
     const struct {
         std::optional<MusicSnapshot> snapshot;
-        const char* status;
+        QString status;
     } cases[] = {
-        {std::nullopt, "Automatic local connection when Spotifast plays music"},
-        {report(QStringLiteral("spotifast.local-ipc")), "Connected · local playback active"},
+        {std::nullopt, QStringLiteral("Automatic local connection when Spotifast plays music")},
+        {report(QStringLiteral("spotifast.local-ipc")), QStringLiteral("Connected · local playback active")},
         // Spotifast's own identifier from the media session is not its local connection.
-        {report(QStringLiteral("rocks.spotifast.Spotifast")), "Automatic local connection when Spotifast plays music"},
-        {report(QString()), "Automatic local connection when Spotifast plays music"},
+        {report(QStringLiteral("rocks.spotifast.Spotifast")),
+         QStringLiteral("Automatic local connection when Spotifast plays music")},
+        {report(QString()), QStringLiteral("Automatic local connection when Spotifast plays music")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SpotifastConnectionSettings::statusText(c.snapshot), c.status);
@@ -221,14 +225,14 @@ TEST_F(IntegrationSettingsTest, SpotifastStatusAndOpenFollowTheSnapshotAndTheIns
     // The information button opens the setup help and leaves it open.
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-    EXPECT_EQ(card.informationButton()->accessibleName(), "How to connect Spotifast");
-    EXPECT_EQ(shownToolTip(card.informationButton()->toolTip()), "How to connect Spotifast");
+    EXPECT_EQ(card.informationButton()->accessibleName(), QStringLiteral("How to connect Spotifast"));
+    EXPECT_EQ(shownToolTip(card.informationButton()->toolTip()), QStringLiteral("How to connect Spotifast"));
     QTest::mouseClick(card.informationButton(), Qt::LeftButton);
     ASSERT_TRUE(card.showingSetup());
     SettingsPopover* popover = card.setupPopover();
     QTest::mouseClick(card.informationButton(), Qt::LeftButton);
     EXPECT_EQ(card.setupPopover(), popover);
-    EXPECT_TRUE(labelTexts(popover).contains("Connect Spotifast"));
+    EXPECT_TRUE(labelTexts(popover).contains(QStringLiteral("Connect Spotifast")));
     EXPECT_EQ(popover->width(), SpotifastSetupHelp::fixedWidth);
 
     qputenv("XDG_DATA_HOME", oldHome);
@@ -248,7 +252,7 @@ TEST(SpotifastLaunchTest, LaunchesTheEntryWithGioAndAnArgumentVector)
     ASSERT_TRUE(launchDesktopEntry(entry, gio));
     ASSERT_TRUE(test::pumpUntil([&] { return bin.hasRun(QStringLiteral("gio")); }));
     test::pumpUntil([&] { return bin.recordedArguments(QStringLiteral("gio")).size() == 2; }, 2000);
-    EXPECT_EQ(bin.recordedArguments(QStringLiteral("gio")), (QStringList{"launch", entry}));
+    EXPECT_EQ(bin.recordedArguments(QStringLiteral("gio")), (QStringList{QStringLiteral("launch"), entry}));
     EXPECT_FALSE(launchDesktopEntry(data.filePath(QStringLiteral("missing.desktop")), gio));
 }
 
@@ -333,12 +337,12 @@ TEST(SpotifyConnectionSettingsTest, ConnectCancelAndDisconnectWithItsConfirmatio
 
     // A sign-in the user abandons: the browser never comes back.
     QTest::mouseClick(card.connectButton(), Qt::LeftButton);
-    EXPECT_EQ(card.statusLabel()->text(), "Waiting for Spotify login in your browser…");
+    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("Waiting for Spotify login in your browser…"));
     EXPECT_TRUE(card.progress()->isVisible());
     EXPECT_TRUE(card.cancelButton()->isVisible());
     EXPECT_FALSE(card.connectButton()->isVisible());
     QTest::mouseClick(card.cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(card.statusLabel()->text(), "Spotify login cancelled");
+    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("Spotify login cancelled"));
     EXPECT_FALSE(f.account->connecting());
     EXPECT_TRUE(card.connectButton()->isVisible());
 
@@ -355,8 +359,8 @@ TEST(SpotifyConnectionSettingsTest, ConnectCancelAndDisconnectWithItsConfirmatio
 
     QList<QAction*> items = card.connectedMenu()->menu()->actions();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items.at(0)->text(), "Reconnect…");
-    EXPECT_EQ(items.at(1)->text(), "Disconnect…");
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("Reconnect…"));
+    EXPECT_EQ(items.at(1)->text(), QStringLiteral("Disconnect…"));
     // The menu opens in the page's appearance.
     SettingsLook::install(&card, &look);
     for (const bool dark : {true, false}) {
@@ -371,14 +375,15 @@ TEST(SpotifyConnectionSettingsTest, ConnectCancelAndDisconnectWithItsConfirmatio
     items.at(1)->trigger();
     ASSERT_TRUE(card.confirmDisconnect());
     QMessageBox* box = card.confirmation();
-    EXPECT_EQ(box->text(), "Disconnect Spotify from Versetide?");
-    EXPECT_EQ(box->informativeText(), "This removes only Versetide’s saved login. Spotifast is not changed.");
+    EXPECT_EQ(box->text(), QStringLiteral("Disconnect Spotify from Versetide?"));
+    EXPECT_EQ(box->informativeText(),
+              QStringLiteral("This removes only Versetide’s saved login. Spotifast is not changed."));
     QStringList buttons;
     for (QAbstractButton* button : box->buttons()) {
         buttons.append(button->text());
     }
     buttons.sort();
-    EXPECT_EQ(buttons, (QStringList{"Cancel", "Disconnect"}));
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Disconnect")}));
     EXPECT_TRUE(f.account->connected());
     for (QAbstractButton* button : box->buttons()) {
         if (button->text() == QLatin1String("Cancel")) {
@@ -399,7 +404,7 @@ TEST(SpotifyConnectionSettingsTest, ConnectCancelAndDisconnectWithItsConfirmatio
     }
     ASSERT_TRUE(test::pumpUntil([&] { return !f.account->connected(); }));
     EXPECT_FALSE(card.confirmDisconnect());
-    EXPECT_EQ(card.statusLabel()->text(), "Spotify disconnected");
+    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("Spotify disconnected"));
     EXPECT_TRUE(card.connectButton()->isVisible());
     EXPECT_FALSE(card.connectedMenu()->isVisible());
     EXPECT_FALSE(f.memory.item(f.tokenStore.query()));

@@ -92,8 +92,8 @@ TEST_F(PlayerSettingsTest, SearchFiltersTheRowsAndNeverChangesThePageShown)
     PlayerSettings& w = open();
     EXPECT_EQ(visibleRows(), (QList<P>{P::general, P::player, P::integrations, P::shortcuts, P::about}));
     EXPECT_TRUE(w.row(P::general)->isChecked());
-    EXPECT_EQ(w.row(P::about)->objectName(), "settings-about");
-    EXPECT_EQ(w.row(P::player)->accessibleName(), "Appearance");
+    EXPECT_EQ(w.row(P::about)->objectName(), QStringLiteral("settings-about"));
+    EXPECT_EQ(w.row(P::player)->accessibleName(), QStringLiteral("Appearance"));
 
     QTest::mouseClick(w.row(P::integrations), Qt::LeftButton);
     EXPECT_EQ(w.page(), P::integrations);
@@ -103,7 +103,7 @@ TEST_F(PlayerSettingsTest, SearchFiltersTheRowsAndNeverChangesThePageShown)
     QAccessibleInterface* chosen = QAccessible::queryAccessibleInterface(w.row(P::integrations));
     ASSERT_NE(chosen, nullptr);
     EXPECT_TRUE(chosen->state().checked);
-    EXPECT_EQ(chosen->text(QAccessible::Name), "Integrations");
+    EXPECT_EQ(chosen->text(QAccessible::Name), QStringLiteral("Integrations"));
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(w.row(P::general))->state().checked);
 
     const struct {
@@ -125,9 +125,9 @@ TEST_F(PlayerSettingsTest, SearchFiltersTheRowsAndNeverChangesThePageShown)
         EXPECT_EQ(w.noMatchesLabel()->isVisibleTo(&w), c.rows.isEmpty()) << c.query;
         // The detail pane keeps the page the user chose.
         EXPECT_EQ(w.page(), P::integrations) << c.query;
-        EXPECT_EQ(w.scrollArea()->objectName(), "settings-detail-integrations");
+        EXPECT_EQ(w.scrollArea()->objectName(), QStringLiteral("settings-detail-integrations"));
     }
-    EXPECT_EQ(w.noMatchesLabel()->text(), "No matching settings");
+    EXPECT_EQ(w.noMatchesLabel()->text(), QStringLiteral("No matching settings"));
     EXPECT_EQ(w.noMatchesLabel()->textFormat(), Qt::PlainText);
 
     // Clearing the search brings every row back, the chosen one still marked.
@@ -185,13 +185,16 @@ TEST_F(PlayerSettingsTest, LyricSettingsFollowAndWriteTheModel)
     EXPECT_FALSE(lyrics->wordNote()->isVisibleTo(lyrics));
     EXPECT_EQ(lyrics->timingChoice()->selection(), QVariant(false));
     QTest::mouseClick(lyrics->timingChoice()->tile(1), Qt::LeftButton);
-    EXPECT_EQ(model.writes, QStringList{"wordByWordEnabled=true"});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("wordByWordEnabled=true")});
     EXPECT_TRUE(lyrics->wordNote()->isVisibleTo(lyrics));
 
     const struct {
         double scale;
-        const char* text;
-    } sizes[] = {{1, "100%"}, {0.6, "60%"}, {1.8, "180%"}, {1.3, "130%"}};
+        QString text;
+    } sizes[] = {{1, QStringLiteral("100%")},
+                 {0.6, QStringLiteral("60%")},
+                 {1.8, QStringLiteral("180%")},
+                 {1.3, QStringLiteral("130%")}};
     for (const auto& s : sizes) {
         model.change(model.fontScaleValue, s.scale);
         EXPECT_EQ(lyrics->sizeText()->text(), s.text);
@@ -199,18 +202,19 @@ TEST_F(PlayerSettingsTest, LyricSettingsFollowAndWriteTheModel)
     }
     model.writes.clear();
     QTest::mouseClick(lyrics->sizeReset(), Qt::LeftButton);
-    EXPECT_EQ(model.writes, QStringList{"cinemaFontScale=1"});
-    EXPECT_EQ(lyrics->sizeText()->text(), "100%");
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("cinemaFontScale=1")});
+    EXPECT_EQ(lyrics->sizeText()->text(), QStringLiteral("100%"));
 
     // Without a song the retry waits; the row still tells the status.
     model.writes.clear();
     model.change(model.diagnosticValue, QStringLiteral("Lyrics found\nTiming: word · 12 timed lines"));
     EXPECT_FALSE(lyrics->retryButton()->isEnabled());
-    EXPECT_EQ(lyrics->currentSongRow()->information()->detail(), "Lyrics found\nTiming: word · 12 timed lines");
+    EXPECT_EQ(lyrics->currentSongRow()->information()->detail(),
+              QStringLiteral("Lyrics found\nTiming: word · 12 timed lines"));
     model.change(model.snapshotValue, std::optional<MusicSnapshot>(MusicSnapshot{}));
     ASSERT_TRUE(lyrics->retryButton()->isEnabled());
     QTest::mouseClick(lyrics->retryButton(), Qt::LeftButton);
-    EXPECT_EQ(model.writes, QStringList{"reloadLyrics=true"});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("reloadLyrics=true")});
     EXPECT_FALSE(lyrics->matchingDisclosure()->isExpanded());
 }
 
@@ -225,22 +229,23 @@ TEST_F(PlayerSettingsTest, ArtworkSettingsChooseTheSourceAndRetry)
     for (int i = 0; i < source->count(); ++i) {
         items.append(source->itemText(i));
     }
-    EXPECT_EQ(items, (QStringList{"Automatic", "Apple Music", "Spotify"}));
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("Automatic"), QStringLiteral("Apple Music"), QStringLiteral("Spotify")}));
     EXPECT_EQ(source->width(), 200);
     EXPECT_TRUE(model.writes.isEmpty());
 
     source->activated(1);
-    EXPECT_EQ(model.writes, QStringList{"artworkSource=appleCatalog"});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("artworkSource=appleCatalog")});
     model.change(model.stored.artworkSource, AppArtworkSource::spotify);
-    EXPECT_EQ(source->currentText(), "Spotify");
+    EXPECT_EQ(source->currentText(), QStringLiteral("Spotify"));
 
     EXPECT_FALSE(artwork->retryButton()->isEnabled());
     model.change(model.artworkStatusValue, QStringLiteral("Artwork from <Spotify>"));
-    EXPECT_EQ(artwork->currentArtworkRow()->information()->detail(), "Artwork from <Spotify>");
+    EXPECT_EQ(artwork->currentArtworkRow()->information()->detail(), QStringLiteral("Artwork from <Spotify>"));
     model.change(model.snapshotValue, std::optional<MusicSnapshot>(MusicSnapshot{}));
     model.writes.clear();
     QTest::mouseClick(artwork->retryButton(), Qt::LeftButton);
-    EXPECT_EQ(model.writes, QStringList{"reloadArtwork="});
+    EXPECT_EQ(model.writes, QStringList{QStringLiteral("reloadArtwork=")});
 }
 
 TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
@@ -267,7 +272,7 @@ TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
     // Asked for again while it shows, it stays as it is.
     scene.open();
     EXPECT_EQ(w->page(), P::about);
-    EXPECT_EQ(w->searchField()->text(), "lrclib");
+    EXPECT_EQ(w->searchField()->text(), QStringLiteral("lrclib"));
 
     const struct {
         std::optional<P> asked;
@@ -291,7 +296,7 @@ TEST_F(PlayerSettingsTest, AWindowShownAnewStartsOnGeneralWithAnEmptySearch)
     w->showMinimized();
     scene.open();
     EXPECT_EQ(w->page(), P::player);
-    EXPECT_EQ(w->searchField()->text(), "cover");
+    EXPECT_EQ(w->searchField()->text(), QStringLiteral("cover"));
 }
 
 // Menus are windows of their own: the window's dark palette does not reach
@@ -405,7 +410,7 @@ TEST_F(PlayerSettingsTest, AnOpenInformationPopoverFollowsTheStatus)
         EXPECT_GT(info->popover()->height(), height) << r.name << ": it grows with the text";
         EXPECT_TRUE(info->presented()) << r.name << ": it stays open";
         r.change(QStringLiteral("Artwork from <Spotify>"));
-        EXPECT_EQ(labels[1]->text(), "Artwork from <Spotify>") << r.name;
+        EXPECT_EQ(labels[1]->text(), QStringLiteral("Artwork from <Spotify>")) << r.name;
         EXPECT_EQ(labels[1]->textFormat(), Qt::PlainText) << r.name;
         QTest::mouseClick(info, Qt::LeftButton);
         EXPECT_FALSE(info->presented()) << r.name;

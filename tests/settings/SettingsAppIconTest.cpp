@@ -181,9 +181,9 @@ TEST(SettingsAppIconTest, PicturesComeFromTheStoreIconTheApplicationOrTheSymbol)
     {
         Icon spotify(QStringLiteral("Spotify"), QStringLiteral("music.note"), &workspace);
         EXPECT_EQ(spotify.picture(), Icon::Picture::symbol);
-        EXPECT_EQ(spotify.symbol(), "music.note");
+        EXPECT_EQ(spotify.symbol(), QStringLiteral("music.note"));
         Icon nowPlaying(PlatformWording::nowPlayingName(), QStringLiteral("waveform"), &workspace);
-        EXPECT_EQ(nowPlaying.symbol(), "play.rectangle.fill");
+        EXPECT_EQ(nowPlaying.symbol(), QStringLiteral("play.rectangle.fill"));
         Icon deezer(QStringLiteral("Deezer"), QStringLiteral("music.note"), &workspace);
         EXPECT_EQ(deezer.picture(), Icon::Picture::symbol) << "the program ships no store icons";
         EXPECT_EQ(spotify.size(), QSize(36, 36));

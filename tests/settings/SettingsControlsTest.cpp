@@ -80,21 +80,21 @@ TEST(SettingsControlsTest, RowsShowTheInformationButtonOnlyWithADetail)
 
     SettingsRow detailed(QStringLiteral("Default player"), QStringLiteral("<b>Choose</b> & go"));
     ASSERT_NE(detailed.information(), nullptr);
-    EXPECT_EQ(detailed.information()->accessibleName(), "About Default player");
+    EXPECT_EQ(detailed.information()->accessibleName(), QStringLiteral("About Default player"));
     // The tooltip shows the detail literally, never as markup: escaped, and
     // marked as rich text so the escapes themselves never show, even for a
     // detail whose only special character is an ampersand.
-    EXPECT_EQ(detailed.information()->toolTip(), "<qt>&lt;b&gt;Choose&lt;/b&gt; &amp; go</qt>");
+    EXPECT_EQ(detailed.information()->toolTip(), QStringLiteral("<qt>&lt;b&gt;Choose&lt;/b&gt; &amp; go</qt>"));
     SettingsRow ampersand(QStringLiteral("Player"), QStringLiteral("Tom & Jerry"));
     EXPECT_TRUE(Qt::mightBeRichText(ampersand.information()->toolTip()));
     QTextDocument shown;
     shown.setHtml(ampersand.information()->toolTip());
-    EXPECT_EQ(shown.toPlainText(), "Tom & Jerry");
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Tom & Jerry"));
     EXPECT_EQ(detailed.titleLabel()->textFormat(), Qt::PlainText);
 
     SettingsToggle toggle(QStringLiteral("Show lyrics"), QStringLiteral("Detail"));
     ASSERT_NE(toggle.row()->information(), nullptr);
-    EXPECT_EQ(toggle.switchControl()->accessibleName(), "Show lyrics");
+    EXPECT_EQ(toggle.switchControl()->accessibleName(), QStringLiteral("Show lyrics"));
 }
 
 TEST(SettingsControlsTest, PopoverOpensAndClosesOnItsOpenerOutsidePressesAndEscape)
@@ -117,7 +117,7 @@ TEST(SettingsControlsTest, PopoverOpensAndClosesOnItsOpenerOutsidePressesAndEsca
     EXPECT_TRUE(popover->windowFlags().testFlag(Qt::FramelessWindowHint));
     const QList<QLabel*> labels = popover->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
-    EXPECT_EQ(labels[0]->text(), "Background");
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Background"));
     EXPECT_TRUE(labels[1]->wordWrap());
 
     // A press on the opener passes through; its click closes.
@@ -274,9 +274,9 @@ TEST(SettingsControlsTest, ChoicesReadAsLabelledTilesWithTheSelectedTrait)
     choices->showSelection(2);
     QAccessibleInterface* control = QAccessible::queryAccessibleInterface(choices);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->text(QAccessible::Name), "Show Versetide in");
+    EXPECT_EQ(control->text(QAccessible::Name), QStringLiteral("Show Versetide in"));
     ASSERT_EQ(control->childCount(), 3);
-    const char* titles[] = {"Menu bar only", "Dock only", "Both"};
+    const QString titles[] = {QStringLiteral("Menu bar only"), QStringLiteral("Dock only"), QStringLiteral("Both")};
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* tile = control->child(i);
         EXPECT_EQ(tile->text(QAccessible::Name), titles[i]);
@@ -409,9 +409,12 @@ TEST(SettingsControlsTest, IconTileHeadingDisclosureAndSymbols)
     EXPECT_TRUE(content->isVisible());
 
     // Every symbol the settings pages and previews draw.
-    QStringList used{"info.circle.fill",    "menubar.rectangle",  "dock.rectangle", "rectangle.on.rectangle",
-                     "rectangle.split.2x1", "rectangle.portrait", "music.note",     "checkmark.circle.fill",
-                     "backward.fill",       "pause.fill",         "forward.fill"};
+    QStringList used{QStringLiteral("info.circle.fill"),    QStringLiteral("menubar.rectangle"),
+                     QStringLiteral("dock.rectangle"),      QStringLiteral("rectangle.on.rectangle"),
+                     QStringLiteral("rectangle.split.2x1"), QStringLiteral("rectangle.portrait"),
+                     QStringLiteral("music.note"),          QStringLiteral("checkmark.circle.fill"),
+                     QStringLiteral("backward.fill"),       QStringLiteral("pause.fill"),
+                     QStringLiteral("forward.fill")};
     for (const SettingsPage page : SettingsPages::availablePages()) {
         used.append(SettingsPages::symbol(page));
     }
@@ -457,7 +460,7 @@ TEST(SettingsControlsTest, BackgroundTilesWriteEveryClickAndRingTheSelection)
     EXPECT_FALSE(chooser->tile(WidgetBackground::standard)->isChecked());
 
     QAbstractButton* tile = chooser->tile(WidgetBackground::dynamicGlass);
-    EXPECT_EQ(tile->accessibleName(), "Tinted Glass");
+    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Tinted Glass"));
     const QImage ringed = renderWidget(*tile);
     EXPECT_EQ(ringed.pixelColor(tile->width() / 2, 1).rgba(), accent().rgba());
     const QImage plain = renderWidget(*chooser->tile(WidgetBackground::standard));
@@ -489,9 +492,9 @@ TEST(SettingsControlsTest, IllustrationPanelsImitateTheirStyles)
     for (const WidgetBackground style : allCases<WidgetBackground>()) {
         EXPECT_FALSE(SettingsBackgroundIllustration::title(style).isEmpty());
     }
-    EXPECT_EQ(SettingsBackgroundIllustration::title(WidgetBackground::standard), "Solid");
-    EXPECT_EQ(SettingsBackgroundIllustration::title(WidgetBackground::dynamic), "Animated Artwork");
-    EXPECT_EQ(SettingsBackgroundIllustration::title(WidgetBackground::glass), "Liquid Glass");
+    EXPECT_EQ(SettingsBackgroundIllustration::title(WidgetBackground::standard), QStringLiteral("Solid"));
+    EXPECT_EQ(SettingsBackgroundIllustration::title(WidgetBackground::dynamic), QStringLiteral("Animated Artwork"));
+    EXPECT_EQ(SettingsBackgroundIllustration::title(WidgetBackground::glass), QStringLiteral("Liquid Glass"));
 }
 
 } // namespace

@@ -56,7 +56,8 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
     if (qEnvironmentVariableIsSet(insideVariable)) {
         GTEST_SKIP() << "the inner case runs instead";
     }
-    const QString missing = test::XDisplay::missingProgram({"Xvfb", "openbox", "xprop", "import"});
+    const QString missing = test::XDisplay::missingProgram(
+        {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop"), QStringLiteral("import")});
     if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
@@ -89,7 +90,7 @@ TEST(SettingsDesktopTest, EveryPageInLightDarkAndGlass)
         }
     }
 
-    if (!test::XDisplay::missingProgram({"xcompmgr"}).isEmpty()) {
+    if (!test::XDisplay::missingProgram({QStringLiteral("xcompmgr")}).isEmpty()) {
         return;
     }
     ASSERT_TRUE(display.startCompositor());

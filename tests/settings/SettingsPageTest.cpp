@@ -39,25 +39,29 @@ TEST(SettingsPageTest, PagesInSidebarOrderWithTheirIdentitiesAndTitles)
 TEST(SettingsPageTest, KeywordsSymbolsAndSubtitles)
 {
     EXPECT_EQ(SettingsPages::keywords(Page::general), PlatformWording::generalKeywords());
-    EXPECT_EQ(SettingsPages::keywords(Page::player),
-              "layout compact full glass background saturation tint pinned fullscreen controls lyrics animation word "
-              "line text size timing artwork cover image source");
-    EXPECT_EQ(SettingsPages::keywords(Page::integrations), "spotify spotifast browser kaset connection");
-    EXPECT_EQ(SettingsPages::keywords(Page::shortcuts), "keyboard hotkey key binding");
+    EXPECT_EQ(
+        SettingsPages::keywords(Page::player),
+        QStringLiteral(
+            "layout compact full glass background saturation tint pinned fullscreen controls lyrics animation word "
+            "line text size timing artwork cover image source"));
+    EXPECT_EQ(SettingsPages::keywords(Page::integrations),
+              QStringLiteral("spotify spotifast browser kaset connection"));
+    EXPECT_EQ(SettingsPages::keywords(Page::shortcuts), QStringLiteral("keyboard hotkey key binding"));
     EXPECT_EQ(SettingsPages::keywords(Page::about),
-              "info version credits sources api spicy lrclib backend features support privacy");
+              QStringLiteral("info version credits sources api spicy lrclib backend features support privacy"));
 
-    EXPECT_EQ(SettingsPages::symbol(Page::general), "gearshape");
-    EXPECT_EQ(SettingsPages::symbol(Page::player), "paintpalette");
-    EXPECT_EQ(SettingsPages::symbol(Page::integrations), "point.3.connected.trianglepath.dotted");
+    EXPECT_EQ(SettingsPages::symbol(Page::general), QStringLiteral("gearshape"));
+    EXPECT_EQ(SettingsPages::symbol(Page::player), QStringLiteral("paintpalette"));
+    EXPECT_EQ(SettingsPages::symbol(Page::integrations), QStringLiteral("point.3.connected.trianglepath.dotted"));
     // The Command key is a Mac keyboard's only.
-    EXPECT_EQ(SettingsPages::symbol(Page::shortcuts), PlatformWording::macWording ? "command" : "keyboard");
-    EXPECT_EQ(SettingsPages::symbol(Page::about), "info");
+    EXPECT_EQ(SettingsPages::symbol(Page::shortcuts),
+              PlatformWording::macWording ? QStringLiteral("command") : QStringLiteral("keyboard"));
+    EXPECT_EQ(SettingsPages::symbol(Page::about), QStringLiteral("info"));
 
     EXPECT_EQ(SettingsPages::subtitle(Page::general), PlatformWording::generalSubtitle());
-    EXPECT_EQ(SettingsPages::subtitle(Page::player), "Your floating player, your way.");
-    EXPECT_EQ(SettingsPages::subtitle(Page::integrations), "Connect your music. Keep control locally.");
-    EXPECT_EQ(SettingsPages::subtitle(Page::shortcuts), "Less clicking. More listening.");
+    EXPECT_EQ(SettingsPages::subtitle(Page::player), QStringLiteral("Your floating player, your way."));
+    EXPECT_EQ(SettingsPages::subtitle(Page::integrations), QStringLiteral("Connect your music. Keep control locally."));
+    EXPECT_EQ(SettingsPages::subtitle(Page::shortcuts), QStringLiteral("Less clicking. More listening."));
     EXPECT_TRUE(SettingsPages::subtitle(Page::about).isEmpty());
 }
 

@@ -41,9 +41,9 @@ protected:
 
 TEST_F(SettingsSearchFieldTest, NamedAndPlaceholdered)
 {
-    EXPECT_EQ(field()->objectName(), "settings-search");
-    EXPECT_EQ(field()->accessibleName(), "Search settings");
-    EXPECT_EQ(field()->placeholderText(), "Search settings");
+    EXPECT_EQ(field()->objectName(), QStringLiteral("settings-search"));
+    EXPECT_EQ(field()->accessibleName(), QStringLiteral("Search settings"));
+    EXPECT_EQ(field()->placeholderText(), QStringLiteral("Search settings"));
     EXPECT_EQ(field()->height(), 28);
 }
 
@@ -82,7 +82,7 @@ TEST_F(SettingsSearchFieldTest, TypingReportsEveryEditAndReactivationDropsOnlyTh
     QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(60, 14));
     QTest::keyClicks(field(), QStringLiteral("ly"));
     EXPECT_EQ(edits.count(), 2);
-    EXPECT_EQ(field()->text(), "ly");
+    EXPECT_EQ(field()->text(), QStringLiteral("ly"));
 
     // The window goes to the background and comes back.
     QApplication::setActiveWindow(nullptr);
@@ -91,7 +91,7 @@ TEST_F(SettingsSearchFieldTest, TypingReportsEveryEditAndReactivationDropsOnlyTh
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&window, &activate);
     EXPECT_FALSE(field()->hasFocus());
-    EXPECT_EQ(field()->text(), "ly");
+    EXPECT_EQ(field()->text(), QStringLiteral("ly"));
 
     // Text set from outside replaces the field's; an equal text leaves the caret.
     QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(60, 14));

@@ -32,7 +32,7 @@ protected:
 TEST_F(SettingsWindowTest, TitleSizeLimitsAndDefaultSize)
 {
     SettingsWindow window(liquidGlass, &accessibility);
-    EXPECT_EQ(window.windowTitle(), "Versetide Settings");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Versetide Settings"));
     EXPECT_EQ(window.minimumSize(), QSize(720, 480));
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_EQ(window.size(), QSize(900, 720));

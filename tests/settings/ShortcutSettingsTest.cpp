@@ -93,16 +93,18 @@ TEST_F(ShortcutSettingsTest, RowsListTheTenActionsWithTheirSymbolsAndLabels)
     for (SettingsGroup* group : page.findChildren<SettingsGroup*>()) {
         groups.append(group->title());
     }
-    EXPECT_EQ(groups, (QStringList{"Player shortcuts", "Lyric size", "Playback", "Customize"}));
+    EXPECT_EQ(groups,
+              (QStringList{QStringLiteral("Player shortcuts"), QStringLiteral("Lyric size"), QStringLiteral("Playback"),
+                           QStringLiteral("Customize")}));
     const struct {
         A action;
-        const char* symbol;
+        QString symbol;
     } rows[] = {
-        {A::lyrics, "text.alignleft"},      {A::controls, "play.rectangle.fill"},
-        {A::layout, "rectangle.split.2x1"}, {A::pin, "pin.fill"},
-        {A::larger, "text.alignleft"},      {A::smaller, "text.alignleft"},
-        {A::resetSize, "textformat.size"},  {A::playPause, "playpause.fill"},
-        {A::next, "forward.fill"},          {A::previous, "backward.fill"},
+        {A::lyrics, QStringLiteral("text.alignleft")},      {A::controls, QStringLiteral("play.rectangle.fill")},
+        {A::layout, QStringLiteral("rectangle.split.2x1")}, {A::pin, QStringLiteral("pin.fill")},
+        {A::larger, QStringLiteral("text.alignleft")},      {A::smaller, QStringLiteral("text.alignleft")},
+        {A::resetSize, QStringLiteral("textformat.size")},  {A::playPause, QStringLiteral("playpause.fill")},
+        {A::next, QStringLiteral("forward.fill")},          {A::previous, QStringLiteral("backward.fill")},
     };
     ASSERT_EQ(page.rows().size(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -114,7 +116,7 @@ TEST_F(ShortcutSettingsTest, RowsListTheTenActionsWithTheirSymbolsAndLabels)
         EXPECT_EQ(row->clearButton()->accessibleName(), QStringLiteral("Clear shortcut for ") + row->title());
         EXPECT_FALSE(row->clearButton()->isHidden());
     }
-    EXPECT_EQ(page.row(A::playPause)->recorderText(), "Space");
+    EXPECT_EQ(page.row(A::playPause)->recorderText(), QStringLiteral("Space"));
     EXPECT_EQ(page.row(A::lyrics)->recorderText(), keys("⌘L", "Ctrl+L"));
     EXPECT_TRUE(page.messageLabel()->isHidden());
 }
@@ -134,7 +136,7 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     // Click to record; a second click keeps recording and clears a message.
     QTest::mouseClick(lyrics->recorder(), Qt::LeftButton);
     EXPECT_EQ(shortcuts.recording(), A::lyrics);
-    EXPECT_EQ(lyrics->recorderText(), "Press keys…");
+    EXPECT_EQ(lyrics->recorderText(), QStringLiteral("Press keys…"));
     shortcuts.setMessage(QStringLiteral("Choose a different key."));
     EXPECT_FALSE(page->messageLabel()->isHidden());
     QTest::mouseClick(lyrics->recorder(), Qt::LeftButton);
@@ -146,7 +148,7 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     EXPECT_EQ(shortcuts.recording(), A::lyrics);
     ASSERT_FALSE(page->messageLabel()->isHidden());
     EXPECT_EQ(page->messageLabel()->text(),
-              "Already used by Pin or unpin player. Clear or change that shortcut first.");
+              QStringLiteral("Already used by Pin or unpin player. Clear or change that shortcut first."));
     EXPECT_EQ(page->messageLabel()->palette().color(QPalette::WindowText), QColor(255, 149, 0));
 
     // A free one is stored.
@@ -154,9 +156,10 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     EXPECT_EQ(shortcuts.recording(), std::nullopt);
     EXPECT_TRUE(page->messageLabel()->isHidden());
     EXPECT_EQ(lyrics->recorderText(), keys("⌥⌘K", "Ctrl+Alt+K")) << "the keys just pressed";
-    EXPECT_EQ(stored().value("lyrics").toObject(),
-              (QJsonObject{{"key", "k"},
-                           {"modifiers", double(PlayerShortcutBinding::option | PlayerShortcutBinding::command)}}));
+    EXPECT_EQ(stored().value(QStringLiteral("lyrics")).toObject(),
+              (QJsonObject{{QStringLiteral("key"), QStringLiteral("k")},
+                           {QStringLiteral("modifiers"),
+                            double(PlayerShortcutBinding::option | PlayerShortcutBinding::command)}}));
 
     // Escape ends a recording and keeps the binding.
     QTest::mouseClick(pin->recorder(), Qt::LeftButton);
@@ -167,12 +170,12 @@ TEST_F(ShortcutSettingsTest, RecordingClearingAndRestoringStoreTheirJson)
     // Delete while recording, and the clear button, remove the binding.
     QTest::mouseClick(pin->recorder(), Qt::LeftButton);
     press(window, Qt::Key_Backspace);
-    EXPECT_EQ(pin->recorderText(), "Record");
+    EXPECT_EQ(pin->recorderText(), QStringLiteral("Record"));
     EXPECT_TRUE(pin->clearButton()->isHidden());
-    EXPECT_FALSE(stored().contains("pin"));
+    EXPECT_FALSE(stored().contains(QStringLiteral("pin")));
     QTest::mouseClick(page->row(A::next)->clearButton(), Qt::LeftButton);
-    EXPECT_EQ(page->row(A::next)->recorderText(), "Record");
-    EXPECT_FALSE(stored().contains("next"));
+    EXPECT_EQ(page->row(A::next)->recorderText(), QStringLiteral("Record"));
+    EXPECT_FALSE(stored().contains(QStringLiteral("next")));
 
     // Restore brings every default back and stores them.
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
@@ -200,23 +203,26 @@ TEST_F(ShortcutSettingsTest, SceneMenusShowTheBindingsAndLoseThemWhileRecording)
     scene.open(SettingsPage::about);
     ASSERT_NE(scene.window(), nullptr);
     EXPECT_EQ(scene.window()->page(), SettingsPage::about);
-    EXPECT_EQ(scene.window()->objectName(), "settings");
-    EXPECT_EQ(scene.window()->windowTitle(), "Versetide Settings");
+    EXPECT_EQ(scene.window()->objectName(), QStringLiteral("settings"));
+    EXPECT_EQ(scene.window()->windowTitle(), QStringLiteral("Versetide Settings"));
     EXPECT_TRUE(shortcuts.isMonitoring()) << "opening starts the shortcut monitor";
 
     QStringList menus;
     for (QAction* menu : scene.menuBar()->actions()) {
         menus.append(menu->text());
     }
-    EXPECT_EQ(menus, (QStringList{"Versetide", "Playback", "Player"}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("Versetide"), QStringLiteral("Playback"), QStringLiteral("Player")}));
     QMenu* application = scene.menuBar()->actions().first()->menu();
     EXPECT_EQ(keysShown(application), QStringList{QStringLiteral("Settings…=Ctrl+,")});
     EXPECT_EQ(keysShown(scene.playbackMenu()),
-              (QStringList{"Play or pause=Space", "Next track=Ctrl+Right", "Previous track=Ctrl+Left"}));
+              (QStringList{QStringLiteral("Play or pause=Space"), QStringLiteral("Next track=Ctrl+Right"),
+                           QStringLiteral("Previous track=Ctrl+Left")}));
     EXPECT_EQ(keysShown(scene.playerMenu()),
-              (QStringList{"Show or hide lyrics=Ctrl+L", "Show or hide media controls=Ctrl+Shift+M",
-                           "Switch player layout=Ctrl+Shift+C", "Pin or unpin player=Ctrl+Shift+P",
-                           "Larger lyrics=Ctrl+=", "Smaller lyrics=Ctrl+-", "Reset lyric size=Ctrl+0"}));
+              (QStringList{QStringLiteral("Show or hide lyrics=Ctrl+L"),
+                           QStringLiteral("Show or hide media controls=Ctrl+Shift+M"),
+                           QStringLiteral("Switch player layout=Ctrl+Shift+C"),
+                           QStringLiteral("Pin or unpin player=Ctrl+Shift+P"), QStringLiteral("Larger lyrics=Ctrl+="),
+                           QStringLiteral("Smaller lyrics=Ctrl+-"), QStringLiteral("Reset lyric size=Ctrl+0")}));
     // Shown only: the menu keeps them to itself; the monitor answers keys.
     for (QAction* action : scene.playerMenu()->actions()) {
         EXPECT_EQ(action->shortcutContext(), Qt::WidgetShortcut);

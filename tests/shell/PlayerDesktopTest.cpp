@@ -36,7 +36,9 @@ class PlayerDesktopTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        QStringList programs = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "display"};
+        QStringList programs = {QStringLiteral("Xvfb"),   QStringLiteral("openbox"),  QStringLiteral("xdotool"),
+                                QStringLiteral("xprop"),  QStringLiteral("xwininfo"), QStringLiteral("import"),
+                                QStringLiteral("display")};
         if (!compositor.isEmpty()) {
             programs.append(compositor.constFirst());
         }
@@ -306,7 +308,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        if (const QString missing = XDisplay::missingProgram({"trayer"}); !missing.isEmpty()) {
+        if (const QString missing = XDisplay::missingProgram({QStringLiteral("trayer")}); !missing.isEmpty()) {
             GTEST_SKIP() << "trayer is not installed";
         }
         tray.setProcessEnvironment(environment());

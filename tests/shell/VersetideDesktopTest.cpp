@@ -48,7 +48,9 @@ using vt::test::XDisplay;
 namespace {
 
 const char* insideVariable = "VT_DESKTOP_INSIDE_X";
-const QStringList programs = {"Xvfb", "openbox", "xprop", "trayer", "xdotool", "xwininfo", "import"};
+const QStringList programs = {QStringLiteral("Xvfb"),   QStringLiteral("openbox"), QStringLiteral("xprop"),
+                              QStringLiteral("trayer"), QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
+                              QStringLiteral("import")};
 
 QString executable()
 {

@@ -193,8 +193,8 @@ TEST(XdgAutostartLoginItemTest, AnUnknownExecutableIsNotFound)
     AutostartFixture f;
     const QString plain = f.dir.path() + QStringLiteral("/plain");
     AutostartFixture::write(plain, "data");
-    for (const QString& path :
-         {QString(), QStringLiteral("versetide"), f.dir.path() + QStringLiteral("/missing"), plain, f.dir.path()}) {
+    for (const QString& path : {QString(), QStringLiteral("versetide"),
+                                QString(f.dir.path() + QStringLiteral("/missing")), plain, f.dir.path()}) {
         auto item = std::make_shared<XdgAutostartLoginItem>(path, f.opener);
         LoginItemSettings settings(item);
         EXPECT_EQ(settings.status(), Status::notFound) << path.toStdString();
@@ -315,7 +315,7 @@ TEST(XdgAutostartLoginItemTest, AnInstalledProgramStartsByItsNameAsItsDesktopEnt
     const QByteArray savedPath = qgetenv("PATH");
     // Found before the cases change the search path.
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gio"));
-    const auto entry = [](const QString& exec) {
+    const auto entry = [](const QString& exec) -> QByteArray {
         return "[Desktop Entry]\nType=Application\nName=Versetide\nExec=" + exec.toUtf8() + "\n";
     };
     const QString bin = prefix + QStringLiteral("/bin");
@@ -334,7 +334,7 @@ TEST(XdgAutostartLoginItemTest, AnInstalledProgramStartsByItsNameAsItsDesktopEnt
         {built, buildBin + QLatin1Char(':') + QString::fromUtf8(savedPath), XdgAutostartLoginItem::execArgument(built)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.executable + QStringLiteral(" with PATH=") + c.path).toStdString());
+        SCOPED_TRACE(QString(c.executable + QStringLiteral(" with PATH=") + c.path).toStdString());
         qputenv("PATH", c.path.toUtf8());
         XdgAutostartLoginItem item(c.executable, f.opener);
         item.registerItem();
