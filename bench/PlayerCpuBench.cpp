@@ -326,30 +326,40 @@ void stopChild(QProcess& child)
     }
 }
 
-// Two children running side by side: both settle, then each side's shares
-// over the same `seconds`, so that a change in the machine's load between
-// rounds moves both alike.
-std::optional<std::pair<SideCost, SideCost>> sideBySide(const Side& first, const Side& second, double seconds)
+// Children running side by side: all settle, then each side's shares over
+// the same `seconds`, so that a change in the machine's load between rounds
+// moves them alike. Read in the order given.
+std::optional<std::vector<SideCost>> sideBySide(const std::vector<Side>& sides, double seconds)
 {
-    if (!first.child->waitForStarted(5000) || !second.child->waitForStarted(5000)) {
-        return std::nullopt;
+    for (const Side& side : sides) {
+        if (!side.child->waitForStarted(5000)) {
+            return std::nullopt;
+        }
     }
     // Starting up costs far more than a frame: the shares are taken once
-    // both windows paint, and have settled.
+    // every window paints, and has settled.
+    const auto painting = [&] {
+        return std::all_of(sides.begin(), sides.end(), [](const Side& side) { return side.painting(); });
+    };
     QElapsedTimer starting;
     starting.start();
-    while (!(first.painting() && second.painting()) && starting.elapsed() < 20000) {
+    while (!painting() && starting.elapsed() < 20000) {
         wait(0.1);
     }
     wait(2);
-    const Side::Reading firstStart = first.read();
-    const Side::Reading secondStart = second.read();
+    std::vector<Side::Reading> starts;
+    for (const Side& side : sides) {
+        starts.push_back(side.read());
+    }
     wait(seconds);
-    const SideCost firstUsed = usedBetween(firstStart, first.read());
-    const SideCost secondUsed = usedBetween(secondStart, second.read());
-    stopChild(*first.child);
-    stopChild(*second.child);
-    return std::pair(perSecond(firstUsed, seconds), perSecond(secondUsed, seconds));
+    std::vector<SideCost> shares;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        shares.push_back(perSecond(usedBetween(starts[i], sides[i].read()), seconds));
+    }
+    for (const Side& side : sides) {
+        stopChild(*side.child);
+    }
+    return shares;
 }
 
 // The median and the range of a round's figures.
@@ -416,20 +426,34 @@ struct AgainstFloor {
     SideCost player;
 };
 
-// The floor and the player as children at the same time, each on a private
-// display of its own (with xcompmgr on both when `compositor`), over
-// `rounds` rounds of `seconds`; the two start in turns, the floor first in
-// one round and second in the next. Empty when a display does not start.
-// `floorExtras` naming the cover's seconds puts a player with a cover, in
-// the environment they give, in the floor's place.
-std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, int rounds, bool compositor,
-                                       const std::function<void(QProcess&)>& startPlayer,
-                                       const QProcessEnvironment& playerExtras, bool playerCounts,
-                                       const QProcessEnvironment& floorExtras = {}, int width = defaultWidth)
+// One side of a run: how its child starts, what it adds to the environment,
+// and whether it counts its paints and keeps its messages.
+struct Contender {
+    std::function<void(QProcess&)> start;
+    QProcessEnvironment extras;
+    bool counts = true;
+    bool quiet = true;
+};
+
+// This benchmark program as a child that runs only the case `name`.
+std::function<void(QProcess&)> benchmarkChild(const QString& name)
 {
-    test::XDisplay floorDisplay(screenSize(width));
-    test::XDisplay playerDisplay(screenSize(width));
-    for (test::XDisplay* display : {&floorDisplay, &playerDisplay}) {
+    return [name](QProcess& child) {
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=") + name});
+    };
+}
+
+// The contenders as children at the same time, each on a private display of
+// its own (with xcompmgr on each when `compositor`), over `rounds` rounds of
+// `seconds`; they start in turns, each one first in a round of its own. The
+// shares of each round in the contenders' order; empty when a display or a
+// child does not start.
+std::vector<std::vector<SideCost>> inRounds(benchmark::State& state, double seconds, int rounds, bool compositor,
+                                            int width, const std::vector<Contender>& contenders)
+{
+    std::vector<std::unique_ptr<test::XDisplay>> displays;
+    for (size_t i = 0; i < contenders.size(); ++i) {
+        auto display = std::make_unique<test::XDisplay>(screenSize(width));
         if (!display->start()) {
             state.SkipWithError(display->failure().toStdString().c_str());
             return {};
@@ -438,72 +462,85 @@ std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, 
             state.SkipWithError("xcompmgr did not start");
             return {};
         }
+        displays.push_back(std::move(display));
     }
     QTemporaryDir home;
-    const auto environmentOn = [&](const test::XDisplay& display, const QString& name) {
+    std::vector<QProcessEnvironment> environments;
+    std::vector<QString> paints;
+    for (size_t i = 0; i < contenders.size(); ++i) {
+        const QString name = QStringLiteral("side-%1").arg(i);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        environment.insert(QStringLiteral("DISPLAY"), displays[i]->name());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("HOME"), home.filePath(name));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(name + QStringLiteral("/config")));
         environment.insert(QString::fromLatin1(widthVariable), QString::number(width));
-        return environment;
-    };
-    const QString floorPaints = home.filePath(QStringLiteral("floor-paints"));
-    const QString playerPaints = home.filePath(QStringLiteral("player-paints"));
-    QProcessEnvironment floorEnvironment = environmentOn(floorDisplay, QStringLiteral("floor"));
-    floorEnvironment.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
-    floorEnvironment.insert(QString::fromLatin1(paintsVariable), floorPaints);
-    floorEnvironment.insert(floorExtras);
-    QProcessEnvironment playerEnvironment = environmentOn(playerDisplay, QStringLiteral("player"));
-    playerEnvironment.insert(QString::fromLatin1(paintsVariable), playerPaints);
-    playerEnvironment.insert(playerExtras);
-
-    // Another player in the floor's place compares the player with itself
-    // without some of its parts.
-    const bool floorPlays = floorExtras.contains(QString::fromLatin1(coverVariable))
-        || floorExtras.contains(QString::fromLatin1(leastVariable));
-    std::vector<AgainstFloor> results;
+        paints.push_back(home.filePath(name + QStringLiteral("-paints")));
+        environment.insert(QString::fromLatin1(paintsVariable), paints.back());
+        environment.insert(contenders[i].extras);
+        environments.push_back(environment);
+    }
+    std::vector<std::vector<SideCost>> results;
     for (int round = 0; round < rounds; ++round) {
-        // Each round's children count from nothing.
-        QFile::remove(floorPaints);
-        QFile::remove(playerPaints);
-        QProcess plain;
-        plain.setProcessEnvironment(floorEnvironment);
-        plain.setStandardOutputFile(QProcess::nullDevice());
-        if (floorPlays) {
-            plain.setStandardErrorFile(QProcess::nullDevice());
-        }
-        QProcess app;
-        app.setProcessEnvironment(playerEnvironment);
-        app.setStandardOutputFile(QProcess::nullDevice());
-        app.setStandardErrorFile(QProcess::nullDevice());
-        const bool floorLeast = floorExtras.contains(QString::fromLatin1(leastVariable));
-        const auto startFloor = [&] {
-            plain.start(QCoreApplication::applicationFilePath(),
-                        {floorLeast       ? QStringLiteral("--benchmark_filter=leastWorkWindow")
-                             : floorPlays ? QStringLiteral("--benchmark_filter=coverPlayerWindow")
-                                          : QStringLiteral("--benchmark_filter=floorWindow")});
-        };
-        const Side floorSide{&plain, &floorDisplay, floorPaints};
-        const Side playerSide{&app, &playerDisplay, playerCounts ? playerPaints : QString()};
-        std::optional<std::pair<SideCost, SideCost>> shares;
-        if (round % 2 == 0) {
-            startFloor();
-            startPlayer(app);
-            shares = sideBySide(floorSide, playerSide, seconds);
-        } else {
-            startPlayer(app);
-            startFloor();
-            if (auto swapped = sideBySide(playerSide, floorSide, seconds)) {
-                shares = std::pair(swapped->second, swapped->first);
+        std::vector<std::unique_ptr<QProcess>> children;
+        std::vector<Side> sides;
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            // Each round's children count from nothing.
+            QFile::remove(paints[i]);
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(environments[i]);
+            child->setStandardOutputFile(QProcess::nullDevice());
+            if (contenders[i].quiet) {
+                child->setStandardErrorFile(QProcess::nullDevice());
             }
+            sides.push_back({child.get(), displays[i].get(), contenders[i].counts ? paints[i] : QString()});
+            children.push_back(std::move(child));
         }
+        // The contender that goes first turns with the round; they are read
+        // in the same turn.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            order.push_back((i + size_t(round)) % contenders.size());
+        }
+        std::vector<Side> turned;
+        for (const size_t i : order) {
+            contenders[i].start(*children[i]);
+            turned.push_back(sides[i]);
+        }
+        const std::optional<std::vector<SideCost>> shares = sideBySide(turned, seconds);
         if (!shares) {
             state.SkipWithError("a child did not start");
             return {};
         }
-        results.push_back({shares->first, shares->second});
+        std::vector<SideCost> inOrder(contenders.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            inOrder[order[k]] = (*shares)[k];
+        }
+        results.push_back(std::move(inOrder));
+    }
+    return results;
+}
+
+// The floor and the player in alternating rounds, as inRounds runs them.
+// `floorExtras` naming the cover's seconds puts a player with a cover, in
+// the environment they give, in the floor's place.
+std::vector<AgainstFloor> againstFloor(benchmark::State& state, double seconds, int rounds, bool compositor,
+                                       const std::function<void(QProcess&)>& startPlayer,
+                                       const QProcessEnvironment& playerExtras, bool playerCounts,
+                                       const QProcessEnvironment& floorExtras = {}, int width = defaultWidth)
+{
+    QProcessEnvironment floorEnvironment = floorExtras;
+    floorEnvironment.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
+    // Another player in the floor's place compares the player with itself
+    // without some of its parts.
+    const bool floorPlays = floorExtras.contains(QString::fromLatin1(coverVariable));
+    const Contender floor{
+        benchmarkChild(floorPlays ? QStringLiteral("coverPlayerWindow") : QStringLiteral("floorWindow")),
+        floorEnvironment, true, floorPlays};
+    const Contender player{startPlayer, playerExtras, playerCounts, true};
+    std::vector<AgainstFloor> results;
+    for (const std::vector<SideCost>& round : inRounds(state, seconds, rounds, compositor, width, {floor, player})) {
+        results.push_back({round[0], round[1]});
     }
     return results;
 }
@@ -527,20 +564,26 @@ void reportSpread(benchmark::State& state, const std::vector<AgainstFloor>& resu
 }
 
 // The two sides of a run side by side: `one` names the player's side and
-// `other` the side it is measured against.
+// `other` the side it is measured against; the ratios are named `ratio` and
+// `server_ratio`, with `_to_<other>` after them when `named`.
 void reportSides(benchmark::State& state, const std::vector<AgainstFloor>& results, const std::string& one,
-                 const std::string& other)
+                 const std::string& other, bool named = false)
 {
     const auto report = [&](const std::string& name, const auto& figure) {
         reportSpread(state, results, name, figure);
     };
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    const std::string to = named ? "_to_" + other : std::string();
     report(other + "_percent_of_a_core", [](const AgainstFloor& r) { return r.floor.app; });
     report(one + "_percent_of_a_core", [](const AgainstFloor& r) { return r.player.app; });
-    report("ratio", [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
-    report("server_ratio", [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
+    report("ratio" + to, [&](const AgainstFloor& r) { return ratio(r.player.app, r.floor.app); });
+    report("server_ratio" + to, [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
     report(other + "_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
     report(one + "_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
+    if (results.front().player.compositor > 0) {
+        report("compositor_ratio" + to,
+               [&](const AgainstFloor& r) { return ratio(r.player.compositor, r.floor.compositor); });
+    }
 }
 
 // One run against the floor over several rounds: each share and each ratio
@@ -748,13 +791,20 @@ static void leastWorkWindow(benchmark::State& state)
         QImage still(size, QImage::Format_ARGB32_Premultiplied);
         still.fill(Qt::transparent);
         {
+            // Shown until its column has scrolled to the sung line and its
+            // views stand as the player's do in steady play.
             VersetideCinemaView content({cinema, background, lyrics, Clock::system()});
             content.setStillLayer(false);
+            content.setWindowFlag(Qt::FramelessWindowHint);
             content.resize(size);
+            content.show();
+            wait(2.5);
             content.clickArea()->render(&still, QPoint(), QRegion(), QWidget::DrawChildren);
         }
         PaintCounter paints;
         LeastWorkWindow window(background, std::move(still));
+        // Undecorated, as the player's window is.
+        window.setWindowFlag(Qt::FramelessWindowHint);
         window.resize(size);
         if (width >= fullScreenWidth) {
             window.showFullScreen();
@@ -814,8 +864,8 @@ BENCHMARK(coverPlayerAgainstFloor)
     ->UseRealTime();
 
 // The player with a cover against the least work its look needs, side by
-// side in the same alternating rounds, at each window width: within 1.15
-// times the contender's share.
+// side in the same alternating rounds with the floor, at each window width:
+// within 1.15 times the contender's share.
 static void coverPlayerAgainstLeastWork(benchmark::State& state)
 {
     const int width = int(state.range(2));
@@ -832,18 +882,36 @@ static void coverPlayerAgainstLeastWork(benchmark::State& state)
         state.SkipWithError("the wider windows and the compositor run under VT_BENCH_FULL=1");
         return;
     }
-    QProcessEnvironment player;
-    player.insert(QString::fromLatin1(coverVariable), QString::number(windowSeconds(state) + 10));
-    QProcessEnvironment least;
-    least.insert(QString::fromLatin1(leastVariable), QString::number(windowSeconds(state) + 10));
+    const double seconds = windowSeconds(state);
+    QProcessEnvironment floorExtras;
+    floorExtras.insert(QString::fromLatin1(floorVariable), QString::number(seconds + 10));
+    QProcessEnvironment leastExtras;
+    leastExtras.insert(QString::fromLatin1(leastVariable), QString::number(seconds + 10));
+    QProcessEnvironment playerExtras;
+    playerExtras.insert(QString::fromLatin1(coverVariable), QString::number(seconds + 10));
+    // The floor runs in the same rounds, so that both ratios see one load.
+    const std::vector<Contender> contenders{{benchmarkChild(QStringLiteral("floorWindow")), floorExtras},
+                                            {benchmarkChild(QStringLiteral("leastWorkWindow")), leastExtras},
+                                            {startCoverPlayer, playerExtras}};
     const int rounds = qEnvironmentVariableIntValue("VT_BENCH_FULL") != 0 ? 6 : 1;
     for (auto _ : state) {
-        const std::vector<AgainstFloor> results = againstFloor(state, windowSeconds(state), rounds, state.range(1) != 0,
-                                                               startCoverPlayer, player, true, least, width);
+        const std::vector<std::vector<SideCost>> results =
+            inRounds(state, seconds, rounds, state.range(1) != 0, width, contenders);
         if (results.empty()) {
             return;
         }
-        reportSides(state, results, "player", "least");
+        std::vector<AgainstFloor> againstLeast;
+        std::vector<AgainstFloor> overFloor;
+        std::vector<AgainstFloor> leastAgainstFloor;
+        for (const std::vector<SideCost>& round : results) {
+            againstLeast.push_back({round[1], round[2]});
+            overFloor.push_back({round[0], round[2]});
+            leastAgainstFloor.push_back({round[0], round[1]});
+        }
+        reportSides(state, againstLeast, "player", "least", true);
+        reportSides(state, overFloor, "player", "floor", true);
+        reportSpread(state, leastAgainstFloor, "least_ratio_to_floor",
+                     [](const AgainstFloor& r) { return r.floor.app > 0 ? r.player.app / r.floor.app : 0; });
     }
 }
 BENCHMARK(coverPlayerAgainstLeastWork)

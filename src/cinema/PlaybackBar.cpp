@@ -198,7 +198,7 @@ void PlaybackBar::evaluate()
 PlaybackBar::Picture PlaybackBar::picture(double now) const
 {
     const double knobOpacity = m_scrub ? 1.0 : shownKnobOpacity(now);
-    const double pixels = shownFraction(now) * trackRect().width() * devicePixelRatioF();
+    const double pixels = shownFraction(now) * trackRect().width() * m_scale;
     return {std::llround(pixels * 8), int(std::lround(knobOpacity * 255)), m_showsTimes ? elapsedText() : QString(),
             m_showsTimes ? remainingText() : QString()};
 }
@@ -355,6 +355,7 @@ void PlaybackBar::paintEvent(QPaintEvent* event)
     // frames; the bar's own look changes far less often, and its picture is
     // laid straight over the backing store where it can take it.
     const double now = m_clock->now();
+    m_scale = devicePixelRatioF();
     m_painted = picture(now);
     const auto paint = [&](QPainter& target) { paintBar(target, now); };
     QPoint offset;

@@ -131,7 +131,10 @@ private:
     double m_knobFrom = 0;
     double m_knobTo = 0;
     double m_knobStart = -1e9;
-    // The picture of the last paint, and its image.
+    // The picture of the last paint, and its image. The pixel ratio is the
+    // one it was painted at: a glide compares the fill with it on every
+    // frame, and asking the widget looks its screen up each time.
+    qreal m_scale = 1;
     Picture m_painted;
     CachedPicture<Picture> m_picture;
     CachedPicture<Times> m_times;

@@ -164,15 +164,13 @@ bool StillLayerEffect::columnApart() const
     return true;
 }
 
-bool StillLayerEffect::fading(const QWidget& view)
+bool StillLayerEffect::rootFading() const
 {
-    for (const QObject* child : view.children()) {
-        if (!child->isWidgetType() || static_cast<const QWidget*>(child)->isHidden()) {
-            continue;
-        }
-        const auto* widget = static_cast<const QWidget*>(child);
-        if (qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect()) || fading(*widget)) {
-            return true;
+    for (const auto* roots : {&m_parts.under, &m_parts.over}) {
+        for (const QWidget* root : *roots) {
+            if (!root->isHidden() && qobject_cast<const QGraphicsOpacityEffect*>(root->graphicsEffect())) {
+                return true;
+            }
         }
     }
     return false;
@@ -180,10 +178,12 @@ bool StillLayerEffect::fading(const QWidget& view)
 
 void StillLayerEffect::draw(QPainter* painter)
 {
-    // A fade lasts a fraction of a second and changes its part on every
-    // frame: the views paint themselves meanwhile, and the layers are
+    // A fade of a view within the content repaints its part of the layers
+    // on each step; one of a whole part of the content (the main content
+    // after a lyrics toggle) is drawn as Qt draws it, since Qt renders a
+    // view under an effect only through a holder of it, and the layers are
     // painted afresh once it ends.
-    if (fading(m_content)) {
+    if (rootFading()) {
         m_stale = m_content.rect();
         drawSource(painter);
         return;

@@ -72,8 +72,8 @@ private:
     // The part of the content `view` covers, shadow and all.
     QRect areaOf(const QWidget& view, QPoint origin, QSize size) const;
     bool columnApart() const;
-    // Whether a view under `view` fades.
-    static bool fading(const QWidget& view);
+    // Whether one of the parts the layers hold fades as a whole.
+    bool rootFading() const;
     // Grows `area` over every view under an effect that it touches.
     void growOverEffects(const QWidget& view, QRegion& area) const;
     void repaint(const QRegion& stale, bool columnApart);

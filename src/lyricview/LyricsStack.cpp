@@ -406,9 +406,13 @@ LyricLiveRows::Placed LyricsStack::rowsOnTheirOwnClock() const
 
 void LyricsStack::updateFrames()
 {
-    m_frames->setActive(
-        movesAsAWhole()
-        || !LyricLiveRows::area(rowsOnTheirOwnClock(), document().metrics.fontSize).intersected(rect()).isEmpty());
+    updateFrames(rowsOnTheirOwnClock());
+}
+
+void LyricsStack::updateFrames(const LyricLiveRows::Placed& live)
+{
+    m_frames->setActive(movesAsAWhole()
+                        || !LyricLiveRows::area(live, document().metrics.fontSize).intersected(rect()).isEmpty());
 }
 
 void LyricsStack::frame(double frameTime)
@@ -418,12 +422,13 @@ void LyricsStack::frame(double frameTime)
     // Only the rows that move by their own clock repaint while the column
     // stands still; the frame after a move ends paints its last state.
     const bool whole = movesAsAWhole();
+    const LyricLiveRows::Placed live = rowsOnTheirOwnClock();
     const QRegion moving = whole
         ? QRegion(rect())
-        : (m_liveRows.takeChanged(rowsOnTheirOwnClock(), m_timing.singing(), document().metrics.fontSize, liveLook())
-           & rect());
+        : (m_liveRows.takeChanged(live, m_timing.singing(), document().metrics.fontSize, liveLook()) & rect());
     invalidate(m_layer.moved(whole, moving, rect()));
-    updateFrames();
+    // Placed once a frame: nothing between here and there moves a row.
+    updateFrames(live);
 }
 
 // Painting.

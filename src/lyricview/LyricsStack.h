@@ -164,6 +164,7 @@ private:
     // view; none while the column cannot be seen.
     LyricLiveRows::Placed rowsOnTheirOwnClock() const;
     void updateFrames();
+    void updateFrames(const LyricLiveRows::Placed& live);
     void frame(double frameTime);
     double now() const;
     bool reduceMotion() const;

@@ -18,6 +18,8 @@
 #include <QEnterEvent>
 #include <QPaintEvent>
 
+#include <QGraphicsOpacityEffect>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -205,6 +207,44 @@ TEST_F(StillLayerTest, AFrameSendsNoPaintEventToStillViews)
     EXPECT_EQ(counter.of(v.trackText()), titlePaints) << "and then laid from the layer";
     view->setStillLayer(false);
     EXPECT_LE(differenceOf(changed, render(1)).largest, 2) << "the layer shows the new title";
+}
+
+// A fade step within the content repaints what fades, in the layer: the
+// lyric column beside it, which neither fades nor moves, keeps being laid
+// from its own.
+TEST_F(StillLayerTest, AFadeStepRepaintsWhatFadesInTheLayer)
+{
+    auto& v = make({640, 440});
+    host.layout = PlayerLayoutMode::compact;
+    host.notify();
+    QCoreApplication::processEvents();
+    render(1);
+    hoverStrip();
+    frames.advance(0.05);
+    QCoreApplication::processEvents();
+    render(1);
+    PaintCounter counter;
+    frames.advance(0.05);
+    QCoreApplication::processEvents();
+    const QImage composited = render(1);
+    const QList<QGraphicsOpacityEffect*> fades = v.findChildren<QGraphicsOpacityEffect*>();
+    ASSERT_FALSE(fades.isEmpty()) << "a fade is under way";
+    int fadedPaints = 0;
+    for (const QGraphicsOpacityEffect* fade : fades) {
+        const auto* faded = qobject_cast<const QWidget*>(fade->parent());
+        for (const auto& [receiver, paints] : counter.paints) {
+            const auto* widget = qobject_cast<const QWidget*>(receiver);
+            // What fades is painted through the view that holds it.
+            if (widget && (widget == faded || widget->isAncestorOf(faded) || faded->isAncestorOf(widget))
+                && widget != &v) {
+                fadedPaints += paints;
+            }
+        }
+    }
+    EXPECT_GE(fadedPaints, 1) << "the fading part is painted";
+    EXPECT_EQ(counter.of(v.lyricsStack()), 0);
+    view->setStillLayer(false);
+    EXPECT_LE(differenceOf(composited, render(1)).largest, 2);
 }
 
 // What Qt changes by itself, and the views' own changes, reach the layer:
