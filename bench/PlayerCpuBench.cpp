@@ -337,7 +337,8 @@ std::optional<std::vector<SideCost>> sideBySide(const std::vector<Side>& sides, 
         }
     }
     // Starting up costs far more than a frame: the shares are taken once
-    // every window paints, and has settled.
+    // every window paints, and has settled. A long song's lines are still
+    // being laid out for a second or two after its first paint.
     const auto painting = [&] {
         return std::all_of(sides.begin(), sides.end(), [](const Side& side) { return side.painting(); });
     };
@@ -346,7 +347,7 @@ std::optional<std::vector<SideCost>> sideBySide(const std::vector<Side>& sides, 
     while (!painting() && starting.elapsed() < 20000) {
         wait(0.1);
     }
-    wait(2);
+    wait(4);
     std::vector<Side::Reading> starts;
     for (const Side& side : sides) {
         starts.push_back(side.read());
