@@ -208,25 +208,24 @@ void StillLayerEffect::draw(QPainter* painter)
         repaint(stale, apart);
     }
 
-    const QPoint column = apart ? m_column->mapTo(&m_content, QPoint(0, 0)) : QPoint();
+    // The column between the two layers, laid from its own.
+    const auto paintColumn = [&] {
+        if (!apart) {
+            return;
+        }
+        painter->save();
+        painter->translate(m_column->mapTo(&m_content, QPoint(0, 0)));
+        m_column->paintComposited(*painter);
+        painter->restore();
+    };
     if (const auto target = RasterTarget::of(*painter, size)) {
         m_layers[underLayer].lay(*target, {});
-        if (apart) {
-            painter->save();
-            painter->translate(column);
-            m_column->paintComposited(*painter);
-            painter->restore();
-        }
+        paintColumn();
         m_layers[overLayer].lay(*target, {});
         return;
     }
     m_layers[underLayer].draw(*painter, {});
-    if (apart) {
-        painter->save();
-        painter->translate(column);
-        m_column->paintComposited(*painter);
-        painter->restore();
-    }
+    paintColumn();
     m_layers[overLayer].draw(*painter, {});
 }
 
