@@ -14,6 +14,7 @@
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
+#include "settings/SettingsDisclosure.h"
 #include "settings/SettingsInformation.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsPopover.h"
