@@ -57,6 +57,43 @@ void drawLogoOn(QPainter& painter, const QRectF& tile, double fraction)
     painter.drawImage(target, logo(target.size()));
 }
 
+// How a tile of the logo looks: its blues from the top left corner to the
+// bottom right, a sheen from the top, and the logo's share of its width.
+struct TileLook {
+    QColor top;
+    QColor bottom;
+    bool sheen;
+    double logoFraction;
+};
+
+QImage tileImage(int pixels, int margin, const TileLook& look)
+{
+    QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (pixels <= 0) {
+        return out;
+    }
+    const QRectF tile(margin, margin, pixels - 2 * margin, pixels - 2 * margin);
+    const double radius = tile.width() * 0.225;
+
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(tile, radius, radius);
+    QLinearGradient brand(tile.topLeft(), tile.bottomRight());
+    brand.setColorAt(0, look.top);
+    brand.setColorAt(1, look.bottom);
+    painter.fillPath(shape, brand);
+    if (look.sheen) {
+        QLinearGradient sheen(tile.topLeft(), tile.bottomLeft());
+        sheen.setColorAt(0, QColor(255, 255, 255, 46));
+        sheen.setColorAt(1, QColor(255, 255, 255, 0));
+        painter.fillPath(shape, sheen);
+    }
+    drawLogoOn(painter, tile, look.logoFraction);
+    return out;
+}
+
 // Renders the tray image at each paint's own size, so no panel gets a
 // scaled copy.
 class TrayIconEngine final : public QIconEngine {
@@ -102,55 +139,15 @@ public:
 
 QImage image(int pixels)
 {
-    QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    if (pixels <= 0) {
-        return out;
-    }
     // A whole-pixel margin keeps the tile's edges sharp at the small sizes.
-    const int margin = std::max(1, int(std::lround(pixels / 16.0)));
-    const QRectF tile(margin, margin, pixels - 2 * margin, pixels - 2 * margin);
-    const double radius = tile.width() * 0.225;
-
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(tile, radius, radius);
-    QLinearGradient brand(tile.topLeft(), tile.bottomRight());
-    brand.setColorAt(0, AppBrand::electricBlue());
-    brand.setColorAt(1, AppBrand::deepCobalt());
-    painter.fillPath(shape, brand);
-    QLinearGradient sheen(tile.topLeft(), tile.bottomLeft());
-    sheen.setColorAt(0, QColor(255, 255, 255, 46));
-    sheen.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillPath(shape, sheen);
-
-    drawLogoOn(painter, tile, 0.74);
-    return out;
+    return tileImage(pixels, std::max(1, int(std::lround(pixels / 16.0))),
+                     {AppBrand::electricBlue(), AppBrand::deepCobalt(), true, 0.74});
 }
 
 QImage trayImage(int pixels)
 {
-    QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    if (pixels <= 0) {
-        return out;
-    }
     // The panel spaces its icons itself: a pixel keeps the corners' curve.
-    const int margin = std::max(1, pixels / 24);
-    const QRectF tile(margin, margin, pixels - 2 * margin, pixels - 2 * margin);
-    const double radius = tile.width() * 0.225;
-
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(tile, radius, radius);
-    QLinearGradient brand(tile.topLeft(), tile.bottomRight());
-    brand.setColorAt(0, trayTop());
-    brand.setColorAt(1, trayBottom());
-    painter.fillPath(shape, brand);
-    drawLogoOn(painter, tile, 0.8);
-    return out;
+    return tileImage(pixels, std::max(1, pixels / 24), {trayTop(), trayBottom(), false, 0.8});
 }
 
 QIcon trayIcon()
