@@ -142,12 +142,20 @@ void populate(QMenu& menu, CinemaHost& hostRef, const Hooks& hooks)
     }
     menu.addSeparator();
 
-    act(hostRef.cinemaWindowZoomed() ? QStringLiteral("Exit full screen") : QStringLiteral("Enter full screen"),
-        [host] {
-            if (PlayerWindow* window = host ? host->window() : nullptr) {
-                toggleFullScreen(*window);
-            }
-        });
+    QAction* fullScreen =
+        act(hostRef.cinemaWindowZoomed() ? QStringLiteral("Exit full screen") : QStringLiteral("Enter full screen"),
+            [host] {
+                if (PlayerWindow* window = host ? host->window() : nullptr) {
+                    toggleFullScreen(*window);
+                }
+            });
+    // The desktop's full-screen key beside the item. The player's own key
+    // filter serves it; here it acts only while the open menu has the keys.
+    if constexpr (!PlatformWording::macWording) {
+        fullScreen->setShortcut(QKeySequence(fullScreenKey));
+        fullScreen->setShortcutContext(Qt::WidgetShortcut);
+        fullScreen->setShortcutVisibleInContextMenu(true);
+    }
     act(QStringLiteral("Minimize"), [host] {
         if (PlayerWindow* window = host ? host->window() : nullptr) {
             window->miniaturize();

@@ -35,6 +35,10 @@ struct Hooks {
 // Fills `menu` (cleared first) with the items for the host's current state.
 void populate(QMenu& menu, CinemaHost& host, const Hooks& hooks);
 
+// The key that enters and leaves full screen while the player has the
+// keyboard on a Linux desktop; the menu's item shows it there.
+inline constexpr Qt::Key fullScreenKey = Qt::Key_F11;
+
 // Enters full screen, or leaves it, as the menu's item does: an ordinary
 // window goes full screen, and the window brings back its pin, size and
 // place when it leaves.

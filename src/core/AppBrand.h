@@ -25,8 +25,10 @@ const ArtworkPalette& palette();
 // Answers false and draws nothing without an active painter.
 bool drawLogo(QPainter* painter, const QRectF& rect, const QColor& color = Qt::black);
 
-// The tray's 22 x 17 logo: a mask icon, drawn afresh at every paint in the
-// palette's window-text colour. Each call builds a new icon.
+// The menu bar's 22 x 17 logo: a mask icon, drawn afresh at every paint in
+// the palette's window-text colour, which the macOS menu bar tints to fit.
+// Linux panels show icons as drawn and get a tile of their own instead
+// (ApplicationIcon::trayIcon). Each call builds a new icon.
 QIcon menuBarImage();
 inline constexpr QSize menuBarImageSize{22, 17};
 

@@ -94,6 +94,20 @@ QString appleMusicUnavailable()
                 u"Automatic or Spotify.");
 }
 
+QString directIntegrationDetail()
+{
+    // The only reader it adds on the desktop is the Spotify choice's fallback
+    // to Spotify's own media session.
+    return pick(u"Read playback and send controls to your local music player.",
+                u"Lets the Spotify choice follow Spotify through the desktop media session (MPRIS). Direct "
+                u"connections to players are not available on Linux.");
+}
+
+QString enableDirectIntegration()
+{
+    return pick(u"Enable…", u"Turn On");
+}
+
 QString nowPlayingName()
 {
     return pick(u"macOS Now Playing", u"Desktop media session");
@@ -151,6 +165,37 @@ QString spotifySetupNote()
                 u"Connect Spotify, approve access in your browser, then return here. This optional read-only "
                 u"connection supplies exact track identity and matching artwork. It does not change your Spotify or "
                 u"Spotifast login.");
+}
+
+QString spotifyAccountIntro()
+{
+    return pick(u"Connect Spotify to identify Spotifast songs without waiting for play history.",
+                u"Connect Spotify to identify the exact recording and artwork of songs that Spotify plays.");
+}
+
+QString spotifastSetupNote()
+{
+    return pick(u"Choose Automatic in General and play a song in Spotifast. For exact track matching, optionally "
+                u"connect the same account in Spotify above.",
+                u"Spotifast has no Linux version, so there is nothing to set up here. Versetide reads Spotify and "
+                u"other players through the desktop media session (MPRIS); for exact track matching, optionally "
+                u"connect your account in Spotify above.");
+}
+
+QString spotifastHelpSteps()
+{
+    return pick(u"Open Spotifast, choose Automatic in Versetide → General, and play music. Local controls do not "
+                u"require a developer account.",
+                u"Spotifast has no Linux version, so there is nothing to connect here. Play music in Spotify or "
+                u"another player: Versetide reads it through the desktop media session (MPRIS).");
+}
+
+QString spotifastHelpMatching()
+{
+    return pick(u"Optional matching: connect the same Spotify account in Integrations → Spotify for exact recording "
+                u"identity and artwork.",
+                u"Optional matching: connect your Spotify account in Integrations → Spotify for the exact recording "
+                u"and artwork of what Spotify plays.");
 }
 
 QString artworkSourceNote()
@@ -232,6 +277,26 @@ QString artworkSourcesDetail()
                 u"artwork. Playback remains in your music app.",
                 u"Your player, the desktop media session, matching Spotify metadata and Apple’s iTunes catalog "
                 u"provide artwork. Playback remains in your music app.");
+}
+
+QString spicyLyricsSourceDetail(bool spicyConfigured)
+{
+    static const char16_t primary[] = u"Primary lyrics provider. Word highlighting requires supplied word timings. "
+                                      u"Provider and contributor attribution stays with the lyrics.";
+    return pick(primary,
+                spicyConfigured ? primary
+                                : u"Not configured in this build: Spicy Lyrics needs the program’s own lyrics "
+                                  u"backend, so Versetide does not ask it and lyrics come from LRCLIB.");
+}
+
+QString lrclibSourceDetail(bool spicyConfigured)
+{
+    static const char16_t fallback[] =
+        u"Fallback lyrics when a usable match is available. Timing may be line-by-line or plain text.";
+    return pick(fallback,
+                spicyConfigured ? fallback
+                                : u"The only lyrics source in this build: lyrics show when LRCLIB has a usable "
+                                  u"match. Timing may be line-by-line or plain text.");
 }
 
 QString mediaRemoteAdapterTitle()
@@ -327,7 +392,8 @@ QString directControls()
 {
     return pick(u"Controls go directly to this player; macOS Automation permission is required for Music and Spotify "
                 u"desktop.",
-                u"Controls go directly to this player; Music and Spotify desktop must be on the session bus.");
+                u"Controls go to this player through the desktop media session (MPRIS) while it is on the "
+                u"session bus.");
 }
 
 QString mediaSessionControls()

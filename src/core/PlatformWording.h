@@ -41,6 +41,9 @@ QString waitingForPermission();
 // The Apple Music choice and its "Allow Music control…" button: nothing on
 // macOS; the desktop has no Music app to read or control.
 QString appleMusicUnavailable();
+// The Direct player integration row and its button.
+QString directIntegrationDetail();
+QString enableDirectIntegration();
 
 // The system-wide media session and the integration cards.
 QString nowPlayingName();
@@ -51,6 +54,12 @@ QString directConnectionDetail();
 QString nowPlayingServiceDetail();
 QString serviceSupportNote();
 QString spotifySetupNote();
+// The Spotify account's status before it is connected.
+QString spotifyAccountIntro();
+// The Spotifast card's set-up note, and its popover's two paragraphs.
+QString spotifastSetupNote();
+QString spotifastHelpSteps();
+QString spotifastHelpMatching();
 
 // Appearance, lyrics and artwork.
 QString artworkSourceNote();
@@ -67,6 +76,10 @@ QString trackLinkNote();
 QString distributionValue();
 QString distributionDetail();
 QString artworkSourcesDetail();
+// The About page's rows of the two lyrics sources; `spicyConfigured` says
+// whether this build can reach Spicy Lyrics at all.
+QString spicyLyricsSourceDetail(bool spicyConfigured);
+QString lrclibSourceDetail(bool spicyConfigured);
 // The row of the component that reads the system's media session.
 QString mediaRemoteAdapterTitle();
 QString mediaRemoteAdapterDetail();

@@ -4,6 +4,7 @@
 #include "SpotifyTokenStore.h"
 
 #include "core/Logging.h"
+#include "core/PlatformWording.h"
 #include "core/UserError.h"
 #include "lyrics/SpicyLyricsError.h"
 #include "platform/UrlOpener.h"
@@ -15,9 +16,6 @@ namespace vt {
 
 namespace {
 
-const QString initialStatus =
-    QStringLiteral("Connect Spotify to identify Spotifast songs without waiting for play history.");
-
 QDateTime distantPastDate()
 {
     return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
@@ -28,8 +26,9 @@ QDateTime distantPastDate()
 SpotifyAccount::SpotifyAccount(SpotifyEnvironment environment, QObject* parent)
     : QObject(parent), m_environment(environment), m_clock(*environment.clock),
       m_tokenStore(environment.tokenStore ? *environment.tokenStore : SpotifyTokenStore::standard()),
-      m_opener(environment.opener ? *environment.opener : UrlOpener::system()), m_status(initialStatus),
-      m_generation(QUuid::createUuid()), m_session(RedirectPolicy::refuse, m_clock),
+      m_opener(environment.opener ? *environment.opener : UrlOpener::system()),
+      m_status(PlatformWording::spotifyAccountIntro()), m_generation(QUuid::createUuid()),
+      m_session(RedirectPolicy::refuse, m_clock),
       m_tokenEndpoint(*environment.endpoints, m_clock, m_session, environment.callbackPort),
       m_poller(*environment.endpoints, m_clock, m_session)
 {

@@ -126,18 +126,18 @@ AboutSettings::AboutSettings(const SettingsServices& services, QWidget* parent) 
     credits->setFixedHeight(0);
     layout->addWidget(credits);
 
+    // Spicy Lyrics is asked through the lyrics backend, or with a stored key
+    // directly: a build with neither address never asks it.
+    const bool spicyConfigured =
+        Endpoints::isUsableBase(endpoints.lyricsBackend) || Endpoints::isUsableBase(endpoints.spicyApi);
     auto* sources = new SettingsGroup(QStringLiteral("Lyrics sources"));
-    sources->addWidget(new SettingsRow(
-        QStringLiteral("Spicy Lyrics"),
-        QStringLiteral("Primary lyrics provider. Word highlighting requires supplied word timings. Provider and "
-                       "contributor attribution stays with the lyrics."),
-        addLink(QStringLiteral("Documentation ↗"),
-                SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/docs")), opener)));
+    sources->addWidget(
+        new SettingsRow(QStringLiteral("Spicy Lyrics"), PlatformWording::spicyLyricsSourceDetail(spicyConfigured),
+                        addLink(QStringLiteral("Documentation ↗"),
+                                SettingsLink::page(endpoints.spicyDeveloperSite, QStringLiteral("/docs")), opener)));
     sources->addWidget(new SettingsDivider);
-    sources->addWidget(new SettingsRow(
-        QStringLiteral("LRCLIB"),
-        QStringLiteral("Fallback lyrics when a usable match is available. Timing may be line-by-line or plain text."),
-        addLink(QStringLiteral("Website ↗"), endpoints.lrclibSite, opener)));
+    sources->addWidget(new SettingsRow(QStringLiteral("LRCLIB"), PlatformWording::lrclibSourceDetail(spicyConfigured),
+                                       addLink(QStringLiteral("Website ↗"), endpoints.lrclibSite, opener)));
     layout->addWidget(sources);
 
     auto* connection = new SettingsGroup(QStringLiteral("Lyrics connection"));

@@ -104,13 +104,12 @@ DefaultPlayerSettings::DefaultPlayerSettings(const SettingsServices& services, Q
     auto* integrationLayout = new QHBoxLayout(integration);
     integrationLayout->setContentsMargins(0, 0, 0, 0);
     m_enabledLabel = new EnabledBadge;
-    m_enable = plainButton(QStringLiteral("Enable…"));
+    m_enable = plainButton(PlatformWording::enableDirectIntegration());
     integrationLayout->addWidget(m_enabledLabel);
     integrationLayout->addWidget(m_enable);
     connect(m_enable, &QPushButton::clicked, this, [this] { m_services.model->enable(); });
     group->addWidget(new SettingsRow(QStringLiteral("Direct player integration"),
-                                     QStringLiteral("Read playback and send controls to your local music player."),
-                                     integration));
+                                     PlatformWording::directIntegrationDetail(), integration));
     group->addWidget(new SettingsDivider);
 
     // The desktop has no pane that manages player control: the row only

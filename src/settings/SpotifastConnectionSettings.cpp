@@ -11,6 +11,7 @@
 #include "SettingsPopover.h"
 #include "SettingsText.h"
 
+#include "core/PlatformWording.h"
 #include "platform/PlayerIdentity.h"
 #include "platform/Workspace.h"
 #include "playback/SpotifastBridge.h"
@@ -38,14 +39,8 @@ SpotifastSetupHelp::SpotifastSetupHelp(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     layout->addWidget(SettingsText::label(QStringLiteral("Connect Spotifast"), 13, QFont::DemiBold));
-    layout->addWidget(SettingsText::label(
-        QStringLiteral("Open Spotifast, choose Automatic in Versetide → General, and play music. Local controls do not "
-                       "require a developer account."),
-        12, QFont::Normal, true));
-    QLabel* matching = SettingsText::label(
-        QStringLiteral("Optional matching: connect the same Spotify account in Integrations → Spotify for exact "
-                       "recording identity and artwork."),
-        12, QFont::Normal, true);
+    layout->addWidget(SettingsText::label(PlatformWording::spotifastHelpSteps(), 12, QFont::Normal, true));
+    QLabel* matching = SettingsText::label(PlatformWording::spotifastHelpMatching(), 12, QFont::Normal, true);
     SettingsText::makeSecondary(matching);
     layout->addWidget(matching);
 }
@@ -100,11 +95,7 @@ SpotifastConnectionSettings::SpotifastConnectionSettings(const SettingsServices&
     lineLayout->addWidget(m_open, 0, Qt::AlignVCenter);
     group->addWidget(line);
 
-    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotifast setup"),
-                                           QStringLiteral("Choose Automatic in General and play a song in Spotifast. "
-                                                          "For exact track matching, optionally connect the "
-                                                          "same account in Spotify above."),
-                                           8);
+    m_setup = SettingsDisclosure::withNote(QStringLiteral("Spotifast setup"), PlatformWording::spotifastSetupNote(), 8);
     group->addWidget(m_setup);
 
     connect(m_information, &QAbstractButton::clicked, this, &SpotifastConnectionSettings::showSetup);

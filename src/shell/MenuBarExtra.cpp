@@ -1,18 +1,34 @@
 #include "MenuBarExtra.h"
 
+#include "ApplicationIcon.h"
 #include "PlayerMenu.h"
 
 #include "appstate/AppPresence.h"
 #include "core/AppBrand.h"
+#include "core/PlatformWording.h"
 
 #include <QCursor>
 
 namespace vt {
 
+namespace {
+
+QIcon trayImage()
+{
+    // The menu bar tints its template image to fit; a Linux panel shows an
+    // icon as drawn, over a dark panel as often as a light one.
+    if constexpr (PlatformWording::macWording) {
+        return AppBrand::menuBarImage();
+    }
+    return ApplicationIcon::trayIcon();
+}
+
+} // namespace
+
 MenuBarExtra::MenuBarExtra(AppPresence& presence, PlayerMenuHost& host, QObject* parent)
     : QObject(parent), m_presence(presence), m_menu(std::make_unique<PlayerMenu>(host))
 {
-    m_icon.setIcon(AppBrand::menuBarImage());
+    m_icon.setIcon(trayImage());
     m_icon.setToolTip(toolTipText);
     m_icon.setContextMenu(m_menu.get());
     connect(&m_icon, &QSystemTrayIcon::activated, this, &MenuBarExtra::activated);

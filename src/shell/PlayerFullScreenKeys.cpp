@@ -52,7 +52,7 @@ bool PlayerFullScreenKeys::eventFilter(QObject* watched, QEvent* event)
     if (key.isAutoRepeat() || key.modifiers() != Qt::NoModifier) {
         return false;
     }
-    const bool toggle = key.key() == Qt::Key_F11;
+    const bool toggle = key.key() == CinemaActions::fullScreenKey;
     const bool leave = key.key() == Qt::Key_Escape && m_window.isFullScreen();
     if (!toggle && !leave) {
         return false;

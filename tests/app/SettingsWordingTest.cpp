@@ -188,6 +188,15 @@ TEST_F(SettingsWordingTest, NoPageOrMenuNamesWhatOnlyAMacHas)
     EXPECT_EQ(macTexts(menuTexts), "");
     texts += menuTexts;
 
+    // Nor what it cannot do: a Spotifast to identify or set up, Spicy Lyrics
+    // first, a direct connection to enable.
+    static const QRegularExpression promises(QStringLiteral(
+        "Spotifast songs|play a song in Spotifast|Open Spotifast|Primary lyrics|Fallback lyrics|^Enable…$|"
+        "send controls to your local music player"));
+    QStringList promised = texts.filter(promises);
+    promised.removeDuplicates();
+    EXPECT_EQ(promised.join(u'\n').toStdString(), "");
+
     // The walk reached the texts that differ by platform.
     for (const QString& expected :
          {PlatformWording::menuBarOnly(), PlatformWording::loginApprovalNote(), PlatformWording::nowPlayingName(),
@@ -197,6 +206,18 @@ TEST_F(SettingsWordingTest, NoPageOrMenuNamesWhatOnlyAMacHas)
           PlatformWording::liquidGlassDetail(), PlatformWording::playerControlDetail(),
           PlatformWording::appleMusicUnavailable(), PlatformWording::mediaRemoteAdapterDetail(),
           QStringLiteral("Ctrl+Shift+M")}) {
+        EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+    }
+    // Among them what this build does instead of a Spotifast, Spicy Lyrics
+    // first and a direct connection, and the full-screen item's key.
+    const QString saysInstead[] = {PlatformWording::spotifyAccountIntro(),
+                                   PlatformWording::spotifastSetupNote(),
+                                   PlatformWording::directIntegrationDetail(),
+                                   PlatformWording::enableDirectIntegration(),
+                                   PlatformWording::spicyLyricsSourceDetail(false),
+                                   PlatformWording::lrclibSourceDetail(false),
+                                   QStringLiteral("F11")};
+    for (const QString& expected : saysInstead) {
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     }
 }

@@ -9,15 +9,19 @@
 #include "settings/DefaultPlayerSettings.h"
 #include "settings/FloatingPlayerSettings.h"
 #include "settings/GeneralSettings.h"
+#include "settings/IntegrationSettings.h"
 #include "settings/LiquidGlassSetting.h"
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsChoices.h"
+#include "settings/SettingsDisclosure.h"
 #include "settings/SettingsInformation.h"
 #include "settings/SettingsLink.h"
+#include "settings/SettingsPopover.h"
 #include "settings/SettingsRow.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsSwitch.h"
+#include "settings/SpotifastConnectionSettings.h"
 #include "shell/XdgAutostartLoginItem.h"
 
 #include "support/FakeSettingsHost.h"
@@ -120,6 +124,18 @@ SettingsRow* rowTitled(QWidget& page, const QString& title)
     return nullptr;
 }
 
+// The texts of a widget's labels, in the order they were made.
+QStringList labelTexts(const QWidget* widget)
+{
+    QStringList out;
+    for (const QLabel* label : widget->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            out.append(label->text());
+        }
+    }
+    return out;
+}
+
 TEST_F(UnavailableControlsTest, TheLinuxBuildSaysWhatItCannotDoAndKeepsWhatIsStored)
 {
     if constexpr (PlatformWording::macWording) {
@@ -219,6 +235,94 @@ TEST_F(UnavailableControlsTest, TheLinuxBuildSaysWhatItCannotDoAndKeepsWhatIsSto
     QFile entry(entryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_EQ(entry.readAll(), hiddenEntry);
+}
+
+// Where the Mac's texts promise a direct player connection, a Spotifast to
+// set up and Spicy Lyrics as the first source, the Linux build says what it
+// does instead; a Mac build keeps its own texts exactly.
+TEST_F(UnavailableControlsTest, EachPageSaysWhatThisBuildReallyDoes)
+{
+    SettingsScene scene(services(), nullptr, {}, &accessibility);
+    scene.open(SettingsPage::general);
+    PlayerSettings* window = scene.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* general = qobject_cast<GeneralSettings*>(window->pageWidget());
+    ASSERT_NE(general, nullptr);
+    SettingsRow* direct = rowTitled(*general, QStringLiteral("Direct player integration"));
+    ASSERT_NE(direct, nullptr);
+    QPushButton* enable = general->defaultPlayer()->enableButton();
+    ASSERT_TRUE(enable->isVisible());
+    shoot(*window, *direct, QStringLiteral("linux-direct-integration"));
+    const QString directDetail = direct->information()->detail();
+    const QString enableText = enable->text();
+
+    window->showPage(SettingsPage::integrations);
+    auto* integrations = qobject_cast<IntegrationSettings*>(window->pageWidget());
+    ASSERT_NE(integrations, nullptr);
+    SpotifastConnectionSettings* spotifast = integrations->spotifast();
+    spotifast->setup()->setExpanded(true);
+    shoot(*window, *spotifast, QStringLiteral("linux-spotifast-setup"));
+    QTest::mouseClick(spotifast->informationButton(), Qt::LeftButton);
+    ASSERT_TRUE(spotifast->showingSetup());
+    QCoreApplication::processEvents();
+    test::saveViewShot(spotifast->setupPopover()->grab().toImage(), QStringLiteral("linux-spotifast-popover"));
+    const QStringList setupNote = labelTexts(spotifast->setup()->content());
+    const QStringList help = labelTexts(spotifast->setupPopover());
+    spotifast->setupPopover()->close();
+
+    window->showPage(SettingsPage::about);
+    auto* about = qobject_cast<AboutSettings*>(window->pageWidget());
+    ASSERT_NE(about, nullptr);
+    SettingsRow* spicy = rowTitled(*about, QStringLiteral("Spicy Lyrics"));
+    SettingsRow* lrclib = rowTitled(*about, QStringLiteral("LRCLIB"));
+    ASSERT_TRUE(spicy && lrclib);
+    shoot(*window, *spicy, QStringLiteral("linux-lyrics-sources"));
+
+    struct Case {
+        const char* name;
+        QString shown;
+        QString linux;
+        QString mac;
+    };
+    const Case cases[] = {
+        {"Direct player integration", directDetail, PlatformWording::directIntegrationDetail(),
+         QStringLiteral("Read playback and send controls to your local music player.")},
+        {"its button", enableText, PlatformWording::enableDirectIntegration(), QStringLiteral("Enable…")},
+        {"Spotifast setup", setupNote.value(0), PlatformWording::spotifastSetupNote(),
+         QStringLiteral("Choose Automatic in General and play a song in Spotifast. For exact track matching, "
+                        "optionally connect the same account in Spotify above.")},
+        {"Connect Spotifast", help.value(1), PlatformWording::spotifastHelpSteps(),
+         QStringLiteral("Open Spotifast, choose Automatic in Versetide → General, and play music. Local controls do "
+                        "not require a developer account.")},
+        {"its matching", help.value(2), PlatformWording::spotifastHelpMatching(),
+         QStringLiteral("Optional matching: connect the same Spotify account in Integrations → Spotify for exact "
+                        "recording identity and artwork.")},
+        // This build has no lyrics backend and no Spicy Lyrics address.
+        {"Spicy Lyrics", spicy->information()->detail(), PlatformWording::spicyLyricsSourceDetail(false),
+         QStringLiteral("Primary lyrics provider. Word highlighting requires supplied word timings. Provider and "
+                        "contributor attribution stays with the lyrics.")},
+        {"LRCLIB", lrclib->information()->detail(), PlatformWording::lrclibSourceDetail(false),
+         QStringLiteral("Fallback lyrics when a usable match is available. Timing may be line-by-line or plain "
+                        "text.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if constexpr (PlatformWording::macWording) {
+            EXPECT_EQ(c.shown, c.mac);
+        } else {
+            EXPECT_EQ(c.shown, c.linux);
+            EXPECT_NE(c.shown, c.mac);
+        }
+    }
+    EXPECT_EQ(help.value(0), QStringLiteral("Connect Spotifast"));
+
+    // The button still does what it did: the Spotify choice may follow
+    // Spotify's media session from now on.
+    window->showPage(SettingsPage::general);
+    general = qobject_cast<GeneralSettings*>(window->pageWidget());
+    ASSERT_NE(general, nullptr);
+    QTest::mouseClick(general->defaultPlayer()->enableButton(), Qt::LeftButton);
+    EXPECT_TRUE(model->enabled());
 }
 
 TEST_F(UnavailableControlsTest, AChoiceThatWorksStillMovesOffAStoredAppleMusic)

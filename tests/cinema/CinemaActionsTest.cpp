@@ -256,3 +256,32 @@ TEST(CinemaActionsTest, LyricSizeStepsStayWithinBounds)
         EXPECT_TRUE(action->shortcut().isEmpty()) << "the keys are only part of the title";
     }
 }
+
+TEST(CinemaActionsTest, TheFullScreenItemShowsTheDesktopsKey)
+{
+    MenuRig rig;
+    for (bool zoomed : {false, true}) {
+        rig.host.zoomed = zoomed;
+        rig.build();
+        const QString title = zoomed ? QStringLiteral("Exit full screen") : QStringLiteral("Enter full screen");
+        SCOPED_TRACE(title.toStdString());
+        for (QAction* action : rig.menu.actions()) {
+            if (action->text() == title) {
+                continue;
+            }
+            EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+        }
+        QAction* fullScreen = item(rig.menu, title);
+        ASSERT_NE(fullScreen, nullptr);
+        if constexpr (PlatformWording::macWording) {
+            EXPECT_TRUE(fullScreen->shortcut().isEmpty());
+            continue;
+        }
+        // The key the player's own filter takes, shown in the menu's key
+        // column, and acting only while the menu has the keys.
+        EXPECT_EQ(fullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+        EXPECT_EQ(fullScreen->shortcut().toString(QKeySequence::NativeText), QStringLiteral("F11"));
+        EXPECT_TRUE(fullScreen->isShortcutVisibleInContextMenu());
+        EXPECT_EQ(fullScreen->shortcutContext(), Qt::WidgetShortcut);
+    }
+}

@@ -88,5 +88,86 @@ TEST(PlatformWordingTest, DesktopFormsSayWhatTheLinuxBuildDoes)
     }
 }
 
+// What the Linux build cannot do that the Mac's texts promise: a Spotifast
+// to identify and set up, Spicy Lyrics as the first source, a direct player
+// connection and a Music app. The macOS column is the Mac's text exactly.
+TEST(PlatformWordingTest, PromisesOnlyWhatTheBuildDoes)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString mac;
+        QStringList says;
+    };
+    const QString primary = QStringLiteral("Primary lyrics provider. Word highlighting requires supplied word timings. "
+                                           "Provider and contributor attribution stays with the lyrics.");
+    const QString fallback =
+        QStringLiteral("Fallback lyrics when a usable match is available. Timing may be line-by-line or plain text.");
+    const Case cases[] = {
+        {"spotifyAccountIntro",
+         PlatformWording::spotifyAccountIntro(),
+         QStringLiteral("Connect Spotify to identify Spotifast songs without waiting for play history."),
+         {QStringLiteral("exact recording"), QStringLiteral("songs that Spotify plays")}},
+        {"spotifastSetupNote",
+         PlatformWording::spotifastSetupNote(),
+         QStringLiteral("Choose Automatic in General and play a song in Spotifast. For exact track matching, "
+                        "optionally connect the same account in Spotify above."),
+         {QStringLiteral("Spotifast has no Linux version"), QStringLiteral("desktop media session (MPRIS)")}},
+        {"spotifastHelpSteps",
+         PlatformWording::spotifastHelpSteps(),
+         QStringLiteral("Open Spotifast, choose Automatic in Versetide → General, and play music. Local controls do "
+                        "not require a developer account."),
+         {QStringLiteral("Spotifast has no Linux version"), QStringLiteral("desktop media session (MPRIS)")}},
+        {"spotifastHelpMatching",
+         PlatformWording::spotifastHelpMatching(),
+         QStringLiteral("Optional matching: connect the same Spotify account in Integrations → Spotify for exact "
+                        "recording identity and artwork."),
+         {QStringLiteral("Integrations → Spotify"), QStringLiteral("what Spotify plays")}},
+        {"spicyLyricsSourceDetail unconfigured",
+         PlatformWording::spicyLyricsSourceDetail(false),
+         primary,
+         {QStringLiteral("Not configured in this build"), QStringLiteral("lyrics come from LRCLIB")}},
+        {"lrclibSourceDetail unconfigured",
+         PlatformWording::lrclibSourceDetail(false),
+         fallback,
+         {QStringLiteral("The only lyrics source in this build")}},
+        {"directIntegrationDetail",
+         PlatformWording::directIntegrationDetail(),
+         QStringLiteral("Read playback and send controls to your local music player."),
+         {QStringLiteral("Spotify choice follow Spotify through the desktop media session (MPRIS)"),
+          QStringLiteral("not available on Linux")}},
+        {"enableDirectIntegration",
+         PlatformWording::enableDirectIntegration(),
+         QStringLiteral("Enable…"),
+         {QStringLiteral("Turn On")}},
+        {"directControls",
+         PlatformWording::directControls(),
+         QStringLiteral("Controls go directly to this player; macOS Automation permission is required for Music and "
+                        "Spotify desktop."),
+         {QStringLiteral("desktop media session (MPRIS)"), QStringLiteral("on the session bus")}},
+    };
+    // Neither names what the desktop has none of.
+    const QRegularExpression missing(QStringLiteral("\\bMusic\\b|Spotifast songs|Primary|Fallback|Enable…"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if constexpr (PlatformWording::macWording) {
+            EXPECT_EQ(c.text, c.mac);
+            continue;
+        }
+        EXPECT_NE(c.text, c.mac);
+        const QRegularExpressionMatch found = macOnly().match(c.text);
+        EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString() << " in: " << c.text.toStdString();
+        const QRegularExpressionMatch promised = missing.match(c.text);
+        EXPECT_FALSE(promised.hasMatch()) << promised.captured().toStdString() << " in: " << c.text.toStdString();
+        for (const QString& phrase : c.says) {
+            EXPECT_TRUE(c.text.contains(phrase)) << phrase.toStdString() << " missing from: " << c.text.toStdString();
+        }
+    }
+
+    // A build that can reach Spicy Lyrics says what the Mac's does.
+    EXPECT_EQ(PlatformWording::spicyLyricsSourceDetail(true), primary);
+    EXPECT_EQ(PlatformWording::lrclibSourceDetail(true), fallback);
+}
+
 } // namespace
 } // namespace vt

@@ -302,8 +302,7 @@ TEST(SpotifyAccountTest, StartUpRestoresOnlyAReadableLoginAndRunsOnce)
         f.settle();
         EXPECT_EQ(f.memory.reads, 0);
         EXPECT_FALSE(f.account->connected());
-        EXPECT_EQ(f.account->status(),
-                  QStringLiteral("Connect Spotify to identify Spotifast songs without waiting for play history."));
+        EXPECT_EQ(f.account->status(), PlatformWording::spotifyAccountIntro());
     }
     for (const QByteArray& bad :
          {QByteArray("{\"access\":\"a\",\"refresh\":\"r\"}"),
