@@ -95,7 +95,13 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
         }
         painter.setClipRect(dirty);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painted = rows(painter, dirty);
+        // The kept layer's own pixels, at a whole pixel ratio, take kept
+        // pictures laid straight in.
+        std::optional<RasterTarget> target;
+        if (kept && whole) {
+            target = RasterTarget{&image, QPoint(0, 0), QRegion(pixels.intersected(image.rect()))};
+        }
+        painted = rows(painter, dirty, target ? &*target : nullptr);
         if (!whole) {
             // The edge fade as a mask over the whole column.
             QLinearGradient fade(0, 0, 0, height);

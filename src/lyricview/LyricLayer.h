@@ -31,7 +31,9 @@ public:
     };
     // Paints the column's rows into `dirty` (points) of a cleared image and
     // gives where they may have painted (points): never less than they did.
-    using Rows = std::function<std::vector<QRectF>(QPainter& painter, const QRect& dirty)>;
+    // With `pixels`, the image's pixels within `dirty`, a kept picture that
+    // lands on whole pixels may be laid straight into them instead.
+    using Rows = std::function<std::vector<QRectF>(QPainter& painter, const QRect& dirty, const RasterTarget* pixels)>;
 
     void invalidate(const QRegion& area) { m_stale |= area; }
     // What a frame marks stale: all of the column while it moves as a whole
