@@ -95,7 +95,11 @@ bool KeptLayer::tileInked(int column, int row) const
 
 void KeptLayer::setTile(int column, int row, bool inked)
 {
-    quint8& flag = m_ink[size_t(row) * size_t(tiles().width()) + size_t(column)];
+    setFlag(m_ink[size_t(row) * size_t(tiles().width()) + size_t(column)], inked);
+}
+
+void KeptLayer::setFlag(quint8& flag, bool inked)
+{
     m_inkedTiles += int(inked) - int(flag);
     m_runsStale = m_runsStale || flag != quint8(inked);
     flag = quint8(inked);
@@ -116,6 +120,7 @@ void KeptLayer::markInk(const QRect& pixels, const std::vector<QRect>& painted)
     if (area.isEmpty() || m_ink.empty()) {
         return;
     }
+    const int across = tiles().width();
     std::vector<QRect> band;
     for (int row = area.top() / tileHeight; row <= area.bottom() / tileHeight; ++row) {
         const QRect tiles = tile(0, row);
@@ -134,7 +139,8 @@ void KeptLayer::markInk(const QRect& pixels, const std::vector<QRect>& painted)
             const bool reached = std::any_of(band.begin(), band.end(), [&](const QRect& rect) {
                 return rect.left() <= pixels.right() && rect.right() >= pixels.left();
             });
-            setTile(column, row, (!inside || reached) && tileInked(column, row));
+            setFlag(m_ink[size_t(row) * size_t(across) + size_t(column)],
+                    (!inside || reached) && tileInked(column, row));
         }
     }
 }

@@ -73,6 +73,7 @@ private:
     QRect tile(int column, int row) const;
     bool tileInked(int column, int row) const;
     void setTile(int column, int row, bool inked);
+    void setFlag(quint8& flag, bool inked);
     // Calls `use(run)` for each run of inked tiles across each band of tiles
     // `pixels` touches, cut to `pixels`.
     template <class Use>
