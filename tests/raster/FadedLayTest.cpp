@@ -2,41 +2,20 @@
 
 #include "raster/RasterTarget.h"
 #include "support/ImageDifference.h"
+#include "support/TestImages.h"
 
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 using namespace vt;
-
-namespace {
-
-// A premultiplied picture of random colours and alphas, with clear and
-// opaque pixels among them.
-QImage picture(QSize size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const int pick = random.bounded(4);
-            const int alpha = pick == 0 ? 0 : pick == 1 ? 255 : random.bounded(256);
-            image.setPixel(x, y,
-                           qPremultiply(qRgba(random.bounded(256), random.bounded(256), random.bounded(256), alpha)));
-        }
-    }
-    return image;
-}
-
-} // namespace
 
 // A kept picture laid at an opacity gives the painter's pixels, over an
 // opaque and a translucent store, cut to a part of the picture and to the
 // store's region.
 TEST(FadedLayTest, GivesThePaintersPixelsAtEveryOpacity)
 {
-    const QImage over = picture(QSize(37, 21), 3);
+    const QImage over = test::randomPremultiplied(QSize(37, 21), 3);
     const QRect part(4, 2, 30, 17);
     const QRect allowed(0, 0, 40, 22);
     for (const QColor& under : {QColor(30, 60, 90), QColor(200, 10, 90, 120), QColor(Qt::transparent)}) {
