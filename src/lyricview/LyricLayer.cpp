@@ -3,12 +3,10 @@
 #include "EdgeFade.h"
 
 #include "raster/RasterTarget.h"
-#include "raster/WideLoops.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,10 +22,8 @@ QRegion LyricLayer::moved(bool whole, const QRegion& moving, const QRect& all)
 
 void LyricLayer::refresh(const Column& column, const QRect& area, const Rows& rows)
 {
-    if (fit(m_layer, column)) {
+    if (m_layer.fit(column.size, column.scale)) {
         m_stale = QRect(QPoint(0, 0), column.size);
-        const QSize tiles = inkTiles();
-        m_ink.assign(size_t(tiles.width()) * size_t(tiles.height()), 1);
     }
     // The words moving in a sung line can lie on two of its rows, apart:
     // a few parts are painted each on its own, more as one.
@@ -35,7 +31,7 @@ void LyricLayer::refresh(const Column& column, const QRect& area, const Rows& ro
     const auto parts = stale.rectCount() <= 4 ? std::vector<QRect>(stale.begin(), stale.end())
                                               : std::vector<QRect>{stale.boundingRect()};
     for (const QRect& part : parts) {
-        if (render(m_layer, column, part, rows, this)) {
+        if (render(m_layer.image(), column, part, rows, &m_layer)) {
             m_stale -= part;
         }
     }
@@ -50,7 +46,9 @@ void LyricLayer::paintFresh(QPainter& target, const Column& column, const QRect&
 
 void LyricLayer::draw(QPainter& target, const Column& column, const QRect& area) const
 {
-    draw(target, m_layer, column, area);
+    if (column.fadeStop) {
+        m_layer.drawPart(target, area);
+    }
 }
 
 bool LyricLayer::fit(QImage& image, const Column& column)
@@ -65,7 +63,7 @@ bool LyricLayer::fit(QImage& image, const Column& column)
     return true;
 }
 
-bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows, LyricLayer* ink)
+bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows, KeptLayer* kept)
 {
     const auto& stop = column.fadeStop;
     if (!stop || dirty.isEmpty()) {
@@ -78,8 +76,8 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
     const bool whole = scale == std::floor(scale);
     const QRect pixels(QPoint(int(dirty.x() * scale), int(dirty.y() * scale)),
                        QSize(int(dirty.width() * scale), int(dirty.height() * scale)));
-    if (whole && ink) {
-        ink->clearInked(pixels);
+    if (whole && kept) {
+        kept->clear(dirty);
     } else if (whole) {
         const QRect clear = pixels.intersected(image.rect());
         for (int y = clear.top(); y <= clear.bottom(); ++y) {
@@ -97,7 +95,13 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
         }
         painter.setClipRect(dirty);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painted = rows(painter, dirty);
+        // The kept layer's own pixels, at a whole pixel ratio, take kept
+        // pictures laid straight in.
+        std::optional<RasterTarget> target;
+        if (kept && whole) {
+            target = RasterTarget{&image, QPoint(0, 0), QRegion(pixels.intersected(image.rect()))};
+        }
+        painted = rows(painter, dirty, target ? &*target : nullptr);
         if (!whole) {
             // The edge fade as a mask over the whole column.
             QLinearGradient fade(0, 0, 0, height);
@@ -109,7 +113,7 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
             painter.fillRect(dirty, fade);
         }
     }
-    if (!ink) {
+    if (!kept) {
         if (whole) {
             EdgeFade::apply(image, pixels, *stop, height);
         }
@@ -117,7 +121,7 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
     }
     if (!whole) {
         const QRect all = QRectF(QPointF(dirty.topLeft()) * scale, QSizeF(dirty.size()) * scale).toAlignedRect();
-        ink->markInk(all, {all});
+        kept->markInk(all, {all});
         return true;
     }
     // Searched before the fade, which only takes ink away: the fade then
@@ -132,8 +136,8 @@ bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty,
             reached.push_back(rect);
         }
     }
-    ink->markInk(pixels, reached);
-    ink->fadeInked(pixels, *stop, height);
+    kept->markInk(pixels, reached);
+    kept->dimInk(pixels, [&](const QRect& run) { return EdgeFade::apply(image, run, *stop, height); });
     return true;
 }
 
@@ -147,128 +151,9 @@ void LyricLayer::draw(QPainter& target, const QImage& image, const Column& colum
     target.drawImage(QRectF(area), image, source);
 }
 
-template <class Use>
-void LyricLayer::forEachInkedRun(const QRect& pixels, Use&& use) const
-{
-    const QRect area = pixels.intersected(m_layer.rect());
-    if (area.isEmpty() || m_ink.empty()) {
-        return;
-    }
-    const int across = inkTiles().width();
-    const int last = area.right() / inkTileWidth;
-    for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
-        const quint8* flags = m_ink.data() + size_t(row) * size_t(across);
-        for (int column = area.left() / inkTileWidth; column <= last;) {
-            if (!flags[column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column <= last && flags[column]) {
-                ++column;
-            }
-            use(tile(first, row).united(tile(column - 1, row)).intersected(area));
-        }
-    }
-}
-
-QRect LyricLayer::tile(int column, int row) const
-{
-    return QRect(column * inkTileWidth, row * inkTileHeight, inkTileWidth, inkTileHeight).intersected(m_layer.rect());
-}
-
-void LyricLayer::clearInked(const QRect& pixels)
-{
-    uchar* bits = m_layer.bits();
-    const qsizetype stride = m_layer.bytesPerLine();
-    forEachInkedRun(pixels, [&](const QRect& run) {
-        for (int y = run.top(); y <= run.bottom(); ++y) {
-            std::memset(bits + y * stride + run.left() * 4, 0, size_t(run.width()) * 4);
-        }
-    });
-}
-
-void LyricLayer::fadeInked(const QRect& pixels, qreal stop, qreal height)
-{
-    std::vector<QRect> faded;
-    forEachInkedRun(pixels, [&](const QRect& run) {
-        if (EdgeFade::apply(m_layer, run, stop, height)) {
-            faded.push_back(run);
-        }
-    });
-    // The fade may have taken all of a tile's ink away.
-    const int across = inkTiles().width();
-    for (const QRect& run : faded) {
-        const int row = run.top() / inkTileHeight;
-        for (int column = run.left() / inkTileWidth; column <= run.right() / inkTileWidth; ++column) {
-            m_ink[size_t(row) * size_t(across) + size_t(column)] = tileInked(column, row);
-        }
-    }
-}
-
-bool LyricLayer::tileInked(int column, int row) const
-{
-    // A whole row of the tile or'ed together, four pixels a step; a search
-    // stopping at the first ink goes one by one. Read through one pointer:
-    // on a glide many tiles are looked at on every frame, and a call for
-    // each tile's row cost more than its pixels.
-    const uchar* bits = m_layer.constBits();
-    const qsizetype stride = m_layer.bytesPerLine();
-    const QRect pixels = tile(column, row);
-    const int count = pixels.width();
-    // Switched off, the wide steps take no pixels and the portable ones all.
-    const int wideCount = WideLoops::enabled() ? count : 0;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + pixels.left();
-        __m128i wide = _mm_setzero_si128();
-        int x = 0;
-        for (; x + 4 <= wideCount; x += 4) {
-            wide = _mm_or_si128(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)));
-        }
-        quint32 inked = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128()))) != 0xffffu;
-        for (; x < count; ++x) {
-            inked |= line[x];
-        }
-        if (inked) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void LyricLayer::markInk(const QRect& pixels, const std::vector<QRect>& painted)
-{
-    const int across = inkTiles().width();
-    const QRect area = pixels.intersected(m_layer.rect());
-    if (area.isEmpty() || m_ink.empty()) {
-        return;
-    }
-    std::vector<QRect> band;
-    for (int row = area.top() / inkTileHeight; row <= area.bottom() / inkTileHeight; ++row) {
-        const QRect tiles = tile(0, row);
-        band.clear();
-        for (const QRect& rect : painted) {
-            if (rect.top() <= tiles.bottom() && rect.bottom() >= tiles.top()) {
-                band.push_back(rect);
-            }
-        }
-        for (int column = area.left() / inkTileWidth; column <= area.right() / inkTileWidth; ++column) {
-            const QRect pixels = tile(column, row);
-            // Every tile the part touches is looked at whole, its pixels
-            // outside the part may hold ink too; one inside it that nothing
-            // painted into was cleared.
-            const bool inside = area.contains(pixels);
-            const bool reached = std::any_of(band.begin(), band.end(), [&](const QRect& rect) {
-                return rect.left() <= pixels.right() && rect.right() >= pixels.left();
-            });
-            m_ink[size_t(row) * size_t(across) + size_t(column)] = (!inside || reached) && tileInked(column, row);
-        }
-    }
-}
-
 void LyricLayer::lay(const RasterTarget& target) const
 {
-    forEachInkedRun(m_layer.rect(), [&](const QRect& run) { target.lay(target.offset, m_layer, run); });
+    m_layer.lay(target, {});
 }
 
 } // namespace vt

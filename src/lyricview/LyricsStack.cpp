@@ -10,6 +10,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/WindowMover.h"
 #include "platform/WindowVisibility.h"
+#include "raster/FadedLay.h"
 #include "raster/RasterTarget.h"
 
 #include <QMouseEvent>
@@ -461,16 +462,28 @@ LyricRowImages::Shown LyricsStack::rowImage(const Row& row, double blur)
     });
 }
 
-QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at)
+QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at,
+                             const RasterTarget* pixels)
 {
     const qreal f = document().metrics.fontSize;
     const auto drawImage = [&](const LyricRowImages::Shown& shown, qreal opacity) {
-        painter.setOpacity(opacity);
         const QPointF corner = frame.topLeft() - QPointF(shown.margin, shown.margin);
-        drawImageAt(painter, corner, *shown.image);
-        // Only its ink: most of a row's image is clear beside its words.
         const qreal scale = shown.image->devicePixelRatio();
-        return QRectF(corner + QPointF(shown.ink.topLeft()) / scale, QSizeF(shown.ink.size()) / scale);
+        // Only its ink: most of a row's image is clear beside its words.
+        const QRectF painted(corner + QPointF(shown.ink.topLeft()) / scale, QSizeF(shown.ink.size()) / scale);
+        // A glide lands every row on whole pixels: laid there, a kept row
+        // costs only its ink, where the painter's opacity and clip cost many
+        // times that.
+        const QPointF device = corner * scale;
+        const QPoint landed(qRound(device.x()), qRound(device.y()));
+        if (pixels && FadedLay::enabled() && scale == pixels->image->devicePixelRatio()
+            && std::abs(device.x() - landed.x()) < 1e-6 && std::abs(device.y() - landed.y()) < 1e-6) {
+            FadedLay::lay(*pixels, landed, *shown.image, shown.ink, opacity);
+            return painted;
+        }
+        painter.setOpacity(opacity);
+        drawImageAt(painter, corner, *shown.image);
+        return painted;
     };
     QRectF painted;
     switch (row.kind) {
@@ -503,7 +516,7 @@ QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fr
     return painted;
 }
 
-std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at)
+std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels)
 {
     const qreal offset = scrollOffset();
     const qreal scale = painter.device()->devicePixelRatioF();
@@ -523,7 +536,7 @@ std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty
     painted.reserve(size_t(last - first));
     for (qsizetype i = first; i < last; ++i) {
         const Row& row = document().rows[i];
-        painted.push_back(paintRow(painter, row, placed(row.frame.translated(0, -offset)), at));
+        painted.push_back(paintRow(painter, row, placed(row.frame.translated(0, -offset)), at, pixels));
     }
     // A partial paint has not seen every row the column shows.
     if (dirty == rect()) {
@@ -564,7 +577,9 @@ void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> 
     // as it is.
     const QRect dirty = area ? area->intersected(rect()) : rect();
     m_layer.paintFresh(target, layerColumn(), dirty,
-                       [this, at](QPainter& painter, const QRect& part) { return paintRows(painter, part, at); });
+                       [this, at](QPainter& painter, const QRect& part, const RasterTarget*) {
+                           return paintRows(painter, part, at, nullptr);
+                       });
 }
 
 void LyricsStack::invalidate(const QRegion& area)
@@ -586,8 +601,9 @@ LyricLayer::Column LyricsStack::refreshLayer(const QRect& area)
 {
     const LyricLayer::Column column = layerColumn();
     const double at = now();
-    m_layer.refresh(column, area,
-                    [this, at](QPainter& painter, const QRect& part) { return paintRows(painter, part, at); });
+    m_layer.refresh(column, area, [this, at](QPainter& painter, const QRect& part, const RasterTarget* pixels) {
+        return paintRows(painter, part, at, pixels);
+    });
     return column;
 }
 

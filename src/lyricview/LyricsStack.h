@@ -35,6 +35,7 @@ class LyricViewHost;
 class UrlOpener;
 class WindowMover;
 class WindowVisibility;
+struct RasterTarget;
 
 // The scrolling lyric column of the current song: one painted document of
 // rows with its own fractional scroll offset. The lines near the active line
@@ -182,9 +183,10 @@ private:
     void invalidate(const QRegion& area);
     LyricLayer::Column layerColumn() const;
     // Paints the rows that reach into `dirty` as they stand at `at`, and
-    // gives where each may have painted.
-    std::vector<QRectF> paintRows(QPainter& painter, const QRect& dirty, double at);
-    QRectF paintRow(QPainter& painter, const Row& row, const QRectF& frame, double now);
+    // gives where each may have painted. With `pixels`, a row drawn from its
+    // kept image is laid straight into them where it lands on whole pixels.
+    std::vector<QRectF> paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels);
+    QRectF paintRow(QPainter& painter, const Row& row, const QRectF& frame, double now, const RasterTarget* pixels);
     // Drops the row images and painters no frame has used lately.
     void trimCaches();
 

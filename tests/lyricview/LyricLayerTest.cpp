@@ -20,7 +20,7 @@ struct Painted {
     std::vector<QRect> parts;
     LyricLayer::Rows rows()
     {
-        return [this](QPainter& painter, const QRect& dirty) {
+        return [this](QPainter& painter, const QRect& dirty, const RasterTarget*) {
             parts.push_back(dirty);
             painter.fillRect(row, Qt::white);
             return std::vector<QRectF>{row};
@@ -134,7 +134,7 @@ TEST(LyricLayerTest, ALayOfTheKeptLayerShowsWhatAFreshPaintShowsAsARowMoves)
     // is), the laid layer must stay what a fresh paint shows.
     LyricLayer layer;
     QRect row;
-    const auto rows = [&](QPainter& painter, const QRect&) {
+    const auto rows = [&](QPainter& painter, const QRect&, const RasterTarget*) {
         painter.fillRect(row, QColor(255, 255, 255, 200));
         return std::vector<QRectF>{row};
     };

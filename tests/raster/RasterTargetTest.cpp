@@ -1,7 +1,7 @@
 #include "raster/RasterTarget.h"
+#include "support/TestImages.h"
 
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -11,21 +11,9 @@ using namespace vt;
 
 namespace {
 
-// A premultiplied tile of random colours and alphas, with clear and opaque
-// pixels among them.
 QImage tile(QSize size, quint32 seed)
 {
-    QRandomGenerator random(seed);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const int pick = random.bounded(6);
-            const int alpha = pick == 0 ? 0 : pick == 1 ? 255 : random.bounded(256);
-            image.setPixel(x, y,
-                           qPremultiply(qRgba(random.bounded(256), random.bounded(256), random.bounded(256), alpha)));
-        }
-    }
-    return image;
+    return test::randomPremultiplied(size, seed);
 }
 
 // A wider tile whose rows run clear, then opaque, then mixed, so that every

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+namespace vt {
+
+struct RasterTarget;
+
+// Laying a kept picture at an opacity straight into pixels, as the painter
+// draws it there at that opacity: a kept row fading in or out costs only
+// its own pixels.
+namespace FadedLay {
+
+// Whether kept pictures are laid straight in where they can be; switched
+// off, their owners draw them through the painter, whose pixels the lay
+// matches. Tests and benchmarks switch in process.
+bool enabled();
+void setEnabled(bool on);
+
+// The weight, out of 255, that the painter gives a picture drawn at
+// `opacity`.
+int weight(qreal opacity);
+
+// Lays the part `part` (its own coordinates) of a premultiplied image at
+// `opacity`, the image's origin at `at` (target pixels), within the
+// target's region, as a painter does drawing it in SourceOver.
+void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity);
+
+} // namespace FadedLay
+
+} // namespace vt

@@ -1,0 +1,255 @@
+#include "LyricFixtures.h"
+
+#include "lyricview/LyricsStack.h"
+#include "raster/FadedLay.h"
+
+#include "support/FakeLyricViewHost.h"
+#include "support/FixedAccessibility.h"
+#include "support/ManualClock.h"
+#include "support/ManualFrameClock.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/RecordingWindowMover.h"
+#include "support/ViewShots.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+using namespace vt;
+using namespace vt::test;
+
+namespace {
+
+// Word-timed lines of ten words from 1 s, 5.2 s apart.
+LyricsTimeline wordSong()
+{
+    LyricsTimeline song;
+    song.kind = LyricSyncKind::word;
+    song.provider = QStringLiteral("Spicy Lyrics");
+    for (int i = 0; i < 6; ++i) {
+        song.lines.append(tenWordLine(1 + 5.2 * i));
+    }
+    return song;
+}
+
+MusicSnapshot report()
+{
+    MusicSnapshot snapshot;
+    snapshot.title = QStringLiteral("Song");
+    snapshot.duration = 60;
+    snapshot.isPlaying = true;
+    return snapshot;
+}
+
+// How the column is set up: the song, its style, Reduce Motion, and the
+// place and size a layout gives it.
+struct Setup {
+    bool words = true;
+    LyricsAnimation style = LyricsAnimation::word;
+    bool reduceMotion = false;
+    bool activeAtTop = false;
+    QSize size{600, 400};
+};
+
+struct Column {
+    ManualClock clock{1000};
+    ManualFrameClock frames{100};
+    FixedAccessibility accessibility;
+    RecordingWindowMover mover;
+    RecordingUrlOpener opener;
+    FakeLyricViewHost host{clock};
+    std::unique_ptr<LyricsStack> stack;
+
+    explicit Column(const Setup& setup)
+    {
+        accessibility.setReduceMotion(setup.reduceMotion);
+        host.setSnapshot(report());
+        host.setLyrics(setup.words ? wordSong() : twoSecondLines(12));
+        host.setStyle(setup.style);
+        // Just before a line change.
+        host.setPosition(setup.words ? 5.9 : 4.7);
+        host.setPlaying(true);
+        stack = std::make_unique<LyricsStack>(host, clock, nullptr, &frames, &accessibility, &mover, &opener);
+        stack->setActiveAtTop(setup.activeAtTop);
+        stack->resize(setup.size);
+        stack->show();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void advance(double seconds)
+    {
+        clock.advance(seconds);
+        frames.advance(seconds);
+        settle();
+    }
+
+    QImage backdrop() const
+    {
+        const qreal scale = stack->devicePixelRatioF();
+        QImage image((QSizeF(stack->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(QColor(24, 28, 40));
+        return image;
+    }
+
+    // As the window shows it: from the kept layer.
+    QImage shown()
+    {
+        QImage image = backdrop();
+        stack->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
+
+// The largest difference of any channel between two images of one size and
+// format, read a row at a time.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (qsizetype x = 0; x < a.bytesPerLine(); ++x) {
+            largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
+        }
+    }
+    return largest;
+}
+
+QString name(const Setup& setup)
+{
+    static const char* const styles[] = {"line", "word", "soft", "balanced"};
+    return QStringLiteral("%1-%2%3%4-%5x%6")
+        .arg(setup.words ? QStringLiteral("words") : QStringLiteral("lines"),
+             QString::fromLatin1(styles[int(setup.style)]), setup.reduceMotion ? QStringLiteral("-still") : QString(),
+             setup.activeAtTop ? QStringLiteral("-top") : QString())
+        .arg(setup.size.width())
+        .arg(setup.size.height());
+}
+
+// The column as the window shows it through a line change: every frame
+// painted, every third kept.
+std::vector<QImage> throughALineChange(const Setup& setup, bool lay)
+{
+    FadedLay::setEnabled(lay);
+    Column column(setup);
+    std::vector<QImage> frames;
+    for (int frame = 0; frame < 66; ++frame) {
+        column.advance(1.0 / 60);
+        QImage shown = column.shown();
+        if (frame % 3 == 0) {
+            frames.push_back(std::move(shown));
+        }
+    }
+    frames.push_back(column.shown());
+    FadedLay::setEnabled(true);
+    return frames;
+}
+
+// Through a line change, frame by frame at rest, mid-glide, mid-tween and
+// settled again, the column laid from its kept rows shows what it showed
+// with every row drawn into its layer through the painter, within 2 levels
+// a channel.
+void compareThroughALineChange(const Setup& setup)
+{
+    const std::vector<QImage> laid = throughALineChange(setup, true);
+    const std::vector<QImage> drawn = throughALineChange(setup, false);
+    const qreal ratio = laid.front().devicePixelRatio();
+    if (qEnvironmentVariableIsSet("VT_LOOK_SCALE")) {
+        ASSERT_EQ(ratio, qEnvironmentVariable("VT_LOOK_SCALE").toDouble());
+    }
+    const QString scale = QString::number(ratio);
+    int largest = 0;
+    size_t worst = 0;
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const int difference = largestDifference(laid[i], drawn[i]);
+        if (difference > 2 && largest <= 2) {
+            saveViewShot(laid[i], QStringLiteral("LyricsStackLook-%1-at%2-differs-laid").arg(name(setup), scale));
+            saveViewShot(drawn[i], QStringLiteral("LyricsStackLook-%1-at%2-differs-drawn").arg(name(setup), scale));
+        }
+        if (difference > largest) {
+            largest = difference;
+            worst = i;
+        }
+    }
+    EXPECT_LE(largest, 2) << name(setup).toStdString() << " at scale " << scale.toStdString() << ", frame "
+                          << worst * 3;
+    saveViewShot(laid[10], QStringLiteral("LyricsStackLook-%1-at%2-mid").arg(name(setup), scale));
+    saveViewShot(laid.back(), QStringLiteral("LyricsStackLook-%1-at%2-settled").arg(name(setup), scale));
+}
+
+void compareTable()
+{
+    std::vector<Setup> setups;
+    for (const LyricsAnimation style :
+         {LyricsAnimation::line, LyricsAnimation::word, LyricsAnimation::soft, LyricsAnimation::balanced}) {
+        for (const bool reduceMotion : {false, true}) {
+            setups.push_back({true, style, reduceMotion, false, {600, 400}});
+        }
+    }
+    // The layouts' places and sizes.
+    setups.push_back({true, LyricsAnimation::word, false, true, {600, 400}});
+    setups.push_back({true, LyricsAnimation::soft, false, false, {340, 520}});
+    setups.push_back({true, LyricsAnimation::balanced, false, true, {900, 260}});
+    setups.push_back({false, LyricsAnimation::line, false, false, {600, 400}});
+    setups.push_back({false, LyricsAnimation::line, false, true, {340, 520}});
+    for (const Setup& setup : setups) {
+        compareThroughALineChange(setup);
+    }
+}
+
+// The column takes its pixel ratio from its screen: the table runs in a
+// child process at each other scale.
+void compareInAChild(const char* scale, const char* test)
+{
+    if (qEnvironmentVariableIsSet("VT_LOOK_SCALE")) {
+        compareTable();
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    environment.insert(QStringLiteral("VT_LOOK_SCALE"), QString::fromLatin1(scale));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LyricsStackLookTest.") + QString::fromLatin1(test)});
+    ASSERT_TRUE(child.waitForFinished(280000)) << "scale " << scale;
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << "scale " << scale << "\n" << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+} // namespace
+
+TEST(LyricsStackLookTest, KeptRowsLookAsDrawnAtScaleOne)
+{
+    useTestFont();
+    if (!qEnvironmentVariableIsSet("VT_LOOK_SCALE")) {
+        compareTable();
+    }
+}
+
+TEST(LyricsStackLookTest, KeptRowsLookAsDrawnAtScaleOneAndAHalf)
+{
+    useTestFont();
+    compareInAChild("1.5", "KeptRowsLookAsDrawnAtScaleOneAndAHalf");
+}
+
+TEST(LyricsStackLookTest, KeptRowsLookAsDrawnAtScaleTwo)
+{
+    useTestFont();
+    compareInAChild("2", "KeptRowsLookAsDrawnAtScaleTwo");
+}
