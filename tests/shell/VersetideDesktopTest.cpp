@@ -643,4 +643,24 @@ TEST(VersetideDesktopTest, FullScreenKeysInsideX)
         screenshot(QStringLiteral("keys-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
     }
     EXPECT_TRUE(model->pinned());
+
+    // F11 held past the server's repeat delay (660 ms by default) toggles
+    // once, however many repeats follow: the wait is the server's.
+    if (window.isFullScreen()) {
+        CinemaActions::toggleFullScreen(window);
+    }
+    ASSERT_TRUE(settled(false)) << netWmState(*panel).toStdString();
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panelID});
+    ASSERT_TRUE(pumpUntil([&] { return panel->isActiveWindow(); })) << "the panel has the keys";
+    pumpUntil([] { return false; }, 300);
+    int changes = 0;
+    QObject counter;
+    QObject::connect(&window, &PlayerWindow::fullScreenChanged, &counter, [&] { ++changes; });
+    run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("F11")});
+    pumpUntil([] { return false; }, 3000);
+    run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("F11")});
+    pumpUntil([] { return false; }, 800);
+    EXPECT_TRUE(settled(true)) << netWmState(*panel).toStdString();
+    EXPECT_EQ(changes, 1) << "times the held key toggled full screen";
+    screenshot(QStringLiteral("keys-F11-held"));
 }
