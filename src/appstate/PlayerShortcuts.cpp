@@ -228,7 +228,7 @@ void PlayerShortcuts::start(PlayerModel* player)
     // seen released here.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
         if (!focus) {
-            m_held.clear();
+            m_repeats.clear();
         }
     });
     // Destroying this object removes the filter with it.
@@ -248,15 +248,10 @@ bool PlayerShortcuts::eventFilter(QObject* watched, QEvent* event)
     // Keys made up by the application carry no code of the keyboard's.
     const quint32 code = key.nativeScanCode();
     if (type == QEvent::KeyRelease) {
-        if (!key.isAutoRepeat()) {
-            m_held.remove(code);
-        }
+        m_repeats.release(code, key.timestamp(), key.isAutoRepeat());
         return false;
     }
-    const bool repeat = key.isAutoRepeat() || (code != 0 && m_held.contains(code));
-    if (code != 0) {
-        m_held.insert(code);
-    }
+    const bool repeat = !m_repeats.press(code, key.timestamp(), key.isAutoRepeat());
     return handleKeyPress(*static_cast<QWindow*>(watched), key, repeat);
 }
 

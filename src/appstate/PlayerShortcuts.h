@@ -3,11 +3,12 @@
 #include "PlayerShortcutAction.h"
 #include "PlayerShortcutBinding.h"
 
+#include "platform/X11KeyRepeat.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -80,9 +81,9 @@ private:
     std::optional<QString> m_message;
     QPointer<PlayerModel> m_player;
     bool m_monitoring = false;
-    // The keys held down now, by the keyboard's own codes: a press of one of
-    // them is a repeat, also where the window system does not say so.
-    QSet<quint32> m_held;
+    // The keys held down now: a press of one of them is a repeat, also where
+    // the window system does not say so.
+    X11KeyRepeat m_repeats;
 };
 
 } // namespace vt

@@ -21,6 +21,7 @@ PlayerModel::PlayerModel(PlayerServices services, UserDefaults& defaults, Clock&
     connect(&m_windowState, &PlayerWindowState::pinnedChanged, this, &PlayerModel::pinnedChanged);
     connect(&m_windowState, &PlayerWindowState::widgetVisibleChanged, this, &PlayerModel::widgetVisibleChanged);
     connect(&m_windowState, &PlayerWindowState::isResizingPlayerChanged, this, &PlayerModel::isResizingPlayerChanged);
+    connect(&m_windowState, &PlayerWindowState::fullScreenChanged, this, &PlayerModel::cinemaWindowZoomedChanged);
 }
 
 PlayerModel::~PlayerModel()
@@ -207,8 +208,7 @@ void PlayerModel::setCinemaFontScale(double value)
 
 void PlayerModel::setCinemaWindowZoomed(bool value)
 {
-    m_cinemaWindowZoomed = value;
-    emit cinemaWindowZoomedChanged();
+    m_windowState.setFullScreen(value);
 }
 
 void PlayerModel::setPlaybackError(const OptionalText& value)

@@ -178,7 +178,7 @@ public:
     bool showLyrics() const { return m_showLyrics; }
     bool mediaControlsVisible() const { return m_mediaControlsVisible; }
     double cinemaFontScale() const { return m_cinemaFontScale; }
-    bool cinemaWindowZoomed() const { return m_cinemaWindowZoomed; }
+    bool cinemaWindowZoomed() const { return m_windowState.fullScreen(); }
     const PlaybackPresentation& presentation() const { return m_presentation; }
     const OptionalText& playbackError() const { return m_playbackError; }
     bool commandInFlight() const { return m_commandInFlight; }
@@ -400,7 +400,6 @@ private:
     bool m_showLyrics = true;
     bool m_mediaControlsVisible = true;
     double m_cinemaFontScale = 1;
-    bool m_cinemaWindowZoomed = false;
     PlaybackPresentation m_presentation = PlaybackPresentation::noTrack();
     OptionalText m_playbackError;
     bool m_commandInFlight = false;

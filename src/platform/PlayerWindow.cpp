@@ -86,10 +86,17 @@ void WidgetPlayerWindow::orderOut()
 
 void WidgetPlayerWindow::orderFront()
 {
-    if (m_widget) {
-        m_widget->show();
-        m_widget->raise();
+    if (!m_widget) {
+        return;
     }
+    // A window the window manager withdrew behind Qt's back is still shown
+    // to Qt, whose show() then does nothing: hidden first, it maps again with
+    // its frame and states, as after any hide.
+    if (m_widget->isVisible() && X11WindowStates::withdrawn(m_widget->windowHandle())) {
+        m_widget->hide();
+    }
+    m_widget->show();
+    m_widget->raise();
 }
 
 void WidgetPlayerWindow::deminiaturize()

@@ -35,6 +35,12 @@ void PlayerWindowState::setIsResizingPlayer(bool value)
     emit isResizingPlayerChanged();
 }
 
+void PlayerWindowState::setFullScreen(bool value)
+{
+    m_fullScreen = value;
+    emit fullScreenChanged();
+}
+
 void PlayerWindowState::applyPin(bool showInFullScreenSpaces)
 {
     if (!m_window || m_window->isFullScreen()) {

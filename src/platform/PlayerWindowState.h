@@ -26,6 +26,10 @@ public:
     bool widgetVisible() const { return m_widgetVisible; }
     bool isResizingPlayer() const { return m_isResizingPlayer; }
     void setIsResizingPlayer(bool value);
+    // The window is in full screen, as its host tells when it enters and
+    // leaves it.
+    bool fullScreen() const { return m_fullScreen; }
+    void setFullScreen(bool value);
     bool automaticallyHidden() const { return m_automaticallyHidden; }
     bool manuallyShowingInactive() const { return m_manuallyShowingInactive; }
 
@@ -47,6 +51,7 @@ signals:
     void pinnedChanged();
     void widgetVisibleChanged();
     void isResizingPlayerChanged();
+    void fullScreenChanged();
 
 private:
     QPointer<PlayerWindow> m_window;
@@ -54,6 +59,7 @@ private:
     bool m_pinned = true;
     bool m_widgetVisible = true;
     bool m_isResizingPlayer = false;
+    bool m_fullScreen = false;
     bool m_automaticallyHidden = false;
     bool m_manuallyShowingInactive = false;
 };

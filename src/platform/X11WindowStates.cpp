@@ -220,6 +220,30 @@ void set(QWindow* window, States states, bool on)
 #endif
 }
 
+bool withdrawn(QWindow* window)
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c || !window) {
+        return false;
+    }
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = !reply || reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    if (viewable) {
+        return false;
+    }
+    const QList<uint32_t> state = cardinals(c, id, "WM_STATE", X11NetWmState::atom(c, "WM_STATE"), 1);
+    constexpr uint32_t withdrawnState = 0;
+    return state.isEmpty() || state.first() == withdrawnState;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
 States read(QWindow* window)
 {
     States states;

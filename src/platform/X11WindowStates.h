@@ -32,6 +32,13 @@ void set(QWindow* window, States states, bool on);
 // now; nothing off X11.
 States read(QWindow* window);
 
+// The window is not on screen and no window manager holds it (no WM_STATE,
+// or Withdrawn): one withdrawn behind the toolkit's back (a window manager
+// obeying another client's unmap, `xdotool windowunmap`) while the toolkit
+// still takes it for shown. A minimised window, or one on another desktop,
+// is not withdrawn. False off X11.
+bool withdrawn(QWindow* window);
+
 // Whether the application talks to an X11 server.
 bool available();
 

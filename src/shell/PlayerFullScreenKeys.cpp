@@ -44,12 +44,24 @@ bool PlayerFullScreenKeys::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched != m_handle || event->type() != QEvent::KeyPress) {
+    if (watched != m_handle) {
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        m_repeats.clear();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
         return false;
     }
     const auto& key = *static_cast<QKeyEvent*>(event);
-    // A held key toggles once.
-    if (key.isAutoRepeat() || key.modifiers() != Qt::NoModifier) {
+    if (event->type() == QEvent::KeyRelease) {
+        m_repeats.release(key.nativeScanCode(), key.timestamp(), key.isAutoRepeat());
+        return false;
+    }
+    // A held key toggles once: its repeats pass on.
+    if (!m_repeats.press(key.nativeScanCode(), key.timestamp(), key.isAutoRepeat())
+        || key.modifiers() != Qt::NoModifier) {
         return false;
     }
     const bool toggle = key.key() == CinemaActions::fullScreenKey;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/X11KeyRepeat.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +16,7 @@ class PlayerWindow;
 // keyboard: F11 enters full screen and leaves it, Escape leaves it. Both act
 // as the actions menu's item does. Every other key, Escape outside full
 // screen, and what the application's own filters take first (a shortcut
-// being recorded, an open menu) pass on untouched.
+// being recorded, an open menu) pass on untouched. A held key acts once.
 class PlayerFullScreenKeys : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ private:
     QPointer<QWidget> m_player;
     PlayerWindow& m_window;
     QPointer<QWindow> m_handle;
+    X11KeyRepeat m_repeats;
 };
 
 } // namespace vt

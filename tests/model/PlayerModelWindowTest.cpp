@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,20 @@ TEST(PlayerModelWindowTest, FullScreenSuspendsPinAndAutoHide)
     h.refresh(*model);
     EXPECT_TRUE(window.orders.isEmpty()) << window.orders.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(window.level, -1);
+}
+
+TEST(PlayerModelWindowTest, FullScreenIsTheWindowStates)
+{
+    ModelHarness h;
+    auto model = h.make();
+    QSignalSpy zoomed(model.get(), &PlayerModel::cinemaWindowZoomedChanged);
+    EXPECT_FALSE(model->cinemaWindowZoomed());
+    model->setCinemaWindowZoomed(true);
+    EXPECT_TRUE(model->windowState().fullScreen());
+    EXPECT_EQ(zoomed.count(), 1);
+    model->windowState().setFullScreen(false);
+    EXPECT_FALSE(model->cinemaWindowZoomed());
+    EXPECT_EQ(zoomed.count(), 2) << "the model tells its own watchers";
 }
 
 TEST(PlayerModelWindowTest, RenderVisibilityFollowsTheWindow)

@@ -17,6 +17,7 @@
 #include "shell/PreviewLaunch.h"
 #include "shell/SingleInstance.h"
 #include "support/EventLoop.h"
+#include "support/OtherXClient.h"
 #include "support/XDisplay.h"
 
 #include <QApplication>
@@ -468,6 +469,104 @@ TEST(VersetideDesktopTest, MinimiseInsideX)
     }
 }
 
+TEST(VersetideDesktopTest, AWithdrawnPlayerComesBack)
+{
+    if (qEnvironmentVariableIsSet(insideVariable)) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    runOuter(QStringLiteral("WithdrawnInsideX"));
+}
+
+TEST(VersetideDesktopTest, WithdrawnInsideX)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs on the display its outer case starts";
+    }
+    AppInTray started;
+    if (const std::optional<std::string> failure = started.start()) {
+        FAIL() << *failure;
+    }
+    VersetideApp& app = *started.app;
+    PlayerOverlayPanel* panel = started.panel;
+    QSystemTrayIcon& icon = app.menuBarExtra().icon();
+    const QString panelID = QString::number(panel->winId());
+    // The window as the server has it: on screen or not, and where.
+    const auto onServer = [&] {
+        const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), panelID});
+        const auto number = [&](const char* label) {
+            const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+            return pattern.match(info).captured(1).toInt();
+        };
+        const QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                          number("Height"));
+        return std::pair{info.contains(QStringLiteral("IsViewable")), frame};
+    };
+    const auto pinnedAbove = [&] { return netWmState(*panel).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); };
+    ASSERT_TRUE(pumpUntil([&] { return onServer().first && pinnedAbove(); }));
+    pumpUntil([] { return false; }, 500);
+    const QRect frame = onServer().second;
+    ASSERT_TRUE(frame.isValid());
+
+    test::OtherXClient other;
+    ASSERT_TRUE(other.isConnected());
+    const struct {
+        const char* name;
+        std::function<void()> withdraw;
+    } withdrawals[] = {
+        {"an unmap another client sends", [&] { other.sendWithdrawal(quint32(panel->winId())); }},
+        {"xdotool windowunmap",
+         [&] {
+             run(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), panelID});
+         }},
+    };
+    const struct {
+        const char* name;
+        std::function<void()> bringBack;
+    } ways[] = {
+        {"Show Player in the tray",
+         [&] {
+             chooseFromNextMenu(QStringLiteral("Show Player"));
+             click(icon.geometry().center());
+         }},
+        {"a second launch",
+         [&] {
+             QTemporaryDir config;
+             QProcess second;
+             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+             second.setProcessEnvironment(environment);
+             second.start(executable(), {QStringLiteral("--preview")});
+             pumpUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
+             EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+         }},
+        {"the reopen call", [&] { app.reopen(); }},
+    };
+    for (const auto& w : withdrawals) {
+        for (const auto& c : ways) {
+            const std::string name = std::string(w.name) + ", then " + c.name;
+            w.withdraw();
+            ASSERT_TRUE(pumpUntil([&] {
+                const QString state = vt::test::windowProperty(*panel, QStringLiteral("WM_STATE"));
+                return !onServer().first && !state.contains(QStringLiteral("Normal"))
+                    && !state.contains(QStringLiteral("Iconic"));
+            })) << name
+                << ": the window manager withdrew the player";
+            ASSERT_TRUE(panel->isVisible()) << name << ": Qt still takes it for shown";
+
+            c.bringBack();
+            EXPECT_TRUE(pumpUntil([&] { return onServer().first; })) << name << ": on screen again";
+            EXPECT_TRUE(pumpUntil([&] { return onServer().second == frame; }))
+                << name << ": in its place, at its size, not " << onServer().second.x() << "," << onServer().second.y()
+                << " " << onServer().second.width() << "x" << onServer().second.height();
+            EXPECT_TRUE(pumpUntil(pinnedAbove)) << name << ": pinned, " << netWmState(*panel).toStdString();
+            EXPECT_TRUE(pumpUntil([&] { return started.model->widgetVisible(); })) << name << ": painting again";
+            EXPECT_EQ(QString::number(panel->winId()), panelID) << name << ": the same window";
+            pumpUntil([] { return false; }, 300);
+            screenshot(QStringLiteral("back-") + QString::fromStdString(name).replace(u',', u'-').replace(u' ', u'-'));
+        }
+    }
+}
+
 TEST(VersetideDesktopTest, FullScreenKeys)
 {
     if (qEnvironmentVariableIsSet(insideVariable)) {
@@ -544,4 +643,24 @@ TEST(VersetideDesktopTest, FullScreenKeysInsideX)
         screenshot(QStringLiteral("keys-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
     }
     EXPECT_TRUE(model->pinned());
+
+    // F11 held past the server's repeat delay (660 ms by default) toggles
+    // once, however many repeats follow: the wait is the server's.
+    if (window.isFullScreen()) {
+        CinemaActions::toggleFullScreen(window);
+    }
+    ASSERT_TRUE(settled(false)) << netWmState(*panel).toStdString();
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panelID});
+    ASSERT_TRUE(pumpUntil([&] { return panel->isActiveWindow(); })) << "the panel has the keys";
+    pumpUntil([] { return false; }, 300);
+    int changes = 0;
+    QObject counter;
+    QObject::connect(&window, &PlayerWindow::fullScreenChanged, &counter, [&] { ++changes; });
+    run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("F11")});
+    pumpUntil([] { return false; }, 3000);
+    run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("F11")});
+    pumpUntil([] { return false; }, 800);
+    EXPECT_TRUE(settled(true)) << netWmState(*panel).toStdString();
+    EXPECT_EQ(changes, 1) << "times the held key toggled full screen";
+    screenshot(QStringLiteral("keys-F11-held"));
 }

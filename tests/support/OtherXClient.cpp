@@ -54,6 +54,16 @@ void OtherXClient::sendUnmap(quint32 window)
     send(window, wire(event));
 }
 
+void OtherXClient::sendWithdrawal(quint32 window)
+{
+    xcb_unmap_notify_event_t event{};
+    event.response_type = XCB_UNMAP_NOTIFY;
+    event.event = window;
+    event.window = window;
+    xcb_send_event(m_connection, false, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, wire(event).data());
+    xcb_flush(m_connection);
+}
+
 void OtherXClient::sendVisibility(quint32 window, uint8_t state)
 {
     xcb_visibility_notify_event_t event{};

@@ -25,6 +25,9 @@ public:
 
     // The window unmapped, as its structure's watchers would be told.
     void sendUnmap(quint32 window);
+    // The same unmap told to everyone who watches the window's structure,
+    // the window manager among them, which withdraws the window.
+    void sendWithdrawal(quint32 window);
     // An XCB_VISIBILITY_* state.
     void sendVisibility(quint32 window, uint8_t state);
     // The window's place and size, as a window manager reports a move; Qt
