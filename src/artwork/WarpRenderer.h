@@ -12,6 +12,8 @@ class QPainter;
 
 namespace vt {
 
+class ImageAllocation;
+
 // One moment of the warp background: the prepared cover (WarpRenderer::prepare),
 // the cover it replaces while `fade` runs from 0 to 1, and the renderer's time.
 struct WarpState {
@@ -70,8 +72,8 @@ private:
     void sampleWarp(QImage& target, const QSize& area, const Grid& grid, const WarpState& state, double time);
     void prepareTables(int width, int height, const QSize& area, const Grid& grid, double time);
     // Fills the half-side image from a sampled coarser grid, doubling it
-    // `levels` times.
-    void sampleCoarse(const QSize& area, int levels, const WarpState& state, double time);
+    // `levels` times; false where a grid found no memory.
+    bool sampleCoarse(const QSize& area, int levels, const WarpState& state, double time, ImageAllocation& allocation);
     int m_sampledSide;
     // Per warp term: the amplitude-weighted sines then cosines of its column
     // part for every column, and the cosine and sine of its row part for
