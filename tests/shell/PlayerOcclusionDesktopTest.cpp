@@ -132,11 +132,11 @@ TEST(PlayerOcclusionDesktopTest, SentUnmapInsideX)
     test::OtherXClient other;
     ASSERT_TRUE(other.isConnected());
     other.sendUnmap(id);
-    // Qt takes a sent move's place as it stands: once the player is there,
-    // the unmap before it has been handled.
+    // A move the other client asks for comes after what it sent: once the
+    // player is there, the unmap before it has been handled.
     const QRect moved = window->geometry().translated(5, 0);
-    other.sendConfigure(id, moved);
-    ASSERT_TRUE(pumpUntil([&] { return window->geometry() == moved; })) << "the sent move arrives";
+    other.configure(id, moved);
+    ASSERT_TRUE(pumpUntil([&] { return window->geometry() == moved; })) << "the move arrives";
 
     EXPECT_TRUE(window->isExposed());
     EXPECT_TRUE(player.model->widgetVisible());

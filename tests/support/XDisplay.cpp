@@ -122,6 +122,17 @@ bool XDisplay::startOnce()
     return true;
 }
 
+void XDisplay::stopWindowManager()
+{
+    if (m_openbox.state() != QProcess::NotRunning) {
+        m_openbox.terminate();
+        if (!m_openbox.waitForFinished(3000)) {
+            m_openbox.kill();
+            m_openbox.waitForFinished(3000);
+        }
+    }
+}
+
 bool XDisplay::startCompositor(const QString& program, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
