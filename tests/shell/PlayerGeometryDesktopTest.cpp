@@ -13,6 +13,7 @@
 #include "shell/PreviewLaunch.h"
 #include "support/EventLoop.h"
 #include "support/OtherXClient.h"
+#include "support/PaintCount.h"
 #include "support/XDisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -66,27 +67,6 @@ public:
 
 private:
     quint32 m_window;
-};
-
-// The paint events of a window's widgets.
-class PaintCount final : public QObject {
-public:
-    explicit PaintCount(QWidget* window) : m_window(window) { QCoreApplication::instance()->installEventFilter(this); }
-
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == m_window) {
-            ++count;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
 };
 
 // Runs the event loop for `ms` of real time: long enough for what a resize
@@ -188,7 +168,7 @@ TEST(PlayerGeometryDesktopTest, InsideX)
         ASSERT_TRUE(stored.has_value());
         EXPECT_LE(stored->width(), screen.width());
         EXPECT_LE(stored->height(), screen.height());
-        PaintCount paints(panel);
+        test::PaintCount paints(panel);
         panel->update();
         EXPECT_TRUE(pumpUntil([&] { return paints.count > 0; })) << "the player still paints";
         frame = saved();
