@@ -237,7 +237,9 @@ bool NativeWarpPage::renderFrame(std::optional<double> now)
         }
     }
     const double start = m_timing.now();
-    m_renderer.render(m_back, m_state, m_accumulatedTime);
+    if (!m_renderer.render(m_back, m_state, m_accumulatedTime)) {
+        return false;
+    }
     const double cost = m_timing.now() - start;
     std::lock_guard lock(m_mutex);
     m_budget.record(cost, double(small.width()) * small.height());

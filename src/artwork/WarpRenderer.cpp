@@ -294,15 +294,15 @@ void WarpRenderer::prepareTables(int width, int height, const QSize& area, const
     }
 }
 
-void WarpRenderer::render(QImage& target, const WarpState& state, double time)
+bool WarpRenderer::render(QImage& target, const WarpState& state, double time)
 {
     if (target.isNull() || target.depth() != 32) {
-        return;
+        return false;
     }
     const bool hasCover = state.cover.size() == QSize(side, side) && state.cover.depth() == 32;
     if (!hasCover) {
         target.fill(Qt::black);
-        return;
+        return true;
     }
     // The cover is blurred far beyond its texels and the warp moves slowly
     // across the area, so half the target's side is sampled and doubled.
@@ -312,13 +312,13 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
         m_half = QImage(half, QImage::Format_RGB32);
         m_line.resize(size_t(half.width()));
         if (!allocation.holds(m_half, half)) {
-            return;
+            return false;
         }
     }
     if (const int levels = coarserGrids(target.size())) {
         if (!sampleCoarse(target.size(), levels, state, time, allocation)) {
             m_coarse.clear();
-            return;
+            return false;
         }
     } else {
         sampleWarp(m_half, target.size(), Grid(), state, time);
@@ -336,6 +336,7 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
         }
         doubleRow(reinterpret_cast<quint32*>(target.scanLine(y)), row, target.width());
     }
+    return true;
 }
 
 int WarpRenderer::coarserGrids(const QSize& size) const
@@ -455,8 +456,9 @@ void WarpRenderer::paint(QPainter& painter, const QSize& size, const WarpState& 
             return;
         }
     }
-    render(m_frame, state, time);
-    m_scaler.drawScaledUp(painter, size, m_frame);
+    if (render(m_frame, state, time)) {
+        m_scaler.drawScaledUp(painter, size, m_frame);
+    }
 }
 
 } // namespace vt

@@ -48,8 +48,9 @@ public:
     // Fills `target` (RGB32, any size) with the state at `time` seconds of
     // the renderer's clock: the cover is so blurred that sampling at half
     // the target's side (or coarser, above) and doubling that smoothly looks
-    // the same. Nothing is allocated once the size is known.
-    void render(QImage& target, const WarpState& state, double time);
+    // the same. Nothing is allocated once the size is known. False where
+    // there was no memory for its samples: the target is left as it was.
+    bool render(QImage& target, const WarpState& state, double time);
 
     // Renders at a quarter of `size` and draws it scaled up from the
     // painter's origin.
