@@ -20,7 +20,6 @@ namespace vt {
 // another client resizes the window at will), is cut to them before Qt sees
 // it, and the server is asked for the cut size. Main thread only.
 class X11GeometryGuard final : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT
 public:
     static X11GeometryGuard& shared();
 
