@@ -38,16 +38,25 @@ XDisplay::~XDisplay()
     stop();
 }
 
+namespace {
+
+void end(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+}
+
+} // namespace
+
 void XDisplay::stop()
 {
     for (QProcess* process : {&m_compositor, &m_openbox, &m_xvfb}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(3000)) {
-                process->kill();
-                process->waitForFinished(3000);
-            }
-        }
+        end(*process);
     }
 }
 
@@ -124,13 +133,7 @@ bool XDisplay::startOnce()
 
 void XDisplay::stopWindowManager()
 {
-    if (m_openbox.state() != QProcess::NotRunning) {
-        m_openbox.terminate();
-        if (!m_openbox.waitForFinished(3000)) {
-            m_openbox.kill();
-            m_openbox.waitForFinished(3000);
-        }
-    }
+    end(m_openbox);
 }
 
 bool XDisplay::startCompositor(const QString& program, const QStringList& arguments)
