@@ -1,5 +1,7 @@
 #include "AmbientGradientRenderer.h"
 
+#include "core/Logging.h"
+#include "raster/ImageAllocation.h"
 #include "raster/PackedPixel.h"
 #include "raster/WideLoops.h"
 
@@ -165,8 +167,15 @@ const QImage& AmbientGradientRenderer::render(const QSize& size, const AmbientSt
 {
     const QSize small = SoftImage::renderedSize(size);
     if (m_frame.size() != small) {
+        static ImageAllocation allocation(vtArtwork, "an ambient background frame");
         m_frame = QImage(small, QImage::Format_RGB32);
         m_incoming = QImage(small, QImage::Format_RGB32);
+        // A null frame is drawn as nothing.
+        if (!allocation.holds(m_frame, small) || !allocation.holds(m_incoming, small)) {
+            m_frame = QImage();
+            m_incoming = QImage();
+            return m_frame;
+        }
     }
     if (size.isEmpty()) {
         m_frame.fill(Qt::black);

@@ -1,7 +1,9 @@
 #include "NativeWarpPage.h"
 
 #include "core/Clock.h"
+#include "core/Logging.h"
 #include "platform/FrameClock.h"
+#include "raster/ImageAllocation.h"
 #include "raster/SoftImage.h"
 
 #include <algorithm>
@@ -228,10 +230,16 @@ bool NativeWarpPage::renderFrame(std::optional<double> now)
     }
     const QSize small = SoftImage::renderedSize(m_size);
     if (m_back.size() != small) {
+        static ImageAllocation allocation(vtArtwork, "a warped background frame");
         m_back = QImage(small, QImage::Format_RGB32);
+        if (!allocation.holds(m_back, small)) {
+            return false;
+        }
     }
     const double start = m_timing.now();
-    m_renderer.render(m_back, m_state, m_accumulatedTime);
+    if (!m_renderer.render(m_back, m_state, m_accumulatedTime)) {
+        return false;
+    }
     const double cost = m_timing.now() - start;
     std::lock_guard lock(m_mutex);
     m_budget.record(cost, double(small.width()) * small.height());

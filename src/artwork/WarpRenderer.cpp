@@ -2,7 +2,9 @@
 
 #include "BackgroundArtworkPalette.h"
 
+#include "core/Logging.h"
 #include "raster/GaussianBlur.h"
+#include "raster/ImageAllocation.h"
 #include "raster/PackedPixel.h"
 #include "raster/WideLoops.h"
 
@@ -292,25 +294,32 @@ void WarpRenderer::prepareTables(int width, int height, const QSize& area, const
     }
 }
 
-void WarpRenderer::render(QImage& target, const WarpState& state, double time)
+bool WarpRenderer::render(QImage& target, const WarpState& state, double time)
 {
     if (target.isNull() || target.depth() != 32) {
-        return;
+        return false;
     }
     const bool hasCover = state.cover.size() == QSize(side, side) && state.cover.depth() == 32;
     if (!hasCover) {
         target.fill(Qt::black);
-        return;
+        return true;
     }
     // The cover is blurred far beyond its texels and the warp moves slowly
     // across the area, so half the target's side is sampled and doubled.
     const QSize half((target.width() + 1) / 2, (target.height() + 1) / 2);
+    static ImageAllocation allocation(vtArtwork, "a warped background's samples");
     if (m_half.size() != half) {
         m_half = QImage(half, QImage::Format_RGB32);
         m_line.resize(size_t(half.width()));
+        if (!allocation.holds(m_half, half)) {
+            return false;
+        }
     }
     if (const int levels = coarserGrids(target.size())) {
-        sampleCoarse(target.size(), levels, state, time);
+        if (!sampleCoarse(target.size(), levels, state, time, allocation)) {
+            m_coarse.clear();
+            return false;
+        }
     } else {
         sampleWarp(m_half, target.size(), Grid(), state, time);
     }
@@ -327,6 +336,7 @@ void WarpRenderer::render(QImage& target, const WarpState& state, double time)
         }
         doubleRow(reinterpret_cast<quint32*>(target.scanLine(y)), row, target.width());
     }
+    return true;
 }
 
 int WarpRenderer::coarserGrids(const QSize& size) const
@@ -340,7 +350,8 @@ int WarpRenderer::coarserGrids(const QSize& size) const
     return levels;
 }
 
-void WarpRenderer::sampleCoarse(const QSize& area, int levels, const WarpState& state, double time)
+bool WarpRenderer::sampleCoarse(const QSize& area, int levels, const WarpState& state, double time,
+                                ImageAllocation& allocation)
 {
     // Each grid's samples lie halfway between its finer neighbour's pairs:
     // one with spacing s at s × (i − ½) doubles into s / 2 × (i − ½), and
@@ -356,6 +367,9 @@ void WarpRenderer::sampleCoarse(const QSize& area, int levels, const WarpState& 
         skip = 0;
         if (grid.size() != size) {
             grid = QImage(size, QImage::Format_RGB32);
+            if (!allocation.holds(grid, size)) {
+                return false;
+            }
         }
     }
     m_doubled.resize(2 * size_t(m_coarse.front().width()));
@@ -378,6 +392,7 @@ void WarpRenderer::sampleCoarse(const QSize& area, int levels, const WarpState& 
             std::copy_n(m_doubled.data() + first, to.width(), reinterpret_cast<quint32*>(to.scanLine(y)));
         }
     }
+    return true;
 }
 
 void WarpRenderer::sampleWarp(QImage& target, const QSize& area, const Grid& grid, const WarpState& state, double time)
@@ -435,10 +450,15 @@ void WarpRenderer::paint(QPainter& painter, const QSize& size, const WarpState& 
     }
     const QSize small = SoftImage::renderedSize(size);
     if (m_frame.size() != small) {
+        static ImageAllocation allocation(vtArtwork, "a warped background frame");
         m_frame = QImage(small, QImage::Format_RGB32);
+        if (!allocation.holds(m_frame, small)) {
+            return;
+        }
     }
-    render(m_frame, state, time);
-    m_scaler.drawScaledUp(painter, size, m_frame);
+    if (render(m_frame, state, time)) {
+        m_scaler.drawScaledUp(painter, size, m_frame);
+    }
 }
 
 } // namespace vt

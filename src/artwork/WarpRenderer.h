@@ -12,6 +12,8 @@ class QPainter;
 
 namespace vt {
 
+class ImageAllocation;
+
 // One moment of the warp background: the prepared cover (WarpRenderer::prepare),
 // the cover it replaces while `fade` runs from 0 to 1, and the renderer's time.
 struct WarpState {
@@ -46,8 +48,9 @@ public:
     // Fills `target` (RGB32, any size) with the state at `time` seconds of
     // the renderer's clock: the cover is so blurred that sampling at half
     // the target's side (or coarser, above) and doubling that smoothly looks
-    // the same. Nothing is allocated once the size is known.
-    void render(QImage& target, const WarpState& state, double time);
+    // the same. Nothing is allocated once the size is known. False where
+    // there was no memory for its samples: the target is left as it was.
+    bool render(QImage& target, const WarpState& state, double time);
 
     // Renders at a quarter of `size` and draws it scaled up from the
     // painter's origin.
@@ -70,8 +73,8 @@ private:
     void sampleWarp(QImage& target, const QSize& area, const Grid& grid, const WarpState& state, double time);
     void prepareTables(int width, int height, const QSize& area, const Grid& grid, double time);
     // Fills the half-side image from a sampled coarser grid, doubling it
-    // `levels` times.
-    void sampleCoarse(const QSize& area, int levels, const WarpState& state, double time);
+    // `levels` times; false where a grid found no memory.
+    bool sampleCoarse(const QSize& area, int levels, const WarpState& state, double time, ImageAllocation& allocation);
     int m_sampledSide;
     // Per warp term: the amplitude-weighted sines then cosines of its column
     // part for every column, and the cosine and sine of its row part for

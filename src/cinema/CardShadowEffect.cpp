@@ -3,6 +3,7 @@
 #include "StillLayerEffect.h"
 
 #include "core/Logging.h"
+#include "raster/ImageAllocation.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -70,7 +71,11 @@ void CardShadowEffect::render(qreal ratio)
     shadow->setOffset(m_shadow.offset());
     item->setGraphicsEffect(shadow);
     const QRect bounds = boundingRectFor(QRectF(offset, source.deviceIndependentSize())).toAlignedRect();
+    static ImageAllocation allocation(vtCinema, "the card's shadow");
     m_picture = QImage(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (!allocation.holds(m_picture, m_picture.size())) {
+        return;
+    }
     m_picture.setDevicePixelRatio(ratio);
     m_picture.fill(Qt::transparent);
     QPainter painter(&m_picture);

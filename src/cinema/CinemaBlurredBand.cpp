@@ -2,7 +2,9 @@
 
 #include "StillLayerEffect.h"
 
+#include "core/Logging.h"
 #include "raster/GaussianBlur.h"
+#include "raster/ImageAllocation.h"
 #include "raster/SoftImage.h"
 
 #include <QLinearGradient>
@@ -59,7 +61,11 @@ void CinemaBlurredBand::render()
 {
     m_renderedFor = size();
     const QSize small = SoftImage::renderedSize(size());
+    static ImageAllocation allocation(vtCinema, "the blurred band");
     m_rendered = QImage(small, QImage::Format_ARGB32_Premultiplied);
+    if (!allocation.holds(m_rendered, small)) {
+        return;
+    }
     m_rendered.fill(QColor(0, 0, 0, qRound(0.32 * 255)));
     QPainter painter(&m_rendered);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -81,6 +87,7 @@ void CinemaBlurredBand::render()
     mask.end();
     // Kept at the band's size, so a repaint is a plain copy.
     m_rendered = m_rendered.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    allocation.holds(m_rendered, size());
 }
 
 } // namespace vt

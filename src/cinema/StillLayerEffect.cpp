@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace vt {
 
 namespace {
@@ -196,6 +198,13 @@ void StillLayerEffect::draw(QPainter* painter)
     }
     if (fresh) {
         m_stale = m_content.rect();
+    }
+    // A layer with no memory for its size skips the frame (logged where it
+    // was made).
+    if (!size.isEmpty() && std::any_of(m_layers.cbegin(), m_layers.cend(), [](const KeptLayer& layer) {
+            return layer.image().isNull();
+        })) {
+        return;
     }
     const bool apart = columnApart();
     if (apart != m_columnWasApart && m_column) {

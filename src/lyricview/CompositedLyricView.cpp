@@ -2,6 +2,9 @@
 
 #include "LyricGlyphs.h"
 
+#include "core/Logging.h"
+#include "raster/ImageAllocation.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegion>
@@ -21,9 +24,11 @@ namespace {
 QImage& scratch(QSize atLeast)
 {
     static QImage image;
+    static ImageAllocation allocation(vtLyricview, "the sweep's band");
     if (image.width() < atLeast.width() || image.height() < atLeast.height()) {
-        image = QImage(std::max(atLeast.width(), image.width()), std::max(atLeast.height(), image.height()),
-                       QImage::Format_ARGB32_Premultiplied);
+        const QSize size(std::max(atLeast.width(), image.width()), std::max(atLeast.height(), image.height()));
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        allocation.holds(image, size);
     }
     return image;
 }
@@ -56,6 +61,9 @@ void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, 
         return;
     }
     QImage& buffer = scratch(QSize(band, image.height()));
+    if (buffer.isNull()) {
+        return;
+    }
     {
         QPainter masked(&buffer);
         masked.setCompositionMode(QPainter::CompositionMode_Source);

@@ -2,6 +2,8 @@
 
 #include "EdgeFade.h"
 
+#include "core/Logging.h"
+#include "raster/ImageAllocation.h"
 #include "raster/RasterTarget.h"
 
 #include <QLinearGradient>
@@ -58,7 +60,10 @@ bool LyricLayer::fit(QImage& image, const Column& column)
     if (image.size() == pixels && image.devicePixelRatio() == column.scale) {
         return false;
     }
+    static ImageAllocation allocation(vtLyricview, "a lyric layer");
     image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    // A null layer renders and draws nothing; the next frame tries again.
+    allocation.holds(image, pixels);
     image.setDevicePixelRatio(column.scale);
     return true;
 }
@@ -66,7 +71,7 @@ bool LyricLayer::fit(QImage& image, const Column& column)
 bool LyricLayer::render(QImage& image, const Column& column, const QRect& dirty, const Rows& rows, KeptLayer* kept)
 {
     const auto& stop = column.fadeStop;
-    if (!stop || dirty.isEmpty()) {
+    if (!stop || dirty.isEmpty() || image.isNull()) {
         return false;
     }
     // At a whole pixel ratio the dirty area is whole device pixels, so the

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ImageAllocation.h"
+
+#include "core/Logging.h"
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -48,7 +52,13 @@ public:
             // A new key on the same device repaints the same pixels: a bar's
             // fill steps many times a second.
             if (!fits) {
+                static ImageAllocation allocation(vtRaster, "a view's picture");
                 m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+                // Drawn as nothing; the next frame tries again.
+                if (!allocation.holds(m_image, size * ratio)) {
+                    m_key.reset();
+                    return m_image;
+                }
                 m_image.setDevicePixelRatio(ratio);
                 // Text in points comes out at the size it has on the device.
                 m_image.setDotsPerMeterX(qRound(device.logicalDpiX() / 0.0254));

@@ -1,7 +1,10 @@
 #include "KeptLayer.h"
 
+#include "ImageAllocation.h"
 #include "RasterTarget.h"
 #include "WideLoops.h"
+
+#include "core/Logging.h"
 
 #include <QPainter>
 
@@ -18,7 +21,12 @@ bool KeptLayer::fit(QSize size, qreal scale)
         return false;
     }
     m_size = size;
+    static ImageAllocation allocation(vtRaster, "a still layer");
     m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (!pixels.isEmpty()) {
+        // A null layer holds no tiles: it clears, marks and lays nothing.
+        allocation.holds(m_image, pixels);
+    }
     m_image.setDevicePixelRatio(scale);
     m_image.fill(Qt::transparent);
     const QSize count = tiles();

@@ -1,8 +1,11 @@
 #include "SoftImage.h"
 
+#include "ImageAllocation.h"
 #include "PackedPixel.h"
 #include "RasterTarget.h"
 #include "WideLoops.h"
+
+#include "core/Logging.h"
 
 #include <QPainter>
 
@@ -417,7 +420,11 @@ void SoftImage::drawScaledUp(QPainter& painter, const QSize& size, const QImage&
         return;
     }
     if (m_scaled.size() != size) {
+        static ImageAllocation allocation(vtRaster, "a soft image scaled up");
         m_scaled = QImage(size, QImage::Format_RGB32);
+        if (!allocation.holds(m_scaled, size)) {
+            return;
+        }
     }
     scale(image, size, dim, QRegion(QRect(QPoint(0, 0), size)), reinterpret_cast<quint32*>(m_scaled.bits()),
           m_scaled.bytesPerLine() / 4);

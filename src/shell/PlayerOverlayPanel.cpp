@@ -6,6 +6,7 @@
 #include "model/PlayerModel.h"
 #include "platform/FrameAlignedRepaints.h"
 #include "platform/FrameClock.h"
+#include "platform/X11GeometryGuard.h"
 #include "platform/X11WindowStates.h"
 
 #include <QGuiApplication>
@@ -101,6 +102,8 @@ PlayerOverlayPanel::PlayerOverlayPanel(PlayerModel& model, UserDefaults& default
     // elsewhere the transparent pixels would be black.
     setAttribute(Qt::WA_TranslucentBackground, X11WindowStates::compositing());
     setMinimumSize(int(G::minimumSide), int(G::minimumSide));
+    // Another client can send or make any size; the panel keeps to its screen.
+    X11GeometryGuard::shared().guard(this);
     // The moving background repaints the whole window on every frame: other
     // changes ride along instead of flushing it again between frames.
     new FrameAlignedRepaints(this, FrameClock::application());
@@ -310,7 +313,8 @@ void PlayerOverlayPanel::keepOnScreen(bool preservingCenter)
 
 void PlayerOverlayPanel::setFrame(const QRectF& frame)
 {
-    const QRect rounded = frame.toRect();
+    QRect rounded = frame.toRect();
+    rounded.setSize(X11GeometryGuard::bounded(*this, rounded));
     if (rounded.size() != size()) {
         m_expectedSize = rounded.size();
     }

@@ -83,6 +83,24 @@ TEST(SoftImageTest, DrawsOnlyInsideItsAreaAndHonoursAClip)
     }
 }
 
+TEST(SoftImageTest, ASizeWithNoMemoryForItsImageSkipsTheFrameAndTheNextDraws)
+{
+    SoftImage scaler;
+    QImage flat(4, 4, QImage::Format_RGB32);
+    flat.fill(QColor(100, 150, 200));
+    QImage target(40, 40, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    // A clip: the scaled image is made apart, not written into the target.
+    painter.setClipRect(QRect(0, 0, 20, 20));
+    // Wider than any image Qt makes: the allocation fails at once.
+    scaler.drawScaledUp(painter, QSize(1 << 26, 4), flat);
+    EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 0)) << "nothing is drawn";
+    scaler.drawScaledUp(painter, QSize(16, 16), flat);
+    painter.end();
+    EXPECT_NEAR(qGreen(target.pixel(8, 8)), 150, 2) << "the next frame draws";
+}
+
 TEST(SoftImageTest, CoversTargetsOfAnySizeFromTheirRenderedSizeOrAnother)
 {
     for (const QSize size : {QSize(1, 1), QSize(5, 3), QSize(17, 9), QSize(64, 16), QSize(30, 30)}) {

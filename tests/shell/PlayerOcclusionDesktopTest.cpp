@@ -11,6 +11,7 @@
 #include "shell/PreviewLaunch.h"
 #include "support/EventLoop.h"
 #include "support/OtherXClient.h"
+#include "support/PaintCount.h"
 #include "support/XDisplay.h"
 
 #include <QCoreApplication>
@@ -41,27 +42,6 @@ struct PreviewPlayer {
     {
         return panel && pumpUntil([] { return FrameClock::application().isTicking(); });
     }
-};
-
-// The paint events of a window's widgets.
-class PaintCount final : public QObject {
-public:
-    explicit PaintCount(QWidget* window) : m_window(window) { QCoreApplication::instance()->installEventFilter(this); }
-
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == m_window) {
-            ++count;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
 };
 
 } // namespace
@@ -132,15 +112,15 @@ TEST(PlayerOcclusionDesktopTest, SentUnmapInsideX)
     test::OtherXClient other;
     ASSERT_TRUE(other.isConnected());
     other.sendUnmap(id);
-    // Qt takes a sent move's place as it stands: once the player is there,
-    // the unmap before it has been handled.
+    // A move the other client asks for comes after what it sent: once the
+    // player is there, the unmap before it has been handled.
     const QRect moved = window->geometry().translated(5, 0);
-    other.sendConfigure(id, moved);
-    ASSERT_TRUE(pumpUntil([&] { return window->geometry() == moved; })) << "the sent move arrives";
+    other.configure(id, moved);
+    ASSERT_TRUE(pumpUntil([&] { return window->geometry() == moved; })) << "the move arrives";
 
     EXPECT_TRUE(window->isExposed());
     EXPECT_TRUE(player.model->widgetVisible());
-    PaintCount paints(player.panel);
+    test::PaintCount paints(player.panel);
     EXPECT_TRUE(pumpUntil([&] { return paints.count >= 10; })) << "the player keeps painting";
     EXPECT_TRUE(frames.isTicking());
 }

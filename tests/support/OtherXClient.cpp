@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace vt::test {
@@ -84,6 +85,50 @@ void OtherXClient::sendConfigure(quint32 window, const QRect& geometry)
     event.width = uint16_t(geometry.width());
     event.height = uint16_t(geometry.height());
     send(window, wire(event));
+}
+
+void OtherXClient::configure(quint32 window, const QRect& geometry)
+{
+    const uint32_t values[] = {uint32_t(geometry.x()), uint32_t(geometry.y()), uint32_t(geometry.width()),
+                               uint32_t(geometry.height())};
+    xcb_configure_window(m_connection, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(m_connection);
+}
+
+QRect OtherXClient::geometry(quint32 window)
+{
+    xcb_get_geometry_reply_t* size =
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    if (!size) {
+        return {};
+    }
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, size->root, 0, 0), nullptr);
+    QRect result;
+    if (place) {
+        result = QRect(place->dst_x, place->dst_y, size->width, size->height);
+    }
+    free(place);
+    free(size);
+    return result;
+}
+
+quint32 OtherXClient::mark(quint32 window)
+{
+    static constexpr char name[] = "VT_OTHER_CLIENT_MARK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, false, sizeof name - 1, name), nullptr);
+    if (!atom) {
+        return 0;
+    }
+    const xcb_atom_t id = atom->atom;
+    free(atom);
+    ++m_marks;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, id, XCB_ATOM_CARDINAL, 32, 1, &m_marks);
+    xcb_flush(m_connection);
+    return id;
 }
 
 } // namespace vt::test

@@ -38,16 +38,25 @@ XDisplay::~XDisplay()
     stop();
 }
 
+namespace {
+
+void end(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+}
+
+} // namespace
+
 void XDisplay::stop()
 {
     for (QProcess* process : {&m_compositor, &m_openbox, &m_xvfb}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(3000)) {
-                process->kill();
-                process->waitForFinished(3000);
-            }
-        }
+        end(*process);
     }
 }
 
@@ -120,6 +129,11 @@ bool XDisplay::startOnce()
         return false;
     }
     return true;
+}
+
+void XDisplay::stopWindowManager()
+{
+    end(m_openbox);
 }
 
 bool XDisplay::startCompositor(const QString& program, const QStringList& arguments)

@@ -38,6 +38,8 @@ public:
     // Starts a compositing manager (xcompmgr unless named) and waits until
     // it holds the display's compositing selection, so that a program
     // started next finds it.
+    // Ends the window manager, for a case on a display nobody manages.
+    void stopWindowManager();
     bool startCompositor(const QString& program = QStringLiteral("xcompmgr"), const QStringList& arguments = {});
     // The server's and the compositor's processes, for measuring their work;
     // 0 for one not running.
