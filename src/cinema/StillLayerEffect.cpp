@@ -34,15 +34,18 @@ StillLayerEffect::StillLayerEffect(QWidget& content, Parts parts)
 
 StillLayerEffect::~StillLayerEffect()
 {
-    release(m_content);
+    // The views left paint themselves again. The content may be deleting
+    // its children: only those still here are known.
+    for (QWidget* view : std::as_const(m_caught)) {
+        WidgetPaintInternals::catchUpdates(*view, false);
+    }
 }
 
-void StillLayerEffect::release(QWidget& widget)
+void StillLayerEffect::catchUpdates(QWidget& view)
 {
-    for (QWidget* view : widget.findChildren<QWidget*>()) {
-        if (CompositedView::is(*view)) {
-            WidgetPaintInternals::catchUpdates(*view, false);
-        }
+    if (CompositedView::is(view)) {
+        WidgetPaintInternals::catchUpdates(view, true);
+        m_caught.insert(&view);
     }
 }
 
@@ -67,11 +70,12 @@ void StillLayerEffect::watch(QObject* object)
     object->installEventFilter(this);
     auto* view = static_cast<QWidget*>(object);
     // A view added later is caught once shown, when it is whole.
-    if (CompositedView::is(*view)) {
-        WidgetPaintInternals::catchUpdates(*view, true);
-    }
+    catchUpdates(*view);
     m_placed[view] = areaOf(*view, view->mapTo(&m_content, QPoint(0, 0)), view->size());
-    connect(object, &QObject::destroyed, this, [this, object] { m_placed.remove(object); });
+    connect(object, &QObject::destroyed, this, [this, object, view] {
+        m_placed.remove(object);
+        m_caught.remove(view);
+    });
     for (QObject* child : object->children()) {
         watch(child);
     }
@@ -129,9 +133,7 @@ bool StillLayerEffect::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Show:
-        if (CompositedView::is(*view)) {
-            WidgetPaintInternals::catchUpdates(*view, true);
-        }
+        catchUpdates(*view);
         [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:

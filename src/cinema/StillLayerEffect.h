@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 
 #include <array>
 #include <functional>
@@ -66,8 +67,8 @@ protected:
 
 private:
     void watch(QObject* object);
-    // Lets the views under `widget` paint themselves again.
-    void release(QWidget& widget);
+    // Has the layers catch the updates of `view` where it is composited.
+    void catchUpdates(QWidget& view);
     // The part of the content `view` covers, shadow and all.
     QRect areaOf(const QWidget& view, QPoint origin, QSize size) const;
     bool columnApart() const;
@@ -87,6 +88,7 @@ private:
     QRegion m_stale;
     // Where each watched widget stood when last shown, moved or resized.
     QHash<const QObject*, QRect> m_placed;
+    QSet<QWidget*> m_caught;
     bool m_columnWasApart = false;
     int m_repaints = 0;
 };

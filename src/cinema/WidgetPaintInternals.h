@@ -26,9 +26,10 @@ namespace vt {
 //   clear the mark, so it is lifted while Qt paints it.
 // - render() of a region puts the region's top left corner, not the
 //   widget's, at the offset it is given.
-// - render() of a widget leaves out its own effect and those of the
-//   widgets under it but for its direct children: a view under an effect is
-//   rendered through the widget that holds it.
+// - render() of a widget under an effect of its own paints nothing of it:
+//   Qt draws the effect's picture of a widget only while it is not
+//   rendering that widget itself. A view under an effect is rendered
+//   through the widget that holds it.
 // - render() leaves out a child whose updates are off (WA_UpdatesDisabled);
 //   the attribute set and cleared alone, unlike setUpdatesEnabled(), asks
 //   for no repaint.

@@ -164,8 +164,8 @@ TEST_F(WidgetPaintTest, ARegionRendersAtItsOwnCorner)
     EXPECT_EQ(placed.pixelColor(25, 25), QColor(Qt::transparent));
 }
 
-// render() of a widget leaves out its own effect and draws those of the
-// widgets under it.
+// render() of a widget under an effect of its own paints nothing of it;
+// render() of the widget holding it draws it through the effect.
 TEST_F(WidgetPaintTest, AnEffectIsRenderedThroughItsHolder)
 {
     auto* fade = new QGraphicsOpacityEffect;
@@ -173,7 +173,7 @@ TEST_F(WidgetPaintTest, AnEffectIsRenderedThroughItsHolder)
     swatch.setGraphicsEffect(fade);
     QImage itself = blank(swatch.size());
     swatch.render(&itself, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(qAlpha(itself.pixel(5, 5)), 255) << "its own effect is left out";
+    EXPECT_EQ(qAlpha(itself.pixel(5, 5)), 0) << "rendered itself, it is left out";
     QImage held = blank(holder.size());
     holder.render(&held, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_NEAR(qAlpha(held.pixel(15, 15)), 128, 2) << "its holder draws it";
