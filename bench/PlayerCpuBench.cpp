@@ -11,7 +11,9 @@
 // cover spends: the player beside itself without its lyric column, without
 // the block beside it, or without both. The cover case at three window
 // widths, each against a floor of its own size (full screen at 1920), and a
-// word-timed song of 10,000 lines beside one of 60. Under CTest each
+// word-timed song of 10,000 lines beside one of 60. The player with a cover
+// also against the least work its look needs, and its frames just after a
+// line change against its steady ones. Under CTest each
 // comparison is one round of two seconds (the wider windows without a
 // compositor only); VT_BENCH_FULL=1 gives six alternating rounds of 8 s
 // (10 s paused).
@@ -1160,8 +1162,10 @@ BENCHMARK(coverPlayerAgainstFloor)
     ->UseRealTime();
 
 // The player with a cover against the least work its look needs, side by
-// side in the same alternating rounds with the floor, at each window width:
-// within 1.15 times the contender's share.
+// side in the same alternating rounds with the floor, at each window width,
+// with and without a compositor: within 1.15 times the contender's share.
+// Each side's frames in the 0.7 s after a line change against its steady
+// ones (player_line_change_ratio): within 1.3.
 static void coverPlayerAgainstLeastWork(benchmark::State& state)
 {
     const int width = int(state.range(2));
