@@ -23,7 +23,8 @@ namespace vt {
 //   would turn into the update once the paint is over. A widget kept marked
 //   so has every update, its own and those Qt asks of it, come to it as an
 //   event. Painting such a widget makes Qt warn of a recursive repaint and
-//   clear the mark, so it is lifted while Qt paints it.
+//   clear the mark, so it is lifted while Qt paints it. repaint() is not
+//   caught: it paints at once, from the layers as they stand.
 // - render() of a region puts the region's top left corner, not the
 //   widget's, at the offset it is given.
 // - render() of a widget under an effect of its own paints nothing of it:
