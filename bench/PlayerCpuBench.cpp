@@ -11,7 +11,9 @@
 // cover spends: the player beside itself without its lyric column, without
 // the block beside it, or without both. The cover case at three window
 // widths, each against a floor of its own size (full screen at 1920), and a
-// word-timed song of 10,000 lines beside one of 60. Under CTest each
+// word-timed song of 10,000 lines beside one of 60. The player with a cover
+// also against the least work its look needs, and its frames just after a
+// line change against its steady ones. Under CTest each
 // comparison is one round of two seconds (the wider windows without a
 // compositor only); VT_BENCH_FULL=1 gives six alternating rounds of 8 s
 // (10 s paused).
@@ -21,15 +23,18 @@
 #include "cinema/PlayerArtworkBackground.h"
 #include "cinema/PlayerBackgroundHost.h"
 #include "cinema/PlayerCinemaHost.h"
+#include "cinema/PlayerFrame.h"
 #include "cinema/TrackMetaView.h"
 #include "cinema/VersetideCinemaView.h"
 #include "cinema/WidgetModeClickArea.h"
 #include "lyricview/LyricsStack.h"
 #include "lyricview/PlayerModelLyricHost.h"
+#include "lyricview/WordAnimationStyles.h"
 #include "model/ModelHarness.h"
 #include "platform/FrameClock.h"
 #include "raster/KeptLayer.h"
 #include "raster/RasterTarget.h"
+#include "shell/PlayerContent.h"
 #include "shell/PlayerOverlayPanel.h"
 #include "shell/PlayerView.h"
 #include "support/XDisplay.h"
@@ -51,6 +56,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -188,40 +194,270 @@ protected:
     }
 };
 
+// One word of the sung line as the least work lays it: its glyphs rendered
+// once unlit, lit and half lit (the sweep's band), laid every frame at its
+// lift with the sweep split between the three.
+struct LaidWord {
+    QImage unlit;
+    QImage lit;
+    QImage band;
+    // Where the image lands at rest (window pixels), and where its root
+    // starts and how wide it is there, for the sweep.
+    QPoint at;
+    double rootLeft = 0;
+    double rootWidth = 0;
+    FragmentAnimation animation;
+};
+
+// The frame's corners and edges as the player draws them over each frame:
+// what each corner clears and strokes, and the strokes of the edges.
+struct FrameEdges {
+    int side = 0;
+    QImage erase[4];
+    QImage stroke[4];
+    QImage outline;
+    QPoint corners[4];
+    std::vector<QRect> edges;
+};
+
+// What the least-work contender lays over each frame of its background.
+struct LeastWork {
+    // The still views and the column but for the sung line, painted once.
+    QImage still;
+    std::vector<LaidWord> words;
+    // When the captured line starts, in song seconds; the song's lines come
+    // every `lineSpacing` seconds, with the same words.
+    double lineStart = 0;
+    // The bar as captured, laid up to its fill each frame.
+    QImage bar;
+    QPoint barAt;
+    QRectF track;
+    FrameEdges frame;
+};
+
 // The least work the player's look needs: the moving background drawn as
-// the player draws it, in the window itself, and one kept layer of the
-// window's size holding what stands still (the card, title, bar, transport
-// and the lyric lines, painted once) laid over each frame through its inked
-// tiles. No widget but the window.
+// the player draws it, in the window itself, one kept layer of the window's
+// size holding what stands still laid over each frame through its inked
+// tiles, and over it what moves, each from images kept from the start: the
+// sung line's words at their lift and sweep, the bar's fill, the frame's
+// corners and edges. No widget but the window.
 class LeastWorkWindow final : public PlayerArtworkBackground {
 public:
-    LeastWorkWindow(BackgroundHost& host, QImage still) : PlayerArtworkBackground(host)
+    LeastWorkWindow(BackgroundHost& host, LeastWork work, std::function<double()> position)
+        : PlayerArtworkBackground(host), m_work(std::move(work)), m_position(std::move(position))
     {
-        m_layer.fit(still.size(), 1);
-        m_layer.image() = std::move(still);
+        m_layer.fit(m_work.still.size(), 1);
+        m_layer.image() = std::move(m_work.still);
         m_layer.markInk(QRect(QPoint(0, 0), m_layer.size()));
     }
+
+    static constexpr double lineSpacing = 3;
+    static constexpr double duration = 200;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         PlayerArtworkBackground::paintEvent(event);
         QPoint offset;
-        if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
-            m_layer.lay(*target, {});
+        const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size());
+        if (!target) {
+            return;
+        }
+        m_layer.lay(*target, {});
+        const double position = m_position();
+        const double time = m_work.lineStart + std::fmod(position - m_work.lineStart, lineSpacing);
+        for (const LaidWord& word : m_work.words) {
+            layWord(*target, word, time);
+        }
+        const int fill = int(std::lround(std::clamp(position / duration, 0.0, 1.0) * m_work.track.width()));
+        if (fill > 0 && !m_work.bar.isNull()) {
+            target->lay(target->offset + m_work.barAt, m_work.bar,
+                        QRect(0, 0, int(m_work.track.left()) + fill, m_work.bar.height()));
+        }
+        const FrameEdges& frame = m_work.frame;
+        if (frame.side > 0) {
+            for (int i = 0; i < 4; ++i) {
+                target->cutAndLay(target->offset + frame.corners[i], frame.erase[i], frame.stroke[i]);
+            }
+            target->lay(target->offset, frame.outline, frame.edges);
         }
     }
 
 private:
+    static void layWord(const RasterTarget& target, const LaidWord& word, double time)
+    {
+        const FragmentAppearance look = WordAnimationStyles::appearance(word.animation, time);
+        const QPoint at = target.offset + word.at + QPoint(0, int(std::lround(look.lift)));
+        const int w = word.unlit.width();
+        const int h = word.unlit.height();
+        int solid = 0;
+        int bandEnd = 0;
+        if (look.highlightOpacity > 0 && look.mask.end > 0) {
+            solid = look.mask.start >= 1 ? w : std::clamp(int(word.rootLeft + look.mask.start * word.rootWidth), 0, w);
+            bandEnd = look.mask.start >= 1
+                ? w
+                : std::clamp(int(std::ceil(word.rootLeft + look.mask.end * word.rootWidth)), solid, w);
+        }
+        if (solid > 0) {
+            target.lay(at, word.lit, QRect(0, 0, solid, h));
+        }
+        if (bandEnd > solid) {
+            target.lay(at, word.band, QRect(solid, 0, bandEnd - solid, h));
+        }
+        if (bandEnd < w) {
+            target.lay(at, word.unlit, QRect(bandEnd, 0, w - bandEnd, h));
+        }
+    }
+
     KeptLayer m_layer;
+    LeastWork m_work;
+    std::function<double()> m_position;
+};
+
+// `image` drawn at `base` opacity and again at `highlight` over it, as the
+// player draws a word's glyphs and their highlight.
+QImage wordLook(const QImage& image, double base, double highlight)
+{
+    QImage look(image.size(), QImage::Format_ARGB32_Premultiplied);
+    look.fill(Qt::transparent);
+    QPainter painter(&look);
+    painter.setOpacity(base);
+    painter.drawImage(QPoint(0, 0), image);
+    if (highlight > 0) {
+        painter.setOpacity(highlight);
+        painter.drawImage(QPoint(0, 0), image);
+    }
+    return look;
+}
+
+// The sung line's words from the player's column as it stands, and the
+// line's start; the row they stand in, in the content, is cleared from
+// `still`.
+std::vector<LaidWord> sungWords(const VersetideCinemaView& content, QImage& still, double& lineStart)
+{
+    const LyricsStack* column = content.lyricsStack();
+    if (!column || !column->isVisible()) {
+        return {};
+    }
+    const int active = column->displayedActiveIndex();
+    const LyricsTimeline& lyrics = column->displayedLyrics();
+    if (active < 0 || active >= lyrics.lines.size()) {
+        return {};
+    }
+    const LyricLine& line = lyrics.lines[active];
+    const PlaybackSyncedLine* synced = column->wordLine(line.id);
+    if (!synced) {
+        return {};
+    }
+    lineStart = line.start.value_or(0);
+    const CompositedLyricView& view = synced->view();
+    QRectF frame;
+    for (const LyricsDocument::Row& row : column->document().rows) {
+        if (row.index == active && row.kind == LyricsDocument::Row::Kind::words) {
+            frame = row.frame.translated(QPointF(column->mapTo(content.clickArea(), QPoint(0, 0)))
+                                         - QPointF(0, column->scrollOffset()));
+        }
+    }
+    if (frame.isEmpty()) {
+        return {};
+    }
+    {
+        QPainter painter(&still);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(view.paintedBounds(frame), Qt::transparent);
+    }
+    const std::vector<QRectF> texts = view.textRects(frame.width());
+    std::vector<LaidWord> words;
+    size_t index = 0;
+    for (const CompositedLyricView::Group& group : view.groups()) {
+        for (const CompositedLyricView::Fragment& fragment : group.fragments) {
+            if (index >= texts.size()) {
+                return words;
+            }
+            const QRectF text = texts[index++];
+            if (fragment.image.isNull()) {
+                continue;
+            }
+            const QRectF root(text.x() - fragment.timing.padding, text.y() - fragment.timing.padding,
+                              fragment.rootSize.width(), fragment.rootSize.height());
+            const QRectF inked = fragment.imageRect.translated(root.topLeft() + frame.topLeft());
+            const FragmentAppearance look = WordAnimationStyles::appearance(fragment.animation, lineStart);
+            LaidWord word;
+            word.unlit = wordLook(fragment.image, look.baseOpacity, 0);
+            word.lit = wordLook(fragment.image, look.baseOpacity, 1);
+            word.band = wordLook(fragment.image, look.baseOpacity, 0.5);
+            word.at = inked.topLeft().toPoint();
+            word.rootLeft = root.x() + frame.x() - inked.x();
+            word.rootWidth = root.width();
+            word.animation = fragment.animation;
+            words.push_back(std::move(word));
+        }
+    }
+    return words;
+}
+
+// The frame's corners and edges for a window of `size` with corners of
+// `radius`, taken from the frame the player draws.
+FrameEdges frameEdges(QSize size, double radius)
+{
+    FrameEdges edges;
+    if (radius <= 0) {
+        return edges;
+    }
+    PlayerFrame frame([radius] { return radius; }, nullptr);
+    frame.resize(size);
+    const auto rendered = [&](QColor ground) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    edges.outline = rendered(Qt::transparent);
+    const QImage cleared = rendered(Qt::white);
+    const int side = int(std::ceil(radius));
+    edges.side = side;
+    const int w = size.width();
+    const int h = size.height();
+    const QPoint corners[4] = {{0, 0}, {w - side, 0}, {0, h - side}, {w - side, h - side}};
+    for (int i = 0; i < 4; ++i) {
+        edges.corners[i] = corners[i];
+        QImage erase(side, side, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const int alpha = 255 - qAlpha(cleared.pixel(corners[i].x() + x, corners[i].y() + y));
+                erase.setPixel(x, y, qRgba(0, 0, 0, alpha));
+            }
+        }
+        edges.erase[i] = erase;
+        edges.stroke[i] = edges.outline.copy(QRect(corners[i], QSize(side, side)));
+    }
+    edges.edges = {QRect(side, 0, w - 2 * side, 1), QRect(side, h - 1, w - 2 * side, 1),
+                   QRect(0, side, 1, h - 2 * side), QRect(w - 1, side, 1, h - 2 * side)};
+    return edges;
+}
+
+// Where the song stands for the frames a child counts: true in the 0.7 s
+// after a line change, while the column glides and its rows tween.
+using LinePhase = std::function<bool()>;
+
+// The processor time of a child's paint passes, split between those in the
+// 0.7 s after a line change and the steady ones.
+struct FrameTimes {
+    double changeSeconds = 0;
+    double changePasses = 0;
+    double steadySeconds = 0;
+    double steadyPasses = 0;
 };
 
 // A child's count of its windows' paint passes (each one a paint and a
 // flush), kept in the file VT_PLAYER_BENCH_PAINTS_FILE names, for the parent
-// to read while the child runs.
+// to read while the child runs; with the song's phase given, also the
+// process's processor time from one pass to the next, on the side of the
+// phase the pass falls in.
 class PaintCounter : public QObject {
 public:
-    PaintCounter() : m_file(qEnvironmentVariable(paintsVariable))
+    explicit PaintCounter(LinePhase phase = {})
+        : m_file(qEnvironmentVariable(paintsVariable)), m_phase(std::move(phase))
     {
         if (m_file.isEmpty()) {
             return;
@@ -231,7 +467,10 @@ public:
         m_timer.callOnTimeout([this] {
             QSaveFile file(m_file);
             if (file.open(QIODevice::WriteOnly)) {
-                file.write(QByteArray::number(m_passes));
+                file.write(QByteArray::number(m_passes) + ' ' + QByteArray::number(m_times.changeSeconds, 'g', 12) + ' '
+                           + QByteArray::number(m_times.changePasses) + ' '
+                           + QByteArray::number(m_times.steadySeconds, 'g', 12) + ' '
+                           + QByteArray::number(m_times.steadyPasses));
                 file.commit();
             }
         });
@@ -250,38 +489,66 @@ protected:
         } else if (event->type() == QEvent::Paint && m_requested) {
             m_requested = false;
             ++m_passes;
+            if (m_phase) {
+                const double now = ownSeconds();
+                if (m_last >= 0) {
+                    const bool change = m_phase();
+                    (change ? m_times.changeSeconds : m_times.steadySeconds) += now - m_last;
+                    ++(change ? m_times.changePasses : m_times.steadyPasses);
+                }
+                m_last = now;
+            }
         }
         return false;
     }
 
 private:
     QString m_file;
+    LinePhase m_phase;
     QTimer m_timer;
     bool m_requested = false;
     qint64 m_passes = 0;
+    double m_last = -1;
+    FrameTimes m_times;
 };
+
+// What a child's PaintCounter last wrote; nothing when it wrote none.
+QList<QByteArray> countsIn(const QString& path)
+{
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll().split(' ') : QList<QByteArray>();
+}
 
 // The count a child's PaintCounter last wrote; 0 when it wrote none.
 double paintsIn(const QString& path)
 {
-    QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll().toDouble() : 0;
+    return countsIn(path).value(0).toDouble();
+}
+
+FrameTimes frameTimesIn(const QString& path)
+{
+    const QList<QByteArray> counts = countsIn(path);
+    return {counts.value(1).toDouble(), counts.value(2).toDouble(), counts.value(3).toDouble(),
+            counts.value(4).toDouble()};
 }
 
 // Processor shares, percent of one core, of one side: its own process,
 // its X server and, where one runs, the compositor; and the window's paints
 // a second where the child counts them.
+// Where the child times its frames, the processor time of a frame in the
+// 0.7 s after a line change over that of a steady one.
 struct SideCost {
     double app = 0;
     double server = 0;
     double compositor = 0;
     double paints = 0;
+    double lineChange = 0;
 };
 
 SideCost perSecond(const SideCost& used, double seconds)
 {
     return {used.app / seconds * 100, used.server / seconds * 100, used.compositor / seconds * 100,
-            used.paints / seconds};
+            used.paints / seconds, used.lineChange};
 }
 
 // A child with the display it shows on, and the file it counts its paints
@@ -302,19 +569,25 @@ struct Side {
         ProcessTime server;
         ProcessTime compositor;
         double paints = 0;
+        FrameTimes frames;
     };
     Reading read() const
     {
         return {processTime(child->processId()), processTime(display->serverProcessId()),
-                processTime(display->compositorProcessId()), paintsIn(paintsFile)};
+                processTime(display->compositorProcessId()), paintsIn(paintsFile), frameTimesIn(paintsFile)};
     }
 };
 
 // What a side used between two readings.
 SideCost usedBetween(const Side::Reading& start, const Side::Reading& end)
 {
+    const double changePasses = end.frames.changePasses - start.frames.changePasses;
+    const double steadyPasses = end.frames.steadyPasses - start.frames.steadyPasses;
+    const double change = changePasses > 0 ? (end.frames.changeSeconds - start.frames.changeSeconds) / changePasses : 0;
+    const double steady = steadyPasses > 0 ? (end.frames.steadySeconds - start.frames.steadySeconds) / steadyPasses : 0;
     return {secondsBetween(start.app, end.app), secondsBetween(start.server, end.server),
-            secondsBetween(start.compositor, end.compositor), end.paints - start.paints};
+            secondsBetween(start.compositor, end.compositor), end.paints - start.paints,
+            steady > 0 ? change / steady : 0};
 }
 
 void stopChild(QProcess& child)
@@ -581,6 +854,12 @@ void reportSides(benchmark::State& state, const std::vector<AgainstFloor>& resul
     report("server_ratio" + to, [&](const AgainstFloor& r) { return ratio(r.player.server, r.floor.server); });
     report(other + "_paints_per_second", [](const AgainstFloor& r) { return r.floor.paints; });
     report(one + "_paints_per_second", [](const AgainstFloor& r) { return r.player.paints; });
+    if (results.front().player.lineChange > 0) {
+        report(one + "_line_change_ratio", [](const AgainstFloor& r) { return r.player.lineChange; });
+    }
+    if (results.front().floor.lineChange > 0) {
+        report(other + "_line_change_ratio", [](const AgainstFloor& r) { return r.floor.lineChange; });
+    }
     if (results.front().player.compositor > 0) {
         report("compositor_ratio" + to,
                [&](const AgainstFloor& r) { return ratio(r.player.compositor, r.floor.compositor); });
@@ -710,12 +989,17 @@ struct CoverSong {
         PlayerServices services = h.services();
         services.readNowPlaying = [this] {
             MusicSnapshot now = *h.nowPlaying;
-            now.position = 10 + double(playing.elapsed()) / 1000;
+            now.position = position();
             return test::ModelHarness::answer(now);
         };
         model = std::make_unique<PlayerModel>(services, h.temp.defaults(), Clock::system());
         model->start(StartupOptions());
     }
+
+    double position() const { return 10 + double(playing.elapsed()) / 1000; }
+    // Within 0.7 s after the start of a line: the column's glide (0.42 s)
+    // and its rows' tween (0.28 s) after it.
+    bool afterLineChange() const { return std::fmod(position(), LeastWorkWindow::lineSpacing) < 0.7; }
 };
 
 // The player with a cover in its own process: the model following a playing
@@ -761,7 +1045,7 @@ static void coverPlayerWindow(benchmark::State& state)
                 part->parentWidget()->hide();
             }
         }
-        PaintCounter paints;
+        PaintCounter paints([&song] { return song.afterLineChange(); });
         wait(seconds);
     }
 }
@@ -769,8 +1053,10 @@ BENCHMARK(coverPlayerWindow)->Iterations(1);
 
 // The least-work contender in its own process: the same model, song and
 // cover as coverPlayerWindow, the background drawn as the player draws it,
-// and one kept layer of the player's still views, painted once from the
-// player's own content at the window's size. Only runs when
+// one kept layer of the player's still views, painted once from the
+// player's own content at the window's size, and what moves over it laid
+// from images kept from that content: the sung line's words, the bar's fill
+// and the frame's edges. Only runs when
 // coverPlayerAgainstLeastWork starts it on its display.
 static void leastWorkWindow(benchmark::State& state)
 {
@@ -789,8 +1075,9 @@ static void leastWorkWindow(benchmark::State& state)
         const QSize size = windowSize(width);
         // The song, its lyrics and its cover arrive first.
         wait(1.5);
-        QImage still(size, QImage::Format_ARGB32_Premultiplied);
-        still.fill(Qt::transparent);
+        LeastWork work;
+        work.still = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        work.still.fill(Qt::transparent);
         {
             // Shown until its column has scrolled to the sung line and its
             // views stand as the player's do in steady play.
@@ -800,10 +1087,20 @@ static void leastWorkWindow(benchmark::State& state)
             content.resize(size);
             content.show();
             wait(2.5);
-            content.clickArea()->render(&still, QPoint(), QRegion(), QWidget::DrawChildren);
+            content.clickArea()->render(&work.still, QPoint(), QRegion(), QWidget::DrawChildren);
+            work.words = sungWords(content, work.still, work.lineStart);
+            if (const PlaybackBar* bar = content.playbackBar(); bar && bar->isVisible()) {
+                work.barAt = bar->mapTo(content.clickArea(), QPoint(0, 0));
+                work.track = bar->trackRect();
+                work.bar = QImage(bar->size(), QImage::Format_ARGB32_Premultiplied);
+                work.bar.fill(Qt::transparent);
+                content.playbackBar()->render(&work.bar, QPoint(), QRegion(), QWidget::DrawChildren);
+            }
         }
-        PaintCounter paints;
-        LeastWorkWindow window(background, std::move(still));
+        // Full screen has square corners.
+        work.frame = frameEdges(size, width >= fullScreenWidth ? 0 : PlayerContent::cornerRadius);
+        PaintCounter paints([&song] { return song.afterLineChange(); });
+        LeastWorkWindow window(background, std::move(work), [&song] { return song.position(); });
         // Undecorated, as the player's window is.
         window.setWindowFlag(Qt::FramelessWindowHint);
         window.resize(size);
@@ -865,8 +1162,10 @@ BENCHMARK(coverPlayerAgainstFloor)
     ->UseRealTime();
 
 // The player with a cover against the least work its look needs, side by
-// side in the same alternating rounds with the floor, at each window width:
-// within 1.15 times the contender's share.
+// side in the same alternating rounds with the floor, at each window width,
+// with and without a compositor: within 1.15 times the contender's share.
+// Each side's frames in the 0.7 s after a line change against its steady
+// ones (player_line_change_ratio): within 1.3.
 static void coverPlayerAgainstLeastWork(benchmark::State& state)
 {
     const int width = int(state.range(2));

@@ -3,6 +3,7 @@
 #include "CinemaArtwork.h"
 #include "CinemaHost.h"
 #include "CinemaTransportControls.h"
+#include "CompositedView.h"
 #include "PlaybackBar.h"
 #include "TrackMetaView.h"
 
@@ -37,6 +38,7 @@ ArtworkOnlyView::Metrics ArtworkOnlyView::metrics(QSizeF size, bool controlsVisi
 ArtworkOnlyView::ArtworkOnlyView(CinemaHost& host, FrameClock* clock, Accessibility* accessibility, QWidget* parent)
     : QWidget(parent), m_host(&host)
 {
+    CompositedView::declareHolder(*this);
     m_artwork = new CinemaArtwork(host, false, this);
     m_text = new TrackMetaView(host, true, 17, 13, this);
     m_text->setMinimumScaleFactor(0.65);

@@ -1,7 +1,6 @@
 #include "ArtworkView.h"
 
 #include "CardShadowEffect.h"
-#include "StillLayerEffect.h"
 
 #include "core/AppBrand.h"
 #include "raster/RasterTarget.h"
@@ -65,7 +64,7 @@ QRectF fillSourceRect(QSizeF image, QSizeF frame)
                   visible.height());
 }
 
-BrandArtworkView::BrandArtworkView(QWidget* parent) : QWidget(parent)
+BrandArtworkView::BrandArtworkView(QWidget* parent) : Composited(parent)
 {
     setAccessibleName(QStringLiteral("Artwork unavailable"));
 }
@@ -87,7 +86,7 @@ void BrandArtworkView::paintEvent(QPaintEvent*)
     paint(painter, rect());
 }
 
-ArtworkView::ArtworkView(QWidget* parent) : QWidget(parent)
+ArtworkView::ArtworkView(QWidget* parent) : Composited(parent)
 {
     addShadow(this);
 }
@@ -96,7 +95,7 @@ void ArtworkView::setImage(const std::optional<QImage>& image)
 {
     m_image = image;
     refreshShadow(this);
-    updateStill(*this);
+    update();
 }
 
 QRectF ArtworkView::cardRect(const QRectF& frame)
@@ -139,14 +138,14 @@ void ArtworkView::paintEvent(QPaintEvent*)
     paint(painter, rect(), m_image, &m_scaled);
 }
 
-FullBleedArtwork::FullBleedArtwork(QWidget* parent) : QWidget(parent)
+FullBleedArtwork::FullBleedArtwork(QWidget* parent) : Composited(parent)
 {
 }
 
 void FullBleedArtwork::setImage(const std::optional<QImage>& image)
 {
     m_image = image;
-    updateStill(*this);
+    update();
 }
 
 void FullBleedArtwork::paint(QPainter& painter, const QRectF& frame, const std::optional<QImage>& image,

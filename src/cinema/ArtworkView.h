@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositedView.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QWidget>
@@ -25,7 +27,7 @@ private:
 
 // The brand placeholder for a song without artwork: electric blue with an
 // ice-blue music note of 0.38 of the shorter side.
-class BrandArtworkView : public QWidget {
+class BrandArtworkView : public Composited<QWidget> {
     Q_OBJECT
 public:
     explicit BrandArtworkView(QWidget* parent = nullptr);
@@ -40,7 +42,7 @@ protected:
 // The artwork as a square card with curved corners (radius 13) and a soft
 // shadow below, fitted and centred in its frame; a non-square image is cut
 // around its centre.
-class ArtworkView : public QWidget {
+class ArtworkView : public Composited<QWidget> {
     Q_OBJECT
 public:
     explicit ArtworkView(QWidget* parent = nullptr);
@@ -69,7 +71,7 @@ private:
 };
 
 // The artwork filling its whole frame, cut to it; no corners, no shadow.
-class FullBleedArtwork : public QWidget {
+class FullBleedArtwork : public Composited<QWidget> {
     Q_OBJECT
 public:
     explicit FullBleedArtwork(QWidget* parent = nullptr);

@@ -2,13 +2,12 @@
 
 #include "ArtworkView.h"
 #include "CinemaHost.h"
-#include "StillLayerEffect.h"
 
 #include <QPainter>
 
 namespace vt {
 
-CinemaArtwork::CinemaArtwork(CinemaHost& host, bool fullBleed, QWidget* parent) : QAbstractButton(parent), m_host(&host)
+CinemaArtwork::CinemaArtwork(CinemaHost& host, bool fullBleed, QWidget* parent) : Composited(parent), m_host(&host)
 {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Open current music player"));
@@ -28,7 +27,7 @@ void CinemaArtwork::setFullBleed(bool fullBleed)
         ArtworkView::addShadow(this);
     }
     ArtworkView::refreshShadow(this);
-    updateStill(*this);
+    update();
 }
 
 void CinemaArtwork::refresh()
@@ -44,7 +43,7 @@ void CinemaArtwork::refresh()
     if (key != m_shownArtwork) {
         m_shownArtwork = key;
         ArtworkView::refreshShadow(this);
-        updateStill(*this);
+        update();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositedView.h"
+
 #include "ArtworkView.h"
 
 #include <QAbstractButton>
@@ -12,7 +14,7 @@ class CinemaHost;
 // The artwork as a button that brings the playing application forward: the
 // card of ArtworkView, or the whole frame filled. Disabled while no playing
 // application is known.
-class CinemaArtwork : public QAbstractButton {
+class CinemaArtwork : public Composited<QAbstractButton> {
     Q_OBJECT
 public:
     CinemaArtwork(CinemaHost& host, bool fullBleed, QWidget* parent = nullptr);

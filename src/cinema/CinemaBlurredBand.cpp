@@ -1,7 +1,5 @@
 #include "CinemaBlurredBand.h"
 
-#include "StillLayerEffect.h"
-
 #include "core/Logging.h"
 #include "raster/GaussianBlur.h"
 #include "raster/ImageAllocation.h"
@@ -19,7 +17,7 @@ constexpr double bandDeviation = 18.0 / 2 / SoftImage::scaleDown;
 
 } // namespace
 
-CinemaBlurredBand::CinemaBlurredBand(QWidget* parent) : QWidget(parent)
+CinemaBlurredBand::CinemaBlurredBand(QWidget* parent) : Composited(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -32,7 +30,7 @@ void CinemaBlurredBand::setArtwork(const std::optional<QImage>& artwork)
         m_artworkKey = key;
         m_artwork = artwork.value_or(QImage());
         m_rendered = QImage();
-        updateStill(*this);
+        update();
     }
 }
 
@@ -40,7 +38,7 @@ void CinemaBlurredBand::setOpacity(double opacity)
 {
     if (opacity != m_opacity) {
         m_opacity = opacity;
-        updateStill(*this);
+        update();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositedView.h"
+
 #include <QImage>
 #include <QSize>
 #include <QWidget>
@@ -10,7 +12,7 @@ namespace vt {
 
 // The cover blurred over a black veil, shown in the lower part of the window
 // behind the strip's transport. Rendered small once per cover and size.
-class CinemaBlurredBand final : public QWidget {
+class CinemaBlurredBand final : public Composited<QWidget> {
 public:
     explicit CinemaBlurredBand(QWidget* parent);
 

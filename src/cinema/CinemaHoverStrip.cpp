@@ -1,6 +1,7 @@
 #include "CinemaHoverStrip.h"
 
 #include "CinemaTransportControls.h"
+#include "CompositedView.h"
 #include "WidgetOpacity.h"
 
 #include <QMouseEvent>
@@ -13,6 +14,7 @@ CinemaHoverStrip::CinemaHoverStrip(CinemaHost& host, FrameClock* clock, Accessib
                                    std::function<void(bool)> hovered, QWidget* parent)
     : QWidget(parent), m_hovered(std::move(hovered))
 {
+    CompositedView::declareHolder(*this);
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_NoSystemBackground);
     m_transport = new ResponsiveHoverTransport(host, 300, clock, accessibility, this);

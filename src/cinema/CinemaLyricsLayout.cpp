@@ -3,6 +3,7 @@
 #include "CinemaArtwork.h"
 #include "CinemaReflowLayout.h"
 #include "CinemaTransportControls.h"
+#include "CompositedView.h"
 #include "PlaybackBar.h"
 #include "TrackMetaView.h"
 #include "WidgetOpacity.h"
@@ -17,9 +18,11 @@ CinemaLyricsLayout::CinemaLyricsLayout(CinemaHost& host, LyricViewHost& lyricHos
                                        Accessibility* accessibility, QWidget* parent)
     : QWidget(parent)
 {
+    CompositedView::declareHolder(*this);
     m_artwork = new CinemaArtwork(host, false, this);
     m_meta = new TrackMetaView(host, false, 17, 13, this);
     m_controls = new QWidget(this);
+    CompositedView::declareHolder(*m_controls);
     auto* block = new QVBoxLayout(m_controls);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(2);

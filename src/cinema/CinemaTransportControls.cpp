@@ -1,6 +1,7 @@
 #include "CinemaTransportControls.h"
 
 #include "CinemaHost.h"
+#include "CompositedView.h"
 #include "TransportButton.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ CinemaTransportControls::CinemaTransportControls(CinemaHost& host, bool compact,
                                                  Accessibility* accessibility, QWidget* parent)
     : QWidget(parent), m_host(&host), m_compact(compact), m_showsExtras(showsExtras)
 {
+    CompositedView::declareHolder(*this);
     m_shuffle = makeButton(this, host, Command::advanceShuffle, QStringLiteral("shuffle"), QStringLiteral("Shuffle"),
                            clock, accessibility);
     const CoreButtons core = makeCoreButtons(this, host, clock, accessibility);
@@ -232,6 +234,7 @@ ResponsiveHoverTransport::ResponsiveHoverTransport(CinemaHost& host, double widt
                                                    Accessibility* accessibility, QWidget* parent)
     : QWidget(parent), m_width(-1)
 {
+    CompositedView::declareHolder(*this);
     const Metrics m = metrics(width);
     m_row = new CinemaTransportControls(host, true, m.extras, clock, accessibility, this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -278,6 +281,7 @@ CompactCinemaTransport::CompactCinemaTransport(CinemaHost& host, double height, 
                                                Accessibility* accessibility, QWidget* parent)
     : QWidget(parent), m_host(&host), m_height(height)
 {
+    CompositedView::declareHolder(*this);
     const CoreButtons core = makeCoreButtons(this, host, clock, accessibility);
     m_previous = core.previous;
     m_playPause = core.playPause;

@@ -1,7 +1,5 @@
 #include "MediaControlButtonStyle.h"
 
-#include "StillLayerEffect.h"
-
 #include "core/MotionCurve.h"
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
@@ -100,14 +98,14 @@ void MediaControlButtonStyle::setState(bool pressed, bool hovering)
     retarget(m_background, goal.background, false, now, animate);
     m_frames->setActive(isAnimating());
     if (m_button) {
-        updateStill(*m_button);
+        m_button->update();
     }
 }
 
 void MediaControlButtonStyle::tick()
 {
     if (m_button) {
-        updateStill(*m_button);
+        m_button->update();
     }
     if (!isAnimating()) {
         m_frames->setActive(false);

@@ -6,7 +6,6 @@
 #include "MediaControlButtonStyle.h"
 #include "PicturePaint.h"
 #include "PlaybackTimeLabel.h"
-#include "StillLayerEffect.h"
 
 #include "platform/Accessibility.h"
 #include "platform/FrameClock.h"
@@ -50,7 +49,7 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color)
 
 PlaybackBar::PlaybackBar(CinemaHost& host, bool showsTimes, FrameClock* clock, Accessibility* accessibility,
                          QWidget* parent)
-    : QWidget(parent), m_host(&host), m_showsTimes(showsTimes), m_clock(clock ? clock : &FrameClock::application()),
+    : Composited(parent), m_host(&host), m_showsTimes(showsTimes), m_clock(clock ? clock : &FrameClock::application()),
       m_accessibility(accessibility ? accessibility : &Accessibility::application())
 {
     CinemaAccessible::install();
@@ -76,7 +75,7 @@ void PlaybackBar::setShowsTimes(bool shows)
 {
     if (shows != m_showsTimes) {
         m_showsTimes = shows;
-        updateStill(*this);
+        update();
     }
 }
 
@@ -206,7 +205,7 @@ PlaybackBar::Picture PlaybackBar::picture(double now) const
 void PlaybackBar::updatePicture()
 {
     if (picture(m_clock->now()) != m_painted) {
-        updateStill(*this);
+        update();
     }
 }
 
@@ -253,7 +252,7 @@ void PlaybackBar::setHovering(bool hovering)
     if (animate) {
         m_glide->setActive(true);
     }
-    updateStill(*this);
+    update();
 }
 
 double PlaybackBar::trackFraction(double x) const

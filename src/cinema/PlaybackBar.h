@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositedView.h"
+
 #include "raster/CachedPicture.h"
 
 #include <QHash>
@@ -23,7 +25,7 @@ class FrameClockSubscription;
 // seen, gliding between reads; a click or drag on the track seeks once, when
 // the pointer is released. Assistive technologies see one slider,
 // "Playback position", that steps five seconds.
-class PlaybackBar : public QWidget {
+class PlaybackBar : public Composited<QWidget> {
     Q_OBJECT
 public:
     static constexpr int barHeight = 28;

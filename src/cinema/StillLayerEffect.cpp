@@ -1,5 +1,8 @@
 #include "StillLayerEffect.h"
 
+#include "CompositedView.h"
+#include "WidgetPaintInternals.h"
+
 #include "lyricview/LyricsStack.h"
 #include "raster/RasterTarget.h"
 
@@ -31,7 +34,22 @@ StillLayerEffect::StillLayerEffect(QWidget& content, Parts parts)
     content.installEventFilter(this);
 }
 
-StillLayerEffect::~StillLayerEffect() = default;
+StillLayerEffect::~StillLayerEffect()
+{
+    // The views left paint themselves again. The content may be deleting
+    // its children: only those still here are known.
+    for (QWidget* view : std::as_const(m_caught)) {
+        WidgetPaintInternals::catchUpdates(*view, false);
+    }
+}
+
+void StillLayerEffect::catchUpdates(QWidget& view)
+{
+    if (CompositedView::is(view)) {
+        WidgetPaintInternals::catchUpdates(view, true);
+        m_caught.insert(&view);
+    }
+}
 
 StillLayerEffect* StillLayerEffect::of(const QWidget& view)
 {
@@ -53,8 +71,13 @@ void StillLayerEffect::watch(QObject* object)
     }
     object->installEventFilter(this);
     auto* view = static_cast<QWidget*>(object);
+    // A view added later is caught once shown, when it is whole.
+    catchUpdates(*view);
     m_placed[view] = areaOf(*view, view->mapTo(&m_content, QPoint(0, 0)), view->size());
-    connect(object, &QObject::destroyed, this, [this, object] { m_placed.remove(object); });
+    connect(object, &QObject::destroyed, this, [this, object, view] {
+        m_placed.remove(object);
+        m_caught.remove(view);
+    });
     for (QObject* child : object->children()) {
         watch(child);
     }
@@ -111,9 +134,11 @@ bool StillLayerEffect::eventFilter(QObject* watched, QEvent* event)
             invalidate(*view);
         }
         break;
+    case QEvent::Show:
+        catchUpdates(*view);
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::Show:
         // Qt moves a widget and then resizes it: where it stood before
         // both is known only from its last place.
         if (view != &m_content) {
@@ -124,25 +149,16 @@ bool StillLayerEffect::eventFilter(QObject* watched, QEvent* event)
             placed = area;
         }
         break;
-    // A repaint asked for while the view painted comes back as an event.
-    case QEvent::UpdateLater:
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-    case QEvent::PaletteChange:
-    case QEvent::LayoutDirectionChange:
     case QEvent::ZOrderChange:
     case QEvent::ParentChange:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
         if (view != &m_content) {
+            invalidate(*view);
+        }
+        break;
+    // A repaint asked for while a holder or the column painted; a view's
+    // own comes to the view (CompositedView).
+    case QEvent::UpdateLater:
+        if (view != &m_content && !CompositedView::is(*view)) {
             invalidate(*view);
         }
         break;
@@ -187,6 +203,7 @@ void StillLayerEffect::draw(QPainter* painter)
     // painted afresh once it ends.
     if (rootFading()) {
         m_stale = m_content.rect();
+        const WidgetPaintInternals::Painting painting(m_content);
         drawSource(painter);
         return;
     }
@@ -290,7 +307,7 @@ void StillLayerEffect::paintTree(QImage& layer, QWidget& view, const QRegion& ar
     if (part.isEmpty()) {
         return;
     }
-    const bool holder = !view.graphicsEffect() && m_parts.holdsOnly && m_parts.holdsOnly(view);
+    const bool holder = !view.graphicsEffect() && CompositedView::isHolder(view);
     if (holder && !effectWithin(view, part)) {
         for (QObject* child : view.children()) {
             if (child->isWidgetType()) {
@@ -299,24 +316,13 @@ void StillLayerEffect::paintTree(QImage& layer, QWidget& view, const QRegion& ar
         }
         return;
     }
-    // A view under an effect is painted through its holder: Qt paints an
-    // effect's picture of its view only while it is not rendering that
-    // view itself.
+    // A view under an effect is painted whole, through its holder.
     const QRegion own =
         view.graphicsEffect() ? QRegion(areaOf(view, QPoint(0, 0), view.size())) : part.translated(-origin);
-    // The column laid apart stays out of its holder's picture. Qt leaves
-    // out a widget whose updates are off; turned on again through
-    // setUpdatesEnabled() it would also be repainted.
+    // The column laid apart stays out of its holder's picture.
     const bool leaveOut = holder && columnApart && m_column && view.isAncestorOf(m_column);
-    if (leaveOut) {
-        m_column->setAttribute(Qt::WA_UpdatesDisabled, true);
-    }
     ++m_repaints;
-    // Qt renders a region's top left corner at the offset it is given.
-    view.render(&layer, origin + own.boundingRect().topLeft(), own, QWidget::DrawChildren);
-    if (leaveOut) {
-        m_column->setAttribute(Qt::WA_UpdatesDisabled, false);
-    }
+    WidgetPaintInternals::render(view, layer, origin, own, leaveOut ? m_column.data() : nullptr);
 }
 
 bool StillLayerEffect::effectWithin(const QWidget& holder, const QRegion& area) const
@@ -332,19 +338,6 @@ bool StillLayerEffect::effectWithin(const QWidget& holder, const QRegion& area) 
         }
     }
     return false;
-}
-
-void updateStill(QWidget& view, const QRect& area)
-{
-    if (StillLayerEffect* effect = StillLayerEffect::of(view)) {
-        effect->update(view, area);
-        return;
-    }
-    if (area.isEmpty()) {
-        view.update();
-    } else {
-        view.update(area);
-    }
 }
 
 } // namespace vt

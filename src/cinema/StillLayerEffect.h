@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 
 #include <array>
 #include <functional>
@@ -25,9 +26,10 @@ class LyricsStack;
 // into one layer and those over it into another, which is clear but for the
 // cover's own compositions, and the column, which moves on its own, is laid
 // between them from its own kept layer. A view that changes repaints its
-// part of the layers only: the views say what they repaint (updateStill),
-// and the layers watch the content for what Qt changes by itself (shown,
-// hidden, moved, enabled, pressed, hovered).
+// part of the layers only. Every widget under the content is a composited
+// view or a holder of views (CompositedView): the layers catch the views'
+// updates, and watch the content for where Qt places them (shown, hidden,
+// moved, restacked).
 class StillLayerEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -37,10 +39,6 @@ public:
         std::vector<QWidget*> over;
         // The lyric column, laid apart while no fade stands over it.
         LyricsStack* column = nullptr;
-        // Whether a widget only holds others and paints nothing itself: its
-        // children are painted one by one, so a change of one of them
-        // sends no paint event to it.
-        std::function<bool(const QWidget&)> holdsOnly;
         // Repaints a part of the content on screen (its coordinates): the
         // moving background's own update, which Qt paints without visiting
         // the windows' holders, where the view's own would.
@@ -69,6 +67,8 @@ protected:
 
 private:
     void watch(QObject* object);
+    // Has the layers catch the updates of `view` where it is composited.
+    void catchUpdates(QWidget& view);
     // The part of the content `view` covers, shadow and all.
     QRect areaOf(const QWidget& view, QPoint origin, QSize size) const;
     bool columnApart() const;
@@ -88,12 +88,9 @@ private:
     QRegion m_stale;
     // Where each watched widget stood when last shown, moved or resized.
     QHash<const QObject*, QRect> m_placed;
+    QSet<QWidget*> m_caught;
     bool m_columnWasApart = false;
     int m_repaints = 0;
 };
-
-// Repaints `area` of a view (all of it when empty), in the kept layers too
-// where the view is composited into them.
-void updateStill(QWidget& view, const QRect& area = {});
 
 } // namespace vt

@@ -3,7 +3,6 @@
 #include "CinemaFont.h"
 #include "CinemaHost.h"
 #include "PicturePaint.h"
-#include "StillLayerEffect.h"
 
 #include "core/BoundedText.h"
 
@@ -23,7 +22,7 @@ const QColor secondaryText(255, 255, 255, qRound(0.68 * 255));
 } // namespace
 
 TrackMetaView::TrackMetaView(CinemaHost& host, bool centered, double titleSize, double artistSize, QWidget* parent)
-    : QWidget(parent), m_host(&host), m_centered(centered), m_titleSize(titleSize), m_artistSize(artistSize)
+    : Composited(parent), m_host(&host), m_centered(centered), m_titleSize(titleSize), m_artistSize(artistSize)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -37,7 +36,7 @@ void TrackMetaView::setCentered(bool centered)
 {
     if (centered != m_centered) {
         m_centered = centered;
-        updateStill(*this);
+        update();
     }
 }
 
@@ -47,14 +46,14 @@ void TrackMetaView::setSizes(double titleSize, double artistSize)
         m_titleSize = titleSize;
         m_artistSize = artistSize;
         updateGeometry();
-        updateStill(*this);
+        update();
     }
 }
 
 void TrackMetaView::setMinimumScaleFactor(double factor)
 {
     m_minimumScale = factor;
-    updateStill(*this);
+    update();
 }
 
 TrackMetaView::Lines TrackMetaView::linesFor(double width) const
@@ -131,7 +130,7 @@ void TrackMetaView::refresh()
     setAccessibleName(title);
     setAccessibleDescription(artist);
     updateGeometry();
-    updateStill(*this);
+    update();
 }
 
 } // namespace vt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositedView.h"
+
 #include "raster/CachedPicture.h"
 
 #include <QPointer>
@@ -12,7 +14,7 @@ class CinemaHost;
 // The song's title over its artist, one line each: the title bold and white,
 // the artist in a dimmer white. Lines too long for the width shrink down to
 // the minimum scale, then end in an ellipsis.
-class TrackMetaView : public QWidget {
+class TrackMetaView : public Composited<QWidget> {
     Q_OBJECT
 public:
     TrackMetaView(CinemaHost& host, bool centered, double titleSize, double artistSize, QWidget* parent = nullptr);

@@ -3,7 +3,6 @@
 #include "CinemaAccessible.h"
 #include "MediaControlButtonStyle.h"
 #include "PicturePaint.h"
-#include "StillLayerEffect.h"
 
 #include "core/MotionCurve.h"
 #include "platform/Accessibility.h"
@@ -20,7 +19,7 @@ namespace vt {
 
 TransportButton::TransportButton(const QString& symbol, double pointSize, QSizeF frame, FrameClock* clock,
                                  Accessibility* accessibility, QWidget* parent)
-    : QAbstractButton(parent), m_clock(clock ? clock : &FrameClock::application()),
+    : Composited(parent), m_clock(clock ? clock : &FrameClock::application()),
       m_accessibility(accessibility ? accessibility : &Accessibility::application()),
       m_style(new MediaControlButtonStyle(this, m_clock, m_accessibility)), m_symbol(symbol), m_pointSize(pointSize),
       m_frame(frame)
@@ -43,7 +42,7 @@ void TransportButton::setSymbol(const QString& symbol)
     m_opacityFrom = m_opacityTo;
     m_transitionStart = m_accessibility->reduceMotion() ? -1e9 : m_clock->now();
     m_frames->setActive(progress() < 1);
-    updateStill(*this);
+    update();
 }
 
 void TransportButton::setLabelOpacity(double opacity)
@@ -57,7 +56,7 @@ void TransportButton::setLabelOpacity(double opacity)
     m_previousSymbol.clear();
     m_transitionStart = m_accessibility->reduceMotion() ? -1e9 : m_clock->now();
     m_frames->setActive(progress() < 1);
-    updateStill(*this);
+    update();
 }
 
 void TransportButton::setMetrics(double pointSize, QSizeF frame)
@@ -65,7 +64,7 @@ void TransportButton::setMetrics(double pointSize, QSizeF frame)
     m_pointSize = pointSize;
     m_frame = frame;
     setFixedSize(sizeHint());
-    updateStill(*this);
+    update();
 }
 
 QSize TransportButton::sizeHint() const
@@ -80,7 +79,7 @@ double TransportButton::progress() const
 
 void TransportButton::tick()
 {
-    updateStill(*this);
+    update();
     if (progress() >= 1) {
         m_frames->setActive(false);
         m_previousSymbol.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositedView.h"
+
 #include "MediaControlButtonStyle.h"
 #include "raster/CachedPicture.h"
 
@@ -19,7 +21,7 @@ class FrameClockSubscription;
 // button feedback. A new glyph cross-fades in over the old one and a new
 // label opacity eases in, both over 0.18 s (at once under Reduce Motion).
 // Assistive technologies read its label, value and help text.
-class TransportButton : public QAbstractButton {
+class TransportButton : public Composited<QAbstractButton> {
     Q_OBJECT
 public:
     static constexpr double transitionDuration = 0.18;

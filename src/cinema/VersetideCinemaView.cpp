@@ -6,6 +6,7 @@
 #include "CinemaBlurredBand.h"
 #include "CinemaHost.h"
 #include "CinemaTransportControls.h"
+#include "CompositedView.h"
 #include "PlayerArtworkBackground.h"
 #include "StillLayerEffect.h"
 #include "WidgetModeClickArea.h"
@@ -41,6 +42,7 @@ VersetideCinemaView::VersetideCinemaView(Hosts hosts, QWidget* parent, FrameCloc
     m_clickArea = new WidgetModeClickArea([this] { m_host.cycleWidgetMode(); }, this);
 
     m_main = new QWidget(m_clickArea);
+    CompositedView::declareHolder(*m_main);
     m_lyricsLayout = new CinemaLyricsLayout(m_host, hosts.lyrics, hosts.clock, m_frameClock, m_accessibility, m_main);
     m_artworkOnly = new ArtworkOnlyView(m_host, m_frameClock, m_accessibility, m_main);
 
@@ -84,16 +86,6 @@ void VersetideCinemaView::setStillLayer(bool composited)
         column->setRepaint({});
         return;
     }
-    // The holders of the content paint nothing of their own.
-    static const QMetaObject* const holders[] = {
-        &QWidget::staticMetaObject,
-        &CinemaLyricsLayout::staticMetaObject,
-        &ArtworkOnlyView::staticMetaObject,
-        &CinemaHoverStrip::staticMetaObject,
-        &ResponsiveHoverTransport::staticMetaObject,
-        &CinemaTransportControls::staticMetaObject,
-        &CompactCinemaTransport::staticMetaObject,
-    };
     StillLayerEffect::Parts parts;
     parts.under = {m_main};
     parts.over = {m_fullArtwork, m_strip};
@@ -101,9 +93,6 @@ void VersetideCinemaView::setStillLayer(bool composited)
     // Repainted through the background under them, which Qt paints with
     // what lies over it and nothing else.
     parts.repaint = [this](const QRect& area) { m_background->update(area); };
-    parts.holdsOnly = [](const QWidget& widget) {
-        return std::find(std::begin(holders), std::end(holders), widget.metaObject()) != std::end(holders);
-    };
     m_clickArea->setGraphicsEffect(new StillLayerEffect(*m_clickArea, std::move(parts)));
     column->setRepaint([this, column](const QRegion& area) {
         m_background->update(area.translated(column->mapTo(m_clickArea, QPoint(0, 0))));

@@ -1,9 +1,12 @@
 #include "cinema/StillLayerEffect.h"
 
+#include "cinema/CompositedView.h"
+
 #include "cinema/PlaybackBar.h"
 #include "cinema/PlayerArtworkBackground.h"
 #include "cinema/TrackMetaView.h"
 #include "cinema/VersetideCinemaView.h"
+#include "cinema/WidgetModeClickArea.h"
 #include "lyricview/LyricsStack.h"
 #include "model/ModelHarness.h"
 #include "support/FakeBackgroundHost.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <QGraphicsOpacityEffect>
 
@@ -77,6 +81,13 @@ Difference differenceOf(const QImage& a, const QImage& b)
     }
     return d;
 }
+
+// A composited view of one colour.
+struct Swatch : Composited<QWidget> {
+    explicit Swatch(QWidget* parent) : Composited(parent) {}
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+    QColor colour = QColor(250, 20, 20);
+};
 
 class StillLayerTest : public testing::Test {
 protected:
@@ -302,4 +313,78 @@ TEST_F(StillLayerTest, ChangesShowInTheLayer)
         render(1);
         EXPECT_LE(differenceOf(composited, painted).largest, 2);
     }
+}
+
+// Every widget under the content, in every composition and state, is a
+// composited view, a holder of views or the column laid apart; a widget
+// that is none of them would show stale pixels once it changed.
+TEST_F(StillLayerTest, EveryWidgetUnderTheContentIsCompositedOrHoldsViews)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        PlayerLayoutMode mode;
+        bool showLyrics;
+        bool hovered;
+    } cases[] = {
+        {"immersive", {900, 600}, PlayerLayoutMode::full, true, false},
+        {"immersive, panel", {640, 440}, PlayerLayoutMode::full, true, true},
+        {"collapsed", {900, 600}, PlayerLayoutMode::compact, true, false},
+        {"collapsed, strip shown", {640, 440}, PlayerLayoutMode::compact, true, true},
+        {"artwork only", {800, 600}, PlayerLayoutMode::full, false, false},
+        {"artwork only, narrow", {300, 420}, PlayerLayoutMode::compact, false, true},
+        {"full artwork, band shown", {299, 400}, PlayerLayoutMode::full, true, true},
+    };
+    accessibility.setReduceMotion(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.layout = c.mode;
+        host.lyricsShown = c.showLyrics;
+        auto& v = make(c.size);
+        if (c.hovered) {
+            hoverStrip();
+        }
+        render(1);
+        int views = 0;
+        for (QWidget* widget : v.clickArea()->findChildren<QWidget*>()) {
+            views += CompositedView::is(*widget);
+            EXPECT_TRUE(CompositedView::is(*widget) || CompositedView::isHolder(*widget) || widget == v.lyricsStack())
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString()
+                << " is neither a composited view nor a holder";
+        }
+        EXPECT_GE(views, 5);
+    }
+}
+
+// A composited view's plain update() shows in the layer, as does a repaint
+// Qt asks of it by itself; the view gets no paint event from a frame after.
+TEST_F(StillLayerTest, APlainUpdateShowsInTheLayer)
+{
+    auto& v = make({900, 600});
+    render(1);
+    auto* swatch = new Swatch(v.mainGroup());
+    swatch->setGeometry(4, 4, 24, 16);
+    swatch->show();
+    QCoreApplication::processEvents();
+    const QPoint probe = swatch->mapTo(&v, QPoint(6, 6));
+    EXPECT_EQ(render(1).pixelColor(probe), swatch->colour);
+
+    swatch->colour = QColor(20, 250, 20);
+    swatch->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(render(1).pixelColor(probe), swatch->colour) << "update()";
+
+    swatch->colour = QColor(20, 20, 250);
+    swatch->setPalette(QPalette(Qt::yellow));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(render(1).pixelColor(probe), swatch->colour) << "a repaint Qt asks";
+
+    PaintCounter counter;
+    render(1);
+    EXPECT_EQ(counter.of(swatch), 0);
+    view->setStillLayer(false);
+    swatch->colour = QColor(250, 250, 20);
+    swatch->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(render(1).pixelColor(probe), swatch->colour) << "painting itself without the layers";
 }
