@@ -144,6 +144,7 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
             if (QWindow* window = m_widget->windowHandle()) {
                 window->installEventFilter(this);
                 X11Occlusion::shared().watch(window);
+                X11WindowStates::floatWhereTiled(window);
             }
             applyStates();
             m_statesPending = true;
