@@ -1,5 +1,6 @@
 #include "PlayerWindow.h"
 
+#include "SwayPlacement.h"
 #include "X11Occlusion.h"
 #include "X11WindowStates.h"
 
@@ -148,6 +149,7 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
             }
             applyStates();
             m_statesPending = true;
+            m_shownAt = m_widget->geometry().topLeft();
             emit exposureChanged();
             break;
         case QEvent::Hide:
@@ -177,6 +179,7 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
         if (m_statesPending && m_widget->windowHandle()->isExposed()) {
             m_statesPending = false;
             applyStates();
+            SwayPlacement::place(m_widget->windowHandle(), m_shownAt);
         }
         emit exposureChanged();
     }

@@ -109,6 +109,9 @@ private:
     QRect m_frameBeforeFullScreen;
     bool m_fullScreenAsked = false;
     bool m_statesPending = false;
+    // Where the window was to show: sway, which centres it, is asked to
+    // move it there once it is mapped.
+    QPoint m_shownAt;
     bool m_activates = true;
 };
 
