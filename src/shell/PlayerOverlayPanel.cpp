@@ -23,7 +23,7 @@ namespace vt {
 namespace {
 
 // The primary screen's area for windows; the scene's size without a screen.
-QRectF visibleArea()
+QRectF primaryArea()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? QRectF(screen->availableGeometry()) : QRectF(QPointF(0, 0), PlayerOverlayPanel::sceneSize);
@@ -172,7 +172,7 @@ void PlayerOverlayPanel::adopt()
     m_adopted = true;
     m_model.setWindow(&m_window);
     const auto saved = parseFrame(m_defaults.string(QString::fromLatin1(autosaveName)).value_or(QString()));
-    setFrame(saved.value_or(defaultFrame(visibleArea())));
+    setFrame(saved.value_or(defaultFrame(primaryArea())));
     keepOnScreen(false);
     m_model.applyPin();
     m_model.showPlayer();
@@ -233,7 +233,7 @@ void PlayerOverlayPanel::saveFrame()
     if (WindowSystem::nativeWayland()) {
         const QString key = QString::fromLatin1(autosaveName);
         const auto known = parseFrame(m_defaults.string(key).value_or(QString()));
-        frame.moveTopLeft(known ? known->topLeft() : defaultFrame(visibleArea()).topLeft());
+        frame.moveTopLeft(known ? known->topLeft() : defaultFrame(primaryArea()).topLeft());
     }
     m_defaults.set(QString::fromLatin1(autosaveName), frameText(frame));
 }

@@ -36,6 +36,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,7 @@ TEST(WaylandSessionDesktopTest, PlayerRunsThroughXWaylandFloatsAndComesForward)
     ASSERT_TRUE(pumpUntil([&] { return focused(*sway, other.processId()); }, 30000))
         << "the other window has the focus";
     EXPECT_FALSE(focused(*sway, first.processId()));
+    pumpUntil([] { return false; }, 800);
     screenshot(*sway, QStringLiteral("2-another-window-focused"));
 
     QProcess second;
