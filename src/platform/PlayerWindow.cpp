@@ -11,6 +11,13 @@
 
 namespace vt {
 
+namespace {
+
+// How long after it shows the player is put back where it was to show.
+constexpr qint64 placingMs = 1500;
+
+} // namespace
+
 WidgetPlayerWindow::WidgetPlayerWindow(QWidget* widget, QObject* parent) : PlayerWindow(parent), m_widget(widget)
 {
     // An ordinary window type: window managers refuse full screen to tool
@@ -155,6 +162,14 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Hide:
             emit exposureChanged();
             break;
+        case QEvent::Move:
+            // sway centres the window again when the window resizes itself
+            // while it settles: place it again, for a moment only, so that
+            // the user's own drags are never fought.
+            if (!m_placing.hasExpired() && m_widget->pos() != m_shownAt) {
+                SwayPlacement::place(m_widget->windowHandle(), m_shownAt);
+            }
+            break;
         case QEvent::WindowStateChange:
             if (m_widget->isMinimized()) {
                 emit miniaturized();
@@ -179,7 +194,9 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
         if (m_statesPending && m_widget->windowHandle()->isExposed()) {
             m_statesPending = false;
             applyStates();
-            SwayPlacement::place(m_widget->windowHandle(), m_shownAt);
+            if (SwayPlacement::place(m_widget->windowHandle(), m_shownAt)) {
+                m_placing.setRemainingTime(placingMs);
+            }
         }
         emit exposureChanged();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -112,6 +113,7 @@ private:
     // Where the window was to show: sway, which centres it, is asked to
     // move it there once it is mapped.
     QPoint m_shownAt;
+    QDeadlineTimer m_placing{0};
     bool m_activates = true;
 };
 
