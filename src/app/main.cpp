@@ -1,4 +1,5 @@
 #include "model/LiveServices.h"
+#include "platform/QtPlatformChoice.h"
 #include "platform/UrlOpener.h"
 #include "settings/PlayerModelSettingsHost.h"
 #include "settings/SettingsScene.h"
@@ -7,6 +8,8 @@
 #include "shell/XdgAutostartLoginItem.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -62,6 +65,15 @@ struct Settings {
 
 int main(int argc, char** argv)
 {
+    // Before the application object: it loads the platform.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    vt::QtPlatformChoice::choose(QProcessEnvironment::systemEnvironment(), arguments).apply();
+    // The token this launch was started with, kept before Qt's Wayland
+    // platform can spend it: a second launch hands it to the first.
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     QApplication application(argc, argv);
     auto settings = std::make_shared<Settings>();
     settings->firstPage = launchSettingsPage();
@@ -69,5 +81,5 @@ int main(int argc, char** argv)
     scenes.settingsAtLaunch = settings->firstPage.has_value();
     // The scene lives in the application, which ends it before the model.
     scenes.settings = [settings = std::move(settings)](vt::VersetideApp& app) { return settings->open(app); };
-    return vt::VersetideApp::run(std::move(scenes), VT_IDLE_PREVIEW != 0);
+    return vt::VersetideApp::run(std::move(scenes), VT_IDLE_PREVIEW != 0, activationToken);
 }

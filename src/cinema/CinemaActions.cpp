@@ -5,6 +5,7 @@
 #include "core/PlatformWording.h"
 #include "platform/AppearanceMenu.h"
 #include "platform/PlayerWindow.h"
+#include "platform/WindowSystem.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -97,11 +98,20 @@ void populate(QMenu& menu, CinemaHost& hostRef, const Hooks& hooks)
                                         }
                                     });
     }
-    act(hostRef.pinned() ? QStringLiteral("\u2713 Always on Top") : QStringLiteral("Always on Top"), [host] {
-        if (host) {
-            host->setPinned(!host->pinned());
-        }
-    });
+    // Native Wayland keeps no client above others: the item says so instead.
+    const bool pinnable = !WindowSystem::nativeWayland();
+    QAction* pin =
+        act(pinnable && hostRef.pinned() ? QStringLiteral("\u2713 Always on Top") : QStringLiteral("Always on Top"),
+            [host] {
+                if (host) {
+                    host->setPinned(!host->pinned());
+                }
+            });
+    if (!pinnable) {
+        pin->setEnabled(false);
+        pin->setToolTip(PlatformWording::alwaysOnTopWaylandDetail());
+        menu.setToolTipsVisible(true);
+    }
     menu.addSeparator();
 
     act(hostRef.mediaControlsVisible() ? QStringLiteral("Hide media controls") : QStringLiteral("Show media controls"),

@@ -247,6 +247,26 @@ QString moveAndResizeDetail()
                 u"settle square.");
 }
 
+QString alwaysOnTopWaylandDetail()
+{
+    return pick(u"Keep the widget above ordinary windows across desktops.",
+                u"Not available on native Wayland: the compositor decides which window is in front, and no "
+                u"application can keep itself above others. Started through XWayland (QT_QPA_PLATFORM=xcb), "
+                u"Versetide can.");
+}
+
+QString moveAndResizeWaylandDetail()
+{
+    if constexpr (macWording) {
+        return moveAndResizeDetail();
+    }
+    return QStringLiteral(
+        "Drag any edge or corner to resize. Hold Alt to keep the widget centered while resizing from all sides in "
+        "any background. Size is remembered; small artwork-only windows otherwise settle square. On native Wayland "
+        "the compositor places the window: no application chooses or learns its own place, so the remembered "
+        "position waits for an X11 session.");
+}
+
 QString storedKeyLabel()
 {
     return pick(u"Stored in Keychain", u"Stored in your keyring");

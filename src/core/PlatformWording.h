@@ -67,6 +67,12 @@ QString backgroundNote();
 QString fullScreenSpacesTitle();
 QString fullScreenSpacesDetail();
 QString moveAndResizeDetail();
+// What the window settings say where the windows are native Wayland surfaces
+// (WindowSystem::nativeWayland()): no client keeps itself above others, nor
+// chooses or learns its own place. A Mac build never runs there and keeps
+// its texts.
+QString alwaysOnTopWaylandDetail();
+QString moveAndResizeWaylandDetail();
 // The settings window's own glass.
 QString liquidGlassDetail();
 

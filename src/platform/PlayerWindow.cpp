@@ -1,5 +1,6 @@
 #include "PlayerWindow.h"
 
+#include "SwayPlacement.h"
 #include "X11Occlusion.h"
 #include "X11WindowStates.h"
 
@@ -9,6 +10,13 @@
 #include <QWindow>
 
 namespace vt {
+
+namespace {
+
+// How long after it shows the player is put back where it was to show.
+constexpr qint64 placingMs = 1500;
+
+} // namespace
 
 WidgetPlayerWindow::WidgetPlayerWindow(QWidget* widget, QObject* parent) : PlayerWindow(parent), m_widget(widget)
 {
@@ -151,13 +159,23 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
             if (QWindow* window = m_widget->windowHandle()) {
                 window->installEventFilter(this);
                 X11Occlusion::shared().watch(window);
+                X11WindowStates::floatWhereTiled(window);
             }
             applyStates();
             m_statesPending = true;
+            m_shownAt = m_widget->geometry().topLeft();
             emit exposureChanged();
             break;
         case QEvent::Hide:
             emit exposureChanged();
+            break;
+        case QEvent::Move:
+            // sway centres the window again when the window resizes itself
+            // while it settles: place it again, for a moment only, so that
+            // the user's own drags are never fought.
+            if (!m_placing.hasExpired() && m_widget->pos() != m_shownAt) {
+                SwayPlacement::place(m_widget->windowHandle(), m_shownAt);
+            }
             break;
         case QEvent::WindowStateChange:
             if (m_widget->isMinimized()) {
@@ -183,6 +201,9 @@ bool WidgetPlayerWindow::eventFilter(QObject* watched, QEvent* event)
         if (m_statesPending && m_widget->windowHandle()->isExposed()) {
             m_statesPending = false;
             applyStates();
+            if (SwayPlacement::place(m_widget->windowHandle(), m_shownAt)) {
+                m_placing.setRemainingTime(placingMs);
+            }
         }
         emit exposureChanged();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -109,6 +110,10 @@ private:
     QRect m_frameBeforeFullScreen;
     bool m_fullScreenAsked = false;
     bool m_statesPending = false;
+    // Where the window was to show: sway, which centres it, is asked to
+    // move it there once it is mapped.
+    QPoint m_shownAt;
+    QDeadlineTimer m_placing{0};
     bool m_activates = true;
 };
 

@@ -186,6 +186,23 @@ bool setBlurBehind(QWindow* window, bool blur)
 #endif
 }
 
+void floatWhereTiled(QWindow* window)
+{
+#if VT_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (!c || !window) {
+        return;
+    }
+    const uint32_t types[] = {X11NetWmState::atom(c, "_NET_WM_WINDOW_TYPE_NORMAL"),
+                              X11NetWmState::atom(c, "_NET_WM_WINDOW_TYPE_UTILITY")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
+                        X11NetWmState::atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2, types);
+    xcb_flush(c);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
 void set(QWindow* window, States states, bool on)
 {
     if (!window) {

@@ -57,6 +57,15 @@ bool blursBehind();
 // asking. Only where it blursBehind(); answers whether it was asked.
 bool setBlurBehind(QWindow* window, bool blur);
 
+// Lists the window's type as normal, then utility (_NET_WM_WINDOW_TYPE in
+// order of preference): stacking window managers and taskbars take the first
+// type they know, so it stays an ordinary window with its taskbar entry and
+// full screen, while tiling ones (i3, sway) float a window that lists utility
+// at all, at its own size. Qt writes the type when it creates the native
+// window and when its flags change; the window manager reads it when it maps
+// the window, so call it before each show.
+void floatWhereTiled(QWindow* window);
+
 // Asks the window manager to activate the top-level window that process
 // `pid` names as its own (_NET_WM_PID), bringing it forward; answers whether
 // there was one. It blocks on its own connection to the display: call it

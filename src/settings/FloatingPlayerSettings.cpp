@@ -12,6 +12,7 @@
 #include "SettingsWheel.h"
 
 #include "core/PlatformWording.h"
+#include "platform/WindowSystem.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -195,8 +196,13 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
 
     // Window behaviour.
     auto* windowGroup = new SettingsGroup(QStringLiteral("Window behavior"));
+    // Native Wayland lets no client keep itself above others, nor choose or
+    // learn its own place: those controls say so there.
+    const bool wayland = WindowSystem::nativeWayland();
     m_pinned = new SettingsToggle(QStringLiteral("Always on Top"),
-                                  QStringLiteral("Keep the widget above ordinary windows across desktops."));
+                                  wayland ? PlatformWording::alwaysOnTopWaylandDetail()
+                                          : QStringLiteral("Keep the widget above ordinary windows across desktops."));
+    m_pinned->switchControl()->setEnabled(!wayland);
     windowGroup->addWidget(m_pinned);
     windowGroup->addWidget(new SettingsDivider);
     m_fullScreen =
@@ -214,7 +220,9 @@ FloatingPlayerSettings::FloatingPlayerSettings(const SettingsServices& services,
             "Hide when no song is available and return when a song is detected. Paused songs stay visible."));
     windowGroup->addWidget(m_hideWhenInactive);
     windowGroup->addWidget(new SettingsDivider);
-    windowGroup->addWidget(new SettingsRow(QStringLiteral("Move and resize"), PlatformWording::moveAndResizeDetail()));
+    windowGroup->addWidget(new SettingsRow(QStringLiteral("Move and resize"),
+                                           wayland ? PlatformWording::moveAndResizeWaylandDetail()
+                                                   : PlatformWording::moveAndResizeDetail()));
     layout->addWidget(windowGroup);
 
     // The user's actions, and only those, write to the model.
@@ -279,7 +287,7 @@ void FloatingPlayerSettings::sync()
         const QSignalBlocker blocker(m_tint);
         m_tint->setCurrentIndex(m_tint->findData(QVariant::fromValue(preferences.dynamicGlassTone)));
     }
-    m_pinned->showValue(model->pinned());
+    m_pinned->showValue(model->pinned() && !WindowSystem::nativeWayland());
     m_fullScreen->showValue(PlatformWording::macWording && preferences.showInFullScreenSpaces);
     m_hideWhenInactive->showValue(preferences.hideWhenInactive);
 }

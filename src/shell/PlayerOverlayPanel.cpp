@@ -6,6 +6,7 @@
 #include "model/PlayerModel.h"
 #include "platform/FrameAlignedRepaints.h"
 #include "platform/FrameClock.h"
+#include "platform/WindowSystem.h"
 #include "platform/X11GeometryGuard.h"
 #include "platform/X11WindowStates.h"
 
@@ -21,6 +22,13 @@
 namespace vt {
 
 namespace {
+
+// The primary screen's area for windows; the scene's size without a screen.
+QRectF primaryArea()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? QRectF(screen->availableGeometry()) : QRectF(QPointF(0, 0), PlayerOverlayPanel::sceneSize);
+}
 
 namespace G = PlayerWindowGeometry;
 
@@ -167,9 +175,7 @@ void PlayerOverlayPanel::adopt()
     m_adopted = true;
     m_model.setWindow(&m_window);
     const auto saved = parseFrame(m_defaults.string(QString::fromLatin1(autosaveName)).value_or(QString()));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(QPointF(0, 0), sceneSize);
-    setFrame(saved.value_or(defaultFrame(visible)));
+    setFrame(saved.value_or(defaultFrame(primaryArea())));
     keepOnScreen(false);
     m_model.applyPin();
     m_model.showPlayer();
@@ -224,7 +230,15 @@ void PlayerOverlayPanel::saveFrame()
     if (!m_adopted || m_window.isFullScreen() || m_restoring) {
         return;
     }
-    m_defaults.set(QString::fromLatin1(autosaveName), frameText(QRectF(geometry())));
+    QRectF frame(geometry());
+    // Native Wayland never tells a client where its window is: the place
+    // stays the one last known, and only the size is new.
+    if (WindowSystem::nativeWayland()) {
+        const QString key = QString::fromLatin1(autosaveName);
+        const auto known = parseFrame(m_defaults.string(key).value_or(QString()));
+        frame.moveTopLeft(known ? known->topLeft() : defaultFrame(primaryArea()).topLeft());
+    }
+    m_defaults.set(QString::fromLatin1(autosaveName), frameText(frame));
 }
 
 void PlayerOverlayPanel::scheduleSave()

@@ -5,8 +5,9 @@
 
 namespace vt {
 
-// The exported object: one method, no arguments, and nothing but the
-// request to reopen. The session bus admits only the user's own processes.
+// The exported object: the request to reopen, bare or with the launch's
+// activation token, and nothing else. The session bus admits only the
+// user's own processes.
 class SingleInstance::Adaptor : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.versetide.Versetide")
@@ -14,7 +15,11 @@ public:
     explicit Adaptor(SingleInstance& owner) : m_owner(owner) {}
 
 public slots:
-    Q_SCRIPTABLE void Reopen() { emit m_owner.reopenRequested(); }
+    Q_SCRIPTABLE void Reopen() { emit m_owner.reopenRequested({}); }
+    Q_SCRIPTABLE void ReopenWithActivationToken(const QString& token)
+    {
+        emit m_owner.reopenRequested(checkedToken(token));
+    }
 
 private:
     SingleInstance& m_owner;
@@ -63,14 +68,32 @@ SingleInstance::Claim SingleInstance::claim()
     return *m_claim;
 }
 
-bool SingleInstance::requestReopen(int timeoutMs)
+QString SingleInstance::checkedToken(const QString& token)
+{
+    constexpr qsizetype longest = 512;
+    if (token.size() > longest) {
+        return {};
+    }
+    for (const QChar c : token) {
+        if (c.unicode() <= u' ' || c.unicode() > u'~') {
+            return {};
+        }
+    }
+    return token;
+}
+
+bool SingleInstance::requestReopen(const QString& activationToken, int timeoutMs)
 {
     if (!m_bus.isConnected()) {
         return false;
     }
-    const QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-                                       QString::fromLatin1(interfaceName), QStringLiteral("Reopen"));
+    const QString token = checkedToken(activationToken);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(serviceName), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
+        token.isEmpty() ? QStringLiteral("Reopen") : QStringLiteral("ReopenWithActivationToken"));
+    if (!token.isEmpty()) {
+        call << token;
+    }
     const QDBusMessage answer = m_bus.call(call, QDBus::BlockWithGui, timeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage;
 }

@@ -20,6 +20,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/PowerEvents.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 
@@ -72,7 +73,7 @@ VersetideApp::~VersetideApp()
     m_cinemaHost.reset();
 }
 
-int VersetideApp::run(Scenes scenes, bool idlePreviewKey)
+int VersetideApp::run(Scenes scenes, bool idlePreviewKey, const QString& activationToken)
 {
     ApplicationIdentity::apply();
     // Hiding the player or closing the settings never ends the application.
@@ -84,7 +85,7 @@ int VersetideApp::run(Scenes scenes, bool idlePreviewKey)
         qCWarning(vtShell) << "no session bus name; a second launch will not find this one";
     }
     if (claim == SingleInstance::Claim::secondary) {
-        if (instance.requestReopen()) {
+        if (instance.requestReopen(activationToken)) {
             return 0;
         }
         std::fputs("Versetide is already running but did not answer.\n", stderr);
@@ -184,12 +185,17 @@ bool VersetideApp::hasVisibleWindows() const
     return (m_panel && m_panel->isVisible()) || (m_settings && m_settings->isVisible());
 }
 
-void VersetideApp::reopen()
+void VersetideApp::reopen(const QString& activationToken)
 {
     if (m_delegate.applicationShouldHandleReopen(hasVisibleWindows())) {
         openWindow(QStringLiteral("player"));
     }
     activate();
+    // A compositor that stacks no window above the focused one (sway) brings
+    // forward only the window that takes the focus.
+    if (m_panel) {
+        WindowSystem::bringForward(m_panel->windowHandle(), activationToken);
+    }
 }
 
 } // namespace vt

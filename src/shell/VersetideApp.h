@@ -59,8 +59,9 @@ public:
     ~VersetideApp() override;
 
     // The program: one instance per user (a second launch asks the first to
-    // reopen and ends), the live engine, the player scene, the event loop.
-    static int run(Scenes scenes, bool idlePreviewKey);
+    // reopen and ends, handing over the activation token it was started
+    // with), the live engine, the player scene, the event loop.
+    static int run(Scenes scenes, bool idlePreviewKey, const QString& activationToken = {});
 
     // Opens the scenes of a launch: the player, and the settings if asked.
     void launch();
@@ -82,8 +83,9 @@ public:
     void openWindow(const QString& identifier);
     // Brings the application's shown windows to the front.
     void activate();
-    // A second launch or the taskbar asked to reopen.
-    void reopen();
+    // A second launch or the taskbar asked to reopen: the player comes
+    // forward with the focus, on Wayland with the launch's activation token.
+    void reopen(const QString& activationToken = {});
 
 private:
     void createPlayerPanel();

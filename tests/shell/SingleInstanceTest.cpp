@@ -70,6 +70,37 @@ TEST(SingleInstanceTest, ReopenTakesNoArguments)
     QDBusConnection::disconnectFromBus(QStringLiteral("caller"));
 }
 
+TEST(SingleInstanceTest, ASecondLaunchHandsOverItsActivationToken)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.claim(), Claim::primary);
+    QStringList tokens;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&](const QString& token) { tokens.append(token); });
+    {
+        SingleInstance second(otherLaunch(QStringLiteral("token")));
+        ASSERT_EQ(second.claim(), Claim::secondary);
+        // A compositor's token as sway and KWin make them; none; and text no
+        // compositor made, which reopens without one.
+        EXPECT_TRUE(second.requestReopen(QStringLiteral("sway-7f3a_91:x/Qe+1=")));
+        EXPECT_TRUE(second.requestReopen());
+        EXPECT_TRUE(second.requestReopen(QStringLiteral("two\nlines")));
+        EXPECT_TRUE(second.requestReopen(QString(600, u'a')));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("token"));
+    EXPECT_EQ(tokens, (QStringList{QStringLiteral("sway-7f3a_91:x/Qe+1="), QString(), QString(), QString()}));
+
+    // Called directly, the method checks the token too.
+    tokens.clear();
+    QDBusConnection caller = otherLaunch(QStringLiteral("direct"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("app.versetide.Versetide"), QStringLiteral("/app/versetide/Versetide"),
+        QStringLiteral("app.versetide.Versetide"), QStringLiteral("ReopenWithActivationToken"));
+    call << QStringLiteral("tab\there");
+    EXPECT_EQ(caller.call(call, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(tokens, QStringList{QString()});
+    QDBusConnection::disconnectFromBus(QStringLiteral("direct"));
+}
+
 TEST(SingleInstanceTest, TheNameIsFreedWhenTheFirstQuits)
 {
     {
