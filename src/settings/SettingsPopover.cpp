@@ -43,12 +43,12 @@ void SettingsPopover::open()
 {
     adjustSize();
     place();
-    // For taskbars and pagers that list every window they find.
-    winId();
-    X11WindowStates::set(windowHandle(), X11WindowStates::skipTaskbar | X11WindowStates::skipPager, true);
     qApp->installEventFilter(this);
     show();
     raise();
+    // For taskbars and pagers that list every window they find; Qt writes
+    // the window's states afresh when it shows it.
+    X11WindowStates::set(windowHandle(), X11WindowStates::skipTaskbar | X11WindowStates::skipPager, true);
 }
 
 void SettingsPopover::refit()

@@ -292,7 +292,8 @@ TEST(WindowManagersDesktopTest, Tint2InsideX)
     preview.loginItem = std::make_shared<test::ScriptedLoginItem>();
     PlayerOverlayPanel* panel = test::launchPreview(*preview.model, preview.app);
     ASSERT_NE(panel, nullptr) << "the player shows";
-    panel->move(900, 500);
+    // Clear of the taskbar along the bottom edge.
+    panel->move(880, 60);
     preview.app.openWindow(QStringLiteral("settings"));
     PlayerSettings* settings = preview.scene->window();
     ASSERT_TRUE(test::pumpUntil(
@@ -301,8 +302,8 @@ TEST(WindowManagersDesktopTest, Tint2InsideX)
     const QString settingsID = idOf(*settings);
     ASSERT_TRUE(test::pumpUntil([&] { return taskbarWindows().contains(settingsID); }, 5000));
     QTest::qWait(500);
-    // tint2's panel along the bottom edge; its clock at the right end may tick.
-    const QRect taskbar(0, 870, 1000, 30);
+    // tint2's taskbar along the bottom edge, short of its clock, which may tick.
+    const QRect taskbar(0, 870, 860, 30);
 
     for (const Opener& o : openers) {
         QAbstractButton* opener = o.find(settings);
@@ -323,8 +324,8 @@ TEST(WindowManagersDesktopTest, Tint2InsideX)
             test::runProgram(QStringLiteral("xprop"),
                              {QStringLiteral("-id"), bubbleID, QStringLiteral("WM_TRANSIENT_FOR"),
                               QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("_NET_WM_STATE")});
-        EXPECT_TRUE(
-            properties.contains(QStringLiteral("window id # 0x") + QString::number(settingsID.toULongLong(), 16)))
+        const QString transientFor = QStringLiteral("window id # 0x") + QString::number(settingsID.toULongLong(), 16);
+        EXPECT_TRUE(properties.contains(transientFor))
             << o.name << ": transient for the settings window: " << properties.toStdString();
         EXPECT_TRUE(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP"))) << properties.toStdString();
         EXPECT_FALSE(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY"))) << properties.toStdString();

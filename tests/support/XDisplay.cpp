@@ -199,7 +199,8 @@ bool XDisplay::startTaskbar()
     const bool shown = pumpUntil(
         [&] {
             return m_taskbar.state() == QProcess::NotRunning
-                || runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")},
+                // Anywhere in the tree: a window manager may frame the panel.
+                || runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
                               environment)
                        .contains(QStringLiteral("\"tint2\""));
         },
