@@ -74,6 +74,16 @@ void SettingsPopover::place()
     move(topLeft);
 }
 
+void SettingsPopover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Wrapped text can take its full height only once shown: a popover above
+    // its opener grows upwards, never over it.
+    if (isVisible()) {
+        place();
+    }
+}
+
 void SettingsPopover::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);

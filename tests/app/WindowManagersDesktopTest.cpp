@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace vt {
 namespace {
@@ -241,8 +242,16 @@ TEST(WindowManagersDesktopTest, I3InsideX)
         QAbstractButton* opener = o.find(settings);
         ASSERT_NE(opener, nullptr) << o.name;
         settings->scrollArea()->ensureWidgetVisible(opener, 0, 200);
-        QTest::qWait(300);
-        const QRect at(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+        // Until a window just tiled has laid its page out at its new size.
+        QPoint last;
+        ASSERT_TRUE(test::pumpUntil(
+            [&] {
+                QTest::qWait(300);
+                return std::exchange(last, opener->mapToGlobal(QPoint(0, 0))) == last;
+            },
+            5000))
+            << o.name;
+        QRect at(opener->mapToGlobal(QPoint(0, 0)), opener->size());
         ASSERT_FALSE(panel->frameGeometry().contains(at.center())) << o.name << ": the player leaves the opener free";
 
         SettingsPopover* popover = openBubble(opener);
@@ -255,6 +264,11 @@ TEST(WindowManagersDesktopTest, I3InsideX)
         EXPECT_TRUE(i3Node(bubbleID).isEmpty()) << o.name << ": i3 neither tiles nor frames it";
         const QRect bubble = shownGeometry(bubbleID);
         EXPECT_EQ(bubble, popover->geometry()) << o.name;
+        // Where the opener lies now: a window the tiling manager has just
+        // laid out may have moved it since the click.
+        const QRect content = shownGeometry(idOf(*settings));
+        EXPECT_EQ(content.topLeft(), settings->geometry().topLeft()) << o.name << ": Qt knows where the settings are";
+        at = QRect(opener->mapToGlobal(QPoint(0, 0)), opener->size());
         EXPECT_TRUE(bubble.top() == at.bottom() + 4 || bubble.bottom() == at.top() - 5)
             << o.name << ": beside its opener, " << bubble.top() << " under " << at.bottom();
         EXPECT_LE(bubble.left(), at.center().x()) << o.name;
@@ -318,7 +332,7 @@ TEST(WindowManagersDesktopTest, Tint2InsideX)
         QTest::qWait(1000);
         ASSERT_TRUE(popover->isVisible()) << o.name;
         // Read as taskbars, pagers and window switchers read it.
-        EXPECT_EQ(taskbarWindows(), listedBefore) << o.name;
+        EXPECT_EQ(taskbarWindows().join(u' ').toStdString(), listedBefore.join(u' ').toStdString()) << o.name;
         EXPECT_TRUE(overrideRedirect(bubbleID)) << o.name << ": no window manager lists it";
         const QString properties =
             test::runProgram(QStringLiteral("xprop"),
