@@ -197,6 +197,25 @@ bool inside()
     return qEnvironmentVariableIsSet(insideVariable) && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// The player as the application launches it, with the General page's
+// startup group for its bubble.
+PlayerOverlayPanel* launchPlayer(test::PreviewSettingsApp& preview)
+{
+    preview.loginItem = std::make_shared<test::ScriptedLoginItem>();
+    return test::launchPreview(*preview.model, preview.app);
+}
+
+// The settings window opened as the tray opens it, once it has the focus.
+PlayerSettings* openSettings(test::PreviewSettingsApp& preview)
+{
+    preview.app.openWindow(QStringLiteral("settings"));
+    PlayerSettings* settings = preview.scene->window();
+    const bool focused = test::pumpUntil(
+        [&] { return settings->windowHandle() && settings->windowHandle()->isExposed() && settings->isActiveWindow(); },
+        5000);
+    return focused ? settings : nullptr;
+}
+
 TEST(WindowManagersDesktopTest, UnderI3ThePlayerAndItsBubblesFloatAtTheirOwnPlace)
 {
     if (qEnvironmentVariableIsSet(insideVariable)) {
@@ -214,8 +233,7 @@ TEST(WindowManagersDesktopTest, I3InsideX)
         GTEST_SKIP() << "runs on the display its outer case starts";
     }
     test::PreviewSettingsApp preview;
-    preview.loginItem = std::make_shared<test::ScriptedLoginItem>();
-    PlayerOverlayPanel* panel = test::launchPreview(*preview.model, preview.app);
+    PlayerOverlayPanel* panel = launchPlayer(preview);
     ASSERT_NE(panel, nullptr) << "the player shows";
     const QString panelID = idOf(*panel);
     const QSize own = panel->size();
@@ -232,11 +250,8 @@ TEST(WindowManagersDesktopTest, I3InsideX)
     EXPECT_EQ(shownGeometry(panelID), asked);
 
     // The settings window may tile; its bubbles float beside their opener.
-    preview.app.openWindow(QStringLiteral("settings"));
-    PlayerSettings* settings = preview.scene->window();
-    ASSERT_TRUE(test::pumpUntil(
-        [&] { return settings->windowHandle() && settings->windowHandle()->isExposed() && settings->isActiveWindow(); },
-        5000));
+    PlayerSettings* settings = openSettings(preview);
+    ASSERT_NE(settings, nullptr) << "the settings window shows, focused";
     QTest::qWait(500);
     for (const Opener& o : openers) {
         QAbstractButton* opener = o.find(settings);
@@ -303,16 +318,12 @@ TEST(WindowManagersDesktopTest, Tint2InsideX)
         GTEST_SKIP() << "runs on the display its outer case starts";
     }
     test::PreviewSettingsApp preview;
-    preview.loginItem = std::make_shared<test::ScriptedLoginItem>();
-    PlayerOverlayPanel* panel = test::launchPreview(*preview.model, preview.app);
+    PlayerOverlayPanel* panel = launchPlayer(preview);
     ASSERT_NE(panel, nullptr) << "the player shows";
     // Clear of the taskbar along the bottom edge.
     panel->move(880, 60);
-    preview.app.openWindow(QStringLiteral("settings"));
-    PlayerSettings* settings = preview.scene->window();
-    ASSERT_TRUE(test::pumpUntil(
-        [&] { return settings->windowHandle() && settings->windowHandle()->isExposed() && settings->isActiveWindow(); },
-        5000));
+    PlayerSettings* settings = openSettings(preview);
+    ASSERT_NE(settings, nullptr) << "the settings window shows, focused";
     const QString settingsID = idOf(*settings);
     ASSERT_TRUE(test::pumpUntil([&] { return taskbarWindows().contains(settingsID); }, 5000));
     QTest::qWait(500);
