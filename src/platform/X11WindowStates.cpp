@@ -44,13 +44,15 @@ xcb_window_t rootOf(xcb_connection_t* c)
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
-bool isMapped(xcb_connection_t* c, xcb_window_t id)
+// A window the window manager keeps states of: mapped, and not one it
+// leaves alone (override-redirect), which carries its states itself.
+bool isManaged(xcb_connection_t* c, xcb_window_t id)
 {
     xcb_get_window_attributes_reply_t* reply =
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    const bool managed = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED && !reply->override_redirect;
     free(reply);
-    return mapped;
+    return managed;
 }
 
 QList<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t id, const char* property, xcb_atom_t type,
@@ -76,8 +78,9 @@ uint32_t currentDesktop(xcb_connection_t* c)
     return values.isEmpty() ? 0 : values.first();
 }
 
-// Before the window maps: the window's own _NET_WM_STATE list, merged (Qt
-// merges its own states into it when it maps the window).
+// Before the window maps, or on a window no window manager manages: the
+// window's own _NET_WM_STATE list, merged (Qt merges its own states into it
+// when it maps the window).
 void writeUnmapped(xcb_connection_t* c, xcb_window_t id, States states, bool on)
 {
     const xcb_atom_t netWmState = X11NetWmState::atom(c, "_NET_WM_STATE");
@@ -222,7 +225,7 @@ void set(QWindow* window, States states, bool on)
         return;
     }
     const auto id = xcb_window_t(window->winId());
-    if (!isMapped(c, id)) {
+    if (!isManaged(c, id)) {
         writeUnmapped(c, id, states, on);
         xcb_flush(c);
         return;

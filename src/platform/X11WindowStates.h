@@ -10,8 +10,9 @@ namespace vt {
 // The EWMH states of a top-level window (above others, on every desktop, off
 // the taskbar and pager, full screen), changed through the window manager
 // without re-creating the window. A window not mapped yet carries them in its
-// own properties, which the window manager reads when it maps; a mapped one
-// asks the window manager. Off X11 only full screen has an effect, through Qt.
+// own properties, which the window manager reads when it maps, and so does
+// one no window manager manages (override-redirect), for taskbars and pagers
+// to read; a mapped one asks the window manager. Off X11 only full screen has an effect, through Qt.
 namespace X11WindowStates {
 
 enum State {

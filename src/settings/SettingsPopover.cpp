@@ -2,6 +2,8 @@
 
 #include "SettingsLook.h"
 
+#include "platform/X11WindowStates.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,13 +13,15 @@
 namespace vt {
 
 SettingsPopover::SettingsPopover(QWidget* opener, int width)
-    // A window of the opener's window (transient for it), so that the window
-    // manager keeps it in that window's layer and in front of it. A window of
-    // its own would join the application's group on its own: window managers
-    // then count it among the parents of the settings window, which is
-    // transient for the group, and give that window its parents' lowest
-    // layer, below the player kept on top.
-    : QWidget(opener ? opener->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+    // A popup of the opener's window: on X11 a window no window manager
+    // manages (override-redirect), so that none tiles it, centres it, frames
+    // it, gives it the focus or a place in a taskbar, pager or window
+    // switcher; it lies where it is put, in front of every managed window,
+    // the player kept on top among them. It stays transient for the opener's
+    // window (WM_TRANSIENT_FOR), which taskbars read. On Wayland the same
+    // window is a popup placed beside its opener.
+    : QWidget(opener ? opener->window() : nullptr,
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       m_opener(opener)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -42,6 +46,9 @@ void SettingsPopover::open()
     qApp->installEventFilter(this);
     show();
     raise();
+    // For taskbars and pagers that list every window they find; Qt writes
+    // the window's states afresh when it shows it.
+    X11WindowStates::set(windowHandle(), X11WindowStates::skipTaskbar | X11WindowStates::skipPager, true);
 }
 
 void SettingsPopover::refit()
@@ -65,6 +72,16 @@ void SettingsPopover::place()
         topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
     }
     move(topLeft);
+}
+
+void SettingsPopover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Wrapped text can take its full height only once shown: a popover above
+    // its opener grows upwards, never over it.
+    if (isVisible()) {
+        place();
+    }
 }
 
 void SettingsPopover::hideEvent(QHideEvent* event)

@@ -5,8 +5,8 @@
 
 namespace vt {
 
-// A small frameless tool window of fixed width beside its opener, in front
-// of the opener's window and of every window of the application. A press
+// A small frameless popup of fixed width beside its opener, in front of the
+// opener's window and of every window of the application. A press
 // outside it closes it, and so does Escape; a press on the opener passes
 // through untouched, so the opener decides (it toggles).
 class SettingsPopover : public QWidget {
@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void place();

@@ -32,6 +32,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
 #include "support/FixedWorkspace.h"
+#include "support/ImageDifference.h"
 #include "support/ScriptedLoginItem.h"
 #include "support/TempDefaults.h"
 #include "support/XDisplay.h"
@@ -62,21 +63,6 @@ const char* insideVariable = "VT_SETTINGS_SCENE_INSIDE_X";
 QString shotsFolder()
 {
     return QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/settings-screenshots");
-}
-
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
-
-// Clicks the middle of a widget the way a mouse does.
-bool click(QWidget* widget)
-{
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void shoot(const QString& name)
@@ -150,8 +136,8 @@ TEST(SettingsSceneDesktopTest, InsideX)
         // miss; a person would click again.
         for (int attempt = 0; attempt < 3; ++attempt) {
             const QPoint centre = bar->mapToGlobal(bar->actionGeometry(bar->actions().at(2)).center());
-            xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                     QStringLiteral("click"), QStringLiteral("1")});
+            test::xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
             if (test::pumpUntil([&] { return scene.playerMenu()->isVisible(); }, 2000)) {
                 return true;
             }
@@ -163,7 +149,7 @@ TEST(SettingsSceneDesktopTest, InsideX)
     EXPECT_EQ(scene.playerMenu()->actions().first()->shortcut().toString(QKeySequence::PortableText),
               QStringLiteral("Ctrl+L"));
     shoot(QStringLiteral("scene-player-menu"));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(test::pumpUntil([&] { return !scene.playerMenu()->isVisible(); }, 5000));
 
     // Recording a shortcut takes every key out of the menus...
@@ -171,7 +157,7 @@ TEST(SettingsSceneDesktopTest, InsideX)
     auto* page = window->scrollArea()->findChild<ShortcutSettings*>();
     ASSERT_NE(page, nullptr);
     QTest::qWait(300);
-    ASSERT_TRUE(click(page->row(PlayerShortcutAction::pin)->recorder()));
+    ASSERT_TRUE(test::click(page->row(PlayerShortcutAction::pin)->recorder()));
     ASSERT_TRUE(test::pumpUntil([&] { return shortcuts.recording() == PlayerShortcutAction::pin; }, 5000));
     for (QMenu* menu : {scene.playbackMenu(), scene.playerMenu()}) {
         for (const QString& keys : keysShown(menu)) {
@@ -181,12 +167,12 @@ TEST(SettingsSceneDesktopTest, InsideX)
     ASSERT_TRUE(openPlayerMenu());
     shoot(QStringLiteral("scene-recording-menu"));
     // The open menu has the keys; Escape closes it, recording goes on.
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(test::pumpUntil([&] { return !scene.playerMenu()->isVisible(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(shortcuts.recording(), PlayerShortcutAction::pin);
     // ...and Escape to the window ends it and brings them back.
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(test::pumpUntil([&] { return !shortcuts.recording(); }, 5000));
     EXPECT_EQ(keysShown(scene.playerMenu()).first(), QStringLiteral("Ctrl+L"));
     EXPECT_EQ(keysShown(scene.playbackMenu()),
@@ -195,10 +181,10 @@ TEST(SettingsSceneDesktopTest, InsideX)
               PlayerShortcuts::defaultBindings().value(QStringLiteral("pin")));
 
     // Typing "lrclib" into the search leaves only the About row.
-    ASSERT_TRUE(click(window->searchField()));
+    ASSERT_TRUE(test::click(window->searchField()));
     ASSERT_TRUE(test::pumpUntil([&] { return window->searchField()->hasFocus(); }, 5000));
-    ASSERT_TRUE(
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("lrclib")}));
+    ASSERT_TRUE(test::xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("lrclib")}));
     ASSERT_TRUE(test::pumpUntil([&] { return window->searchField()->text() == QLatin1String("lrclib"); }, 5000));
     for (SettingsPage p : SettingsPages::availablePages()) {
         EXPECT_EQ(window->row(p)->isVisible(), p == SettingsPage::about) << SettingsPages::id(p).toStdString();
@@ -224,8 +210,8 @@ TEST(SettingsSceneDesktopTest, InsideX)
         }
         QTest::qWait(300);
         const QPoint at = menu.mapToGlobal(menu.actionGeometry(action).center());
-        return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                        QStringLiteral("click"), QStringLiteral("1")});
+        return test::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QStringLiteral("1")});
     };
     window->close();
     ASSERT_TRUE(chooseFrom(menus.tray, QStringLiteral("Settings…")));
@@ -405,36 +391,13 @@ TEST(SettingsSceneDesktopTest, InFrontInsideX)
         const QString before = c.value();
         ASSERT_LT(scrolled, bar->maximum()) << c.name << ": room to scroll";
         const QPoint at = c.control->mapToGlobal(c.control->rect().center());
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                             QStringLiteral("click"), QStringLiteral("5")}));
+        ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                   QStringLiteral("click"), QStringLiteral("5")}));
         EXPECT_TRUE(test::pumpUntil([&] { return bar->value() > scrolled; }, 3000)) << c.name << ": the page scrolls";
         EXPECT_EQ(c.value(), before) << c.name;
         EXPECT_FALSE(c.control->hasFocus()) << c.name;
     }
     shoot(QStringLiteral("scene-wheel-scrolled"));
-}
-
-// How much of `image` the screen shows where it lies: the share of its
-// pixels the screenshot repeats, each channel within a small tolerance.
-double shownShare(const QImage& shot, const QImage& image, QPoint at)
-{
-    const QImage own = image.convertToFormat(QImage::Format_RGB32);
-    int same = 0;
-    for (int y = 0; y < own.height(); ++y) {
-        for (int x = 0; x < own.width(); ++x) {
-            const QPoint p = at + QPoint(x, y);
-            if (!shot.rect().contains(p)) {
-                continue;
-            }
-            const QColor a = shot.pixelColor(p);
-            const QColor b = own.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
-                && std::abs(a.blue() - b.blue()) <= 8) {
-                ++same;
-            }
-        }
-    }
-    return own.isNull() ? 0 : double(same) / (own.width() * own.height());
 }
 
 const char* popoverShotVariable = "VT_POPOVER_SHOT";
@@ -531,7 +494,7 @@ TEST(SettingsSceneDesktopTest, PopoversInsideX)
         QTest::qWait(300);
         ASSERT_TRUE(settingsInFront()) << o.name;
 
-        ASSERT_TRUE(click(opener)) << o.name;
+        ASSERT_TRUE(test::click(opener)) << o.name;
         SettingsPopover* popover = nullptr;
         ASSERT_TRUE(test::pumpUntil(
             [&] {
@@ -553,11 +516,11 @@ TEST(SettingsSceneDesktopTest, PopoversInsideX)
         shoot(name);
         const QImage shot(shotsFolder() + u'/' + name + QStringLiteral(".png"));
         ASSERT_FALSE(shot.isNull()) << o.name;
-        EXPECT_GT(shownShare(shot, popover->grab().toImage(), bubble.topLeft()), 0.95)
+        EXPECT_GT(test::shownShare(shot, popover->grab().toImage(), bubble.topLeft()), 0.95)
             << o.name << ": the bubble shows, in front of the player";
         EXPECT_TRUE(settingsInFront()) << o.name << ": " << stacking().join(u' ').toStdString();
 
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         ASSERT_TRUE(test::pumpUntil([&] { return !popover || !popover->isVisible(); }, 5000)) << o.name;
         QTest::qWait(300);
         EXPECT_TRUE(settingsInFront()) << o.name << ": closing it leaves the stacking";

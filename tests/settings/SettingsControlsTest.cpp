@@ -113,7 +113,8 @@ TEST(SettingsControlsTest, PopoverOpensAndClosesOnItsOpenerOutsidePressesAndEsca
     SettingsPopover* popover = info->popover();
     EXPECT_TRUE(popover->isVisible());
     EXPECT_EQ(popover->width(), 290);
-    EXPECT_TRUE(popover->windowFlags().testFlag(Qt::Tool));
+    // A popup no window manager manages, so none tiles or lists it.
+    EXPECT_EQ(popover->windowType(), Qt::ToolTip);
     EXPECT_TRUE(popover->windowFlags().testFlag(Qt::FramelessWindowHint));
     const QList<QLabel*> labels = popover->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);

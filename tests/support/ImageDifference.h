@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +23,29 @@ inline int largestDifference(const QImage& a, const QImage& b)
         }
     }
     return largest;
+}
+
+// How much of `image` the screen shows where it lies: the share of its
+// pixels `shot` repeats at `at`, each channel within a small tolerance.
+inline double shownShare(const QImage& shot, const QImage& image, QPoint at)
+{
+    const QImage own = image.convertToFormat(QImage::Format_RGB32);
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QPoint p = at + QPoint(x, y);
+            if (!shot.rect().contains(p)) {
+                continue;
+            }
+            const QColor a = shot.pixelColor(p);
+            const QColor b = own.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+                && std::abs(a.blue() - b.blue()) <= 8) {
+                ++same;
+            }
+        }
+    }
+    return own.isNull() ? 0 : double(same) / (own.width() * own.height());
 }
 
 } // namespace vt::test

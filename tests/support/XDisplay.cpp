@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
@@ -29,7 +30,21 @@ QString windowProperty(const QWidget& widget, const QString& property)
     return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property});
 }
 
-XDisplay::XDisplay(QSize screen) : m_screen(screen)
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+bool click(QWidget* widget)
+{
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    return xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+XDisplay::XDisplay(QSize screen, WindowManager manager) : m_screen(screen), m_manager(manager)
 {
 }
 
@@ -55,7 +70,7 @@ void end(QProcess& process)
 
 void XDisplay::stop()
 {
-    for (QProcess* process : {&m_compositor, &m_openbox, &m_xvfb}) {
+    for (QProcess* process : {&m_taskbar, &m_compositor, &m_openbox, &m_xvfb}) {
         end(*process);
     }
 }
@@ -105,9 +120,24 @@ bool XDisplay::startOnce()
     environment.insert(QStringLiteral("DISPLAY"), m_name);
     m_openbox.setProcessEnvironment(environment);
     m_openbox.setStandardOutputFile(QProcess::nullDevice());
-    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    const QString manager = m_manager == WindowManager::i3 ? QStringLiteral("i3") : QStringLiteral("openbox");
+    if (m_manager == WindowManager::i3) {
+        // Its own short configuration: the system's starts a bar, and one
+        // without a version line is taken for an old one and given a bar too.
+        const QString path = m_configuration.filePath(QStringLiteral("i3.conf"));
+        QFile configuration(path);
+        if (!configuration.open(QIODevice::WriteOnly)
+            || configuration.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\n") < 0) {
+            m_failure = QStringLiteral("no i3 configuration");
+            return false;
+        }
+        configuration.close();
+        m_openbox.start(manager, {QStringLiteral("-c"), path});
+    } else {
+        m_openbox.start(manager, {QStringLiteral("--sm-disable")});
+    }
     if (!m_openbox.waitForStarted(5000)) {
-        m_failure = QStringLiteral("openbox did not start");
+        m_failure = manager + QStringLiteral(" did not start");
         return false;
     }
     // The window manager is in charge once it names its check window.
@@ -122,8 +152,8 @@ bool XDisplay::startOnce()
         20000);
     if (!managed || m_openbox.state() == QProcess::NotRunning) {
         m_failure =
-            QStringLiteral("openbox did not take the display %1 (%2): %3")
-                .arg(m_name,
+            QStringLiteral("%1 did not take the display %2 (%3): %4")
+                .arg(manager, m_name,
                      m_openbox.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
                      QString::fromUtf8(m_openbox.readAllStandardError()));
         return false;
@@ -163,6 +193,38 @@ bool XDisplay::startCompositor(const QString& program, const QStringList& argume
         m_failure = QStringLiteral("%1 did not take the display %2").arg(program, m_name);
         return false;
     }
+    return true;
+}
+
+bool XDisplay::startTaskbar()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_taskbar.setProcessEnvironment(environment);
+    m_taskbar.setStandardOutputFile(QProcess::nullDevice());
+    m_taskbar.setStandardErrorFile(QProcess::nullDevice());
+    // The packaged panel, named so that tint2 writes no copy of it into the
+    // home folder.
+    m_taskbar.start(QStringLiteral("tint2"), {QStringLiteral("-c"), QStringLiteral("/etc/xdg/tint2/tint2rc")});
+    if (!m_taskbar.waitForStarted(5000)) {
+        m_failure = QStringLiteral("tint2 did not start");
+        return false;
+    }
+    const bool shown = pumpUntil(
+        [&] {
+            return m_taskbar.state() == QProcess::NotRunning
+                // Anywhere in the tree: a window manager may frame the panel.
+                || runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
+                              environment)
+                       .contains(QStringLiteral("\"tint2\""));
+        },
+        10000);
+    if (!shown || m_taskbar.state() == QProcess::NotRunning) {
+        m_failure = QStringLiteral("tint2 showed no panel on %1").arg(m_name);
+        return false;
+    }
+    // Let it lay out the windows it lists.
+    pumpUntil([] { return false; }, 1000);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class QWidget;
 
@@ -16,12 +17,20 @@ QString runProgram(const QString& program, const QStringList& arguments, const Q
 // A property of a widget's native window as xprop prints it ("_NET_WM_STATE").
 QString windowProperty(const QWidget& widget, const QString& property);
 
-// A private X server (Xvfb) on a free display with openbox managing it, for
-// tests of real window states. The test process itself stays offscreen: it
-// runs its inner case on the display in a child (runInside).
+// Runs xdotool on the display the process shows on; whether it succeeded.
+bool xdotool(const QStringList& arguments);
+
+// Clicks the middle of a widget the way a mouse does.
+bool click(QWidget* widget);
+
+// A private X server (Xvfb) on a free display with openbox (or i3) managing
+// it, for tests of real window states. The test process itself stays
+// offscreen: it runs its inner case on the display in a child (runInside).
 class XDisplay {
 public:
-    explicit XDisplay(QSize screen = QSize(800, 600));
+    enum class WindowManager { openbox, i3 };
+
+    explicit XDisplay(QSize screen = QSize(800, 600), WindowManager manager = WindowManager::openbox);
     ~XDisplay();
 
     XDisplay(const XDisplay&) = delete;
@@ -41,6 +50,9 @@ public:
     // Ends the window manager, for a case on a display nobody manages.
     void stopWindowManager();
     bool startCompositor(const QString& program = QStringLiteral("xcompmgr"), const QStringList& arguments = {});
+    // Starts tint2 with its default panel (a taskbar, a tray and a clock
+    // along the bottom edge) and waits until its panel shows.
+    bool startTaskbar();
     // The server's and the compositor's processes, for measuring their work;
     // 0 for one not running.
     qint64 serverProcessId() const { return m_xvfb.processId(); }
@@ -68,9 +80,12 @@ private:
     void stop();
 
     QSize m_screen;
+    WindowManager m_manager;
+    QTemporaryDir m_configuration;
     QProcess m_xvfb;
     QProcess m_openbox;
     QProcess m_compositor;
+    QProcess m_taskbar;
     QString m_name;
     QString m_failure;
 };
