@@ -361,7 +361,8 @@ struct Child {
 // and this runs as root (whom permission bits do not stop). A child still
 // running after the deadline is killed, so that a store that hangs fails the
 // test instead of hanging it.
-Child inChild(bool unprivileged, const std::function<Facts()>& work)
+// `reach` is a folder the work needs to enter.
+Child inChild(bool unprivileged, const std::function<Facts()>& work, const QString& reach = QString())
 {
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) {
@@ -377,6 +378,11 @@ Child inChild(bool unprivileged, const std::function<Facts()>& work)
                 || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0
                 || ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
                 out = "refused=no ordinary user to run as\n";
+                [[maybe_unused]] const ssize_t written = ::write(channel[1], out.constData(), size_t(out.size()));
+                ::_exit(0);
+            }
+            if (!reach.isEmpty() && ::access(QFile::encodeName(reach).constData(), X_OK) != 0) {
+                out = "refused=an ordinary user cannot reach the temporary folder\n";
                 [[maybe_unused]] const ssize_t written = ::write(channel[1], out.constData(), size_t(out.size()));
                 ::_exit(0);
             }
@@ -559,7 +565,8 @@ TEST(UserDefaultsTest, ASaveThatCannotBeMadeAtOnceIsGivenUpSaidAndKept)
         const QFileInfo before(settings.file());
         const QByteArray contents = fileContents(settings.file());
 
-        const Child child = inChild(c.unprivileged, [&] { return twoSaves(settings.file()); });
+        const Child child = inChild(
+            c.unprivileged, [&] { return twoSaves(settings.file()); }, settings.elsewhere(QString()));
         if (!child.refused.isEmpty()) {
             std::cout << c.name << ": not run, " << child.refused.toStdString() << '\n';
             continue;
