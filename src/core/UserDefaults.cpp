@@ -50,7 +50,8 @@ std::optional<QString> brokenLink(const QString& path)
 
 // QSettings takes a lock file (QLockFile) for every save and waits for it
 // without end. A lock is stale, as QLockFile sees it, when the process that
-// wrote it on this machine is gone, or when it is older than half a minute.
+// wrote it on this machine is gone (or the machine restarted since), or when
+// it is older than half a minute.
 bool isStaleLock(int descriptor, const struct stat& info)
 {
     const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(info.st_mtime);
@@ -67,9 +68,14 @@ bool isStaleLock(int descriptor, const struct stat& info)
     const qint64 pid = lines.value(0).toLongLong(&isNumber);
     const QByteArray host = lines.value(2);
     const QByteArray machine = lines.value(3);
+    const QByteArray boot = lines.value(4);
     if (!isNumber || pid <= 0 || (!host.isEmpty() && host != QSysInfo::machineHostName().toLocal8Bit())
         || (!machine.isEmpty() && machine != QSysInfo::machineUniqueId())) {
         return false;
+    }
+    // Written on this machine before it last started: its process is gone.
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId()) {
+        return true;
     }
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }

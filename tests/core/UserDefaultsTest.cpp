@@ -517,6 +517,13 @@ TEST(UserDefaultsTest, ASaveThatCannotBeMadeAtOnceIsGivenUpSaidAndKept)
          [](const SettingsFolder& f) { return QFile::link(f.elsewhere(QStringLiteral("nowhere")), f.lock()); }, lock},
         {"a lock that links to itself", false, [](const SettingsFolder& f) { return QFile::link(f.lock(), f.lock()); },
          lock},
+        {"a lock held by a running program", false,
+         [](const SettingsFolder& f) {
+             return writeFile(f.lock(),
+                              QByteArray::number(::getpid()) + "\nversetide\n"
+                                  + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+         },
+         lock},
         {"a stale lock in a read-only folder", true,
          [](const SettingsFolder& f) {
              return plantStaleLock(f.lock()) && giveTo(f.file(), "nobody", 0644) && giveTo(f.folder(), "root", 0555);
