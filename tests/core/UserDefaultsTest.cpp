@@ -2,6 +2,7 @@
 #include "core/Endpoints.h"
 #include "support/TempDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -519,8 +520,10 @@ TEST(UserDefaultsTest, ASaveThatCannotBeMadeAtOnceIsGivenUpSaidAndKept)
          lock},
         {"a lock held by a running program", false,
          [](const SettingsFolder& f) {
+             // As QLockFile writes it for this very process.
+             const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
              return writeFile(f.lock(),
-                              QByteArray::number(::getpid()) + "\nversetide\n"
+                              QByteArray::number(::getpid()) + '\n' + program.toLocal8Bit() + '\n'
                                   + QSysInfo::machineHostName().toLocal8Bit() + '\n');
          },
          lock},
