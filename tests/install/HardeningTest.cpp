@@ -43,8 +43,7 @@ TEST(HardeningTest, TheInstalledProgramIsBuiltHardened)
     const QString symbols =
         run(QStringLiteral("readelf"), {QStringLiteral("-W"), QStringLiteral("--dyn-syms"), program}).output;
     EXPECT_TRUE(symbols.contains(QStringLiteral("__stack_chk_fail"))) << "stack protector";
-    EXPECT_TRUE(symbols.contains(QRegularExpression(QStringLiteral("__\\w+_chk\\b"))))
-        << "fortified calls";
+    EXPECT_TRUE(symbols.contains(QRegularExpression(QStringLiteral("__\\w+_chk\\b")))) << "fortified calls";
 }
 
 TEST(HardeningTest, EveryPartOfTheProgramIsCompiledWithTheHardeningFlags)
