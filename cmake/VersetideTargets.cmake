@@ -37,3 +37,15 @@ function(vt_subsystem name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${ARG_LIBRARIES})
   endif()
 endfunction()
+
+# Every build is hardened as Debian builds its own packages
+# (dpkg-buildflags with hardening=+all): a position-independent executable,
+# stack protector and stack-clash checks, fortified C library calls, and
+# relocations bound at start and then made read-only. Fortification needs an
+# optimised build; elsewhere glibc warns about it, so Debug goes without.
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat -Werror=format-security
+                    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+add_link_options(LINKER:-z,relro LINKER:-z,now)

@@ -2,10 +2,19 @@
 
 #include "Logging.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 
@@ -20,6 +29,146 @@ bool isOtherThanRegularFile(const QString& path)
 {
     struct stat info {};
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why `path` is a symbolic link that leads to nothing (dangling, or a loop),
+// or nothing when it is not such a link.
+std::optional<QString> brokenLink(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode) || ::stat(name.constData(), &info) == 0) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1 is a link that leads nowhere (%2)").arg(path, systemError(errno));
+}
+
+// QSettings takes a lock file (QLockFile) for every save and waits for it
+// without end. A lock is stale, as QLockFile sees it, when the process that
+// wrote it on this machine is gone (or the machine restarted since), or when
+// it is older than half a minute.
+bool isStaleLock(int descriptor, const struct stat& info)
+{
+    const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(info.st_mtime);
+    if (age > 30 || age < -30) {
+        return true;
+    }
+    char buffer[1024];
+    const ssize_t size = ::read(descriptor, buffer, sizeof buffer);
+    if (size <= 0) {
+        return false;
+    }
+    const QList<QByteArray> lines = QByteArray(buffer, size).split('\n');
+    bool isNumber = false;
+    const qint64 pid = lines.value(0).toLongLong(&isNumber);
+    const QByteArray host = lines.value(2);
+    const QByteArray machine = lines.value(3);
+    const QByteArray boot = lines.value(4);
+    if (!isNumber || pid <= 0 || (!host.isEmpty() && host != QSysInfo::machineHostName().toLocal8Bit())
+        || (!machine.isEmpty() && machine != QSysInfo::machineUniqueId())) {
+        return false;
+    }
+    // Written on this machine before it last started: its process is gone.
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId()) {
+        return true;
+    }
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Why the lock cannot be taken at once, or nothing when it can: there is
+// none, or a stale one that was removed here. A stale lock is removed as
+// QLockFile does, under a second lock beside it, but never waiting on it.
+std::optional<QString> lockInTheWay(const QString& lock)
+{
+    const QByteArray name = QFile::encodeName(lock);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        // A folder that is not there, or no folder, is told by the write.
+        return errno == ENOENT || errno == ENOTDIR
+            ? std::nullopt
+            : std::optional(QStringLiteral("its lock %1: %2").arg(lock, systemError(errno)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return QStringLiteral("its lock %1 is not a regular file").arg(lock);
+    }
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return QStringLiteral("its lock %1: %2").arg(lock, systemError(errno));
+    }
+    const bool stale = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && isStaleLock(descriptor, info);
+    ::close(descriptor);
+    if (!stale) {
+        return QStringLiteral("its lock %1 is held").arg(lock);
+    }
+    const QString guard = lock + QStringLiteral(".rmlock");
+    const QByteArray guardName = QFile::encodeName(guard);
+    const int guardDescriptor =
+        ::open(guardName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (guardDescriptor < 0) {
+        return errno == EEXIST
+            ? QStringLiteral("its stale lock %1 cannot be removed while %2 is there").arg(lock, guard)
+            : QStringLiteral("its stale lock %1 cannot be removed: %2").arg(lock, systemError(errno));
+    }
+    ::close(guardDescriptor);
+    const bool removed = ::unlink(name.constData()) == 0 || errno == ENOENT;
+    const int error = errno;
+    ::unlink(guardName.constData());
+    if (!removed) {
+        return QStringLiteral("its stale lock %1 cannot be removed: %2").arg(lock, systemError(error));
+    }
+    return std::nullopt;
+}
+
+// Why the file cannot be written now, or nothing when it can. QSettings
+// replaces the file through a new one beside it, so its folder must be
+// writable, or the nearest one that is there, where it makes the rest.
+std::optional<QString> notWritable(const QString& fileName)
+{
+    const QFileInfo target(QFileInfo(fileName).canonicalFilePath().isEmpty() ? fileName
+                                                                             : QFileInfo(fileName).canonicalFilePath());
+    const QByteArray file = QFile::encodeName(target.absoluteFilePath());
+    struct stat info {};
+    if (::stat(file.constData(), &info) == 0 && ::faccessat(AT_FDCWD, file.constData(), R_OK | W_OK, AT_EACCESS) != 0) {
+        return QStringLiteral("%1: %2").arg(target.absoluteFilePath(), systemError(errno));
+    }
+    QString folder = target.absolutePath();
+    for (;;) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::stat(name.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                return QStringLiteral("%1: %2").arg(folder, systemError(ENOTDIR));
+            }
+            if (::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+                return QStringLiteral("the folder %1: %2").arg(folder, systemError(errno));
+            }
+            return std::nullopt;
+        }
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (errno != ENOENT || parent == folder) {
+            return QStringLiteral("the folder %1: %2").arg(folder, systemError(errno));
+        }
+        folder = parent;
+    }
+}
+
+// As QSettings does, removing a key takes its own group with it.
+bool isInGroup(const QString& key, const QString& group)
+{
+    return key.size() > group.size() && key.startsWith(group) && key.at(group.size()) == u'/';
+}
+
+void keepChange(QVariantMap& values, const QString& key, const std::optional<QVariant>& value)
+{
+    if (value) {
+        values.insert(key, *value);
+        return;
+    }
+    values.removeIf([&](const auto& entry) { return entry.key() == key || isInGroup(entry.key(), key); });
 }
 
 // Why the file cannot be read, or nothing when it can.
@@ -149,6 +298,10 @@ void UserDefaults::keepInMemory(const QString& reason)
         for (const QString& key : m_settings->allKeys()) {
             m_memory.insert(key, m_settings->value(key));
         }
+        for (const Change& change : m_waiting) {
+            keepChange(m_memory, change.key, change.value);
+        }
+        m_waiting.clear();
         // Every change was saved when it was made: nothing is written here.
         m_settings.reset();
         qCWarning(vtCore).noquote() << "Settings file refused:" << reason
@@ -171,15 +324,77 @@ bool UserDefaults::usesFile()
     return m_settings != nullptr;
 }
 
+void UserDefaults::save()
+{
+    // Checked before QSettings is given the changes: once it holds them, it
+    // saves them on its own, and waits for the lock when it does.
+    const QString lock = m_fileName + QStringLiteral(".lock");
+    std::optional<QString> reason = brokenLink(m_fileName);
+    if (!reason) {
+        reason = brokenLink(lock);
+    }
+    if (!reason) {
+        reason = lockInTheWay(lock);
+    }
+    if (!reason) {
+        reason = notWritable(m_fileName);
+    }
+    if (reason) {
+        saveFailed(*reason);
+        return;
+    }
+    for (const Change& change : m_waiting) {
+        if (change.value) {
+            m_settings->setValue(change.key, *change.value);
+        } else {
+            m_settings->remove(change.key);
+        }
+    }
+    m_waiting.clear();
+    const bool wasFine = m_settings->status() == QSettings::NoError;
+    m_settings->sync();
+    if (wasFine && m_settings->status() != QSettings::NoError) {
+        saveFailed(QStringLiteral("it could not be written"));
+        return;
+    }
+    m_saveFailure.clear();
+}
+
+void UserDefaults::saveFailed(const QString& reason)
+{
+    if (reason == m_saveFailure) {
+        return;
+    }
+    m_saveFailure = reason;
+    qCWarning(vtCore).noquote() << "Settings not saved to" << m_fileName << "-" << reason
+                                << "- changes are kept for this session and go with the next save that succeeds";
+}
+
+const UserDefaults::Change* UserDefaults::waiting(const QString& key) const
+{
+    for (auto change = m_waiting.crbegin(); change != m_waiting.crend(); ++change) {
+        if (change->key == key || (!change->value && isInGroup(key, change->key))) {
+            return &*change;
+        }
+    }
+    return nullptr;
+}
+
 bool UserDefaults::contains(const QString& key) const
 {
     const QMutexLocker locker(&m_lock);
+    if (const Change* change = waiting(key)) {
+        return change->key == key && change->value.has_value();
+    }
     return m_settings ? m_settings->contains(key) : m_memory.contains(key);
 }
 
 QVariant UserDefaults::object(const QString& key) const
 {
     const QMutexLocker locker(&m_lock);
+    if (const Change* change = waiting(key)) {
+        return change->key == key ? change->value.value_or(QVariant()) : QVariant();
+    }
     return m_settings ? m_settings->value(key) : m_memory.value(key);
 }
 
@@ -233,21 +448,19 @@ void UserDefaults::set(const QString& key, const QVariant& value)
         m_memory.insert(key, value);
         return;
     }
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    m_waiting.push_back({key, value});
+    save();
 }
 
 void UserDefaults::remove(const QString& key)
 {
     const QMutexLocker locker(&m_lock);
     if (!usesFile()) {
-        // As QSettings does, the key's own group goes with it.
-        const QString group = key + u'/';
-        m_memory.removeIf([&](const auto& entry) { return entry.key() == key || entry.key().startsWith(group); });
+        keepChange(m_memory, key, std::nullopt);
         return;
     }
-    m_settings->remove(key);
-    m_settings->sync();
+    m_waiting.push_back({key, std::nullopt});
+    save();
 }
 
 QString UserDefaults::fileName() const

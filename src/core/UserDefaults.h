@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -20,6 +21,11 @@ namespace vt {
 // a folder, or a link to one) is never opened: reading a FIFO would block for
 // good, and saving would replace what the link points at. The store then
 // starts from the defaults and keeps its values in memory until it ends.
+//
+// A save never waits on the file: when it cannot be made at once (its lock is
+// held, a link that leads nowhere, a folder or file that may not be written)
+// it is given up, said once in the log with the path and why, and the changes
+// are kept; a later save writes them with its own.
 class UserDefaults {
 public:
     // The standard store: organisation and application "Versetide".
@@ -59,12 +65,26 @@ private:
     void keepInMemory(const QString& reason);
     // Before a save: false once the file has been refused.
     bool usesFile();
+    // Writes the waiting changes when the file can be written at once.
+    void save();
+    void saveFailed(const QString& reason);
+    // A change not yet in the file: nothing for a removal.
+    struct Change {
+        QString key;
+        std::optional<QVariant> value;
+    };
+    // The waiting change that answers for `key`, if any.
+    const Change* waiting(const QString& key) const;
 
     mutable QMutex m_lock;
     QString m_fileName;
     // Null while the values live in memory.
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_memory;
+    // Changes whose save was given up, in the order they were made.
+    std::vector<Change> m_waiting;
+    // Why the last save failed, told once; empty after a save.
+    QString m_saveFailure;
 };
 
 } // namespace vt

@@ -1,6 +1,7 @@
 #include "MprisPlayers.h"
 
 #include "MprisMetadata.h"
+#include "PlayerChoiceRule.h"
 #include "PlayerIdentity.h"
 
 #include <QDBusMessage>
@@ -377,53 +378,38 @@ std::optional<MprisPlayer> MprisPlayers::choose(bool fresh)
         since = m_followedSince;
         starts = m_starts;
     }
-    auto status = [](const Seen& seen) { return MprisMetadata::status(seen.player.properties); };
+    auto candidate = [](const Seen& seen) {
+        return PlayerChoiceCandidate{MprisMetadata::status(seen.player.properties), seen.startedAt};
+    };
 
-    std::optional<Seen> kept;
+    std::vector<Seen> seen;
+    std::vector<PlayerChoiceCandidate> candidates;
+    std::optional<std::size_t> kept;
+    bool readOthers = true;
     if (names.removeOne(followed)) {
-        kept = see(followed, fresh);
-        if (kept && status(*kept) != playing && status(*kept) != QLatin1StringView("Paused")) {
-            kept.reset();
+        if (auto player = see(followed, fresh)) {
+            const PlayerChoiceCandidate state = candidate(*player);
+            if (PlayerChoiceRule::keeps(state)) {
+                // Without signals only a read shows a start; with them, the
+                // others are read only when one of them started after.
+                readOthers = !m_following || startedAfter(PlayerChoiceRule::takeOverAfter(state, since));
+                kept = 0;
+                candidates.push_back(state);
+                seen.push_back(std::move(*player));
+            }
+        }
+    }
+    if (readOthers) {
+        for (const QString& name : std::as_const(names)) {
+            if (auto player = see(name, fresh)) {
+                candidates.push_back(candidate(*player));
+                seen.push_back(std::move(*player));
+            }
         }
     }
     std::optional<Seen> chosen;
-    if (kept) {
-        // Only a player that started playing after the followed one did, or
-        // after it was chosen, takes over; without signals only a read shows
-        // a start.
-        const quint64 moment = std::max(since, kept->startedAt);
-        if (!m_following || startedAfter(moment)) {
-            for (const QString& name : std::as_const(names)) {
-                auto seen = see(name, fresh);
-                if (seen && status(*seen) == playing && seen->startedAt > moment
-                    && (!chosen || seen->startedAt > chosen->startedAt)) {
-                    chosen = std::move(seen);
-                }
-            }
-        }
-        if (!chosen) {
-            chosen = std::move(kept);
-        }
-    } else {
-        // The one that started last; those that played before any start was
-        // seen in the order of their names.
-        std::optional<Seen> firstPaused;
-        for (const QString& name : std::as_const(names)) {
-            auto seen = see(name, fresh);
-            if (!seen) {
-                continue;
-            }
-            if (status(*seen) == playing) {
-                if (!chosen || seen->startedAt > chosen->startedAt) {
-                    chosen = std::move(seen);
-                }
-            } else if (status(*seen) == QLatin1StringView("Paused") && !firstPaused) {
-                firstPaused = std::move(seen);
-            }
-        }
-        if (!chosen) {
-            chosen = std::move(firstPaused);
-        }
+    if (const auto index = PlayerChoiceRule::choose(candidates, kept, since)) {
+        chosen = std::move(seen[*index]);
     }
     if (!chosen) {
         QMutexLocker lock(&m_mutex);

@@ -22,13 +22,10 @@ class MprisSignalWatcher;
 // The MPRIS players on a bus and the choice of the now playing one. Players
 // are the "org.mpris.MediaPlayer2.*" names, kept current through
 // NameOwnerChanged and taken in the order of their names. The now playing
-// player is the one the user last played: the followed player stays while it
-// plays or is paused, and another takes over only once it starts playing
-// after it (its PlaybackStatus turns to Playing, or it comes onto the bus
-// playing). When the followed one stops, loses its title or leaves, the
-// player that started playing last follows, else the first that plays (as
-// for players already playing when this started), else the first paused
-// one. A stopped player or one without a title is never chosen.
+// player is the one the user last played, as PlayerChoiceRule picks it from
+// the players with a title and when each last started (its PlaybackStatus
+// turned to Playing, or it came onto the bus playing). While the followed
+// one is kept, the others are read only once one of them started after it.
 //
 // A choice asks each player it looks at for its position, which players
 // never signal, and keeps the rest of its properties from the last time they

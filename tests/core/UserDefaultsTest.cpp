@@ -2,20 +2,30 @@
 #include "core/Endpoints.h"
 #include "support/TempDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <grp.h>
+#include <iostream>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -334,4 +344,294 @@ TEST(UserDefaultsTest, AFileThatTurnsIntoNoRegularFileIsNeverWritten)
             EXPECT_EQ(temp.fileContents(), "[General]\nprovider=spotify\n") << "the file keeps what was saved";
         }
     }
+}
+
+namespace {
+
+// What a store saw in a child process, line by line as "name=value".
+using Facts = QMap<QString, QString>;
+
+struct Child {
+    bool finished = false;
+    // Why the child could not run the work (no ordinary user to run as).
+    QString refused;
+    Facts facts;
+};
+
+// Runs `work` in a child process, as an ordinary user when `unprivileged`
+// and this runs as root (whom permission bits do not stop). A child still
+// running after the deadline is killed, so that a store that hangs fails the
+// test instead of hanging it.
+// `reach` is a folder the work needs to enter.
+Child inChild(bool unprivileged, const std::function<Facts()>& work, const QString& reach = QString())
+{
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        QByteArray out;
+        if (unprivileged && ::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgroups(0, nullptr) != 0
+                || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0
+                || ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
+                out = "refused=no ordinary user to run as\n";
+                [[maybe_unused]] const ssize_t written = ::write(channel[1], out.constData(), size_t(out.size()));
+                ::_exit(0);
+            }
+            if (!reach.isEmpty() && ::access(QFile::encodeName(reach).constData(), X_OK) != 0) {
+                out = "refused=an ordinary user cannot reach the temporary folder\n";
+                [[maybe_unused]] const ssize_t written = ::write(channel[1], out.constData(), size_t(out.size()));
+                ::_exit(0);
+            }
+        }
+        const Facts facts = work();
+        for (auto fact = facts.cbegin(); fact != facts.cend(); ++fact) {
+            QString value = fact.value();
+            out += fact.key().toUtf8() + '=' + value.replace(u'\n', u'\x1f').toUtf8() + '\n';
+        }
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], out.constData(), size_t(out.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    Child child;
+    QByteArray in;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{channel[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t size = ::read(channel[0], buffer, sizeof buffer);
+        if (size <= 0) {
+            child.finished = true;
+            break;
+        }
+        in.append(buffer, size);
+    }
+    ::close(channel[0]);
+    if (!child.finished) {
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (const QByteArray& line : in.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0) {
+            child.facts.insert(QString::fromUtf8(line.left(equals)),
+                               QString::fromUtf8(line.mid(equals + 1)).replace(u'\x1f', u'\n'));
+        }
+    }
+    child.refused = child.facts.value(QStringLiteral("refused"));
+    return child;
+}
+
+bool writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A lock as QLockFile writes it, by a process that is gone, an hour ago.
+bool plantStaleLock(const QString& path)
+{
+    const QByteArray contents = "2147483646\nversetide\n" + QSysInfo::machineHostName().toLocal8Bit() + '\n';
+    const timeval past[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    return writeFile(path, contents) && ::utimes(QFile::encodeName(path).constData(), past) == 0;
+}
+
+bool giveTo(const QString& path, const char* user, mode_t mode)
+{
+    const passwd* owner = ::getpwnam(user);
+    const QByteArray name = QFile::encodeName(path);
+    return owner && ::chown(name.constData(), owner->pw_uid, owner->pw_gid) == 0
+        && ::chmod(name.constData(), mode) == 0;
+}
+
+// A folder for the settings file, in a temporary one that anyone may enter.
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
+        QDir(m_dir.path()).mkpath(QStringLiteral("Versetide"));
+    }
+    QString folder() const { return m_dir.filePath(QStringLiteral("Versetide")); }
+    QString file() const { return folder() + QStringLiteral("/Versetide.conf"); }
+    QString lock() const { return file() + QStringLiteral(".lock"); }
+    QString elsewhere(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+const QByteArray savedBefore = "[General]\nprovider=spotify\n";
+
+// Two saves of the kind a start and a resize make, and what the store shows
+// after them.
+Facts twoSaves(const QString& file)
+{
+    CoreWarnings log;
+    UserDefaults defaults(file);
+    Facts facts;
+    facts.insert(QStringLiteral("provider"), defaults.string(QStringLiteral("provider")).value_or(QString()));
+    defaults.set(QStringLiteral("lyricsAnimation"), QStringLiteral("word"));
+    defaults.set(QStringLiteral("playerFrame"), QStringLiteral("10 20 300 400"));
+    defaults.remove(QStringLiteral("gone"));
+    facts.insert(QStringLiteral("lyricsAnimation"),
+                 defaults.string(QStringLiteral("lyricsAnimation")).value_or(QString()));
+    facts.insert(QStringLiteral("playerFrame"), defaults.string(QStringLiteral("playerFrame")).value_or(QString()));
+    facts.insert(QStringLiteral("persistent"), defaults.isPersistent() ? QStringLiteral("yes") : QStringLiteral("no"));
+    facts.insert(QStringLiteral("log"), log.all());
+    return facts;
+}
+
+} // namespace
+
+TEST(UserDefaultsTest, ASaveThatCannotBeMadeAtOnceIsGivenUpSaidAndKept)
+{
+    // What stands in the save's way, planted as root; whether the store runs
+    // as an ordinary user; what the warning must name besides the file.
+    struct Case {
+        const char* name;
+        bool unprivileged;
+        std::function<bool(const SettingsFolder&)> plant;
+        std::function<QString(const SettingsFolder&)> named;
+    };
+    const auto lock = [](const SettingsFolder& f) { return f.lock(); };
+    const auto folder = [](const SettingsFolder& f) { return f.folder(); };
+    const auto file = [](const SettingsFolder& f) { return f.file(); };
+    const Case cases[] = {
+        {"a lock that links to nothing", false,
+         [](const SettingsFolder& f) { return QFile::link(f.elsewhere(QStringLiteral("nowhere")), f.lock()); }, lock},
+        {"a lock that links to itself", false, [](const SettingsFolder& f) { return QFile::link(f.lock(), f.lock()); },
+         lock},
+        {"a lock held by a running program", false,
+         [](const SettingsFolder& f) {
+             // As QLockFile writes it for this very process.
+             const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+             return writeFile(f.lock(),
+                              QByteArray::number(::getpid()) + '\n' + program.toLocal8Bit() + '\n'
+                                  + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+         },
+         lock},
+        {"a stale lock in a read-only folder", true,
+         [](const SettingsFolder& f) {
+             return plantStaleLock(f.lock()) && giveTo(f.file(), "nobody", 0644) && giveTo(f.folder(), "root", 0555);
+         },
+         lock},
+        {"a FIFO beside a stale lock", false,
+         [](const SettingsFolder& f) {
+             return plantStaleLock(f.lock()) && makeFifo(f.lock() + QStringLiteral(".rmlock"));
+         },
+         lock},
+        {"a link to nothing beside a stale lock", false,
+         [](const SettingsFolder& f) {
+             return plantStaleLock(f.lock())
+                 && QFile::link(f.elsewhere(QStringLiteral("nowhere")), f.lock() + QStringLiteral(".rmlock"));
+         },
+         lock},
+        {"a file that links to nothing", false,
+         [](const SettingsFolder& f) {
+             QFile::remove(f.file());
+             return QDir().mkpath(f.elsewhere(QStringLiteral("dotfiles")))
+                 && QFile::link(f.elsewhere(QStringLiteral("dotfiles/Versetide.conf")), f.file());
+         },
+         file},
+        {"a file that links to itself", false,
+         [](const SettingsFolder& f) { return QFile::remove(f.file()) && QFile::link(f.file(), f.file()); }, file},
+        {"an unreadable file", true,
+         [](const SettingsFolder& f) { return giveTo(f.folder(), "nobody", 0755) && giveTo(f.file(), "nobody", 0); },
+         file},
+        {"a read-only file", true,
+         [](const SettingsFolder& f) { return giveTo(f.folder(), "nobody", 0755) && giveTo(f.file(), "nobody", 0444); },
+         file},
+        {"a file in a read-only folder", true,
+         [](const SettingsFolder& f) { return giveTo(f.file(), "nobody", 0644) && giveTo(f.folder(), "root", 0555); },
+         folder},
+        {"a folder that is a file", false,
+         [](const SettingsFolder& f) {
+             return QDir(f.folder()).removeRecursively() && writeFile(f.folder(), savedBefore);
+         },
+         folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder settings;
+        ASSERT_TRUE(writeFile(settings.file(), savedBefore));
+        ASSERT_TRUE(c.plant(settings));
+        const QFileInfo before(settings.file());
+        const QByteArray contents = fileContents(settings.file());
+
+        const Child child = inChild(
+            c.unprivileged, [&] { return twoSaves(settings.file()); }, settings.elsewhere(QString()));
+        if (!child.refused.isEmpty()) {
+            std::cout << c.name << ": not run, " << child.refused.toStdString() << '\n';
+            continue;
+        }
+        if (!child.finished) {
+            ADD_FAILURE() << "the save blocked";
+            continue;
+        }
+        const Facts& seen = child.facts;
+        EXPECT_EQ(seen.value(QStringLiteral("lyricsAnimation")), QStringLiteral("word")) << "kept for the session";
+        EXPECT_EQ(seen.value(QStringLiteral("playerFrame")), QStringLiteral("10 20 300 400"));
+        EXPECT_EQ(seen.value(QStringLiteral("persistent")), QStringLiteral("yes")) << "a later save tries again";
+        const QString log = seen.value(QStringLiteral("log"));
+        EXPECT_EQ(log.count(QStringLiteral("Settings not saved")), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(settings.file())) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.named(settings))) << log.toStdString();
+        // Nothing was written, wherever a link leads.
+        const QFileInfo after(settings.file());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(fileContents(settings.file()), contents);
+        EXPECT_FALSE(QFileInfo::exists(settings.elsewhere(QStringLiteral("dotfiles/Versetide.conf"))));
+        EXPECT_FALSE(QFileInfo::exists(settings.elsewhere(QStringLiteral("nowhere"))));
+    }
+}
+
+TEST(UserDefaultsTest, ALaterSaveWritesWhatWasKept)
+{
+    SettingsFolder settings;
+    ASSERT_TRUE(writeFile(settings.file(), savedBefore));
+    ASSERT_TRUE(QFile::link(settings.elsewhere(QStringLiteral("nowhere")), settings.lock()));
+    const Child child = inChild(false, [&] {
+        CoreWarnings log;
+        UserDefaults defaults(settings.file());
+        defaults.set(QStringLiteral("lyricsAnimation"), QStringLiteral("word"));
+        defaults.remove(QStringLiteral("provider"));
+        Facts facts;
+        facts.insert(QStringLiteral("given up"), QString::fromUtf8(fileContents(settings.file())));
+        QFile::remove(settings.lock());
+        defaults.set(QStringLiteral("playerFrame"), QStringLiteral("10 20 300 400"));
+        facts.insert(QStringLiteral("saved"), QString::fromUtf8(fileContents(settings.file())));
+        // A stale lock left by a process that is gone is removed and taken.
+        plantStaleLock(settings.lock());
+        defaults.set(QStringLiteral("lyricsAnimation"), QStringLiteral("line"));
+        facts.insert(QStringLiteral("after a stale lock"), QString::fromUtf8(fileContents(settings.file())));
+        facts.insert(QStringLiteral("log"), log.all());
+        return facts;
+    });
+    ASSERT_TRUE(child.finished) << "the save blocked";
+    EXPECT_EQ(child.facts.value(QStringLiteral("given up")), QString::fromUtf8(savedBefore));
+    EXPECT_EQ(child.facts.value(QStringLiteral("saved")),
+              QStringLiteral("[General]\nlyricsAnimation=word\nplayerFrame=10 20 300 400\n"));
+    EXPECT_EQ(child.facts.value(QStringLiteral("after a stale lock")),
+              QStringLiteral("[General]\nlyricsAnimation=line\nplayerFrame=10 20 300 400\n"));
+    EXPECT_EQ(child.facts.value(QStringLiteral("log")).count(QStringLiteral("Settings not saved")), 1)
+        << child.facts.value(QStringLiteral("log")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(settings.lock()));
+    EXPECT_FALSE(QFileInfo::exists(settings.lock() + QStringLiteral(".rmlock")));
 }
