@@ -5,7 +5,8 @@
 // when launched again; the tree comes from swaymsg and screenshots from grim
 // (written to <build>/wayland-screenshots). An inner case runs on native
 // Wayland in the same session, where the window settings say what Wayland
-// gives no client and the remembered place is kept.
+// gives no client and the remembered place is kept; another on XWayland,
+// where the settings' bubbles open beside their (i) and sway leaves them be.
 
 #include "settings/FloatingPlayerSettings.h"
 #include "settings/SettingsInformation.h"
@@ -17,13 +18,17 @@
 #include "platform/WindowSystem.h"
 #include "shell/PlayerOverlayPanel.h"
 
+#include "SettingsBubbles.h"
+
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
 #include "support/FixedWorkspace.h"
+#include "support/ImageDifference.h"
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/SwaySession.h"
 #include "support/TempDefaults.h"
+#include "support/XDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,8 +38,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -57,11 +64,16 @@ QString executable()
     return QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/src/app/versetide");
 }
 
-void screenshot(const SwaySession& sway, const QString& name)
+QString screenshotPath(const QString& name)
 {
     const QString folder = QStringLiteral(VT_BINARY_DIR) + QStringLiteral("/wayland-screenshots");
     QDir().mkpath(folder);
-    EXPECT_TRUE(sway.screenshot(folder + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    return folder + u'/' + name + QStringLiteral(".png");
+}
+
+void screenshot(const SwaySession& sway, const QString& name)
+{
+    EXPECT_TRUE(sway.screenshot(screenshotPath(name))) << name.toStdString();
 }
 
 bool inside()
@@ -71,10 +83,9 @@ bool inside()
 
 // The session, with a compositor that gives the focus to a window whose
 // client asks for it (sway's own default only marks it urgent).
-std::unique_ptr<SwaySession> startSway()
+std::unique_ptr<SwaySession> startSway(QSize output = QSize(1024, 768))
 {
-    auto sway = std::make_unique<SwaySession>(QSize(1024, 768),
-                                              QStringList{QStringLiteral("focus_on_window_activation focus")});
+    auto sway = std::make_unique<SwaySession>(output, QStringList{QStringLiteral("focus_on_window_activation focus")});
     if (!sway->start()) {
         ADD_FAILURE() << sway->failure().toStdString();
         return nullptr;
@@ -91,6 +102,24 @@ bool focused(const SwaySession& sway, qint64 pid)
 {
     const auto view = sway.viewOf(pid);
     return view && view->value(QLatin1String("focused")).toBool();
+}
+
+// Runs this program's case `name` as a client of the session on Qt's
+// `platform`, and checks that it passed.
+void runInside(const SwaySession& sway, const char* name, const QString& platform)
+{
+    QProcessEnvironment environment = sway.clientEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.insert(QString::fromLatin1(insideVariable), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WaylandSessionDesktopTest.") + QString::fromLatin1(name)});
+    ASSERT_TRUE(pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 } // namespace
@@ -194,18 +223,20 @@ TEST(WaylandSessionDesktopTest, NativeWaylandSaysWhatItCannotDo)
     }
     const auto sway = startSway();
     ASSERT_TRUE(sway);
-    QProcessEnvironment environment = sway->clientEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    environment.insert(QString::fromLatin1(insideVariable), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=WaylandSessionDesktopTest.InsideNativeWayland")});
-    ASSERT_TRUE(pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    runInside(*sway, "InsideNativeWayland", QStringLiteral("wayland"));
+}
+
+TEST(WaylandSessionDesktopTest, OnXWaylandBubblesOpenBesideTheirOpenerAndStay)
+{
+    if (inside()) {
+        GTEST_SKIP() << "the inner case runs instead";
+    }
+    if (const QString missing = SwaySession::missingProgram({QStringLiteral("xwininfo")}); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    const auto sway = startSway(QSize(1280, 900));
+    ASSERT_TRUE(sway);
+    runInside(*sway, "InsideXWaylandBubbles", QStringLiteral("xcb"));
 }
 
 // A window of another application, held until the outer case ends it.
@@ -219,6 +250,68 @@ TEST(WaylandSessionDesktopTest, InsideAnotherWindow)
     window.resize(400, 300);
     window.show();
     pumpUntil([] { return false; }, 60000);
+}
+
+TEST(WaylandSessionDesktopTest, InsideXWaylandBubbles)
+{
+    if (!inside()) {
+        GTEST_SKIP() << "runs in the session its outer case starts";
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    test::PreviewSettingsApp preview;
+    // In the lower right corner, clear of the openers: sway places a
+    // floating window where it asks to be when it maps it, and centres it
+    // again when it asks to move later.
+    preview.harness.temp->set(QString::fromLatin1(PlayerOverlayPanel::autosaveName), QStringLiteral("630 450 640 440"));
+    PlayerOverlayPanel* panel = test::launchPlayer(preview);
+    ASSERT_NE(panel, nullptr) << "the player shows";
+    // The settings window may tile; its bubbles float beside their opener.
+    PlayerSettings* settings = test::openSettings(preview);
+    ASSERT_NE(settings, nullptr) << "the settings window shows, focused";
+    const qulonglong settingsWindow = settings->windowHandle()->winId();
+    QTest::qWait(500);
+    for (const test::BubbleOpener& o : test::bubbleOpeners) {
+        QAbstractButton* opener = o.find(settings);
+        ASSERT_NE(opener, nullptr) << o.name;
+        ASSERT_TRUE(test::bringIntoView(settings, opener)) << o.name;
+        const QRect at(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+        ASSERT_FALSE(panel->frameGeometry().contains(at.center())) << o.name << ": the player leaves the opener free";
+
+        // Clicked in the program: the X server's fake input may not reach
+        // XWayland's clients.
+        const QPointer<SettingsPopover> popover = test::openBubble(opener, [](QWidget* button) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        });
+        ASSERT_TRUE(popover) << o.name;
+        const qulonglong bubbleWindow = popover->windowHandle()->winId();
+        const QString bubbleID = QString::number(bubbleWindow);
+        // Give the compositor its time to place, frame or focus it.
+        QTest::qWait(1500);
+        ASSERT_TRUE(popover && popover->isVisible()) << o.name << ": the bubble stays open";
+        const QJsonObject tree = SwaySession::clientTree();
+        ASSERT_FALSE(tree.isEmpty());
+        EXPECT_FALSE(SwaySession::viewOfWindow(tree, bubbleWindow))
+            << o.name << ": sway neither tiles, centres nor frames it";
+        const auto settingsView = SwaySession::viewOfWindow(tree, settingsWindow);
+        ASSERT_TRUE(settingsView) << o.name;
+        EXPECT_TRUE(settingsView->value(QLatin1String("focused")).toBool())
+            << o.name << ": the settings window keeps the focus";
+        EXPECT_TRUE(settings->isActiveWindow()) << o.name;
+        const QRect bubble = test::shownGeometry(bubbleID);
+        EXPECT_EQ(bubble, popover->geometry()) << o.name;
+        EXPECT_EQ(test::shownGeometry(QString::number(settingsWindow)).topLeft(), settings->geometry().topLeft())
+            << o.name << ": Qt knows where the settings are";
+        EXPECT_TRUE(test::besideOpener(bubble, *opener)) << o.name;
+        const QString shot = screenshotPath(QStringLiteral("bubble-") + QString::fromLatin1(o.name));
+        ASSERT_TRUE(SwaySession::clientScreenshot(shot)) << o.name;
+        EXPECT_GT(test::shownShare(QImage(shot), popover->grab().toImage(), bubble.topLeft()), 0.95)
+            << o.name << ": the bubble shows in front";
+
+        // Closed by the person only: Escape, sent in the program as well.
+        QTest::keyClick(settings, Qt::Key_Escape);
+        EXPECT_TRUE(pumpUntil([&] { return !popover || !popover->isVisible(); }, 5000)) << o.name;
+    }
 }
 
 TEST(WaylandSessionDesktopTest, InsideNativeWayland)

@@ -3,22 +3,10 @@
 // told to, and openbox with tint2's taskbar, which lists every window that
 // does not ask to be left out. Screenshots of each for a person to look at.
 
-#include "settings/IntegrationSettings.h"
-#include "settings/PlayerSettings.h"
-#include "settings/SettingsInformation.h"
-#include "settings/SettingsPopover.h"
-#include "settings/SettingsScene.h"
-#include "settings/SpotifastConnectionSettings.h"
-
-#include "shell/PlayerOverlayPanel.h"
-#include "shell/PreviewLaunch.h"
-#include "shell/VersetideApp.h"
-
-#include "PreviewSettingsApp.h"
+#include "SettingsBubbles.h"
 
 #include "support/EventLoop.h"
 #include "support/ImageDifference.h"
-#include "support/ScriptedLoginItem.h"
 #include "support/XDisplay.h"
 
 #include <QApplication>
@@ -27,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
@@ -34,11 +23,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <utility>
-
 namespace vt {
 namespace {
+
+using test::bubbleOpeners;
+using test::launchPlayer;
+using test::openSettings;
+using test::overrideRedirect;
+using test::shownGeometry;
 
 const char* insideVariable = "VT_WINDOW_MANAGERS_INSIDE_X";
 
@@ -58,23 +50,6 @@ QImage shoot(const QString& name)
 QString idOf(const QWidget& widget)
 {
     return QString::number(widget.windowHandle()->winId());
-}
-
-// Where the X server shows a window, as xwininfo reads it.
-QRect shownGeometry(const QString& id)
-{
-    const QString info = test::runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    const auto number = [&](const char* label) {
-        const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
-        return pattern.match(info).captured(1).toInt();
-    };
-    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
-}
-
-bool overrideRedirect(const QString& id)
-{
-    return test::runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
-        .contains(QStringLiteral("Override Redirect State: yes"));
 }
 
 // The node of i3's layout tree that holds the window; empty when i3 does
@@ -131,51 +106,6 @@ QStringList taskbarWindows()
     return ids;
 }
 
-struct Opener {
-    const char* name;
-    std::function<QAbstractButton*(PlayerSettings*)> find;
-};
-
-const Opener openers[] = {
-    {"launch-at-login",
-     [](PlayerSettings* settings) -> QAbstractButton* {
-         settings->showPage(SettingsPage::general);
-         for (auto* button : settings->findChildren<SettingsInformation*>()) {
-             if (button->accessibleName() == QLatin1String("About Launch at Login")) {
-                 return button;
-             }
-         }
-         return nullptr;
-     }},
-    {"spotifast-setup",
-     [](PlayerSettings* settings) -> QAbstractButton* {
-         settings->showPage(SettingsPage::integrations);
-         auto* page = settings->scrollArea()->findChild<IntegrationSettings*>();
-         return page && page->spotifast() ? page->spotifast()->informationButton() : nullptr;
-     }},
-};
-
-// Clicks the opener and answers the bubble it opened, once it shows.
-SettingsPopover* openBubble(QAbstractButton* opener)
-{
-    if (!test::click(opener)) {
-        return nullptr;
-    }
-    SettingsPopover* popover = nullptr;
-    test::pumpUntil(
-        [&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* candidate = qobject_cast<SettingsPopover*>(top);
-                if (candidate && candidate->opener() == opener && candidate->isVisible()) {
-                    popover = candidate;
-                }
-            }
-            return popover && popover->windowHandle() && popover->windowHandle()->isExposed();
-        },
-        5000);
-    return popover;
-}
-
 void runOutside(const char* inner, test::XDisplay::WindowManager manager, const QStringList& programs, bool taskbar)
 {
     const QString missing = test::XDisplay::missingProgram(programs);
@@ -195,25 +125,6 @@ void runOutside(const char* inner, test::XDisplay::WindowManager manager, const 
 bool inside()
 {
     return qEnvironmentVariableIsSet(insideVariable) && QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// The player as the application launches it, with the General page's
-// startup group for its bubble.
-PlayerOverlayPanel* launchPlayer(test::PreviewSettingsApp& preview)
-{
-    preview.loginItem = std::make_shared<test::ScriptedLoginItem>();
-    return test::launchPreview(*preview.model, preview.app);
-}
-
-// The settings window opened as the tray opens it, once it has the focus.
-PlayerSettings* openSettings(test::PreviewSettingsApp& preview)
-{
-    preview.app.openWindow(QStringLiteral("settings"));
-    PlayerSettings* settings = preview.scene->window();
-    const bool focused = test::pumpUntil(
-        [&] { return settings->windowHandle() && settings->windowHandle()->isExposed() && settings->isActiveWindow(); },
-        5000);
-    return focused ? settings : nullptr;
 }
 
 TEST(WindowManagersDesktopTest, UnderI3ThePlayerAndItsBubblesFloatAtTheirOwnPlace)
@@ -253,41 +164,26 @@ TEST(WindowManagersDesktopTest, I3InsideX)
     PlayerSettings* settings = openSettings(preview);
     ASSERT_NE(settings, nullptr) << "the settings window shows, focused";
     QTest::qWait(500);
-    for (const Opener& o : openers) {
+    for (const test::BubbleOpener& o : bubbleOpeners) {
         QAbstractButton* opener = o.find(settings);
         ASSERT_NE(opener, nullptr) << o.name;
-        settings->scrollArea()->ensureWidgetVisible(opener, 0, 200);
-        // Until a window just tiled has laid its page out at its new size.
-        QPoint last;
-        ASSERT_TRUE(test::pumpUntil(
-            [&] {
-                QTest::qWait(300);
-                return std::exchange(last, opener->mapToGlobal(QPoint(0, 0))) == last;
-            },
-            5000))
-            << o.name;
-        QRect at(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+        ASSERT_TRUE(test::bringIntoView(settings, opener)) << o.name;
+        const QRect at(opener->mapToGlobal(QPoint(0, 0)), opener->size());
         ASSERT_FALSE(panel->frameGeometry().contains(at.center())) << o.name << ": the player leaves the opener free";
 
-        SettingsPopover* popover = openBubble(opener);
-        ASSERT_NE(popover, nullptr) << o.name;
+        const QPointer<SettingsPopover> popover = test::openBubble(opener, test::click);
+        ASSERT_TRUE(popover) << o.name;
         const QString bubbleID = idOf(*popover);
         // Give the window manager its time to place, frame or focus it.
         QTest::qWait(1500);
-        ASSERT_TRUE(popover->isVisible()) << o.name << ": the bubble stays open";
+        ASSERT_TRUE(popover && popover->isVisible()) << o.name << ": the bubble stays open";
         EXPECT_TRUE(settings->isActiveWindow()) << o.name << ": the settings window keeps the focus";
         EXPECT_TRUE(i3Node(bubbleID).isEmpty()) << o.name << ": i3 neither tiles nor frames it";
         const QRect bubble = shownGeometry(bubbleID);
         EXPECT_EQ(bubble, popover->geometry()) << o.name;
-        // Where the opener lies now: a window the tiling manager has just
-        // laid out may have moved it since the click.
         const QRect content = shownGeometry(idOf(*settings));
         EXPECT_EQ(content.topLeft(), settings->geometry().topLeft()) << o.name << ": Qt knows where the settings are";
-        at = QRect(opener->mapToGlobal(QPoint(0, 0)), opener->size());
-        EXPECT_TRUE(bubble.top() == at.bottom() + 4 || bubble.bottom() == at.top() - 5)
-            << o.name << ": beside its opener, " << bubble.top() << " under " << at.bottom();
-        EXPECT_LE(bubble.left(), at.center().x()) << o.name;
-        EXPECT_GE(bubble.right(), at.center().x()) << o.name;
+        EXPECT_TRUE(test::besideOpener(bubble, *opener)) << o.name;
         const QImage shot = shoot(QStringLiteral("i3-") + QString::fromLatin1(o.name));
         EXPECT_GT(test::shownShare(shot, popover->grab().toImage(), bubble.topLeft()), 0.95)
             << o.name << ": the bubble shows in front";
@@ -330,18 +226,18 @@ TEST(WindowManagersDesktopTest, Tint2InsideX)
     // tint2's taskbar along the bottom edge, short of its clock, which may tick.
     const QRect taskbar(0, 870, 860, 30);
 
-    for (const Opener& o : openers) {
+    for (const test::BubbleOpener& o : bubbleOpeners) {
         QAbstractButton* opener = o.find(settings);
         ASSERT_NE(opener, nullptr) << o.name;
         settings->scrollArea()->ensureWidgetVisible(opener, 0, 200);
         const QImage before = shoot(QStringLiteral("tint2-") + QString::fromLatin1(o.name) + QStringLiteral("-closed"));
         const QStringList listedBefore = taskbarWindows();
 
-        SettingsPopover* popover = openBubble(opener);
-        ASSERT_NE(popover, nullptr) << o.name;
+        const QPointer<SettingsPopover> popover = test::openBubble(opener, test::click);
+        ASSERT_TRUE(popover) << o.name;
         const QString bubbleID = idOf(*popover);
         QTest::qWait(1000);
-        ASSERT_TRUE(popover->isVisible()) << o.name;
+        ASSERT_TRUE(popover && popover->isVisible()) << o.name;
         // Read as taskbars, pagers and window switchers read it.
         EXPECT_EQ(taskbarWindows().join(u' ').toStdString(), listedBefore.join(u' ').toStdString()) << o.name;
         EXPECT_TRUE(overrideRedirect(bubbleID)) << o.name << ": no window manager lists it";

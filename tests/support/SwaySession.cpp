@@ -53,10 +53,11 @@ SwaySession::~SwaySession()
     }
 }
 
-QString SwaySession::missingProgram()
+QString SwaySession::missingProgram(const QStringList& also)
 {
-    QStringList programs{QStringLiteral("sway"), QStringLiteral("swaymsg"), QStringLiteral("Xwayland"),
-                         QStringLiteral("grim")};
+    QStringList programs = QStringList{QStringLiteral("sway"), QStringLiteral("swaymsg"), QStringLiteral("Xwayland"),
+                                       QStringLiteral("grim")}
+        + also;
     if (geteuid() == 0) {
         programs << QStringLiteral("setpriv") << QStringLiteral("xhost");
     }
@@ -230,8 +231,34 @@ bool SwaySession::command(const QString& command) const
 
 bool SwaySession::screenshot(const QString& path) const
 {
+    return grim(m_waylandDisplay, path);
+}
+
+QJsonObject SwaySession::clientTree()
+{
+    // swaymsg finds the session through SWAYSOCK.
+    return QJsonDocument::fromJson(
+               runProgram(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}).toUtf8())
+        .object();
+}
+
+bool SwaySession::clientScreenshot(const QString& path)
+{
+    return grim(qEnvironmentVariable("WAYLAND_DISPLAY"), path);
+}
+
+std::optional<QJsonObject> SwaySession::viewOfWindow(const QJsonObject& tree, qulonglong window)
+{
+    return findNode(tree, [window](const QJsonObject& node) {
+        return node.contains(QLatin1String("shell"))
+            && qulonglong(node.value(QLatin1String("window")).toInteger()) == window;
+    });
+}
+
+bool SwaySession::grim(const QString& waylandDisplay, const QString& path)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
     QProcess grim;
     grim.setProcessEnvironment(environment);
     grim.start(QStringLiteral("grim"), {path});

@@ -28,8 +28,9 @@ public:
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
 
-    // The first program it needs that is not installed; empty when all are.
-    static QString missingProgram();
+    // The first program it needs, or of `also`, that is not installed;
+    // empty when all are.
+    static QString missingProgram(const QStringList& also = {});
 
     bool start();
     // Why start() failed.
@@ -50,7 +51,16 @@ public:
     // Writes the output's picture to `path` (grim); true when it did.
     bool screenshot(const QString& path) const;
 
+    // The same, for a client of the session, through the environment it was
+    // started with (clientEnvironment()).
+    static QJsonObject clientTree();
+    static bool clientScreenshot(const QString& path);
+    // The view of the X11 window `window` in `tree`; none when sway does not
+    // manage it.
+    static std::optional<QJsonObject> viewOfWindow(const QJsonObject& tree, qulonglong window);
+
 private:
+    static bool grim(const QString& waylandDisplay, const QString& path);
     QString swaymsg(const QStringList& arguments) const;
     bool startOnce();
 

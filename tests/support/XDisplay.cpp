@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
@@ -28,6 +29,22 @@ QString windowProperty(const QWidget& widget, const QString& property)
     // Changing a widget's flags makes a new native window: ask for the current one.
     const QString id = QString::number(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
     return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property});
+}
+
+QRect shownGeometry(const QString& id)
+{
+    const QString info = runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto number = [&](const char* label) {
+        const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return pattern.match(info).captured(1).toInt();
+    };
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
+}
+
+bool overrideRedirect(const QString& id)
+{
+    return runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
+        .contains(QStringLiteral("Override Redirect State: yes"));
 }
 
 bool xdotool(const QStringList& arguments)

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,11 @@ QString runProgram(const QString& program, const QStringList& arguments, const Q
 
 // A property of a widget's native window as xprop prints it ("_NET_WM_STATE").
 QString windowProperty(const QWidget& widget, const QString& property);
+
+// Where the X server shows the window `id`, as xwininfo reads it.
+QRect shownGeometry(const QString& id);
+// Whether the window `id` is one no window manager manages.
+bool overrideRedirect(const QString& id);
 
 // Runs xdotool on the display the process shows on; whether it succeeded.
 bool xdotool(const QStringList& arguments);
