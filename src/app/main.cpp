@@ -70,11 +70,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
-    vt::QtPlatformChoice::choose(QProcessEnvironment::systemEnvironment(), arguments).apply();
+    const auto platform = vt::QtPlatformChoice::choose(QProcessEnvironment::systemEnvironment(), arguments);
+    platform.apply();
     // The token this launch was started with, kept before Qt's Wayland
     // platform can spend it: a second launch hands it to the first.
     const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     QApplication application(argc, argv);
+    platform.release();
     auto settings = std::make_shared<Settings>();
     settings->firstPage = launchSettingsPage();
     vt::VersetideApp::Scenes scenes;

@@ -78,4 +78,11 @@ void QtPlatformChoice::apply() const
     }
 }
 
+void QtPlatformChoice::release() const
+{
+    if (!m_platform.isEmpty()) {
+        qunsetenv("QT_QPA_PLATFORM");
+    }
+}
+
 } // namespace vt

@@ -38,6 +38,10 @@ public:
     // Says in the log which platform is taken and why, and sets
     // QT_QPA_PLATFORM to the chosen one, when one was chosen.
     void apply() const;
+    // Once the application object has loaded its platform: takes the chosen
+    // platform out of the environment again, so that the players and
+    // programs the application starts pick their own.
+    void release() const;
 
 private:
     QtPlatformChoice(QString platform, Reason reason, QString named = {});

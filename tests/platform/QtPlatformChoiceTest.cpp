@@ -129,3 +129,24 @@ TEST(QtPlatformChoiceTest, TheLogNamesThePlatformAndWhy)
     EXPECT_TRUE(argument.contains(QLatin1String("\"xcb\""))) << argument.toStdString();
     EXPECT_TRUE(argument.contains(QLatin1String("-platform"))) << argument.toStdString();
 }
+
+// The chosen platform is for this program alone: the players it starts later
+// must not inherit it, and a platform the user named stays theirs.
+TEST(QtPlatformChoiceTest, TheChosenPlatformLeavesTheEnvironmentOnceLoaded)
+{
+    const QStringList plain{QStringLiteral("versetide")};
+    qunsetenv("QT_QPA_PLATFORM");
+    const QtPlatformChoice chosen =
+        QtPlatformChoice::choose(environmentOf({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}}), plain);
+    chosen.apply();
+    EXPECT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    chosen.release();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QtPlatformChoice named =
+        QtPlatformChoice::choose(environmentOf({{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":0"}}), plain);
+    named.apply();
+    named.release();
+    EXPECT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
