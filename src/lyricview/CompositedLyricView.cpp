@@ -485,6 +485,18 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
             return;
         }
         const QRectF inked = fragment.imageRect.translated(root.topLeft());
+        // Drawn pixel for pixel, the glyphs land on whole pixels where the
+        // painter rounds them to unclipped: clipped, it drops the row or
+        // column it rounded onto at the clip's edge, so a line repainted in
+        // parts would differ from one painted whole.
+        const QTransform device = painter.deviceTransform();
+        const qreal ratio = fragment.image.devicePixelRatio();
+        if (device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio) {
+            const QPointF at = device.map(inked.topLeft());
+            local *=
+                QTransform::fromTranslate((std::round(at.x()) - at.x()) / ratio, (std::round(at.y()) - at.y()) / ratio);
+            painter.setTransform(local);
+        }
         if (clip) {
             // The far glow reaches farthest.
             const qreal margin =

@@ -29,7 +29,7 @@ void LyricLayer::refresh(const Column& column, const QRect& area, const Rows& ro
     }
     // The words moving in a sung line can lie on two of its rows, apart:
     // a few parts are painted each on its own, more as one.
-    const QRegion stale = m_stale & area;
+    const QRegion stale = onWholePixels(m_stale & area, column.scale);
     const auto parts = stale.rectCount() <= 4 ? std::vector<QRect>(stale.begin(), stale.end())
                                               : std::vector<QRect>{stale.boundingRect()};
     for (const QRect& part : parts) {
@@ -37,6 +37,29 @@ void LyricLayer::refresh(const Column& column, const QRect& area, const Rows& ro
             m_stale -= part;
         }
     }
+}
+
+QRegion LyricLayer::onWholePixels(const QRegion& area, qreal scale)
+{
+    // Between whole pixel ratios a part's edge can halve a pixel, which the
+    // clear, the clip and the fade then each give to a part of their own
+    // choosing; grown to the points whose edges are whole pixels, no pixel
+    // is shared.
+    int step = 1;
+    while (step <= 8 && std::abs(step * scale - std::round(step * scale)) > 1e-9) {
+        ++step;
+    }
+    if (step == 1 || step > 8) {
+        return area;
+    }
+    const auto down = [step](int value) { return int(std::floor(qreal(value) / step)) * step; };
+    const auto up = [step](int value) { return int(std::ceil(qreal(value) / step)) * step; };
+    QRegion grown;
+    for (const QRect& part : area) {
+        grown |= QRect(QPoint(down(part.left()), down(part.top())),
+                       QPoint(up(part.right() + 1) - 1, up(part.bottom() + 1) - 1));
+    }
+    return grown;
 }
 
 void LyricLayer::paintFresh(QPainter& target, const Column& column, const QRect& area, const Rows& rows)

@@ -52,6 +52,9 @@ public:
     void paintFresh(QPainter& target, const Column& column, const QRect& area, const Rows& rows);
 
 private:
+    // `area` grown to points whose edges are whole pixels at `scale`, where
+    // a few points are.
+    static QRegion onWholePixels(const QRegion& area, qreal scale);
     // Gives an image the column's size; true when it was made anew.
     static bool fit(QImage& image, const Column& column);
     // Paints `dirty` of an image as the column stands; false when the column

@@ -337,3 +337,40 @@ TEST(CompositedLyricView, StopReleasesTheFragments)
     EXPECT_FALSE(line.view.isRunning());
     EXPECT_EQ(line.view.sizeThatFits(std::nullopt), QSizeF(0, 0)) << "an empty line has no size";
 }
+
+// A line placed between pixels and painted in two parts, split at any row,
+// shows what it shows painted whole: a column repaints only the parts that
+// moved.
+TEST(CompositedLyricView, ALinePaintedInPartsLooksAsPaintedWhole)
+{
+    for (const qreal scale : {1.0, 1.5, 2.0}) {
+        Configured line;
+        line.configure(40, true, LyricsAnimation::word, scale);
+        // Paused mid-line: lit, swept and unlit words at once.
+        line.view.synchronize(11.5, false, 100);
+        const QSizeF size = line.view.sizeThatFits(std::nullopt);
+        const QSize canvas(int(std::ceil(size.width())) + 40, int(std::ceil(size.height())) + 40);
+        const auto paint = [&](const QRectF& rect, const std::vector<QRect>& parts) {
+            QImage image((QSizeF(canvas) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            for (const QRect& part : parts) {
+                painter.setClipRect(part);
+                line.view.paint(painter, rect, 100);
+            }
+            return image;
+        };
+        for (const QPointF offset : {QPointF(20.3, 20.48), QPointF(20.5, 20.2), QPointF(20.7, 20.9)}) {
+            const QRectF rect(offset, size);
+            const QImage whole = paint(rect, {QRect(QPoint(0, 0), canvas)});
+            for (int split = 1; split < canvas.height(); ++split) {
+                const QImage parts = paint(
+                    rect,
+                    {QRect(0, 0, canvas.width(), split), QRect(0, split, canvas.width(), canvas.height() - split)});
+                ASSERT_EQ(parts, whole) << "scale " << scale << ", at " << offset.x() << ", " << offset.y()
+                                        << ", split at " << split;
+            }
+        }
+    }
+}

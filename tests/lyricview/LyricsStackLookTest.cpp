@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using namespace vt;
@@ -190,6 +191,48 @@ void compareThroughALineChange(const Setup& setup)
     saveViewShot(laid.back(), QStringLiteral("LyricsStackLook-%1-at%2-settled").arg(name(setup), scale));
 }
 
+// The column as a window shows it, frame by frame through a line change: on
+// each frame only what the column asks to have repainted is painted again,
+// the backdrop under it first, and the rest stays as it was. Each frame
+// shows what the column painted afresh at that time shows, within 2 levels
+// a channel: nothing stale, nothing missing.
+void compareWithPartialRepaints(const Setup& setup)
+{
+    Column column(setup);
+    QRegion asked;
+    column.stack->setRepaint([&](const QRegion& area) { asked |= area; });
+    QImage window = column.shown();
+    const QString scale = QString::number(window.devicePixelRatio());
+    int largest = 0;
+    int worst = 0;
+    for (int frame = 0; frame < 66; ++frame) {
+        asked = QRegion();
+        column.advance(1.0 / 60);
+        if (!asked.isEmpty()) {
+            QPainter painter(&window);
+            painter.setClipRegion(asked);
+            painter.fillRect(asked.boundingRect(), QColor(24, 28, 40));
+            painter.setClipping(false);
+            column.stack->render(&painter, asked.boundingRect().topLeft(), asked, QWidget::DrawChildren);
+        }
+        QImage fresh = column.backdrop();
+        {
+            QPainter painter(&fresh);
+            column.stack->paintColumn(painter, column.frames.now());
+        }
+        const int difference = largestDifference(window, fresh);
+        if (difference > 2 && largest <= 2) {
+            saveViewShot(window, QStringLiteral("LyricsStackLook-%1-at%2-repaints-shown").arg(name(setup), scale));
+            saveViewShot(fresh, QStringLiteral("LyricsStackLook-%1-at%2-repaints-fresh").arg(name(setup), scale));
+        }
+        if (difference > largest) {
+            largest = difference;
+            worst = frame;
+        }
+    }
+    EXPECT_LE(largest, 2) << name(setup).toStdString() << " at scale " << scale.toStdString() << ", frame " << worst;
+}
+
 void compareTable()
 {
     std::vector<Setup> setups;
@@ -210,12 +253,20 @@ void compareTable()
     }
 }
 
+// The sung line at the top of the column, where its moving words meet the
+// edge fade, and a style whose words swell.
+void compareRepaintTable()
+{
+    compareWithPartialRepaints({true, LyricsAnimation::word, false, true, {600, 400}});
+    compareWithPartialRepaints({true, LyricsAnimation::balanced, false, false, {600, 400}});
+}
+
 // The column takes its pixel ratio from its screen: the table runs in a
 // child process at each other scale.
-void compareInAChild(const char* scale, const char* test)
+void compareInAChild(const char* scale, const char* test, const std::function<void()>& table = compareTable)
 {
     if (qEnvironmentVariableIsSet("VT_LOOK_SCALE")) {
-        compareTable();
+        table();
         return;
     }
     QProcess child;
@@ -252,4 +303,18 @@ TEST(LyricsStackLookTest, KeptRowsLookAsDrawnAtScaleTwo)
 {
     useTestFont();
     compareInAChild("2", "KeptRowsLookAsDrawnAtScaleTwo");
+}
+
+TEST(LyricsStackLookTest, PartialRepaintsShowTheColumnAsPaintedAfreshAtScaleOne)
+{
+    useTestFont();
+    if (!qEnvironmentVariableIsSet("VT_LOOK_SCALE")) {
+        compareRepaintTable();
+    }
+}
+
+TEST(LyricsStackLookTest, PartialRepaintsShowTheColumnAsPaintedAfreshAtScaleOneAndAHalf)
+{
+    useTestFont();
+    compareInAChild("1.5", "PartialRepaintsShowTheColumnAsPaintedAfreshAtScaleOneAndAHalf", compareRepaintTable);
 }
