@@ -28,6 +28,7 @@
 #include "shell/PreviewLaunch.h"
 
 #include "PreviewSettingsApp.h"
+#include "SettingsBubbles.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeSettingsHost.h"
@@ -494,20 +495,8 @@ TEST(SettingsSceneDesktopTest, PopoversInsideX)
         QTest::qWait(300);
         ASSERT_TRUE(settingsInFront()) << o.name;
 
-        ASSERT_TRUE(test::click(opener)) << o.name;
-        SettingsPopover* popover = nullptr;
-        ASSERT_TRUE(test::pumpUntil(
-            [&] {
-                for (QWidget* top : QApplication::topLevelWidgets()) {
-                    auto* candidate = qobject_cast<SettingsPopover*>(top);
-                    if (candidate && candidate->opener() == opener && candidate->isVisible()) {
-                        popover = candidate;
-                    }
-                }
-                return popover && popover->windowHandle() && popover->windowHandle()->isExposed();
-            },
-            5000))
-            << o.name;
+        const QPointer<SettingsPopover> popover = test::openBubble(opener, test::click);
+        ASSERT_TRUE(popover) << o.name;
         QTest::qWait(500);
         const QRect bubble = popover->frameGeometry();
         ASSERT_GT(QRect(panel->frameGeometry()).intersected(bubble).height(), bubble.height() / 2)
