@@ -53,14 +53,7 @@ X11GeometryGuard& X11GeometryGuard::shared()
     return *guard;
 }
 
-X11GeometryGuard::X11GeometryGuard() : QObject(QCoreApplication::instance())
-{
-#if VT_HAVE_XCB
-    if (X11NetWmState::connection()) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-#endif
-}
+X11GeometryGuard::X11GeometryGuard() = default;
 
 void X11GeometryGuard::guard(QWidget* window)
 {

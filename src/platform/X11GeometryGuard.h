@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QObject>
+#include "X11EventFilter.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -19,7 +19,7 @@ namespace vt {
 // the bounds, even the server's (where no window manager stands between,
 // another client resizes the window at will), is cut to them before Qt sees
 // it, and the server is asked for the cut size. Main thread only.
-class X11GeometryGuard final : public QObject, public QAbstractNativeEventFilter {
+class X11GeometryGuard final : public X11EventFilter {
 public:
     static X11GeometryGuard& shared();
 

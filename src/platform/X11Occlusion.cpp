@@ -48,14 +48,7 @@ X11Occlusion& X11Occlusion::shared()
     return *occlusion;
 }
 
-X11Occlusion::X11Occlusion() : QObject(QCoreApplication::instance())
-{
-#if VT_HAVE_XCB
-    if (X11NetWmState::connection()) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-#endif
-}
+X11Occlusion::X11Occlusion() = default;
 
 void X11Occlusion::watch(QWindow* window)
 {

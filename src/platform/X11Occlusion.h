@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QObject>
+#include "X11EventFilter.h"
+
 #include <QSet>
 
 class QWindow;
@@ -14,7 +14,7 @@ namespace vt {
 // ever obscured. An UnmapNotify or VisibilityNotify that another client sent
 // to a window of the application is dropped before Qt sees it. Main thread
 // only.
-class X11Occlusion final : public QObject, public QAbstractNativeEventFilter {
+class X11Occlusion final : public X11EventFilter {
     Q_OBJECT
 public:
     static X11Occlusion& shared();
