@@ -1,5 +1,6 @@
 #include "artwork/AmbientGradientRenderer.h"
 #include "artwork/WarpRenderer.h"
+#include "raster/FadedLay.h"
 #include "raster/GaussianBlur.h"
 #include "raster/RasterTarget.h"
 #include "raster/SoftImage.h"
@@ -80,6 +81,21 @@ static void layLayer(benchmark::State& state)
     }
 }
 BENCHMARK(layLayer)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The same layer laid at an opacity, as the lyric rows fading in and out of
+// the column are laid into it.
+static void layFaded(benchmark::State& state)
+{
+    const Wide wide(state);
+    const QImage over = layer();
+    QImage target = gradient(windowSize);
+    const RasterTarget into{&target, {}, QRegion(target.rect())};
+    for (auto _ : state) {
+        FadedLay::lay(into, QPoint(0, 0), over, over.rect(), 0.62);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(layFaded)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A background frame scaled up from its rendered size (0 or 1), and from
 // another size (2 or 3), wide and portable.

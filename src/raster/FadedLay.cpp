@@ -2,6 +2,7 @@
 
 #include "PackedPixel.h"
 #include "RasterTarget.h"
+#include "WideLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,40 @@ namespace vt::FadedLay {
 namespace {
 
 bool laying = true;
+
+// One row laid at `alpha` (out of 255): the source scaled by it, then
+// SourceOver, eight pixels at a time; gives how many pixels it laid. The
+// same roundings as the portable row below.
+__attribute__((target("avx2"))) int fadedSpanAvx2(quint32* out, const quint32* in, int count, int alpha)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weight = _mm256_set1_epi16(short(alpha));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        if (_mm256_testz_si256(raw, raw)) {
+            continue;
+        }
+        const __m256i source = _mm256_packus_epi16(WideLoops::scaledAvx2(_mm256_unpacklo_epi8(raw, zero), weight),
+                                                   WideLoops::scaledAvx2(_mm256_unpackhi_epi8(raw, zero), weight));
+        const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), WideLoops::sourceOverAvx2(source, target));
+    }
+    return x;
+}
+
+void fadedSpan(quint32* out, const quint32* in, int count, int alpha)
+{
+    const int x0 = WideLoops::avx2() ? fadedSpanAvx2(out, in, count, alpha) : 0;
+    for (int x = x0; x < count; ++x) {
+        if (in[x] == 0) {
+            continue;
+        }
+        const quint32 source = alpha == 255 ? in[x] : PackedPixel::scaled(in[x], quint32(alpha));
+        const quint32 left = 255 - qAlpha(source);
+        out[x] = source + (left == 0 ? 0 : PackedPixel::scaled(out[x], left));
+    }
+}
 
 } // namespace
 
@@ -42,14 +77,7 @@ void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect&
         for (int y = piece.top(); y <= piece.bottom(); ++y) {
             quint32* out = target.pixel(piece.left(), y);
             const auto* in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (piece.left() - at.x());
-            for (int x = 0; x < piece.width(); ++x) {
-                if (in[x] == 0) {
-                    continue;
-                }
-                const quint32 source = alpha == 255 ? in[x] : PackedPixel::scaled(in[x], quint32(alpha));
-                const quint32 left = 255 - qAlpha(source);
-                out[x] = source + (left == 0 ? 0 : PackedPixel::scaled(out[x], left));
-            }
+            fadedSpan(out, in, piece.width(), alpha);
         }
     }
 }

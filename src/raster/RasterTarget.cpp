@@ -22,26 +22,10 @@ bool writable(const QImage& image)
             || format == QImage::Format_ARGB32);
 }
 
-// Per 16-bit lane: t = c × a; (t + (t >> 8) + 0x80) >> 8.
-__attribute__((target("avx2"))) inline __m256i scaledAvx2(__m256i pixels, __m256i alphas)
-{
-    const __m256i t = _mm256_mullo_epi16(pixels, alphas);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)),
-                             8);
-}
-
 // laySpan below, eight pixels at a time; gives how many pixels it laid.
 __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay, int count)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
-    const __m256i ones = _mm256_set1_epi32(-1);
-    // Byte 3 of the first two pixels of each half, then of the last two,
-    // into the low byte of four 16-bit lanes each (-1 clears a byte).
-    const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
-                                               -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i highAlphas = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
-                                                11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lay + x));
@@ -54,14 +38,7 @@ __attribute__((target("avx2"))) int laySpanAvx2(quint32* out, const quint32* lay
             continue;
         }
         const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-        // Unpacking, shuffling and packing keep to each 128-bit half, so the
-        // halves come back where they were. The inverted source holds
-        // 255 − alpha in its alpha bytes, spread over each pixel's lanes.
-        const __m256i inverse = _mm256_xor_si256(source, ones);
-        const __m256i low = scaledAvx2(_mm256_unpacklo_epi8(target, zero), _mm256_shuffle_epi8(inverse, lowAlphas));
-        const __m256i high = scaledAvx2(_mm256_unpackhi_epi8(target, zero), _mm256_shuffle_epi8(inverse, highAlphas));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_add_epi8(source, _mm256_packus_epi16(low, high)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), WideLoops::sourceOverAvx2(source, target));
     }
     return x;
 }

@@ -3,6 +3,7 @@
 #include "raster/RasterTarget.h"
 #include "support/ImageDifference.h"
 #include "support/TestImages.h"
+#include "support/WideLoopSwitch.h"
 
 #include <QPainter>
 
@@ -12,7 +13,8 @@ using namespace vt;
 
 // A kept picture laid at an opacity gives the painter's pixels, over an
 // opaque and a translucent store, cut to a part of the picture and to the
-// store's region.
+// store's region; the wide loop and its portable twin give the same
+// pixels.
 TEST(FadedLayTest, GivesThePaintersPixelsAtEveryOpacity)
 {
     const QImage over = test::randomPremultiplied(QSize(37, 21), 3);
@@ -29,11 +31,15 @@ TEST(FadedLayTest, GivesThePaintersPixelsAtEveryOpacity)
                 painter.setOpacity(opacity);
                 painter.drawImage(QPoint(7, 5) + part.topLeft(), over, part);
             }
-            QImage laid = store;
-            laid.detach();
-            FadedLay::lay(RasterTarget{&laid, QPoint(), QRegion(allowed)}, QPoint(7, 5), over, part, opacity);
+            const auto [laid, portable] = test::wideAndPortable([&] {
+                QImage laid = store;
+                laid.detach();
+                FadedLay::lay(RasterTarget{&laid, QPoint(), QRegion(allowed)}, QPoint(7, 5), over, part, opacity);
+                return laid;
+            });
             EXPECT_LE(test::largestDifference(laid, painted), 1)
                 << "opacity " << opacity << " over alpha " << under.alpha();
+            EXPECT_EQ(laid, portable) << "opacity " << opacity << " over alpha " << under.alpha();
         }
     }
 }
