@@ -3,7 +3,9 @@
 #include "LyricGlyphs.h"
 
 #include "core/Logging.h"
+#include "raster/FadedLay.h"
 #include "raster/ImageAllocation.h"
+#include "raster/RasterTarget.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -33,8 +36,33 @@ QImage& scratch(QSize atLeast)
     return image;
 }
 
+// Where a fragment's sweep stands in its image's pixels: lit left of
+// `solid`, the band fading out from `bandStart` to `bandStop` up to
+// `bandEnd`, unlit past it. The mask spans the root; the image covers
+// `target` inside it.
+struct Sweep {
+    qreal bandStart = 0;
+    qreal bandStop = 0;
+    int solid = 0;
+    int bandEnd = 0;
+};
+
+Sweep sweep(const QImage& image, const QRectF& root, const QRectF& target, MaskLocations mask)
+{
+    if (mask.start >= 1) {
+        return {0, 0, image.width(), image.width()};
+    }
+    const qreal scale = image.devicePixelRatio();
+    Sweep at;
+    at.bandStart = (root.x() + mask.start * root.width() - target.x()) * scale;
+    at.bandStop = (root.x() + mask.end * root.width() - target.x()) * scale;
+    at.solid = std::clamp(int(std::floor(at.bandStart)), 0, image.width());
+    at.bandEnd = std::clamp(int(std::ceil(at.bandStop)), at.solid, image.width());
+    return at;
+}
+
 // The highlight: the glyphs left of the mask's band, and the band fading
-// out. The mask spans the root; the image covers `target` inside it.
+// out.
 void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, const QRectF& target,
                     MaskLocations mask, double opacity)
 {
@@ -47,16 +75,13 @@ void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, 
         return;
     }
     const qreal scale = image.devicePixelRatio();
-    // The band's edges in the image's pixels.
-    const qreal bandStart = (root.x() + mask.start * root.width() - target.x()) * scale;
-    const qreal bandStop = (root.x() + mask.end * root.width() - target.x()) * scale;
-    const int solid = std::clamp(int(std::floor(bandStart)), 0, image.width());
-    const int bandEnd = std::clamp(int(std::ceil(bandStop)), solid, image.width());
+    const Sweep at = sweep(image, root, target, mask);
+    const int solid = at.solid;
     if (solid > 0) {
         painter.drawImage(QRectF(target.x(), target.y(), solid / scale, target.height()), image,
                           QRectF(0, 0, solid, image.height()));
     }
-    const int band = bandEnd - solid;
+    const int band = at.bandEnd - solid;
     if (band <= 0) {
         return;
     }
@@ -70,7 +95,7 @@ void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, 
         // Pixel for pixel: the scratch image has no device pixel ratio.
         masked.drawImage(QRectF(0, 0, band, image.height()), image, QRectF(solid, 0, band, image.height()));
         masked.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient fade(bandStart - solid, 0, bandStop - solid, 0);
+        QLinearGradient fade(at.bandStart - solid, 0, at.bandStop - solid, 0);
         fade.setColorAt(0, Qt::black);
         fade.setColorAt(1, Qt::transparent);
         masked.fillRect(QRect(0, 0, band, image.height()), fade);
@@ -79,17 +104,57 @@ void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, 
                       QRectF(0, 0, band, image.height()));
 }
 
-void paintGlow(QPainter& painter, const CompositedLyricView::Fragment& fragment, const QRectF& root,
-               const FragmentAppearance& look, qreal fontSize, double opacity)
+// The two pre-blurred glow sprites with the weight of each: between their
+// radii they cross-fade.
+std::array<std::pair<const QImage*, double>, 2> glowSprites(const CompositedLyricView::Fragment& fragment,
+                                                            const FragmentAppearance& look, qreal fontSize)
 {
-    if (look.shadowOpacity <= 0 || fragment.glowNear.isNull() || fragment.glowFar.isNull()) {
-        return;
-    }
-    // Between the two pre-blurred radii the sprites cross-fade.
     const qreal nearRadius = 0.08 * fontSize;
     const qreal farRadius = 0.3 * fontSize;
     const double far = std::clamp((look.shadowRadius - nearRadius) / (farRadius - nearRadius), 0.0, 1.0);
-    for (const auto& [sprite, weight] : {std::pair{&fragment.glowNear, 1 - far}, std::pair{&fragment.glowFar, far}}) {
+    return {std::pair{&fragment.glowNear, 1 - far}, std::pair{&fragment.glowFar, far}};
+}
+
+bool glows(const CompositedLyricView::Fragment& fragment, const FragmentAppearance& look)
+{
+    return look.shadowOpacity > 0 && !fragment.glowNear.isNull() && !fragment.glowFar.isNull();
+}
+
+// A fragment laid straight into the pixels under it, its image's origin at
+// `at`: its glow, its glyphs and its sweep as the painter draws them there,
+// at the cost of their pixels alone.
+void layFragment(const RasterTarget& pixels, QPoint at, const CompositedLyricView::Fragment& fragment,
+                 const QRectF& root, const QRectF& inked, const FragmentAppearance& look, qreal fontSize,
+                 double opacity)
+{
+    const QImage& image = fragment.image;
+    if (glows(fragment, look)) {
+        for (const auto& [sprite, weight] : glowSprites(fragment, look, fontSize)) {
+            if (weight > 0) {
+                const int margin = (sprite->width() - image.width()) / 2;
+                FadedLay::lay(pixels, at - QPoint(margin, margin), *sprite, sprite->rect(),
+                              opacity * look.shadowOpacity * weight);
+            }
+        }
+    }
+    FadedLay::lay(pixels, at, image, image.rect(), opacity * look.baseOpacity);
+    const double highlight = opacity * look.highlightOpacity;
+    if (highlight <= 0 || !(look.mask.end > 0)) {
+        return;
+    }
+    const Sweep swept = sweep(image, root, inked, look.mask);
+    FadedLay::lay(pixels, at, image, QRect(0, 0, swept.solid, image.height()), highlight);
+    FadedLay::layFading(pixels, at, image, QRect(swept.solid, 0, swept.bandEnd - swept.solid, image.height()),
+                        highlight, swept.bandStart, swept.bandStop);
+}
+
+void paintGlow(QPainter& painter, const CompositedLyricView::Fragment& fragment, const QRectF& root,
+               const FragmentAppearance& look, qreal fontSize, double opacity)
+{
+    if (!glows(fragment, look)) {
+        return;
+    }
+    for (const auto& [sprite, weight] : glowSprites(fragment, look, fontSize)) {
         if (weight <= 0) {
             continue;
         }
@@ -455,7 +520,7 @@ QRegion CompositedLyricView::reach(const QRectF& rect, const std::function<bool(
     return area;
 }
 
-void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double now)
+void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels)
 {
     if (m_groups.empty()) {
         return;
@@ -491,11 +556,13 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
         // parts would differ from one painted whole.
         const QTransform device = painter.deviceTransform();
         const qreal ratio = fragment.image.devicePixelRatio();
+        std::optional<QPoint> landed;
         if (device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio) {
             const QPointF at = device.map(inked.topLeft());
             local *=
                 QTransform::fromTranslate((std::round(at.x()) - at.x()) / ratio, (std::round(at.y()) - at.y()) / ratio);
             painter.setTransform(local);
+            landed = QPoint(int(std::round(at.x())), int(std::round(at.y())));
         }
         if (clip) {
             // The far glow reaches farthest.
@@ -505,6 +572,13 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
             if (!reach.adjusted(-1, -1, 1, 1).intersects(*clip)) {
                 return;
             }
+        }
+        // On whole pixels at its own size, a fragment is laid from its
+        // kept images: a painter's opacity and clip cost many times that.
+        if (pixels && landed && k == 1 && look.scale == 1 && FadedLay::enabled()
+            && ratio == pixels->image->devicePixelRatio()) {
+            layFragment(*pixels, *landed, fragment, root, inked, look, m_fontSize, opacity);
+            return;
         }
         paintGlow(painter, fragment, inked, look, m_fontSize, opacity);
         painter.setOpacity(opacity * look.baseOpacity);

@@ -24,6 +24,8 @@ class QPainter;
 
 namespace vt {
 
+struct RasterTarget;
+
 // A word-timed line drawn from one glyph image per syllable or held letter
 // (a fragment), swept, lifted and lit in playback time. It lays the word
 // groups out in rows, keeps its own line clock, and paints into any painter
@@ -81,8 +83,9 @@ public:
     // The text of every fragment at rest, in order, for a line drawn `width`
     // points wide (without lift, swell or padding).
     std::vector<QRectF> textRects(qreal width) const;
-    // Paints the line into `rect` at the frame clock's time `now`.
-    void paint(QPainter& painter, const QRectF& rect, double now);
+    // Paints the line into `rect` at the frame clock's time `now`; with the
+    // painter's own pixels given, lays there what lands on whole pixels.
+    void paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels = nullptr);
     // What of the line painted into `rect` looks different at the clock time
     // `to` than at `from`: the reach of each fragment that moves between
     // them, its lift, swell and glow included, in whole pixels.

@@ -503,7 +503,7 @@ QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fr
         if (isSung(row.index)) {
             painter.setOpacity(rowOpacity(row.index));
             PlaybackSyncedLine& line = syncedLine(row.line, row.index, row.fontSize);
-            line.paint(painter, frame, at);
+            line.paint(painter, frame, at, pixels);
             painted = line.view().paintedBounds(frame);
             break;
         }

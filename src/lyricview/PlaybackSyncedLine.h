@@ -9,6 +9,8 @@ class QPainter;
 
 namespace vt {
 
+struct RasterTarget;
+
 class LyricViewHost;
 
 // A word-timed line as the lyric column shows it. It reads the host's state
@@ -31,7 +33,10 @@ public:
     bool needsFrames() const { return m_view.needsFrames(); }
     QSizeF sizeThatFits(std::optional<qreal> width) const { return m_view.sizeThatFits(width); }
     // Paints the line into `rect` at the frame clock's time `now`.
-    void paint(QPainter& painter, const QRectF& rect, double now) { m_view.paint(painter, rect, now); }
+    void paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels = nullptr)
+    {
+        m_view.paint(painter, rect, now, pixels);
+    }
     // What of the line in `rect` must be painted again to show the frame
     // clock's `now`: what moved since the last call, or all of `rect` on the
     // first call and after the view was touched.

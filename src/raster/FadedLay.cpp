@@ -47,6 +47,16 @@ void fadedSpan(quint32* out, const quint32* in, int count, int alpha)
     }
 }
 
+// The alpha of a gradient from opaque at 0 to clear at 1 at `t`, from the
+// painter's table of 1024 colours, each interpolated in 256ths.
+int gradientAlpha(qreal t)
+{
+    constexpr int entries = 1024;
+    const int index = std::clamp(int(t * (entries - 1) + 0.5), 0, entries - 1);
+    const int distance = int(256 * (qreal(index) / (entries - 1)));
+    return (255 * (256 - std::min(distance, 256))) >> 8;
+}
+
 } // namespace
 
 bool enabled()
@@ -61,8 +71,9 @@ void setEnabled(bool on)
 
 int weight(qreal opacity)
 {
-    // The painter keeps an opacity in 256ths and blends in 255ths.
-    const int opacity256 = int(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+    // The painter keeps an opacity in whole 256ths, cut rather than rounded,
+    // and blends in 255ths.
+    const int opacity256 = int(std::clamp(opacity, 0.0, 1.0) * 256);
     return opacity256 >= 256 ? 255 : (opacity256 * 255) >> 8;
 }
 
@@ -78,6 +89,36 @@ void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect&
             quint32* out = target.pixel(piece.left(), y);
             const auto* in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (piece.left() - at.x());
             fadedSpan(out, in, piece.width(), alpha);
+        }
+    }
+}
+
+void layFading(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity, qreal from,
+               qreal to)
+{
+    const int alpha = weight(opacity);
+    if (alpha == 0 || !(to > from)) {
+        return;
+    }
+    const QRect laid = part.intersected(over.rect()).translated(at);
+    for (const QRect& piece : target.region& laid) {
+        for (int x = piece.left(); x <= piece.right(); ++x) {
+            // Sampled at the pixel's centre, as the painter samples it.
+            const int mask = gradientAlpha((x - at.x() + 0.5 - from) / (to - from));
+            if (mask == 0) {
+                continue;
+            }
+            for (int y = piece.top(); y <= piece.bottom(); ++y) {
+                const quint32 in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y()))[x - at.x()];
+                if (in == 0) {
+                    continue;
+                }
+                const quint32 masked = mask == 255 ? in : PackedPixel::scaled(in, quint32(mask));
+                const quint32 source = alpha == 255 ? masked : PackedPixel::scaled(masked, quint32(alpha));
+                const quint32 left = 255 - qAlpha(source);
+                quint32* out = target.pixel(x, y);
+                *out = source + (left == 0 ? 0 : PackedPixel::scaled(*out, left));
+            }
         }
     }
 }

@@ -28,6 +28,12 @@ int weight(qreal opacity);
 // target's region, as a painter does drawing it in SourceOver.
 void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity);
 
+// The same, each column further masked as a painter masks it in
+// DestinationIn with a linear gradient from opaque at `from` to clear at
+// `to` (the image's pixels, across), as a sweep's soft edge is drawn.
+void layFading(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity, qreal from,
+               qreal to);
+
 } // namespace FadedLay
 
 } // namespace vt

@@ -5,13 +5,19 @@
 #include "support/TestImages.h"
 #include "support/WideLoopSwitch.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 using namespace vt;
 
-// A kept picture laid at an opacity gives the painter's pixels, over an
+// A kept picture laid at an opacity gives the painter's pixels exactly (it
+// keeps the opacity in whole 256ths, cut, not rounded), over an
 // opaque and a translucent store, cut to a part of the picture and to the
 // store's region; the wide loop and its portable twin give the same
 // pixels.
@@ -37,9 +43,48 @@ TEST(FadedLayTest, GivesThePaintersPixelsAtEveryOpacity)
                 FadedLay::lay(RasterTarget{&laid, QPoint(), QRegion(allowed)}, QPoint(7, 5), over, part, opacity);
                 return laid;
             });
-            EXPECT_LE(test::largestDifference(laid, painted), 1)
+            EXPECT_EQ(test::largestDifference(laid, painted), 0)
                 << "opacity " << opacity << " over alpha " << under.alpha();
             EXPECT_EQ(laid, portable) << "opacity " << opacity << " over alpha " << under.alpha();
+        }
+    }
+}
+
+// A sweep's soft edge laid straight in gives what the painter gives masking
+// the picture with a gradient in DestinationIn and drawing it at an
+// opacity, for bands of several widths and places between pixels.
+TEST(FadedLayTest, TheSoftEdgeGivesThePaintersPixels)
+{
+    const QImage over = test::randomPremultiplied(QSize(41, 9), 5);
+    const QColor under(30, 60, 90);
+    for (const auto& [from, to] : {std::pair{3.3, 17.8}, std::pair{0.0, 41.0}, std::pair{12.5, 13.25},
+                                   std::pair{-4.0, 9.6}, std::pair{20.7, 60.2}}) {
+        for (const qreal opacity : {1.0, 0.64, 0.2}) {
+            const int solid = std::clamp(int(std::floor(from)), 0, over.width());
+            const int end = std::clamp(int(std::ceil(to)), solid, over.width());
+            const QRect band(solid, 0, end - solid, over.height());
+            QImage painted(48, 12, QImage::Format_ARGB32_Premultiplied);
+            painted.fill(under);
+            QImage laid = painted;
+            laid.detach();
+            {
+                QImage masked(band.size(), QImage::Format_ARGB32_Premultiplied);
+                QPainter mask(&masked);
+                mask.setCompositionMode(QPainter::CompositionMode_Source);
+                mask.drawImage(QPoint(0, 0), over, band);
+                mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                QLinearGradient fade(from - solid, 0, to - solid, 0);
+                fade.setColorAt(0, Qt::black);
+                fade.setColorAt(1, Qt::transparent);
+                mask.fillRect(masked.rect(), fade);
+                mask.end();
+                QPainter painter(&painted);
+                painter.setOpacity(opacity);
+                painter.drawImage(QPoint(3, 2) + band.topLeft(), masked);
+            }
+            FadedLay::layFading(RasterTarget{&laid, QPoint(), QRegion(laid.rect())}, QPoint(3, 2), over, band, opacity,
+                                from, to);
+            EXPECT_LE(test::largestDifference(laid, painted), 1) << from << "–" << to << " at " << opacity;
         }
     }
 }
