@@ -32,6 +32,7 @@
 #include "lyricview/WordAnimationStyles.h"
 #include "model/ModelHarness.h"
 #include "platform/FrameClock.h"
+#include "raster/FadedLay.h"
 #include "raster/KeptLayer.h"
 #include "raster/RasterTarget.h"
 #include "shell/PlayerContent.h"
@@ -195,15 +196,17 @@ protected:
 };
 
 // One word of the sung line as the least work lays it: its glyphs rendered
-// once unlit, lit and half lit (the sweep's band), laid every frame at its
-// lift with the sweep split between the three.
+// once unlit and lit, laid every frame at its lift with the sweep split
+// lit / band / unlit, the band its highlight laid with the soft edge over
+// the unlit glyphs.
 struct LaidWord {
+    QImage glyphs;
     QImage unlit;
     QImage lit;
-    QImage band;
-    // Where the image lands at rest (window pixels), and where its root
-    // starts and how wide it is there, for the sweep.
-    QPoint at;
+    // Where the image lies at rest (window pixels, between pixels as the
+    // line places it), and where its root starts and how wide it is there,
+    // for the sweep.
+    QPointF at;
     double rootLeft = 0;
     double rootWidth = 0;
     FragmentAnimation animation;
@@ -228,12 +231,44 @@ struct LeastWork {
     // When the captured line starts, in song seconds; the song's lines come
     // every `lineSpacing` seconds, with the same words.
     double lineStart = 0;
+    // The largest difference of a channel between the words laid and the
+    // player's painter drawing the line at the same clock time; -1 when
+    // there is no sung line.
+    int lookDifference = -1;
     // The bar as captured, laid up to its fill each frame.
     QImage bar;
     QPoint barAt;
     QRectF track;
     FrameEdges frame;
 };
+
+// A word of the sung line laid at its lift and sweep at the line's clock
+// `time`.
+void layWord(const RasterTarget& target, const LaidWord& word, double time)
+{
+    const FragmentAppearance look = WordAnimationStyles::appearance(word.animation, time);
+    const QPoint at = target.offset + (word.at + QPointF(0, look.lift)).toPoint();
+    const int w = word.unlit.width();
+    const int h = word.unlit.height();
+    int solid = 0;
+    int bandEnd = 0;
+    const double bandStart = word.rootLeft + look.mask.start * word.rootWidth;
+    const double bandStop = word.rootLeft + look.mask.end * word.rootWidth;
+    if (look.highlightOpacity > 0 && look.mask.end > 0) {
+        solid = look.mask.start >= 1 ? w : std::clamp(int(std::floor(bandStart)), 0, w);
+        bandEnd = look.mask.start >= 1 ? w : std::clamp(int(std::ceil(bandStop)), solid, w);
+    }
+    if (solid > 0) {
+        target.lay(at, word.lit, QRect(0, 0, solid, h));
+    }
+    if (solid < w) {
+        target.lay(at, word.unlit, QRect(solid, 0, w - solid, h));
+    }
+    if (bandEnd > solid) {
+        FadedLay::layFading(target, at, word.glyphs, QRect(solid, 0, bandEnd - solid, h), look.highlightOpacity,
+                            bandStart, bandStop);
+    }
+}
 
 // The least work the player's look needs: the moving background drawn as
 // the player draws it, in the window itself, one kept layer of the window's
@@ -284,31 +319,6 @@ protected:
     }
 
 private:
-    static void layWord(const RasterTarget& target, const LaidWord& word, double time)
-    {
-        const FragmentAppearance look = WordAnimationStyles::appearance(word.animation, time);
-        const QPoint at = target.offset + word.at + QPoint(0, int(std::lround(look.lift)));
-        const int w = word.unlit.width();
-        const int h = word.unlit.height();
-        int solid = 0;
-        int bandEnd = 0;
-        if (look.highlightOpacity > 0 && look.mask.end > 0) {
-            solid = look.mask.start >= 1 ? w : std::clamp(int(word.rootLeft + look.mask.start * word.rootWidth), 0, w);
-            bandEnd = look.mask.start >= 1
-                ? w
-                : std::clamp(int(std::ceil(word.rootLeft + look.mask.end * word.rootWidth)), solid, w);
-        }
-        if (solid > 0) {
-            target.lay(at, word.lit, QRect(0, 0, solid, h));
-        }
-        if (bandEnd > solid) {
-            target.lay(at, word.band, QRect(solid, 0, bandEnd - solid, h));
-        }
-        if (bandEnd < w) {
-            target.lay(at, word.unlit, QRect(bandEnd, 0, w - bandEnd, h));
-        }
-    }
-
     KeptLayer m_layer;
     LeastWork m_work;
     std::function<double()> m_position;
@@ -330,26 +340,43 @@ QImage wordLook(const QImage& image, double base, double highlight)
     return look;
 }
 
-// The sung line's words from the player's column as it stands, and the
-// line's start; the row they stand in, in the content, is cleared from
-// `still`.
-std::vector<LaidWord> sungWords(const VersetideCinemaView& content, QImage& still, double& lineStart)
+// The largest difference of a channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b)
 {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (qsizetype x = 0; x < a.bytesPerLine(); ++x) {
+            largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
+        }
+    }
+    return largest;
+}
+
+// The sung line's words from the player's column as it stands, the line's
+// start, and how the words laid look beside the player's painter drawing
+// the line; the row they stand in, in the content, is cleared from the
+// still picture.
+void takeSungWords(const VersetideCinemaView& content, LeastWork& work)
+{
+    QImage& still = work.still;
     const LyricsStack* column = content.lyricsStack();
     if (!column || !column->isVisible()) {
-        return {};
+        return;
     }
     const int active = column->displayedActiveIndex();
     const LyricsTimeline& lyrics = column->displayedLyrics();
     if (active < 0 || active >= lyrics.lines.size()) {
-        return {};
+        return;
     }
     const LyricLine& line = lyrics.lines[active];
     const PlaybackSyncedLine* synced = column->wordLine(line.id);
     if (!synced) {
-        return {};
+        return;
     }
-    lineStart = line.start.value_or(0);
+    work.lineStart = line.start.value_or(0);
+    const double lineStart = work.lineStart;
     const CompositedLyricView& view = synced->view();
     QRectF frame;
     for (const LyricsDocument::Row& row : column->document().rows) {
@@ -359,7 +386,7 @@ std::vector<LaidWord> sungWords(const VersetideCinemaView& content, QImage& stil
         }
     }
     if (frame.isEmpty()) {
-        return {};
+        return;
     }
     {
         QPainter painter(&still);
@@ -367,12 +394,12 @@ std::vector<LaidWord> sungWords(const VersetideCinemaView& content, QImage& stil
         painter.fillRect(view.paintedBounds(frame), Qt::transparent);
     }
     const std::vector<QRectF> texts = view.textRects(frame.width());
-    std::vector<LaidWord> words;
+    std::vector<LaidWord>& words = work.words;
     size_t index = 0;
     for (const CompositedLyricView::Group& group : view.groups()) {
         for (const CompositedLyricView::Fragment& fragment : group.fragments) {
             if (index >= texts.size()) {
-                return words;
+                break;
             }
             const QRectF text = texts[index++];
             if (fragment.image.isNull()) {
@@ -383,17 +410,36 @@ std::vector<LaidWord> sungWords(const VersetideCinemaView& content, QImage& stil
             const QRectF inked = fragment.imageRect.translated(root.topLeft() + frame.topLeft());
             const FragmentAppearance look = WordAnimationStyles::appearance(fragment.animation, lineStart);
             LaidWord word;
+            word.glyphs = fragment.image;
             word.unlit = wordLook(fragment.image, look.baseOpacity, 0);
-            word.lit = wordLook(fragment.image, look.baseOpacity, 1);
-            word.band = wordLook(fragment.image, look.baseOpacity, 0.5);
-            word.at = inked.topLeft().toPoint();
+            word.lit = wordLook(fragment.image, look.baseOpacity, look.highlightOpacity);
+            word.at = inked.topLeft();
             word.rootLeft = root.x() + frame.x() - inked.x();
             word.rootWidth = root.width();
             word.animation = fragment.animation;
             words.push_back(std::move(word));
         }
     }
-    return words;
+    // At times through the line's sweep, the player's painter draws the line
+    // as the column draws it at rest, held at that time, and the words are
+    // laid at it.
+    work.lookDifference = 0;
+    for (const double after : {0.05, 0.3, 0.6, 0.9, 1.2, 1.6, 2.2}) {
+        CompositedLyricView held = view;
+        held.synchronize(lineStart + after, false, 0);
+        QImage painted(still.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        QImage laid = painted;
+        {
+            QPainter painter(&painted);
+            held.paint(painter, frame, 0);
+        }
+        const RasterTarget into{&laid, QPoint(), QRegion(laid.rect())};
+        for (const LaidWord& word : words) {
+            layWord(into, word, lineStart + after);
+        }
+        work.lookDifference = std::max(work.lookDifference, largestDifference(laid, painted));
+    }
 }
 
 // The frame's corners and edges for a window of `size` with corners of
@@ -456,8 +502,8 @@ struct FrameTimes {
 // phase the pass falls in.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(LinePhase phase = {})
-        : m_file(qEnvironmentVariable(paintsVariable)), m_phase(std::move(phase))
+    explicit PaintCounter(LinePhase phase = {}, int lookDifference = -1)
+        : m_file(qEnvironmentVariable(paintsVariable)), m_phase(std::move(phase)), m_lookDifference(lookDifference)
     {
         if (m_file.isEmpty()) {
             return;
@@ -470,7 +516,7 @@ public:
                 file.write(QByteArray::number(m_passes) + ' ' + QByteArray::number(m_times.changeSeconds, 'g', 12) + ' '
                            + QByteArray::number(m_times.changePasses) + ' '
                            + QByteArray::number(m_times.steadySeconds, 'g', 12) + ' '
-                           + QByteArray::number(m_times.steadyPasses));
+                           + QByteArray::number(m_times.steadyPasses) + ' ' + QByteArray::number(m_lookDifference));
                 file.commit();
             }
         });
@@ -510,6 +556,7 @@ private:
     qint64 m_passes = 0;
     double m_last = -1;
     FrameTimes m_times;
+    int m_lookDifference;
 };
 
 // What a child's PaintCounter last wrote; nothing when it wrote none.
@@ -543,12 +590,15 @@ struct SideCost {
     double compositor = 0;
     double paints = 0;
     double lineChange = 0;
+    // What the child said of its look beside the player's (-1: nothing).
+    double lookDifference = -1;
 };
 
 SideCost perSecond(const SideCost& used, double seconds)
 {
-    return {used.app / seconds * 100, used.server / seconds * 100, used.compositor / seconds * 100,
-            used.paints / seconds, used.lineChange};
+    return {
+        used.app / seconds * 100, used.server / seconds * 100, used.compositor / seconds * 100, used.paints / seconds,
+        used.lineChange,          used.lookDifference};
 }
 
 // A child with the display it shows on, and the file it counts its paints
@@ -570,11 +620,16 @@ struct Side {
         ProcessTime compositor;
         double paints = 0;
         FrameTimes frames;
+        double lookDifference = -1;
     };
     Reading read() const
     {
-        return {processTime(child->processId()), processTime(display->serverProcessId()),
-                processTime(display->compositorProcessId()), paintsIn(paintsFile), frameTimesIn(paintsFile)};
+        return {processTime(child->processId()),
+                processTime(display->serverProcessId()),
+                processTime(display->compositorProcessId()),
+                paintsIn(paintsFile),
+                frameTimesIn(paintsFile),
+                countsIn(paintsFile).value(5, "-1").toDouble()};
     }
 };
 
@@ -585,9 +640,12 @@ SideCost usedBetween(const Side::Reading& start, const Side::Reading& end)
     const double steadyPasses = end.frames.steadyPasses - start.frames.steadyPasses;
     const double change = changePasses > 0 ? (end.frames.changeSeconds - start.frames.changeSeconds) / changePasses : 0;
     const double steady = steadyPasses > 0 ? (end.frames.steadySeconds - start.frames.steadySeconds) / steadyPasses : 0;
-    return {secondsBetween(start.app, end.app), secondsBetween(start.server, end.server),
-            secondsBetween(start.compositor, end.compositor), end.paints - start.paints,
-            steady > 0 ? change / steady : 0};
+    return {secondsBetween(start.app, end.app),
+            secondsBetween(start.server, end.server),
+            secondsBetween(start.compositor, end.compositor),
+            end.paints - start.paints,
+            steady > 0 ? change / steady : 0,
+            end.lookDifference};
 }
 
 void stopChild(QProcess& child)
@@ -1088,7 +1146,7 @@ static void leastWorkWindow(benchmark::State& state)
             content.show();
             wait(2.5);
             content.clickArea()->render(&work.still, QPoint(), QRegion(), QWidget::DrawChildren);
-            work.words = sungWords(content, work.still, work.lineStart);
+            takeSungWords(content, work);
             if (const PlaybackBar* bar = content.playbackBar(); bar && bar->isVisible()) {
                 work.barAt = bar->mapTo(content.clickArea(), QPoint(0, 0));
                 work.track = bar->trackRect();
@@ -1099,7 +1157,7 @@ static void leastWorkWindow(benchmark::State& state)
         }
         // Full screen has square corners.
         work.frame = frameEdges(size, width >= fullScreenWidth ? 0 : PlayerContent::cornerRadius);
-        PaintCounter paints([&song] { return song.afterLineChange(); });
+        PaintCounter paints([&song] { return song.afterLineChange(); }, work.lookDifference);
         LeastWorkWindow window(background, std::move(work), [&song] { return song.position(); });
         // Undecorated, as the player's window is.
         window.setWindowFlag(Qt::FramelessWindowHint);
@@ -1209,6 +1267,12 @@ static void coverPlayerAgainstLeastWork(benchmark::State& state)
             leastAgainstFloor.push_back({round[0], round[1]});
         }
         reportSides(state, againstLeast, "player", "least", true);
+        // The contender must look as the player does.
+        const double look = results.front()[1].lookDifference;
+        state.counters["least_look_difference"] = look;
+        if (look > 2) {
+            state.SkipWithError("the least-work contender's words differ from the player's by more than 2 levels");
+        }
         reportSides(state, overFloor, "player", "floor", true);
         reportSpread(state, leastAgainstFloor, "least_ratio_to_floor",
                      [](const AgainstFloor& r) { return r.floor.app > 0 ? r.player.app / r.floor.app : 0; });

@@ -520,7 +520,7 @@ QRegion CompositedLyricView::reach(const QRectF& rect, const std::function<bool(
     return area;
 }
 
-void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels)
+void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels) const
 {
     if (m_groups.empty()) {
         return;

@@ -85,7 +85,7 @@ public:
     std::vector<QRectF> textRects(qreal width) const;
     // Paints the line into `rect` at the frame clock's time `now`; with the
     // painter's own pixels given, lays there what lands on whole pixels.
-    void paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels = nullptr);
+    void paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels = nullptr) const;
     // What of the line painted into `rect` looks different at the clock time
     // `to` than at `from`: the reach of each fragment that moves between
     // them, its lift, swell and glow included, in whole pixels.
