@@ -589,4 +589,39 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
     painter.setOpacity(opacity);
 }
 
+bool CompositedLyricView::laysWhole() const
+{
+    if (requestedScale() != 1) {
+        return false;
+    }
+    for (const Group& group : m_groups) {
+        for (const Fragment& fragment : group.fragments) {
+            if (!fragment.animation.scale.isEmpty()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CompositedLyricView::lay(const RasterTarget& pixels, QPoint origin, const QRectF& rect, double now,
+                              double opacity) const
+{
+    const double time = m_clock.time(now);
+    // Where paint() lands each fragment: its glyph image's corner, rounded
+    // to the pixel.
+    forEachPlaced(rect.width(), [&](const Fragment& fragment, QPointF centre) {
+        if (fragment.image.isNull()) {
+            return;
+        }
+        const FragmentAppearance look = WordAnimationStyles::appearance(fragment.animation, time);
+        const QRectF root(-fragment.rootSize.width() / 2, -fragment.rootSize.height() / 2, fragment.rootSize.width(),
+                          fragment.rootSize.height());
+        const QRectF inked = fragment.imageRect.translated(root.topLeft());
+        const QPointF at = QPointF(origin) + rect.topLeft() + centre + QPointF(0, look.lift) + inked.topLeft();
+        layFragment(pixels, QPoint(int(std::round(at.x())), int(std::round(at.y()))), fragment, root, inked, look,
+                    m_fontSize, opacity);
+    });
+}
+
 } // namespace vt

@@ -86,6 +86,13 @@ public:
     // Paints the line into `rect` at the frame clock's time `now`; with the
     // painter's own pixels given, lays there what lands on whole pixels.
     void paint(QPainter& painter, const QRectF& rect, double now, const RasterTarget* pixels = nullptr) const;
+    // Whether every fragment, at every time, lands on whole pixels at its
+    // own size at one device pixel per point: no live resize, no swell.
+    bool laysWhole() const;
+    // Lays the line, as paint() draws it into `rect` at `opacity`, straight
+    // into pixels at one pixel per point, `origin` the rect's coordinates'
+    // origin there; only where it laysWhole().
+    void lay(const RasterTarget& pixels, QPoint origin, const QRectF& rect, double now, double opacity) const;
     // What of the line painted into `rect` looks different at the clock time
     // `to` than at `from`: the reach of each fragment that moves between
     // them, its lift, swell and glow included, in whole pixels.

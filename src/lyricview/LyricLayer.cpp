@@ -22,6 +22,22 @@ QRegion LyricLayer::moved(bool whole, const QRegion& moving, const QRect& all)
     return stale;
 }
 
+void LyricLayer::setApart(bool apart, const QRect& all)
+{
+    if (apart != m_apart) {
+        m_apart = apart;
+        m_stale |= all;
+        m_movedApart = QRegion();
+    }
+}
+
+QRegion LyricLayer::movedApart(const QRegion& moving)
+{
+    const QRegion stale = moving | m_movedApart;
+    m_movedApart = moving;
+    return stale;
+}
+
 void LyricLayer::refresh(const Column& column, const QRect& area, const Rows& rows)
 {
     if (m_layer.fit(column.size, column.scale)) {

@@ -40,6 +40,14 @@ public:
     // and once more when it stops, else what moved on its own in this frame
     // and the last.
     QRegion moved(bool whole, const QRegion& moving, const QRect& all);
+    // Whether the sung lines are laid over the layer, straight into the
+    // window's pixels, rather than painted into it; a change marks `all`
+    // stale.
+    void setApart(bool apart, const QRect& all);
+    bool apart() const { return m_apart; }
+    // What the sung lines laid apart moved in this frame and the last, for
+    // the window to repaint: nothing of it is in the layer.
+    QRegion movedApart(const QRegion& moving);
     // Paints the stale parts of `area` into the kept image.
     void refresh(const Column& column, const QRect& area, const Rows& rows);
     qreal scale() const { return m_layer.scale(); }
@@ -71,6 +79,8 @@ private:
     // What the last frame moved, painted once more when it stops.
     bool m_movedAsAWhole = false;
     QRegion m_movedOnTheirOwn;
+    bool m_apart = false;
+    QRegion m_movedApart;
 };
 
 } // namespace vt

@@ -110,17 +110,21 @@ QRect LyricLiveRows::area(const Placed& rows, qreal fontSize)
     return moving.toAlignedRect();
 }
 
-QRegion LyricLiveRows::takeChanged(const Placed& rows, const QSet<int>& singing, qreal fontSize, const Look& look)
+QRegion LyricLiveRows::takeChanged(const Placed& rows, const QSet<int>& singing, qreal fontSize, const Look& look,
+                                   QRegion* words)
 {
     const qreal reach = 0.5 * fontSize;
     QRegion moved;
     for (const auto& [row, frame] : rows) {
-        // A sung line repaints only the words that moved, brought up to the
-        // host first as its paint will be: most of a line stands still at
-        // any one time.
-        moved |= row->kind == Row::Kind::words
-            ? wordLine(row->line, row->fontSize, singing.contains(row->index), look).takeChangedArea(frame, look.now)
-            : QRegion(frame.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+        if (row->kind == Row::Kind::words) {
+            // A sung line repaints only the words that moved, brought up to
+            // the host first as its paint will be: most of a line stands
+            // still at any one time.
+            (words ? *words : moved) |=
+                wordLine(row->line, row->fontSize, singing.contains(row->index), look).takeChangedArea(frame, look.now);
+        } else {
+            moved |= QRegion(frame.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+        }
     }
     return moved;
 }

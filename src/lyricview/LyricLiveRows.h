@@ -64,7 +64,9 @@ public:
     static QRect area(const Placed& rows, qreal fontSize);
     // What of them changed since the last frame: the words that moved in a
     // sung line (all of a line just shown or touched), the running dots.
-    QRegion takeChanged(const Placed& rows, const QSet<int>& singing, qreal fontSize, const Look& look);
+    // With `words`, the sung lines' part is given there instead.
+    QRegion takeChanged(const Placed& rows, const QSet<int>& singing, qreal fontSize, const Look& look,
+                        QRegion* words = nullptr);
 
 private:
     LyricViewHost& m_host;

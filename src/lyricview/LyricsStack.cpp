@@ -424,10 +424,18 @@ void LyricsStack::frame(double frameTime)
     // stands still; the frame after a move ends paints its last state.
     const bool whole = movesAsAWhole();
     const LyricLiveRows::Placed live = rowsOnTheirOwnClock();
-    const QRegion moving = whole
-        ? QRegion(rect())
-        : (m_liveRows.takeChanged(live, m_timing.singing(), document().metrics.fontSize, liveLook()) & rect());
+    // Laid over the layer, the sung words change nothing in it: the window
+    // only paints again where they were and are.
+    const bool apart = !whole && m_layer.apart() && laysSungApart();
+    QRegion words;
+    const QRegion moving = whole ? QRegion(rect())
+                                 : (m_liveRows.takeChanged(live, m_timing.singing(), document().metrics.fontSize,
+                                                           liveLook(), apart ? &words : nullptr)
+                                    & rect());
     invalidate(m_layer.moved(whole, moving, rect()));
+    if (apart) {
+        askRepaint(m_layer.movedApart(words & rect()));
+    }
     // Placed once a frame: nothing between here and there moves a row.
     updateFrames(live);
 }
@@ -516,7 +524,8 @@ QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fr
     return painted;
 }
 
-std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels)
+std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels,
+                                           bool sungApart)
 {
     const qreal offset = scrollOffset();
     const qreal scale = painter.device()->devicePixelRatioF();
@@ -536,6 +545,9 @@ std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty
     painted.reserve(size_t(last - first));
     for (qsizetype i = first; i < last; ++i) {
         const Row& row = document().rows[i];
+        if (sungApart && row.kind == Row::Kind::words && isSung(row.index)) {
+            continue;
+        }
         painted.push_back(paintRow(painter, row, placed(row.frame.translated(0, -offset)), at, pixels));
     }
     // A partial paint has not seen every row the column shows.
@@ -585,10 +597,55 @@ void LyricsStack::paintColumn(QPainter& target, double at, std::optional<QRect> 
 void LyricsStack::invalidate(const QRegion& area)
 {
     m_layer.invalidate(area);
+    askRepaint(area);
+}
+
+void LyricsStack::askRepaint(const QRegion& area)
+{
     if (m_repaint) {
         m_repaint(area);
     } else {
         update(area);
+    }
+}
+
+bool LyricsStack::laysSungApart() const
+{
+    // At one pixel per point, while the column stands still, each sung line
+    // wholly inside the band the edge fade leaves alone, and laid on whole
+    // pixels at its own size.
+    const auto stop = LyricsDocument::fadeStop(document().metrics.fade, height());
+    if (!FadedLay::enabled() || !stop || devicePixelRatioF() != 1 || movesAsAWhole()) {
+        return false;
+    }
+    const int top = int(std::ceil(*stop * height()));
+    const int bottom = int(std::floor((1 - *stop) * height()));
+    const qreal offset = scrollOffset();
+    for (const int index : std::as_const(m_timing.singing())) {
+        const Row* row = document().lineRow(index);
+        if (!row || row->kind != Row::Kind::words) {
+            continue;
+        }
+        const PlaybackSyncedLine* line = m_liveRows.findWordLine(row->line.id);
+        if (!line || !line->view().laysWhole()) {
+            return false;
+        }
+        const QRect reach = line->view().paintedBounds(row->frame.translated(0, -offset));
+        if (reach.top() < top || reach.bottom() + 1 > bottom) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LyricsStack::laySung(const RasterTarget& pixels, QPoint origin)
+{
+    const qreal offset = scrollOffset();
+    for (const int index : std::as_const(m_timing.singing())) {
+        if (const Row* row = document().lineRow(index); row && row->kind == Row::Kind::words) {
+            const PlaybackSyncedLine& line = syncedLine(row->line, index, row->fontSize);
+            line.view().lay(pixels, origin, row->frame.translated(0, -offset), now(), rowOpacity(index));
+        }
     }
 }
 
@@ -601,42 +658,50 @@ LyricLayer::Column LyricsStack::refreshLayer(const QRect& area)
 {
     const LyricLayer::Column column = layerColumn();
     const double at = now();
-    m_layer.refresh(column, area, [this, at](QPainter& painter, const QRect& part, const RasterTarget* pixels) {
-        return paintRows(painter, part, at, pixels);
+    const bool apart = m_layer.apart();
+    m_layer.refresh(column, area, [this, at, apart](QPainter& painter, const QRect& part, const RasterTarget* pixels) {
+        return paintRows(painter, part, at, pixels, apart);
     });
     return column;
+}
+
+void LyricsStack::paintFromLayer(const std::optional<RasterTarget>& target, const QRect& area,
+                                 const std::function<void(const LyricLayer::Column&)>& draw)
+{
+    // Where the layer is laid straight into pixels, the sung lines may be
+    // laid over it there too, and then are not painted into it.
+    m_layer.setApart(target && laysSungApart(), rect());
+    const LyricLayer::Column column = refreshLayer(area);
+    if (target && column.fadeStop && m_layer.scale() == 1) {
+        m_layer.lay(*target);
+        if (m_layer.apart()) {
+            laySung(*target, target->offset);
+        }
+        return;
+    }
+    draw(column);
 }
 
 void LyricsStack::paintEvent(QPaintEvent* event)
 {
     // The window repaints the column whenever the background under it moves;
     // only what changed since the last paint is painted into the layer, the
-    // rest is copied from it.
+    // rest is copied from it. Laid straight over the backing store's pixels
+    // where they take it: a painter set up on each of the window's frames
+    // costs more than the copy.
     const QRect area = event->rect().intersected(rect());
-    const LyricLayer::Column column = refreshLayer(area);
-    // Laid straight over the backing store's pixels where they take it: a
-    // painter set up on each of the window's frames costs more than the copy.
     QPoint offset;
-    if (column.fadeStop && m_layer.scale() == 1) {
-        if (const auto target = RasterTarget::onto(redirected(&offset), offset, event->region(), size())) {
-            m_layer.lay(*target);
-            return;
-        }
-    }
-    QPainter painter(this);
-    m_layer.draw(painter, column, area);
+    paintFromLayer(RasterTarget::onto(redirected(&offset), offset, event->region(), size()), area,
+                   [&](const LyricLayer::Column& column) {
+                       QPainter painter(this);
+                       m_layer.draw(painter, column, area);
+                   });
 }
 
 void LyricsStack::paintComposited(QPainter& painter)
 {
-    const LyricLayer::Column column = refreshLayer(rect());
-    if (column.fadeStop && m_layer.scale() == 1) {
-        if (const auto target = RasterTarget::of(painter, size())) {
-            m_layer.lay(*target);
-            return;
-        }
-    }
-    m_layer.draw(painter, column, rect());
+    paintFromLayer(RasterTarget::of(painter, size()), rect(),
+                   [&](const LyricLayer::Column& column) { m_layer.draw(painter, column, rect()); });
 }
 
 // The pointer.

@@ -185,10 +185,25 @@ private:
     // Paints the rows that reach into `dirty` as they stand at `at`, and
     // gives where each may have painted. With `pixels`, a row drawn from its
     // kept image is laid straight into them where it lands on whole pixels.
-    std::vector<QRectF> paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels);
+    // With `sungApart`, the sung word lines are left out, to be laid over.
+    std::vector<QRectF> paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels,
+                                  bool sungApart = false);
     QRectF paintRow(QPainter& painter, const Row& row, const QRectF& frame, double now, const RasterTarget* pixels);
     // Drops the row images and painters no frame has used lately.
     void trimCaches();
+    // Whether the sung word lines may be laid over the layer, straight into
+    // the window's pixels, given pixels to lay them in: nothing the layer
+    // does to its rows would change them there.
+    bool laysSungApart() const;
+    // Lays the sung word lines over the laid layer, the column's origin at
+    // `origin` in the pixels.
+    void laySung(const RasterTarget& pixels, QPoint origin);
+    // Brings the layer up to date in `area` and lays it into `target`, or
+    // has `draw` draw it where there is none.
+    void paintFromLayer(const std::optional<RasterTarget>& target, const QRect& area,
+                        const std::function<void(const LyricLayer::Column&)>& draw);
+    // Asks for `area` to be painted again without marking the layer stale.
+    void askRepaint(const QRegion& area);
 
     LyricViewHost& m_host;
     FrameClock& m_frameClock;

@@ -254,11 +254,14 @@ void compareTable()
 }
 
 // The sung line at the top of the column, where its moving words meet the
-// edge fade, and a style whose words swell.
+// edge fade, a style whose words swell, and sung lines whose words are laid
+// over the layer, which then holds none of them.
 void compareRepaintTable()
 {
     compareWithPartialRepaints({true, LyricsAnimation::word, false, true, {600, 400}});
     compareWithPartialRepaints({true, LyricsAnimation::balanced, false, false, {600, 400}});
+    compareWithPartialRepaints({true, LyricsAnimation::soft, false, false, {600, 400}});
+    compareWithPartialRepaints({true, LyricsAnimation::word, false, false, {340, 520}});
 }
 
 // The column takes its pixel ratio from its screen: the table runs in a

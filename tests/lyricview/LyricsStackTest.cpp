@@ -864,7 +864,9 @@ TEST(LyricsStackTest, RepaintsFromItsLayerShowWhatAFreshPaintShows)
 
 // Over a premultiplied backing store the layer is laid straight into the
 // pixels, elsewhere drawn with a painter: frame by frame through a sung line
-// and a line change, both must give the same pixels over the background.
+// and a line change, both must give the same pixels over the background,
+// but where the sung words laid over the layer round once more than inside
+// it, by no more than 2 levels.
 TEST(LyricsStackTest, LaidStraightIntoThePixelsItLooksAsPainted)
 {
     Rig rig(wordSong(6), 4.6, 60);
@@ -884,7 +886,7 @@ TEST(LyricsStackTest, LaidStraightIntoThePixelsItLooksAsPainted)
         // A non-premultiplied target goes through the painter.
         const QImage painted = render(QImage::Format_ARGB32);
         ASSERT_GT(test::largestDifference(direct, background), 100) << "the lyrics show";
-        ASSERT_EQ(test::largestDifference(direct, painted), 0) << "frame " << frame;
+        ASSERT_LE(test::largestDifference(direct, painted), 2) << "frame " << frame;
     }
 }
 
