@@ -25,20 +25,25 @@ QRect ink(const QImage& image)
     return found;
 }
 
-void blurAroundInk(QImage& variant, const QImage& sharp, const QRect& ink, GaussianBlur& blur)
+QRect reachedBy(const QImage& sharp, const QRect& ink, const GaussianBlur& blur)
 {
-    std::memcpy(variant.bits(), sharp.constBits(), size_t(sharp.sizeInBytes()));
-    variant.setDevicePixelRatio(sharp.devicePixelRatio());
-    // The blur clamps at the part's edges, which are clear there as they
-    // are at the image's.
     const int reach = blur.reach();
-    const QRect part = ink.adjusted(-reach, -reach, reach, reach).intersected(variant.rect());
+    return ink.isEmpty() ? QRect() : ink.adjusted(-reach, -reach, reach, reach).intersected(sharp.rect());
+}
+
+void blurPart(QImage& variant, const QImage& sharp, const QRect& part, GaussianBlur& blur)
+{
+    variant.setDevicePixelRatio(sharp.devicePixelRatio());
     if (part.isEmpty()) {
         return;
     }
-    QImage view(variant.bits() + qsizetype(part.y()) * variant.bytesPerLine() + qsizetype(part.x()) * 4, part.width(),
-                part.height(), variant.bytesPerLine(), variant.format());
-    blur.apply(view);
+    for (int y = 0; y < part.height(); ++y) {
+        std::memcpy(variant.scanLine(y), sharp.constScanLine(part.y() + y) + qsizetype(part.x()) * 4,
+                    size_t(part.width()) * 4);
+    }
+    // The blur clamps at the part's edges, which are clear there as they
+    // are at the image's.
+    blur.apply(variant);
 }
 
 } // namespace vt::LyricRowBlur

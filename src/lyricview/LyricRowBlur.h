@@ -15,9 +15,14 @@ namespace LyricRowBlur {
 // The pixels of an image that are not clear.
 QRect ink(const QImage& image);
 
-// `sharp` blurred into `variant`, an image of its size and format, whose
-// pixels are all written; `ink` is ink(sharp).
-void blurAroundInk(QImage& variant, const QImage& sharp, const QRect& ink, GaussianBlur& blur);
+// The part of `sharp` a blur reaches from `ink`, ink(sharp): past it the
+// blurred picture stays clear.
+QRect reachedBy(const QImage& sharp, const QRect& ink, const GaussianBlur& blur);
+
+// The part `part` of `sharp` blurred into `variant`, an image of the part's
+// size and the picture's format, whose pixels are all written: where `part`
+// is reachedBy(), what blurring the whole picture gives there.
+void blurPart(QImage& variant, const QImage& sharp, const QRect& part, GaussianBlur& blur);
 
 } // namespace LyricRowBlur
 

@@ -55,26 +55,28 @@ LyricRowImages::Shown LyricRowImages::image(const Row& row, qreal scale, Words w
     }
     const int quarters = int(std::lround(std::clamp(blur, 0.0, 8.0) * 4));
     if (quarters == 0) {
-        return {&entry.sharp, entry.margin, entry.ink};
+        return {&entry.sharp, entry.margin, QPoint(), entry.ink};
     }
     const double deviation = quarters / 4.0 * scale;
     auto gaussian = m_gaussians.find(deviation);
     if (gaussian == m_gaussians.end()) {
         gaussian = m_gaussians.emplace(deviation, GaussianBlur(deviation)).first;
     }
-    // The blur spreads the ink by its reach and no farther.
-    const int reach = gaussian->second.reach();
-    const QRect ink = entry.ink.isEmpty()
-        ? QRect()
-        : entry.ink.adjusted(-reach, -reach, reach, reach).intersected(entry.sharp.rect());
+    // The blur spreads the ink by its reach and no farther: only that part
+    // is kept, most of a row's image being clear beside its words.
     auto found = entry.blurred.find(quarters);
     if (found == entry.blurred.end()) {
-        QImage variant = m_pool.take(entry.sharp.size());
-        LyricRowBlur::blurAroundInk(variant, entry.sharp, entry.ink, gaussian->second);
+        const QRect part = LyricRowBlur::reachedBy(entry.sharp, entry.ink, gaussian->second);
+        Image::Variant variant{m_pool.take(part.isEmpty() ? QSize(1, 1) : part.size()), part.topLeft()};
+        if (part.isEmpty()) {
+            variant.image.fill(Qt::transparent);
+        }
+        LyricRowBlur::blurPart(variant.image, entry.sharp, part, gaussian->second);
         ++m_blurs;
         found = entry.blurred.emplace(quarters, std::move(variant)).first;
     }
-    return {&found->second, entry.margin, ink};
+    const QImage& shown = found->second.image;
+    return {&shown, entry.margin, found->second.origin, entry.ink.isEmpty() ? QRect() : shown.rect()};
 }
 
 void LyricRowImages::keep(const QUuid& line)
@@ -87,7 +89,7 @@ void LyricRowImages::keep(const QUuid& line)
 void LyricRowImages::releaseVariants(Image& image)
 {
     for (auto& [quarters, variant] : image.blurred) {
-        m_pool.give(std::move(variant));
+        m_pool.give(std::move(variant.image));
     }
     image.blurred.clear();
 }

@@ -36,11 +36,14 @@ public:
     // Paints a word row into `content` (points) of its cleared image.
     using PaintWords = std::function<void(QPainter& painter, const QRectF& content)>;
 
-    // A row's image: its margin around the row's frame, in points, and the
-    // pixels of it that may hold anything.
+    // A row's image: its margin around the row's frame, in points, where
+    // the shown image lies in it (pixels; a blurred variant keeps only the
+    // part the blur reaches), and the pixels of the shown image that may
+    // hold anything.
     struct Shown {
         const QImage* image = nullptr;
         qreal margin = 0;
+        QPoint origin;
         QRect ink;
     };
     // The image of `row` at the pixel ratio `scale`, blurred by `blur`
@@ -80,8 +83,13 @@ private:
         QImage sharp;
         // The pixels of `sharp` that hold anything.
         QRect ink;
-        // Blur variants by quarter points of radius.
-        std::map<int, QImage> blurred;
+        // Blur variants by quarter points of radius: the part each reaches,
+        // from its corner in `sharp`.
+        struct Variant {
+            QImage image;
+            QPoint origin;
+        };
+        std::map<int, Variant> blurred;
         // The image's margin around the row's frame, in points.
         qreal margin = 0;
         bool used = false;

@@ -475,8 +475,8 @@ QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fr
 {
     const qreal f = document().metrics.fontSize;
     const auto drawImage = [&](const LyricRowImages::Shown& shown, qreal opacity) {
-        const QPointF corner = frame.topLeft() - QPointF(shown.margin, shown.margin);
         const qreal scale = shown.image->devicePixelRatio();
+        const QPointF corner = frame.topLeft() - QPointF(shown.margin, shown.margin) + QPointF(shown.origin) / scale;
         // Only its ink: most of a row's image is clear beside its words.
         const QRectF painted(corner + QPointF(shown.ink.topLeft()) / scale, QSizeF(shown.ink.size()) / scale);
         // A glide lands every row on whole pixels: laid there, a kept row

@@ -38,8 +38,9 @@ TEST(LyricRowBlur, FindsTheInk)
 TEST(LyricRowBlur, BlurringAroundTheInkGivesTheWholePicturesBlur)
 {
     // Ink in the middle, against an edge, in a corner, over the whole
-    // picture, and none: at every reach, pixel for pixel what blurring the
-    // whole picture gives.
+    // picture, and none: at every reach, the part kept is pixel for pixel
+    // what blurring the whole picture gives there, and past it that blur is
+    // clear.
     const QSize size(120, 60);
     const QRectF inks[] = {
         {40, 20, 30, 15}, {-10, 18, 40, 20}, {95, 40, 40, 30}, {-5, -5, 130, 70}, {},
@@ -50,10 +51,25 @@ TEST(LyricRowBlur, BlurringAroundTheInkGivesTheWholePicturesBlur)
             GaussianBlur blur(deviation);
             QImage whole = sharp.copy();
             blur.apply(whole);
-            // The variant's buffer held another picture before.
-            QImage variant = picture(size, QRectF(0, 0, 120, 60));
-            LyricRowBlur::blurAroundInk(variant, sharp, LyricRowBlur::ink(sharp), blur);
-            EXPECT_EQ(variant, whole) << ink.x() << "," << ink.y() << " at " << deviation;
+            // The variant's buffer held another picture before; past the
+            // part it keeps, the whole picture's blur is clear.
+            const QRect part = LyricRowBlur::reachedBy(sharp, LyricRowBlur::ink(sharp), blur);
+            if (part.isEmpty()) {
+                EXPECT_EQ(whole, sharp) << "nothing to blur";
+                continue;
+            }
+            QImage variant = picture(part.size(), QRectF(0, 0, 120, 60));
+            LyricRowBlur::blurPart(variant, sharp, part, blur);
+            EXPECT_EQ(variant, whole.copy(part)) << ink.x() << "," << ink.y() << " at " << deviation;
+            QImage outside = whole;
+            {
+                QPainter painter(&outside);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(part, Qt::transparent);
+            }
+            QImage clear(size, QImage::Format_ARGB32_Premultiplied);
+            clear.fill(Qt::transparent);
+            EXPECT_EQ(outside, clear) << "clear past the part";
         }
     }
 }
