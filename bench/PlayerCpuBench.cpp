@@ -38,6 +38,7 @@
 #include "shell/PlayerContent.h"
 #include "shell/PlayerOverlayPanel.h"
 #include "shell/PlayerView.h"
+#include "support/ImageDifference.h"
 #include "support/XDisplay.h"
 
 #include <QApplication>
@@ -340,20 +341,6 @@ QImage wordLook(const QImage& image, double base, double highlight)
     return look;
 }
 
-// The largest difference of a channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* p = a.constScanLine(y);
-        const uchar* q = b.constScanLine(y);
-        for (qsizetype x = 0; x < a.bytesPerLine(); ++x) {
-            largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
-        }
-    }
-    return largest;
-}
-
 // The sung line's words from the player's column as it stands, the line's
 // start, and how the words laid look beside the player's painter drawing
 // the line; the row they stand in, in the content, is cleared from the
@@ -438,7 +425,7 @@ void takeSungWords(const VersetideCinemaView& content, LeastWork& work)
         for (const LaidWord& word : words) {
             layWord(into, word, lineStart + after);
         }
-        work.lookDifference = std::max(work.lookDifference, largestDifference(laid, painted));
+        work.lookDifference = std::max(work.lookDifference, test::largestByteDifference(laid, painted));
     }
 }
 

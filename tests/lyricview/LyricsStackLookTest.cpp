@@ -5,6 +5,7 @@
 
 #include "support/FakeLyricViewHost.h"
 #include "support/FixedAccessibility.h"
+#include "support/ImageDifference.h"
 #include "support/ManualClock.h"
 #include "support/ManualFrameClock.h"
 #include "support/RecordingUrlOpener.h"
@@ -114,21 +115,6 @@ struct Column {
     }
 };
 
-// The largest difference of any channel between two images of one size and
-// format, read a row at a time.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* p = a.constScanLine(y);
-        const uchar* q = b.constScanLine(y);
-        for (qsizetype x = 0; x < a.bytesPerLine(); ++x) {
-            largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
-        }
-    }
-    return largest;
-}
-
 QString name(const Setup& setup)
 {
     static const char* const styles[] = {"line", "word", "soft", "balanced"};
@@ -175,7 +161,7 @@ void compareThroughALineChange(const Setup& setup)
     int largest = 0;
     size_t worst = 0;
     for (size_t i = 0; i < laid.size(); ++i) {
-        const int difference = largestDifference(laid[i], drawn[i]);
+        const int difference = test::largestByteDifference(laid[i], drawn[i]);
         if (difference > 2 && largest <= 2) {
             saveViewShot(laid[i], QStringLiteral("LyricsStackLook-%1-at%2-differs-laid").arg(name(setup), scale));
             saveViewShot(drawn[i], QStringLiteral("LyricsStackLook-%1-at%2-differs-drawn").arg(name(setup), scale));
@@ -220,7 +206,7 @@ void compareWithPartialRepaints(const Setup& setup)
             QPainter painter(&fresh);
             column.stack->paintColumn(painter, column.frames.now());
         }
-        const int difference = largestDifference(window, fresh);
+        const int difference = test::largestByteDifference(window, fresh);
         if (difference > 2 && largest <= 2) {
             saveViewShot(window, QStringLiteral("LyricsStackLook-%1-at%2-repaints-shown").arg(name(setup), scale));
             saveViewShot(fresh, QStringLiteral("LyricsStackLook-%1-at%2-repaints-fresh").arg(name(setup), scale));

@@ -25,6 +25,22 @@ inline int largestDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+// The same over the stored bytes of two images of one size and format, a
+// row at a time: for premultiplied pictures, the difference where they are
+// composited, without unpremultiplying faint pixels.
+inline int largestByteDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (qsizetype x = 0; x < a.bytesPerLine(); ++x) {
+            largest = std::max(largest, std::abs(int(p[x]) - int(q[x])));
+        }
+    }
+    return largest;
+}
+
 // How much of `image` the screen shows where it lies: the share of its
 // pixels `shot` repeats at `at`, each channel within a small tolerance.
 inline double shownShare(const QImage& shot, const QImage& image, QPoint at)
