@@ -4,8 +4,6 @@
 #include "support/OtherXClient.h"
 #include "support/XDisplay.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -15,6 +13,8 @@
 #include <functional>
 
 #if __has_include(<xcb/xcb.h>)
+#include "support/XEventCount.h"
+
 #include <xcb/xcb.h>
 
 #include <cstring>
@@ -41,32 +41,6 @@ QByteArray visibilityEvent(quint32 window, uint8_t state, bool sent)
     std::memcpy(wire.data(), &event, sizeof event);
     return wire;
 }
-
-// Notes each VisibilityNotify another client sent to one window.
-class SentVisibilityWatch final : public QAbstractNativeEventFilter {
-public:
-    explicit SentVisibilityWatch(quint32 window) : m_window(window)
-    {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~SentVisibilityWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType == "xcb_generic_event_t") {
-            const auto* event = static_cast<const xcb_visibility_notify_event_t*>(message);
-            if (event->response_type == (XCB_VISIBILITY_NOTIFY | 0x80) && event->window == m_window) {
-                ++received;
-            }
-        }
-        return false;
-    }
-
-    int received = 0;
-
-private:
-    quint32 m_window;
-};
 
 class PaintCounter final : public QWidget {
 public:
@@ -127,7 +101,11 @@ TEST(X11OcclusionTest, InsideX)
     int changes = 0;
     QObject::connect(&occlusion, &X11Occlusion::obscuredChanged, [&] { ++changes; });
     const auto id = quint32(window->winId());
-    SentVisibilityWatch sent(id);
+    // Each VisibilityNotify another client sent to the window.
+    const vt::test::XEventCount sent([id](const xcb_generic_event_t& event) {
+        return event.response_type == (XCB_VISIBILITY_NOTIFY | 0x80)
+            && reinterpret_cast<const xcb_visibility_notify_event_t&>(event).window == id;
+    });
 
     // Another client, as any program on the display could be.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
@@ -139,7 +117,7 @@ TEST(X11OcclusionTest, InsideX)
     };
 
     send(XCB_VISIBILITY_FULLY_OBSCURED);
-    ASSERT_TRUE(pumpUntil([&] { return sent.received == 1; })) << "the sent event arrives";
+    ASSERT_TRUE(pumpUntil([&] { return sent.count() == 1; })) << "the sent event arrives";
     EXPECT_FALSE(occlusion.isFullyObscured(window)) << "a sent event does not stop the frames";
     EXPECT_EQ(changes, 0);
 
@@ -152,7 +130,7 @@ TEST(X11OcclusionTest, InsideX)
     EXPECT_TRUE(pumpUntil([&] { return occlusion.isFullyObscured(window); })) << "covered whole";
 
     send(XCB_VISIBILITY_UNOBSCURED);
-    ASSERT_TRUE(pumpUntil([&] { return sent.received == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return sent.count() == 2; }));
     EXPECT_TRUE(occlusion.isFullyObscured(window)) << "a sent event does not uncover it either";
 
     cover.hide();

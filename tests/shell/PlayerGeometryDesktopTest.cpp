@@ -16,8 +16,6 @@
 #include "support/PaintCount.h"
 #include "support/XDisplay.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -30,6 +28,8 @@
 #include <functional>
 
 #if __has_include(<xcb/xcb.h>)
+#include "support/XEventCount.h"
+
 #include <xcb/xcb.h>
 
 using namespace vt;
@@ -40,34 +40,6 @@ using vt::test::XDisplay;
 namespace {
 
 const char* insideVariable = "VT_PLAYER_GEOMETRY_INSIDE_X";
-
-// Counts the PropertyNotify events of one atom on one window.
-class MarkWatch final : public QAbstractNativeEventFilter {
-public:
-    explicit MarkWatch(quint32 window) : m_window(window)
-    {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~MarkWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType == "xcb_generic_event_t") {
-            const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && event->window == m_window
-                && event->atom == atom) {
-                ++seen;
-            }
-        }
-        return false;
-    }
-
-    quint32 atom = 0;
-    int seen = 0;
-
-private:
-    quint32 m_window;
-};
 
 // Runs the event loop for `ms` of real time: long enough for what a resize
 // sets off in the panel (its live resize ends after 200 ms of quiet, its
@@ -121,12 +93,17 @@ TEST(PlayerGeometryDesktopTest, InsideX)
 
     OtherXClient other;
     ASSERT_TRUE(other.isConnected());
-    MarkWatch marks(id);
+    // The PropertyNotify events of the other client's mark on the player.
+    quint32 mark = 0;
+    const vt::test::XEventCount marks([&](const xcb_generic_event_t& event) {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify.window == id && notify.atom == mark;
+    });
     // Everything the other client sent before its mark has reached Qt.
     const auto handled = [&] {
-        const int before = marks.seen;
-        marks.atom = other.mark(id);
-        return pumpUntil([&] { return marks.seen > before; });
+        const int before = marks.count();
+        mark = other.mark(id);
+        return pumpUntil([&] { return marks.count() > before; });
     };
     ASSERT_TRUE(pumpUntil([&] { return panel->geometry() == other.geometry(id); })) << "the player has settled";
     panel->saveFrame();
