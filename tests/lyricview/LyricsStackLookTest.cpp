@@ -1,15 +1,8 @@
-#include "LyricFixtures.h"
+#include "LyricsStackParts.h"
 
-#include "lyricview/LyricsStack.h"
 #include "raster/FadedLay.h"
 
-#include "support/FakeLyricViewHost.h"
-#include "support/FixedAccessibility.h"
 #include "support/ImageDifference.h"
-#include "support/ManualClock.h"
-#include "support/ManualFrameClock.h"
-#include "support/RecordingUrlOpener.h"
-#include "support/RecordingWindowMover.h"
 #include "support/ViewShots.h"
 
 #include <QCoreApplication>
@@ -20,33 +13,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 
 using namespace vt;
 using namespace vt::test;
 
 namespace {
-
-// Word-timed lines of ten words from 1 s, 5.2 s apart.
-LyricsTimeline wordSong()
-{
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::word;
-    song.provider = QStringLiteral("Spicy Lyrics");
-    for (int i = 0; i < 6; ++i) {
-        song.lines.append(tenWordLine(1 + 5.2 * i));
-    }
-    return song;
-}
-
-MusicSnapshot report()
-{
-    MusicSnapshot snapshot;
-    snapshot.title = QStringLiteral("Song");
-    snapshot.duration = 60;
-    snapshot.isPlaying = true;
-    return snapshot;
-}
 
 // How the column is set up: the song, its style, Reduce Motion, and the
 // place and size a layout gives it.
@@ -58,36 +29,17 @@ struct Setup {
     QSize size{600, 400};
 };
 
-struct Column {
-    ManualClock clock{1000};
-    ManualFrameClock frames{100};
-    FixedAccessibility accessibility;
-    RecordingWindowMover mover;
-    RecordingUrlOpener opener;
-    FakeLyricViewHost host{clock};
-    std::unique_ptr<LyricsStack> stack;
-
+struct Column : LyricsStackParts {
     explicit Column(const Setup& setup)
     {
         accessibility.setReduceMotion(setup.reduceMotion);
-        host.setSnapshot(report());
-        host.setLyrics(setup.words ? wordSong() : twoSecondLines(12));
+        host.setSnapshot(playingSong(60));
+        host.setLyrics(setup.words ? wordSong(6) : twoSecondLines(12));
         host.setStyle(setup.style);
         // Just before a line change.
         host.setPosition(setup.words ? 5.9 : 4.7);
         host.setPlaying(true);
-        stack = std::make_unique<LyricsStack>(host, clock, nullptr, &frames, &accessibility, &mover, &opener);
-        stack->setActiveAtTop(setup.activeAtTop);
-        stack->resize(setup.size);
-        stack->show();
-        settle();
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
+        makeStack(setup.size, setup.activeAtTop);
     }
 
     void advance(double seconds)

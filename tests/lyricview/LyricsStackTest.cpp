@@ -1,15 +1,7 @@
-#include "LyricFixtures.h"
-
-#include "lyricview/LyricsStack.h"
+#include "LyricsStackParts.h"
 
 #include "support/EventLoop.h"
-#include "support/FakeLyricViewHost.h"
-#include "support/FixedAccessibility.h"
 #include "support/ImageDifference.h"
-#include "support/ManualClock.h"
-#include "support/ManualFrameClock.h"
-#include "support/RecordingUrlOpener.h"
-#include "support/RecordingWindowMover.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -51,55 +43,14 @@ LyricsTimeline introSong()
     return song;
 }
 
-// Word-timed lines of ten words from 1 s, 5.2 s apart.
-LyricsTimeline wordSong(int lines)
-{
-    LyricsTimeline song;
-    song.kind = LyricSyncKind::word;
-    song.provider = QStringLiteral("Spicy Lyrics");
-    for (int i = 0; i < lines; ++i) {
-        song.lines.append(tenWordLine(1 + 5.2 * i));
-    }
-    return song;
-}
-
-MusicSnapshot report(double duration)
-{
-    MusicSnapshot snapshot;
-    snapshot.title = QStringLiteral("Song");
-    snapshot.duration = duration;
-    snapshot.isPlaying = true;
-    return snapshot;
-}
-
-struct Rig {
-    ManualClock clock{1000};
-    ManualFrameClock frames{100};
-    FixedAccessibility accessibility;
-    RecordingWindowMover mover;
-    RecordingUrlOpener opener;
-    FakeLyricViewHost host{clock};
-    std::unique_ptr<LyricsStack> stack;
-
+struct Rig : LyricsStackParts {
     explicit Rig(LyricsTimeline song = lineSong(), double position = 0.5, double duration = 60)
     {
-        host.setSnapshot(report(duration));
+        host.setSnapshot(playingSong(duration));
         host.setLyrics(std::move(song));
         host.setPosition(position);
         host.setPlaying(true);
-        stack = std::make_unique<LyricsStack>(host, clock, nullptr, &frames, &accessibility, &mover, &opener);
-        stack->resize(600, 400);
-        stack->show();
-        settle();
-    }
-
-    ~Rig() { stack.reset(); }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
+        makeStack(QSize(600, 400));
     }
 
     // Both clocks move together, in frames.
