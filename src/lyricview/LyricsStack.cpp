@@ -1,5 +1,6 @@
 #include "LyricsStack.h"
 
+#include "EdgeFade.h"
 #include "LyricViewHost.h"
 #include "LyricsStackAccessible.h"
 
@@ -470,34 +471,73 @@ LyricRowImages::Shown LyricsStack::rowImage(const Row& row, double blur)
     });
 }
 
+LyricsStack::KeptRow LyricsStack::keptRow(const Row& row)
+{
+    switch (row.kind) {
+    case Row::Kind::message:
+        return {rowImage(row, 0), 0.72};
+    case Row::Kind::credit:
+        return {rowImage(row, 0), 0.62};
+    default:
+        return {rowImage(row, rowBlur(row.index)), rowOpacity(row.index)};
+    }
+}
+
+std::pair<qsizetype, qsizetype> LyricsStack::rowsReaching(const QRect& area) const
+{
+    const qreal offset = scrollOffset();
+    const qreal reach = document().metrics.fontSize;
+    return document().rowsBetween(area.top() - reach + offset, area.bottom() + reach + offset);
+}
+
+QRectF LyricsStack::shownFrame(const Row& row, qreal scale) const
+{
+    QRectF frame = row.frame.translated(0, -scrollOffset());
+    // While the column glides every row moves: each lands on whole pixels,
+    // where an image is copied rather than resampled, which costs many times
+    // less; at rest the rows stand where they were put.
+    if (m_scroller.isGliding()) {
+        frame.moveTopLeft(QPointF(std::round(frame.left() * scale), std::round(frame.top() * scale)) / scale);
+    }
+    return frame;
+}
+
+LyricsStack::Landing::Landing(const LyricRowImages::Shown& shown, const QRectF& frame)
+{
+    const qreal scale = shown.image->devicePixelRatio();
+    corner = frame.topLeft() - QPointF(shown.margin, shown.margin) + QPointF(shown.origin) / scale;
+    // Only its ink: most of a row's image is clear beside its words.
+    painted = QRectF(corner + QPointF(shown.ink.topLeft()) / scale, QSizeF(shown.ink.size()) / scale);
+    const QPointF device = corner * scale;
+    const QPoint landed(qRound(device.x()), qRound(device.y()));
+    if (std::abs(device.x() - landed.x()) < 1e-6 && std::abs(device.y() - landed.y()) < 1e-6) {
+        pixel = landed;
+    }
+}
+
 QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& frame, double at,
                              const RasterTarget* pixels)
 {
     const qreal f = document().metrics.fontSize;
-    const auto drawImage = [&](const LyricRowImages::Shown& shown, qreal opacity) {
-        const qreal scale = shown.image->devicePixelRatio();
-        const QPointF corner = frame.topLeft() - QPointF(shown.margin, shown.margin) + QPointF(shown.origin) / scale;
-        // Only its ink: most of a row's image is clear beside its words.
-        const QRectF painted(corner + QPointF(shown.ink.topLeft()) / scale, QSizeF(shown.ink.size()) / scale);
+    const auto drawImage = [&](const KeptRow& kept) {
+        const Landing landing(kept.shown, frame);
         // A glide lands every row on whole pixels: laid there, a kept row
         // costs only its ink, where the painter's opacity and clip cost many
         // times that.
-        const QPointF device = corner * scale;
-        const QPoint landed(qRound(device.x()), qRound(device.y()));
-        if (pixels && FadedLay::enabled() && scale == pixels->image->devicePixelRatio()
-            && std::abs(device.x() - landed.x()) < 1e-6 && std::abs(device.y() - landed.y()) < 1e-6) {
-            FadedLay::lay(*pixels, landed, *shown.image, shown.ink, opacity);
-            return painted;
+        if (pixels && FadedLay::enabled() && landing.pixel
+            && kept.shown.image->devicePixelRatio() == pixels->image->devicePixelRatio()) {
+            FadedLay::lay(*pixels, *landing.pixel + pixels->offset, *kept.shown.image, kept.shown.ink, kept.opacity);
+            return landing.painted;
         }
-        painter.setOpacity(opacity);
-        drawImageAt(painter, corner, *shown.image);
-        return painted;
+        painter.setOpacity(kept.opacity);
+        drawImageAt(painter, landing.corner, *kept.shown.image);
+        return landing.painted;
     };
     QRectF painted;
     switch (row.kind) {
     case Row::Kind::message:
     case Row::Kind::credit:
-        painted = drawImage(rowImage(row, 0), row.kind == Row::Kind::message ? 0.72 : 0.62);
+        painted = drawImage(keptRow(row));
         break;
     case Row::Kind::intro:
     case Row::Kind::dots:
@@ -517,7 +557,7 @@ QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fr
         }
         [[fallthrough]];
     case Row::Kind::text:
-        painted = drawImage(rowImage(row, rowBlur(row.index)), rowOpacity(row.index));
+        painted = drawImage(keptRow(row));
         break;
     }
     painter.setOpacity(1);
@@ -527,20 +567,8 @@ QRectF LyricsStack::paintRow(QPainter& painter, const Row& row, const QRectF& fr
 std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels,
                                            bool sungApart)
 {
-    const qreal offset = scrollOffset();
     const qreal scale = painter.device()->devicePixelRatioF();
-    const qreal reach = document().metrics.fontSize;
-    const auto [first, last] = document().rowsBetween(dirty.top() - reach + offset, dirty.bottom() + reach + offset);
-    // While the column glides every row moves: each lands on whole pixels,
-    // where an image is copied rather than resampled, which costs many times
-    // less; at rest the rows stand where they were put.
-    const bool gliding = m_scroller.isGliding();
-    const auto placed = [&](QRectF frame) {
-        if (gliding) {
-            frame.moveTopLeft(QPointF(std::round(frame.left() * scale), std::round(frame.top() * scale)) / scale);
-        }
-        return frame;
-    };
+    const auto [first, last] = rowsReaching(dirty);
     std::vector<QRectF> painted;
     painted.reserve(size_t(last - first));
     for (qsizetype i = first; i < last; ++i) {
@@ -548,7 +576,7 @@ std::vector<QRectF> LyricsStack::paintRows(QPainter& painter, const QRect& dirty
         if (sungApart && row.kind == Row::Kind::words && isSung(row.index)) {
             continue;
         }
-        painted.push_back(paintRow(painter, row, placed(row.frame.translated(0, -offset)), at, pixels));
+        painted.push_back(paintRow(painter, row, shownFrame(row, scale), at, pixels));
     }
     // A partial paint has not seen every row the column shows.
     if (dirty == rect()) {
@@ -614,39 +642,87 @@ bool LyricsStack::laysSungApart() const
     // At one pixel per point, while the column stands still, each sung line
     // wholly inside the band the edge fade leaves alone, and laid on whole
     // pixels at its own size.
-    const auto stop = LyricsDocument::fadeStop(document().metrics.fade, height());
-    if (!FadedLay::enabled() || !stop || devicePixelRatioF() != 1 || movesAsAWhole()) {
+    if (!FadedLay::enabled() || devicePixelRatioF() != 1 || movesAsAWhole()) {
         return false;
     }
-    const int top = int(std::ceil(*stop * height()));
-    const int bottom = int(std::floor((1 - *stop) * height()));
-    const qreal offset = scrollOffset();
     for (const int index : std::as_const(m_timing.singing())) {
         const Row* row = document().lineRow(index);
-        if (!row || row->kind != Row::Kind::words) {
-            continue;
-        }
-        const PlaybackSyncedLine* line = m_liveRows.findWordLine(row->line.id);
-        if (!line || !line->view().laysWhole()) {
-            return false;
-        }
-        const QRect reach = line->view().paintedBounds(row->frame.translated(0, -offset));
-        if (reach.top() < top || reach.bottom() + 1 > bottom) {
+        if (row && row->kind == Row::Kind::words && !laysClearOfTheFade(*row)) {
             return false;
         }
     }
     return true;
 }
 
+bool LyricsStack::laysClearOfTheFade(const Row& row) const
+{
+    const auto stop = LyricsDocument::fadeStop(document().metrics.fade, height());
+    const PlaybackSyncedLine* line = m_liveRows.findWordLine(row.line.id);
+    if (!stop || !line || !line->view().laysWhole()) {
+        return false;
+    }
+    const QRect reach = line->view().paintedBounds(shownFrame(row, 1));
+    return reach.top() >= int(std::ceil(*stop * height()))
+        && reach.bottom() + 1 <= int(std::floor((1 - *stop) * height()));
+}
+
 void LyricsStack::laySung(const RasterTarget& pixels, QPoint origin)
 {
-    const qreal offset = scrollOffset();
     for (const int index : std::as_const(m_timing.singing())) {
         if (const Row* row = document().lineRow(index); row && row->kind == Row::Kind::words) {
             const PlaybackSyncedLine& line = syncedLine(row->line, index, row->fontSize);
-            line.view().lay(pixels, origin, row->frame.translated(0, -offset), now(), rowOpacity(index));
+            line.view().lay(pixels, origin, shownFrame(*row, 1), now(), rowOpacity(index));
         }
     }
+}
+
+bool LyricsStack::laysRowsStraight() const
+{
+    // At one pixel per point while the column glides, where every row lands
+    // on whole pixels: the rows' images, and the sung lines wholly inside
+    // the band the edge fade leaves alone, laid at their own size.
+    if (!FadedLay::enabled() || devicePixelRatioF() != 1 || !m_scroller.isGliding()
+        || !LyricsDocument::fadeStop(document().metrics.fade, height())) {
+        return false;
+    }
+    const auto [first, last] = rowsReaching(rect());
+    for (qsizetype i = first; i < last; ++i) {
+        const Row& row = document().rows[i];
+        if (row.kind == Row::Kind::intro || row.kind == Row::Kind::dots
+            || (row.kind == Row::Kind::words && isSung(row.index) && !laysClearOfTheFade(row))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LyricsStack::layRows(const RasterTarget& target)
+{
+    // The edge fade, as the layer's rows are dimmed, row by row of pixels.
+    const qreal stop = *LyricsDocument::fadeStop(document().metrics.fade, height());
+    std::vector<quint8> fade(static_cast<size_t>(height()));
+    for (int y = 0; y < height(); ++y) {
+        fade[size_t(y)] = quint8(std::lround(EdgeFade::opacity(y + 0.5, stop, height()) * 255));
+    }
+    const FadedLay::RowMask mask{target.offset.y(), fade};
+    const double at = now();
+    const auto [first, last] = rowsReaching(rect());
+    for (qsizetype i = first; i < last; ++i) {
+        const Row& row = document().rows[i];
+        const QRectF frame = shownFrame(row, 1);
+        if (row.kind == Row::Kind::words && isSung(row.index)) {
+            syncedLine(row.line, row.index, row.fontSize)
+                .view()
+                .lay(target, target.offset, frame, at, rowOpacity(row.index));
+            continue;
+        }
+        const KeptRow kept = keptRow(row);
+        if (const Landing landing(kept.shown, frame); landing.pixel) {
+            FadedLay::lay(target, *landing.pixel + target.offset, *kept.shown.image, kept.shown.ink, kept.opacity,
+                          mask);
+        }
+    }
+    trimCaches();
 }
 
 void LyricsStack::invalidate()
@@ -668,6 +744,13 @@ LyricLayer::Column LyricsStack::refreshLayer(const QRect& area)
 void LyricsStack::paintFromLayer(const std::optional<RasterTarget>& target, const QRect& area,
                                  const std::function<void(const LyricLayer::Column&)>& draw)
 {
+    // While the column glides every row is painted again on every frame:
+    // laid straight into the pixels, they skip the layer, which is painted
+    // afresh once the glide ends.
+    if (target && laysRowsStraight()) {
+        layRows(*target);
+        return;
+    }
     // Where the layer is laid straight into pixels, the sung lines may be
     // laid over it there too, and then are not painted into it.
     m_layer.setApart(target && laysSungApart(), rect());

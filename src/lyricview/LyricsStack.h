@@ -189,12 +189,40 @@ private:
     std::vector<QRectF> paintRows(QPainter& painter, const QRect& dirty, double at, const RasterTarget* pixels,
                                   bool sungApart = false);
     QRectF paintRow(QPainter& painter, const Row& row, const QRectF& frame, double now, const RasterTarget* pixels);
+    // A row drawn from its kept image: the image, and the opacity it is
+    // drawn at.
+    struct KeptRow {
+        LyricRowImages::Shown shown;
+        qreal opacity = 1;
+    };
+    KeptRow keptRow(const Row& row);
+    // The rows that may paint into `area`, as a range of the document's.
+    std::pair<qsizetype, qsizetype> rowsReaching(const QRect& area) const;
+    // Where a row stands in the column at the pixel ratio `scale`.
+    QRectF shownFrame(const Row& row, qreal scale) const;
+    // Where a row's kept image lands for its frame: its corner, its ink,
+    // and the device pixel of the corner where that is a whole one.
+    struct Landing {
+        Landing(const LyricRowImages::Shown& shown, const QRectF& frame);
+        QPointF corner;
+        QRectF painted;
+        std::optional<QPoint> pixel;
+    };
+    // Whether every row in view may be laid straight into pixels, edge fade
+    // and all, skipping the layer.
+    bool laysRowsStraight() const;
+    // Lays every row in view into `target`, the column's origin at its
+    // offset, as the layer laid there would show them.
+    void layRows(const RasterTarget& target);
     // Drops the row images and painters no frame has used lately.
     void trimCaches();
     // Whether the sung word lines may be laid over the layer, straight into
     // the window's pixels, given pixels to lay them in: nothing the layer
     // does to its rows would change them there.
     bool laysSungApart() const;
+    // Whether the sung word line of `row` lands on whole pixels at its own
+    // size, wholly inside the band the edge fade leaves alone.
+    bool laysClearOfTheFade(const Row& row) const;
     // Lays the sung word lines over the laid layer, the column's origin at
     // `origin` in the pixels.
     void laySung(const RasterTarget& pixels, QPoint origin);

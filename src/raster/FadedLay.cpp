@@ -13,35 +13,45 @@ namespace {
 
 bool laying = true;
 
-// One row laid at `alpha` (out of 255): the source scaled by it, then
+// One row laid at `alpha` (out of 255), then scaled by `mask`: the source
+// scaled by each in turn, rounding after each as two painted steps do, then
 // SourceOver, eight pixels at a time; gives how many pixels it laid. The
 // same roundings as the portable row below.
-__attribute__((target("avx2"))) int fadedSpanAvx2(quint32* out, const quint32* in, int count, int alpha)
+__attribute__((target("avx2"))) int fadedSpanAvx2(quint32* out, const quint32* in, int count, int alpha, int mask)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i weight = _mm256_set1_epi16(short(alpha));
+    const __m256i masking = _mm256_set1_epi16(short(mask));
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
         if (_mm256_testz_si256(raw, raw)) {
             continue;
         }
-        const __m256i source = _mm256_packus_epi16(WideLoops::scaledAvx2(_mm256_unpacklo_epi8(raw, zero), weight),
-                                                   WideLoops::scaledAvx2(_mm256_unpackhi_epi8(raw, zero), weight));
+        __m256i low = WideLoops::scaledAvx2(_mm256_unpacklo_epi8(raw, zero), weight);
+        __m256i high = WideLoops::scaledAvx2(_mm256_unpackhi_epi8(raw, zero), weight);
+        if (mask != 255) {
+            low = WideLoops::scaledAvx2(low, masking);
+            high = WideLoops::scaledAvx2(high, masking);
+        }
+        const __m256i source = _mm256_packus_epi16(low, high);
         const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), WideLoops::sourceOverAvx2(source, target));
     }
     return x;
 }
 
-void fadedSpan(quint32* out, const quint32* in, int count, int alpha)
+void fadedSpan(quint32* out, const quint32* in, int count, int alpha, int mask = 255)
 {
-    const int x0 = WideLoops::avx2() ? fadedSpanAvx2(out, in, count, alpha) : 0;
+    const int x0 = WideLoops::avx2() ? fadedSpanAvx2(out, in, count, alpha, mask) : 0;
     for (int x = x0; x < count; ++x) {
         if (in[x] == 0) {
             continue;
         }
-        const quint32 source = alpha == 255 ? in[x] : PackedPixel::scaled(in[x], quint32(alpha));
+        quint32 source = alpha == 255 ? in[x] : PackedPixel::scaled(in[x], quint32(alpha));
+        if (mask != 255) {
+            source = PackedPixel::scaled(source, quint32(mask));
+        }
         const quint32 left = 255 - qAlpha(source);
         out[x] = source + (left == 0 ? 0 : PackedPixel::scaled(out[x], left));
     }
@@ -89,6 +99,28 @@ void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect&
             quint32* out = target.pixel(piece.left(), y);
             const auto* in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (piece.left() - at.x());
             fadedSpan(out, in, piece.width(), alpha);
+        }
+    }
+}
+
+void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity,
+         const RowMask& mask)
+{
+    const int alpha = weight(opacity);
+    if (alpha == 0) {
+        return;
+    }
+    QRect laid = part.intersected(over.rect()).translated(at);
+    laid &= QRect(laid.left(), mask.top, laid.width(), int(mask.weights.size()));
+    for (const QRect& piece : target.region& laid) {
+        for (int y = piece.top(); y <= piece.bottom(); ++y) {
+            const int masked = mask.weights[size_t(y - mask.top)];
+            if (masked == 0) {
+                continue;
+            }
+            quint32* out = target.pixel(piece.left(), y);
+            const auto* in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (piece.left() - at.x());
+            fadedSpan(out, in, piece.width(), alpha, masked);
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <span>
+
 namespace vt {
 
 struct RasterTarget;
@@ -27,6 +29,19 @@ int weight(qreal opacity);
 // `opacity`, the image's origin at `at` (target pixels), within the
 // target's region, as a painter does drawing it in SourceOver.
 void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity);
+
+// A weight out of 255 for each row of target pixels from `top`; rows it
+// does not cover are not laid.
+struct RowMask {
+    int top = 0;
+    std::span<const quint8> weights;
+};
+
+// The same, each row then scaled by the mask's weight, as a picture laid at
+// `opacity` into a clear layer that is then masked row by row and laid over
+// the target: a layer's fade without the layer.
+void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity,
+         const RowMask& mask);
 
 // The same, each column further masked as a painter masks it in
 // DestinationIn with a linear gradient from opaque at `from` to clear at

@@ -1,5 +1,6 @@
 #include "raster/FadedLay.h"
 
+#include "raster/PackedPixel.h"
 #include "raster/RasterTarget.h"
 #include "support/ImageDifference.h"
 #include "support/TestImages.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 using namespace vt;
 
@@ -86,5 +88,51 @@ TEST(FadedLayTest, TheSoftEdgeGivesThePaintersPixels)
                                 from, to);
             EXPECT_LE(test::largestDifference(laid, painted), 1) << from << "–" << to << " at " << opacity;
         }
+    }
+}
+
+// Laid with a row mask, a picture gives what laying it into a clear layer,
+// scaling each of the layer's rows by the mask and laying the layer over the
+// store gives, exactly; rows the mask leaves out, or weighs at nothing, stay
+// as they were.
+TEST(FadedLayTest, AMaskedLayGivesTheMaskedLayersPixels)
+{
+    const QImage over = test::randomPremultiplied(QSize(37, 21), 7);
+    const QRect part(2, 1, 33, 19);
+    const QRect allowed(0, 0, 44, 28);
+    // The mask covers rows 6 to 23 of the store: a ramp with a clear row
+    // and an unmasked stretch.
+    std::vector<quint8> weights;
+    for (int i = 0; i < 18; ++i) {
+        weights.push_back(quint8(i == 3 ? 0 : i > 12 ? 255 : i * 19));
+    }
+    const FadedLay::RowMask mask{6, weights};
+    for (const qreal opacity : {1.0, 0.62, 0.13}) {
+        QImage store(48, 30, QImage::Format_ARGB32_Premultiplied);
+        store.fill(QColor(30, 60, 90));
+        QImage layered = store;
+        layered.detach();
+        {
+            QImage layer(store.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            FadedLay::lay(RasterTarget{&layer, QPoint(), QRegion(layer.rect())}, QPoint(5, 3), over, part, opacity);
+            for (int y = 0; y < layer.height(); ++y) {
+                const bool covered = y >= mask.top && y < mask.top + int(weights.size());
+                const quint32 weight = covered ? weights[size_t(y - mask.top)] : 0;
+                auto* row = reinterpret_cast<quint32*>(layer.scanLine(y));
+                for (int x = 0; x < layer.width(); ++x) {
+                    row[x] = PackedPixel::scaled(row[x], weight);
+                }
+            }
+            RasterTarget{&layered, QPoint(), QRegion(allowed)}.lay(QPoint(), layer);
+        }
+        const auto [laid, portable] = test::wideAndPortable([&] {
+            QImage laid = store;
+            laid.detach();
+            FadedLay::lay(RasterTarget{&laid, QPoint(), QRegion(allowed)}, QPoint(5, 3), over, part, opacity, mask);
+            return laid;
+        });
+        EXPECT_EQ(test::largestDifference(laid, layered), 0) << "opacity " << opacity;
+        EXPECT_EQ(laid, portable) << "opacity " << opacity;
     }
 }
