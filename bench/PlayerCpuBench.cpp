@@ -32,6 +32,7 @@
 #include "lyricview/WordAnimationStyles.h"
 #include "model/ModelHarness.h"
 #include "platform/FrameClock.h"
+#include "platform/X11WindowStates.h"
 #include "raster/FadedLay.h"
 #include "raster/KeptLayer.h"
 #include "raster/RasterTarget.h"
@@ -1146,8 +1147,11 @@ static void leastWorkWindow(benchmark::State& state)
         work.frame = frameEdges(size, width >= fullScreenWidth ? 0 : PlayerContent::cornerRadius);
         PaintCounter paints([&song] { return song.afterLineChange(); }, work.lookDifference);
         LeastWorkWindow window(background, std::move(work), [&song] { return song.position(); });
-        // Undecorated, as the player's window is.
+        // Undecorated, as the player's window is, and translucent where a
+        // compositor shows what lies behind, as it is: its erased corners
+        // show the desktop there, and every frame starts from clear pixels.
         window.setWindowFlag(Qt::FramelessWindowHint);
+        window.setAttribute(Qt::WA_TranslucentBackground, X11WindowStates::compositing());
         window.resize(size);
         if (width >= fullScreenWidth) {
             window.showFullScreen();
