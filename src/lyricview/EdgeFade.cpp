@@ -21,6 +21,11 @@ double opacity(qreal y, qreal stop, qreal height)
     return std::clamp(std::min(rise, fall), 0.0, 1.0);
 }
 
+quint32 weight(int y, qreal stop, qreal height, qreal scale)
+{
+    return quint32(std::lround(opacity((y + 0.5) / scale, stop, height) * 255));
+}
+
 bool apply(QImage& layer, const QRect& area, qreal stop, qreal height)
 {
     const QRect pixels = area.intersected(layer.rect());
@@ -30,7 +35,7 @@ bool apply(QImage& layer, const QRect& area, qreal stop, qreal height)
     bool faded = false;
     const qreal scale = layer.devicePixelRatio();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        const auto alpha = quint32(std::lround(opacity((y + 0.5) / scale, stop, height) * 255));
+        const quint32 alpha = weight(y, stop, height, scale);
         if (alpha == 255) {
             continue;
         }

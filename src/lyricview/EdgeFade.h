@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QtGlobal>
 
 class QImage;
 
@@ -11,6 +12,9 @@ namespace vt::EdgeFade {
 // `stop`, sampled at the centre of each device pixel row as a linear
 // gradient would be.
 double opacity(qreal y, qreal stop, qreal height);
+
+// The fade of device pixel row `y` of a column drawn at `scale`, out of 255.
+quint32 weight(int y, qreal stop, qreal height, qreal scale);
 
 // Multiplies the premultiplied pixels of `area` (device pixels) of `layer`
 // (drawn at its device pixel ratio) by the fade. Rows at full opacity are

@@ -702,13 +702,14 @@ void LyricsStack::layRows(const RasterTarget& target)
     const qreal stop = *LyricsDocument::fadeStop(document().metrics.fade, height());
     std::vector<quint8> fade(static_cast<size_t>(height()));
     for (int y = 0; y < height(); ++y) {
-        fade[size_t(y)] = quint8(std::lround(EdgeFade::opacity(y + 0.5, stop, height()) * 255));
+        fade[size_t(y)] = quint8(EdgeFade::weight(y, stop, height(), 1));
     }
     const FadedLay::RowMask mask{target.offset.y(), fade};
     const double at = now();
     const auto [first, last] = rowsReaching(rect());
     for (qsizetype i = first; i < last; ++i) {
         const Row& row = document().rows[i];
+        // Whole pixels while gliding, as laysRowsStraight() asks.
         const QRectF frame = shownFrame(row, 1);
         if (row.kind == Row::Kind::words && isSung(row.index)) {
             syncedLine(row.line, row.index, row.fontSize)
