@@ -104,6 +104,12 @@ void paintHighlight(QPainter& painter, const QImage& image, const QRectF& root, 
                       QRectF(0, 0, band, image.height()));
 }
 
+// A fragment's root, with its padding, around its centre at the origin.
+QRectF centredRoot(const CompositedLyricView::Fragment& fragment)
+{
+    return QRectF(QPointF(-fragment.rootSize.width() / 2, -fragment.rootSize.height() / 2), fragment.rootSize);
+}
+
 // The two pre-blurred glow sprites with the weight of each: between their
 // radii they cross-fade.
 std::array<std::pair<const QImage*, double>, 2> glowSprites(const CompositedLyricView::Fragment& fragment,
@@ -454,8 +460,7 @@ std::vector<QRectF> CompositedLyricView::textRects(qreal width) const
     std::vector<QRectF> out;
     forEachPlaced(width / k, [&](const Fragment& fragment, QPointF centre) {
         const qreal padding = fragment.timing.padding;
-        const QRectF root(centre.x() - fragment.rootSize.width() / 2, centre.y() - fragment.rootSize.height() / 2,
-                          fragment.rootSize.width(), fragment.rootSize.height());
+        const QRectF root = centredRoot(fragment).translated(centre);
         const QRectF text(root.x() + padding, root.y() + padding, fragment.timing.width, root.height() - 2 * padding);
         out.emplace_back(text.x() * k, text.y() * k, text.width() * k, text.height() * k);
     });
@@ -544,8 +549,7 @@ void CompositedLyricView::paint(QPainter& painter, const QRectF& rect, double no
             local.scale(look.scale, look.scale);
         }
         painter.setTransform(local);
-        const QRectF root(-fragment.rootSize.width() / 2, -fragment.rootSize.height() / 2, fragment.rootSize.width(),
-                          fragment.rootSize.height());
+        const QRectF root = centredRoot(fragment);
         if (fragment.image.isNull()) {
             return;
         }
@@ -615,8 +619,7 @@ void CompositedLyricView::lay(const RasterTarget& pixels, QPoint origin, const Q
             return;
         }
         const FragmentAppearance look = WordAnimationStyles::appearance(fragment.animation, time);
-        const QRectF root(-fragment.rootSize.width() / 2, -fragment.rootSize.height() / 2, fragment.rootSize.width(),
-                          fragment.rootSize.height());
+        const QRectF root = centredRoot(fragment);
         const QRectF inked = fragment.imageRect.translated(root.topLeft());
         const QPointF at = QPointF(origin) + rect.topLeft() + centre + QPointF(0, look.lift) + inked.topLeft();
         layFragment(pixels, QPoint(int(std::round(at.x())), int(std::round(at.y()))), fragment, root, inked, look,

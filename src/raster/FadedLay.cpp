@@ -41,7 +41,7 @@ __attribute__((target("avx2"))) int fadedSpanAvx2(quint32* out, const quint32* i
     return x;
 }
 
-void fadedSpan(quint32* out, const quint32* in, int count, int alpha, int mask = 255)
+void fadedSpan(quint32* out, const quint32* in, int count, int alpha, int mask)
 {
     const int x0 = WideLoops::avx2() ? fadedSpanAvx2(out, in, count, alpha, mask) : 0;
     for (int x = x0; x < count; ++x) {
@@ -67,6 +67,32 @@ int gradientAlpha(qreal t)
     return (255 * (256 - std::min(distance, 256))) >> 8;
 }
 
+// The lay, row by row, each row further scaled by `mask` where one is
+// given.
+void layRows(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity,
+             const RowMask* mask)
+{
+    const int alpha = weight(opacity);
+    if (alpha == 0) {
+        return;
+    }
+    QRect laid = part.intersected(over.rect()).translated(at);
+    if (mask) {
+        laid &= QRect(laid.left(), mask->top, laid.width(), int(mask->weights.size()));
+    }
+    for (const QRect& piece : target.region& laid) {
+        for (int y = piece.top(); y <= piece.bottom(); ++y) {
+            const int masked = mask ? mask->weights[size_t(y - mask->top)] : 255;
+            if (masked == 0) {
+                continue;
+            }
+            quint32* out = target.pixel(piece.left(), y);
+            const auto* in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (piece.left() - at.x());
+            fadedSpan(out, in, piece.width(), alpha, masked);
+        }
+    }
+}
+
 } // namespace
 
 bool enabled()
@@ -89,40 +115,13 @@ int weight(qreal opacity)
 
 void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity)
 {
-    const int alpha = weight(opacity);
-    if (alpha == 0) {
-        return;
-    }
-    const QRect laid = part.intersected(over.rect()).translated(at);
-    for (const QRect& piece : target.region& laid) {
-        for (int y = piece.top(); y <= piece.bottom(); ++y) {
-            quint32* out = target.pixel(piece.left(), y);
-            const auto* in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (piece.left() - at.x());
-            fadedSpan(out, in, piece.width(), alpha);
-        }
-    }
+    layRows(target, at, over, part, opacity, nullptr);
 }
 
 void lay(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity,
          const RowMask& mask)
 {
-    const int alpha = weight(opacity);
-    if (alpha == 0) {
-        return;
-    }
-    QRect laid = part.intersected(over.rect()).translated(at);
-    laid &= QRect(laid.left(), mask.top, laid.width(), int(mask.weights.size()));
-    for (const QRect& piece : target.region& laid) {
-        for (int y = piece.top(); y <= piece.bottom(); ++y) {
-            const int masked = mask.weights[size_t(y - mask.top)];
-            if (masked == 0) {
-                continue;
-            }
-            quint32* out = target.pixel(piece.left(), y);
-            const auto* in = reinterpret_cast<const quint32*>(over.constScanLine(y - at.y())) + (piece.left() - at.x());
-            fadedSpan(out, in, piece.width(), alpha, masked);
-        }
-    }
+    layRows(target, at, over, part, opacity, &mask);
 }
 
 void layFading(const RasterTarget& target, QPoint at, const QImage& over, const QRect& part, qreal opacity, qreal from,
