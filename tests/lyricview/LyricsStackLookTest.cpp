@@ -58,11 +58,20 @@ struct Column : LyricsStackParts {
         return image;
     }
 
-    // As the window shows it: from the kept layer.
+    // As the window shows it: from the kept layer, the column away from the
+    // window's corner (on whole pixels at every scale the table runs at),
+    // where anything laid straight in must find its place.
     QImage shown()
     {
-        QImage image = backdrop();
-        stack->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        static constexpr QPoint place(8, 24);
+        const qreal scale = stack->devicePixelRatioF();
+        QImage window((QSizeF(stack->size() + QSize(place.x(), place.y())) * scale).toSize(),
+                      QImage::Format_ARGB32_Premultiplied);
+        window.setDevicePixelRatio(scale);
+        window.fill(QColor(24, 28, 40));
+        stack->render(&window, place, QRegion(), QWidget::DrawChildren);
+        QImage image = window.copy(QRect(place * scale, (QSizeF(stack->size()) * scale).toSize()));
+        image.setDevicePixelRatio(scale);
         return image;
     }
 };
